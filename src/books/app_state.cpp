@@ -1,0 +1,23 @@
+#include "books/app_state.h"
+
+namespace tw {
+
+AppState& app_state() {
+    static AppState state;
+    return state;
+}
+
+SqlCondition visible_books_condition() {
+    const AppState& s = app_state();
+    SqlCondition c{QStringLiteral("(name=?"), {s.book_name}};
+    for (const QString& book : s.visible_books) {
+        c.sql += QStringLiteral(" or name=?");
+        c.params << book;
+    }
+    c.sql += u')';
+    return c;
+}
+
+SqlCondition own_book_condition() { return {QStringLiteral("name=?"), {app_state().book_name}}; }
+
+}  // namespace tw

@@ -1,0 +1,456 @@
+#include "store/record_store.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <map>
+
+#include "store/settings.h"
+#include "store/text.h"
+
+namespace tw {
+
+struct Connection {
+    sqlite3* db = nullptr;
+    int savepoint_depth = 0;
+    std::map<QString, std::pair<QStringList, QStringList>> table_columns;  // names, types
+    ~Connection() {
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+namespace {
+
+// One handle per file and password for the whole process: keying is slow on purpose.
+std::map<std::pair<QString, QString>, std::shared_ptr<Connection>>& pool() {
+    static std::map<std::pair<QString, QString>, std::shared_ptr<Connection>> p;
+    return p;
+}
+
+bool bind_all(sqlite3_stmt* stmt, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                   v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong ||
+                   v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Short) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::QDateTime) {
+            QByteArray t = stored_time_text(v.toDateTime()).toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::QDate) {
+            QByteArray t = stored_date_text(v.toDate()).toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        } else {
+            QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) return false;
+    }
+    return true;
+}
+
+QString error_of(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+QVariant column_value(sqlite3_stmt* stmt, int i, bool currency) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER: {
+            qint64 v = sqlite3_column_int64(stmt, i);
+            return currency ? QVariant(from_currency(v)) : QVariant(v);
+        }
+        case SQLITE_FLOAT: {
+            double v = sqlite3_column_double(stmt, i);
+            return currency ? QVariant(v / 10000.0) : QVariant(v);
+        }
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                     sqlite3_column_bytes(stmt, i));
+    }
+}
+
+bool is_currency_type(const char* decl) {
+    return decl && QByteArray(decl).toUpper().startsWith("CURRENCY");
+}
+
+}  // namespace
+
+qint64 to_currency(double value) { return std::llround(value * 10000.0); }
+double from_currency(qint64 stored) { return double(stored) / 10000.0; }
+
+// ---------------------------------------------------------------- RecordStore
+
+RecordStore::RecordStore() = default;
+RecordStore::~RecordStore() = default;
+
+bool RecordStore::connect(const QString& file, const QString& password) {
+    conn_.reset();
+    error_.clear();
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+        error_ = QStringLiteral("data file missing");
+        pool().erase({path, password});
+        return false;
+    }
+    auto key = std::make_pair(path, password);
+    auto it = pool().find(key);
+    if (it != pool().end()) {
+        conn_ = it->second;
+        return true;
+    }
+    auto c = std::make_shared<Connection>();
+    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        error_ = c->db ? error_of(c->db) : QStringLiteral("cannot open");
+        return false;
+    }
+    QByteArray pw = password.toUtf8();
+    if (!pw.isEmpty() && sqlite3_key(c->db, pw.constData(), pw.size()) != SQLITE_OK) {
+        error_ = error_of(c->db);
+        return false;
+    }
+    // A wrong key shows itself on the first read of the schema (SQLITE_NOTADB).
+    if (sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        error_ = error_of(c->db);
+        return false;
+    }
+    sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                 nullptr);
+    sqlite3_busy_timeout(c->db, 2000);
+    pool()[key] = c;
+    conn_ = c;
+    return true;
+}
+
+bool RecordStore::connect() { return connect(data_file_path(), database_password()); }
+
+void RecordStore::close() { conn_.reset(); }
+
+void RecordStore::release_all() { pool().clear(); }
+
+bool RecordStore::execute(const QString& sql, const QVariantList& params) {
+    error_.clear();
+    if (!conn_) {
+        error_ = QStringLiteral("not connected");
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn_->db, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK) {
+        error_ = error_of(conn_->db);
+        return false;
+    }
+    bool ok = bind_all(stmt, params);
+    if (ok) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        ok = rc == SQLITE_DONE;
+        if (!ok) error_ = error_of(conn_->db);
+    }
+    sqlite3_finalize(stmt);
+    // Schema changes make cached column lists stale.
+    if (ok && sql.trimmed().startsWith(QStringLiteral("alter"), Qt::CaseInsensitive))
+        conn_->table_columns.clear();
+    return ok;
+}
+
+int RecordStore::changes() const { return conn_ ? sqlite3_changes(conn_->db) : 0; }
+
+qint64 RecordStore::last_insert_id() const {
+    return conn_ ? sqlite3_last_insert_rowid(conn_->db) : 0;
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(RecordStore& store) : store_(store) {
+    if (!store_.conn_) return;
+    name_ = QStringLiteral("tw%1").arg(store_.conn_->savepoint_depth + 1);
+    ok_ = store_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    if (ok_) ++store_.conn_->savepoint_depth;
+}
+
+Transaction::~Transaction() {
+    if (ok_ && !done_) {
+        store_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+        store_.execute(QStringLiteral("RELEASE ") + name_);
+        --store_.conn_->savepoint_depth;
+    }
+}
+
+bool Transaction::commit() {
+    if (!ok_ || done_) return false;
+    if (!store_.execute(QStringLiteral("RELEASE ") + name_)) return false;
+    done_ = true;
+    --store_.conn_->savepoint_depth;
+    return true;
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(RecordStore& store, const QString& sql, const QVariantList& params)
+    : conn_(store.conn_) {
+    if (!conn_) return;
+    sqlite3_stmt* stmt = nullptr;
+    QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(conn_->db, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK ||
+        !bind_all(stmt, params)) {
+        store.error_ = error_of(conn_->db);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    stmt_ = stmt;
+    int n = sqlite3_column_count(stmt);
+    currency_.resize(n);
+    for (int i = 0; i < n; ++i) currency_[i] = is_currency_type(sqlite3_column_decltype(stmt, i));
+}
+
+Query::~Query() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
+
+bool Query::next() {
+    return stmt_ && sqlite3_step(static_cast<sqlite3_stmt*>(stmt_)) == SQLITE_ROW;
+}
+
+qint64 Query::integer(int column) const {
+    return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), column);
+}
+
+double Query::real(int column) const {
+    auto* s = static_cast<sqlite3_stmt*>(stmt_);
+    if (currency_[column]) {
+        if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
+            return from_currency(sqlite3_column_int64(s, column));
+        return sqlite3_column_double(s, column) / 10000.0;
+    }
+    return sqlite3_column_double(s, column);
+}
+
+QString Query::text(int column) const {
+    auto* s = static_cast<sqlite3_stmt*>(stmt_);
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                             sqlite3_column_bytes(s, column));
+}
+
+bool Query::is_null(int column) const {
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_NULL;
+}
+
+int Query::column_count() const { return int(currency_.size()); }
+
+// ---------------------------------------------------------------- RecordSet
+
+bool RecordSet::open(const QString& source, const QVariantList& params, int mode) {
+    close();
+    error_.clear();
+    if (!store_ || !store_->conn_) {
+        error_ = QStringLiteral("not connected");
+        return false;
+    }
+    QString sql = mode == 1 ? source : QStringLiteral("select * from ") + source;
+    if (mode != 1) table_ = source.section(u' ', 0, 0).trimmed();
+    sqlite3* db = store_->conn_->db;
+    sqlite3_stmt* stmt = nullptr;
+    QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK ||
+        !bind_all(stmt, params)) {
+        error_ = error_of(db);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int n = sqlite3_column_count(stmt);
+    std::vector<bool> currency(n);
+    for (int i = 0; i < n; ++i) {
+        columns_ << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char* decl = sqlite3_column_decltype(stmt, i);
+        types_ << QString::fromUtf8(decl ? decl : "").toUpper();
+        currency[i] = is_currency_type(decl);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<QVariant> row(n);
+        for (int i = 0; i < n; ++i) row[i] = column_value(stmt, i, currency[i]);
+        rows_.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        error_ = error_of(db);
+        rows_.clear();
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+void RecordSet::close() {
+    open_ = false;
+    table_.clear();
+    columns_.clear();
+    types_.clear();
+    rows_.clear();
+    pos_ = 0;
+    adding_ = false;
+    pending_.clear();
+}
+
+int RecordSet::column_index(const QString& field) const {
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+bool RecordSet::read_text(const QString& field, QString& out) const {
+    int i = column_index(field);
+    if (i < 0 || eof()) return false;
+    const QVariant& v = rows_[pos_][i];
+    out = v.typeId() == QMetaType::Double ? number_text(v.toDouble()) : v.toString();
+    return true;
+}
+
+bool RecordSet::read_number(const QString& field, double& out) const {
+    int i = column_index(field);
+    if (i < 0 || eof()) return false;
+    const QVariant& v = rows_[pos_][i];
+    out = v.typeId() == QMetaType::QString ? read_number_text(v.toString()) : v.toDouble();
+    return true;
+}
+
+bool RecordSet::read_int(const QString& field, qint64& out) const {
+    double d = 0;
+    if (!read_number(field, d)) return false;
+    out = qint64(d);
+    return true;
+}
+
+bool RecordSet::read_time(const QString& field, QDateTime& out) const {
+    QString t;
+    if (!read_text(field, t)) return false;
+    out = parse_stored_time(t);
+    return true;
+}
+
+QString RecordSet::text(const QString& field) const {
+    QString v;
+    read_text(field, v);
+    return v;
+}
+
+double RecordSet::number(const QString& field) const {
+    double v = 0;
+    read_number(field, v);
+    return v;
+}
+
+qint64 RecordSet::integer(const QString& field) const {
+    qint64 v = 0;
+    read_int(field, v);
+    return v;
+}
+
+bool RecordSet::write_value(const QString& field, const QVariant& value) {
+    if (table_.isEmpty() || (!adding_ && eof())) return false;
+    for (auto& p : pending_) {
+        if (p.first.compare(field, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return true;
+        }
+    }
+    pending_.emplace_back(field, value);
+    return true;
+}
+
+bool RecordSet::write_text(const QString& field, const QString& value) {
+    return write_value(field, value);
+}
+bool RecordSet::write_number(const QString& field, double value) {
+    return write_value(field, value);
+}
+bool RecordSet::write_int(const QString& field, qint64 value) { return write_value(field, value); }
+bool RecordSet::write_time(const QString& field, const QDateTime& value) {
+    return write_value(field, stored_time_text(value));
+}
+
+void RecordSet::add_new() {
+    adding_ = true;
+    pending_.clear();
+}
+
+bool RecordSet::update() {
+    error_.clear();
+    if (!store_ || !store_->conn_ || table_.isEmpty()) {
+        error_ = QStringLiteral("not open");
+        return false;
+    }
+    if (pending_.empty() && !adding_) return true;
+    QStringList names;
+    QVariantList values;
+    for (const auto& [field, value] : pending_) {
+        int i = column_index(field);
+        if (i < 0) {
+            error_ = QStringLiteral("没有字段 %1").arg(field);
+            return false;
+        }
+        const QString& type = types_[i];
+        QVariant v = value;
+        if (type.startsWith(u"TEXT(")) {
+            int limit = type.mid(5).section(u')', 0, 0).toInt();
+            if (limit > 0 && v.toString().size() > limit) {
+                error_ = QStringLiteral("内容太长：最多%1个字符。").arg(limit);
+                return false;
+            }
+        } else if (type.startsWith(u"SHORT")) {
+            qint64 n = v.toLongLong();
+            if (n < -32768 || n > 32767) {
+                error_ = QStringLiteral("数值超出范围：应在-32768到32767之间。");
+                return false;
+            }
+            v = n;
+        } else if (type.startsWith(u"CURRENCY")) {
+            double d = v.toDouble();
+            if (!std::isfinite(d) || std::fabs(d) > kMaxCurrency) {
+                error_ = QStringLiteral("金额超出范围。");
+                return false;
+            }
+            v = to_currency(d);
+        }
+        names << columns_[i];
+        values << v;
+    }
+    bool ok;
+    if (adding_) {
+        QString sql = names.isEmpty()
+                          ? QStringLiteral("insert into %1 default values").arg(table_)
+                          : QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(table_, names.join(u','),
+                                     QStringList(names.size(), QStringLiteral("?")).join(u','));
+        ok = store_->execute(sql, values);
+    } else {
+        int id_col = column_index(QStringLiteral("id"));
+        if (id_col < 0) {
+            error_ = QStringLiteral("no id");
+            return false;
+        }
+        QStringList sets;
+        for (const QString& n : names) sets << n + QStringLiteral("=?");
+        values << rows_[pos_][id_col];
+        ok = store_->execute(
+            QStringLiteral("update %1 set %2 where id=?").arg(table_, sets.join(u',')), values);
+        if (ok) {
+            for (int k = 0; k < names.size(); ++k)
+                rows_[pos_][column_index(names[k])] = pending_[k].second;
+        }
+    }
+    if (!ok) error_ = store_->last_error();
+    adding_ = false;
+    pending_.clear();
+    return ok;
+}
+
+}  // namespace tw

@@ -1,0 +1,146 @@
+#pragma once
+// Access to the data file: a connection (RecordStore), a static updatable cursor (RecordSet),
+// a forward-only query for long lists (Query) and transactions. Values are always bound,
+// never spliced into SQL. Failures are results; nothing here throws.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace tw {
+
+struct Connection;  // one open, keyed SQLite handle shared per file and password
+
+/// Money columns hold exact fixed-point values with four decimals, stored as value × 10000.
+qint64 to_currency(double value);
+double from_currency(qint64 stored);
+/// Largest amount a money column holds.
+inline constexpr double kMaxCurrency = 9.0e14;
+
+class RecordStore {
+  public:
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    /// Opens an existing data file with the password (the key is proven here).
+    bool connect(const QString& file, const QString& password);
+    /// The data file of the run directory with the password setting.
+    bool connect();
+    void close();
+    bool is_open() const { return conn_ != nullptr; }
+
+    /// Runs one statement with bound values (update, delete, insert, create, alter).
+    bool execute(const QString& sql, const QVariantList& params = {});
+    /// Rows changed by the last execute.
+    int changes() const;
+    qint64 last_insert_id() const;
+    QString last_error() const { return error_; }
+
+    /// Closes every shared handle (before a restore replaces the file, and in tests).
+    static void release_all();
+
+  private:
+    friend class RecordSet;
+    friend class Query;
+    friend class Transaction;
+    std::shared_ptr<Connection> conn_;
+    QString error_;
+};
+
+/// Everything-or-nothing: rolls back in its destructor unless committed. Nests (savepoints).
+class Transaction {
+  public:
+    explicit Transaction(RecordStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool ok() const { return ok_; }
+    bool commit();
+
+  private:
+    RecordStore& store_;
+    QString name_;
+    bool ok_ = false;
+    bool done_ = false;
+};
+
+/// Forward-only rows of one select, read straight from SQLite (long lists).
+class Query {
+  public:
+    Query(RecordStore& store, const QString& sql, const QVariantList& params = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    bool next();
+    qint64 integer(int column) const;
+    double real(int column) const;  // money columns come back as their value
+    QString text(int column) const;
+    bool is_null(int column) const;
+    int column_count() const;
+
+  private:
+    std::shared_ptr<Connection> conn_;
+    void* stmt_ = nullptr;
+    std::vector<bool> currency_;
+};
+
+/// A static, updatable cursor over the rows of one table (or one select).
+class RecordSet {
+  public:
+    void bind(RecordStore& store) { store_ = &store; }
+    /// Mode 2: source is a table name, optionally followed by a where and an order by clause,
+    /// run as "select * from " + source. Mode 1: source is a whole select statement.
+    bool open(const QString& source, const QVariantList& params = {}, int mode = 2);
+    void close();
+    bool is_open() const { return open_; }
+
+    int record_count() const { return int(rows_.size()); }
+    bool eof() const { return pos_ >= rows_.size(); }
+    void move_next() {
+        if (pos_ < rows_.size()) ++pos_;
+    }
+    void move_first() { pos_ = 0; }
+
+    bool read_text(const QString& field, QString& out) const;
+    bool read_number(const QString& field, double& out) const;
+    bool read_int(const QString& field, qint64& out) const;
+    bool read_time(const QString& field, QDateTime& out) const;
+    QString text(const QString& field) const;
+    double number(const QString& field) const;
+    qint64 integer(const QString& field) const;
+
+    bool write_text(const QString& field, const QString& value);
+    bool write_number(const QString& field, double value);
+    bool write_int(const QString& field, qint64 value);
+    bool write_time(const QString& field, const QDateTime& value);
+
+    /// Starts a new row; `update` inserts it.
+    void add_new();
+    /// Stores the written fields: inserts the new row or updates the current one (by id).
+    /// Refuses text longer than its column and numbers outside a Short or money column.
+    bool update();
+    QString last_error() const { return error_; }
+
+  private:
+    int column_index(const QString& field) const;
+    bool write_value(const QString& field, const QVariant& value);
+
+    RecordStore* store_ = nullptr;
+    bool open_ = false;
+    QString table_;
+    QStringList columns_;
+    QStringList types_;  // declared types, upper case
+    std::vector<std::vector<QVariant>> rows_;
+    size_t pos_ = 0;
+    bool adding_ = false;
+    std::vector<std::pair<QString, QVariant>> pending_;
+    QString error_;
+};
+
+}  // namespace tw

@@ -1,0 +1,116 @@
+#include "store/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+QString g_run_dir;
+QString g_settings;
+QString g_flags;
+int g_skin = 13;
+std::function<void(int)> g_skin_hook;
+
+}  // namespace
+
+void set_run_dir(const QString& dir) { g_run_dir = QDir(dir).absolutePath(); }
+
+QString run_dir() {
+    if (g_run_dir.isEmpty())
+        g_run_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return g_run_dir;
+}
+
+QString run_path(const QString& name) { return QDir(run_dir()).filePath(name); }
+QString data_file_path() { return run_path(QStringLiteral("dorvik/db.mdb")); }
+QString remembered_file_path() { return run_path(QStringLiteral("dorvik/db.dat")); }
+
+QString config_value(const QString& key, const QString& fallback) {
+    QSettings conf(run_path(QStringLiteral("tallowick.conf")), QSettings::IniFormat);
+    return conf.value(key, fallback).toString();
+}
+
+QString database_password() {
+    QByteArray env = qgetenv("TALLOWICK_DB_PASSWORD");
+    if (!env.isEmpty()) return QString::fromUtf8(env);
+    return config_value(QStringLiteral("database/password"), QStringLiteral("zzq.morvel.ajx"));
+}
+
+QString read_text_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return from_gbk(f.readAll());
+}
+
+bool write_text_file(const QString& path, const QString& text) {
+    // Written to a temporary file and renamed, so a crash never leaves half a file.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray bytes = to_gbk(text);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString settings_text() { return g_settings; }
+void set_settings_text(const QString& text) { g_settings = text; }
+
+qint64 get_setting(QChar key) {
+    QStringList pieces = g_settings.split(key);
+    if (pieces.size() < 2) return 0;
+    const QString& piece = pieces[1];
+    if (piece.isEmpty()) return 0;
+    for (QChar c : piece)
+        if (!c.isDigit() || c.unicode() > 0x7f) return 0;
+    bool ok = false;
+    qint64 v = piece.toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+bool set_setting(QChar key, qint64 value) {
+    qint64 old = get_setting(key);
+    QString text = g_settings;
+    text.replace(QString(key) + QString::number(old) + key,
+                 QString(key) + QString::number(value) + key);
+    g_settings = text;
+    return write_text_file(run_path(QStringLiteral("quorvindel.ini")), text);
+}
+
+void reload_settings() { g_settings = read_text_file(run_path(QStringLiteral("quorvindel.ini"))); }
+
+QString flags_text() { return g_flags; }
+void set_flags_text(const QString& text) { g_flags = text; }
+
+int skin_number() { return g_skin; }
+void set_skin_number(int n) { g_skin = n; }
+void apply_skin(int n) {
+    if (g_skin_hook) g_skin_hook(n);
+}
+void set_skin_hook(std::function<void(int)> hook) { g_skin_hook = std::move(hook); }
+
+QString download_address() {
+    return config_value(QStringLiteral("welcome/download_address"),
+                        QStringLiteral("http://www.tallowick.example/"));
+}
+
+QString second_contact_number() {
+    return config_value(QStringLiteral("welcome/second_contact"), QStringLiteral("20000002"));
+}
+
+QString welcome_text_a() {
+    return QStringLiteral("欢迎使用《Tallowick》，下载地址：") + download_address() +
+           QStringLiteral("\r\n作者QQ：") +
+           config_value(QStringLiteral("welcome/contact"), QStringLiteral("10000001"));
+}
+
+QString welcome_text_b() { return welcome_text_a() + u' ' + second_contact_number(); }
+
+}  // namespace tw

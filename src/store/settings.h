@@ -1,0 +1,51 @@
+#pragma once
+// The run directory, the small GBK settings files in it, and the program's configuration.
+#include <QString>
+#include <functional>
+
+namespace tw {
+
+/// Where every settings file and the data folder live. Set once at start (tests: a temp dir).
+void set_run_dir(const QString& dir);
+QString run_dir();
+/// A file of the run directory.
+QString run_path(const QString& name);
+/// dorvik/db.mdb and dorvik/db.dat
+QString data_file_path();
+QString remembered_file_path();
+
+/// Configuration values: the environment first, then tallowick.conf in the run directory,
+/// then the built-in default. The database password is TALLOWICK_DB_PASSWORD.
+QString database_password();
+QString config_value(const QString& key, const QString& fallback);
+
+/// Small files: GBK, no line end, always written whole. A missing file reads as "".
+QString read_text_file(const QString& path);
+bool write_text_file(const QString& path, const QString& text);
+
+/// The settings text of quorvindel.ini, kept in memory.
+inline const QString kDefaultSettingsText = QStringLiteral("p13ps10000sy10000yx10000xn10000n");
+inline const QString kDefaultFlagsText = QStringLiteral("a0ab0b");
+QString settings_text();
+void set_settings_text(const QString& text);  // memory only (start-up)
+qint64 get_setting(QChar key);
+bool set_setting(QChar key, qint64 value);
+void reload_settings();
+
+/// The flags text of zorq.ini, kept in memory.
+QString flags_text();
+void set_flags_text(const QString& text);
+
+/// Skin number 1..33; applying it is up to whoever installed the skin hook.
+int skin_number();
+void set_skin_number(int n);
+void apply_skin(int n);
+void set_skin_hook(std::function<void(int)> hook);
+
+/// Welcome texts of yqm.txt; they mark which schema steps have run.
+QString download_address();
+QString second_contact_number();
+QString welcome_text_a();
+QString welcome_text_b();
+
+}  // namespace tw

@@ -1,0 +1,116 @@
+#include "store/text.h"
+
+#include <QCryptographicHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tw {
+
+QString number_text(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.13g", value);
+    if (std::string(buf) == "-0") return QStringLiteral("0");
+    return QString::fromLatin1(buf);
+}
+
+double read_number_text(const QString& text, bool* found) {
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) {
+            ascii += char('0' + (u - 0xFF10));
+        } else if (u == 0xFF0B) {
+            ascii += '+';
+        } else if (u == 0xFF0D) {
+            ascii += '-';
+        } else if (u == 0xFF0E || u == 0x3002) {
+            ascii += '.';
+        } else if (u == 0x3000) {
+            ascii += ' ';
+        } else if (u < 0x80) {
+            ascii += char(u);
+        } else {
+            ascii += '\x01';  // stops the number
+        }
+    }
+    size_t i = 0, n = ascii.size();
+    while (i < n && (ascii[i] == ' ' || ascii[i] == '\t' || ascii[i] == '\r' || ascii[i] == '\n'))
+        ++i;
+    size_t start = i;
+    if (i < n && (ascii[i] == '+' || ascii[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(ascii[i]))) ++i, ++digits;
+    if (i < n && ascii[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(ascii[i]))) ++i, ++digits;
+    }
+    if (digits == 0) {
+        if (found) *found = false;
+        return 0;
+    }
+    if (i < n && (ascii[i] == 'e' || ascii[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (ascii[j] == '+' || ascii[j] == '-')) ++j;
+        size_t exp_digits = 0;
+        while (j < n && std::isdigit(static_cast<unsigned char>(ascii[j]))) ++j, ++exp_digits;
+        if (exp_digits > 0) i = j;
+    }
+    if (found) *found = true;
+    return std::strtod(ascii.substr(start, i - start).c_str(), nullptr);
+}
+
+QString weekday_name(const QDate& date) {
+    static const char16_t* names[] = {u"周一", u"周二", u"周三", u"周四",
+                                      u"周五", u"周六", u"周日"};
+    return QString::fromUtf16(names[date.dayOfWeek() - 1]);
+}
+
+QString date_text(const QDate& date) {
+    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+QString date_weekday_text(const QDate& date) { return date_text(date) + u' ' + weekday_name(date); }
+
+QString stored_time_text(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString stored_date_text(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QDateTime parse_stored_time(const QString& text) {
+    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        t = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), {});
+    return t;
+}
+
+bool fits_gbk(const QString& text) {
+    QStringEncoder enc("GBK");
+    QByteArray bytes = enc.encode(text);
+    if (enc.hasError()) return false;
+    QStringDecoder dec("GBK");
+    return QString(dec.decode(bytes)) == text;
+}
+
+QByteArray to_gbk(const QString& text) {
+    QStringEncoder enc("GBK");
+    return enc.encode(text);
+}
+
+QString from_gbk(const QByteArray& bytes) {
+    QStringDecoder dec("GBK");
+    return dec.decode(bytes);
+}
+
+QString password_digest(const QString& password) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(to_gbk(password), QCryptographicHash::Md5).toHex());
+}
+
+}  // namespace tw

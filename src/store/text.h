@@ -1,0 +1,36 @@
+#pragma once
+// Number, date and password texts shared by every window.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace tw {
+
+/// Amount text: at most 13 significant digits, no trailing zeros ("%.13g").
+QString number_text(double value);
+
+/// Reads the longest leading number of text (full-width digits, signs and points count);
+/// returns 0 when there is none. `found` tells whether a number was there.
+double read_number_text(const QString& text, bool* found = nullptr);
+
+/// "2008年5月3日"
+QString date_text(const QDate& date);
+/// "2008年5月3日 周六", the date cell of lists.
+QString date_weekday_text(const QDate& date);
+/// "周日" .. "周六"
+QString weekday_name(const QDate& date);
+
+/// How dates are stored: "YYYY-MM-DD HH:MM:SS", sortable as text.
+QString stored_time_text(const QDateTime& time);
+QString stored_date_text(const QDate& date);  // midnight of that day
+QDateTime parse_stored_time(const QString& text);
+
+/// Text in the settings files' code page; false when a character cannot be held.
+bool fits_gbk(const QString& text);
+QByteArray to_gbk(const QString& text);
+QString from_gbk(const QByteArray& bytes);
+
+/// The book password digest: MD5 of the GBK bytes, 32 lowercase hex digits.
+QString password_digest(const QString& password);
+
+}  // namespace tw

@@ -1,0 +1,19 @@
+#pragma once
+// Shows the core's messages in message boxes.
+#include <QPointer>
+#include <QWidget>
+
+#include "store/messenger.h"
+
+namespace tw {
+
+class MessageBoxMessenger : public Messenger {
+  public:
+    void show(const QString& text, const QString& title, MessageIcon icon) override;
+    bool ask(const QString& text, const QString& title) override;
+};
+
+/// Installs the message-box messenger for the whole program.
+void install_message_boxes();
+
+}  // namespace tw

@@ -1,0 +1,48 @@
+#include "store/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+
+TEST(NumberText, WritesAtMostThirteenSignificantDigits) {
+    EXPECT_EQ(number_text(200), "200");
+    EXPECT_EQ(number_text(12.5), "12.5");
+    EXPECT_EQ(number_text(0.1 + 0.2), "0.3");
+    EXPECT_EQ(number_text(1749.5), "1749.5");
+    EXPECT_EQ(number_text(-0.0), "0");
+}
+
+TEST(NumberText, ReadsTheLongestLeadingNumber) {
+    struct Case {
+        QString text;
+        double value;
+        bool found;
+    };
+    const Case cases[] = {
+        {"30元", 30, true},       {"  -12.5abc", -12.5, true},
+        {"１２．５", 12.5, true}, {"－３", -3, true},
+        {"1e3", 1000, true},      {"1e", 1, true},
+        {".5", 0.5, true},        {"abc", 0, false},
+        {"", 0, false},           {"+", 0, false},
+        {"3.", 3, true},          {"元30", 0, false},
+    };
+    for (const auto& c : cases) {
+        bool found = !c.found;
+        EXPECT_DOUBLE_EQ(read_number_text(c.text, &found), c.value) << c.text.toStdString();
+        EXPECT_EQ(found, c.found) << c.text.toStdString();
+    }
+}
+
+TEST(DateText, ChineseDateWithWeekday) {
+    EXPECT_EQ(date_weekday_text(QDate(2008, 5, 3)), "2008年5月3日 周六");
+    EXPECT_EQ(date_weekday_text(QDate(2024, 3, 10)), "2024年3月10日 周日");
+    EXPECT_EQ(stored_date_text(QDate(2024, 3, 5)), "2024-03-05 00:00:00");
+}
+
+TEST(PasswordDigest, IsMd5OfTheGbkBytes) {
+    EXPECT_EQ(password_digest("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    // "中" is D6 D0 in GBK.
+    EXPECT_EQ(password_digest("中"), "5301da37e5ffca1823a5cef67488d4bf");
+    EXPECT_TRUE(fits_gbk("张三"));
+    EXPECT_FALSE(fits_gbk("😀"));
+}

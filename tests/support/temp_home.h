@@ -1,0 +1,42 @@
+#pragma once
+// Test support: a temporary run directory and a messenger that records what the user saw.
+#include <QString>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "store/messenger.h"
+
+namespace tw::test {
+
+struct Message {
+    QString text;
+    QString title;
+};
+
+class RecordingMessenger : public Messenger {
+  public:
+    RecordingMessenger();
+    ~RecordingMessenger() override;
+    void show(const QString& text, const QString& title, MessageIcon icon) override;
+    bool ask(const QString& text, const QString& title) override;
+
+    std::vector<Message> shown;
+    std::vector<Message> asked;
+    bool answer = true;  // what the user answers to the next questions
+    QString last() const { return shown.empty() ? QString() : shown.back().text; }
+    QStringList texts() const;
+};
+
+/// A fresh run directory for one test; the store's shared handles are dropped on both ends.
+class TempHome {
+  public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+
+  private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace tw::test
