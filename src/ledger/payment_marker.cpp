@@ -1,0 +1,41 @@
+#include "ledger/payment_marker.h"
+
+#include "store/record_store.h"
+
+namespace tw {
+
+QString payment_marker(const QString& method) {
+    return QStringLiteral("  ") + kPaymentLabel + method;
+}
+
+QString payment_method_of(const QString& note) {
+    int at = note.indexOf(kPaymentLabel);
+    if (at < 0) return kCash;
+    QString rest = note.mid(at + kPaymentLabel.size());
+    int next = rest.indexOf(kPaymentLabel);
+    return next < 0 ? rest : rest.left(next);
+}
+
+QString note_without_marker(const QString& note) {
+    int at = note.indexOf(kPaymentLabel);
+    return at < 0 ? note : note.left(at);
+}
+
+double account_effect(const QString& side, double amount) {
+    return side == QStringLiteral("收入") ? amount : -amount;
+}
+
+bool change_account_balance(RecordStore& store, const QString& book, const QString& method,
+                            double delta) {
+    if (method == kCash) return true;
+    RecordSet rs;
+    rs.bind(store);
+    if (!rs.open(QStringLiteral("xyk_quorvindel where name=? and kname=? order by id desc"),
+                 {book, method}))
+        return true;  // no account table yet: nothing to move
+    if (rs.eof()) return true;
+    rs.write_number(QStringLiteral("qqqq"), rs.number(QStringLiteral("qqqq")) + delta);
+    return rs.update();
+}
+
+}  // namespace tw

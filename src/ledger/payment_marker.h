@@ -1,0 +1,29 @@
+#pragma once
+// Which payment account an entry used is written at the end of its note:
+// two blanks, "收支方式：" and the method ("现金" or an account's kname).
+#include <QString>
+
+namespace tw {
+
+class RecordStore;
+
+inline const QString kPaymentLabel = QStringLiteral("收支方式：");
+inline const QString kCash = QStringLiteral("现金");
+
+/// "  收支方式：" + method
+QString payment_marker(const QString& method);
+/// The method named by a stored note; "现金" when the note has no marker.
+QString payment_method_of(const QString& note);
+/// The note before its first marker label (not trimmed).
+QString note_without_marker(const QString& note);
+
+/// Moves the balance of the book's newest account named `method` by `delta`
+/// (nothing for cash or an unknown account). False only when the write fails.
+bool change_account_balance(RecordStore& store, const QString& book, const QString& method,
+                            double delta);
+
+/// The balance effect of an entry of side `side` and amount `amount`: income adds, every
+/// other side subtracts.
+double account_effect(const QString& side, double amount);
+
+}  // namespace tw
