@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cmath>
 #include <map>
 
@@ -15,7 +14,6 @@ namespace tw {
 struct Connection {
     sqlite3* db = nullptr;
     int savepoint_depth = 0;
-    std::map<QString, std::pair<QStringList, QStringList>> table_columns;  // names, types
     ~Connection() {
         if (db) sqlite3_close_v2(db);
     }
@@ -157,9 +155,6 @@ bool RecordStore::execute(const QString& sql, const QVariantList& params) {
         if (!ok) error_ = error_of(conn_->db);
     }
     sqlite3_finalize(stmt);
-    // Schema changes make cached column lists stale.
-    if (ok && sql.trimmed().startsWith(QStringLiteral("alter"), Qt::CaseInsensitive))
-        conn_->table_columns.clear();
     return ok;
 }
 
