@@ -40,6 +40,8 @@ QString name_problem(const QString& name) {
 }  // namespace
 
 Login::Login() {
+    controls.recovery_questions = {kChooseQuestionText};
+    controls.recovery_question = kChooseQuestionText;
     start_up();
     // A data file that is there but does not open with the password is left untouched;
     // say so at once instead of showing an empty, puzzling book list.
