@@ -1,0 +1,287 @@
+#include "books/login.h"
+
+#include <QFileInfo>
+
+#include "books/app_state.h"
+#include "books/name_list.h"
+#include "books/password_protection.h"
+#include "books/remembered_passwords.h"
+#include "store/messenger.h"
+#include "store/settings.h"
+#include "store/startup.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+const QString kWrongLoginText = QStringLiteral("用户名或密码错误");
+const QString kErrorTitle = QStringLiteral("错误");
+
+// Every table that holds rows of a book, by the book's name.
+const char* const kBookTables[] = {"aa_quorvindel",  "bb_quorvindel", "dd_quorvindel",
+                                   "ee_quorvindel",  "ff_quorvindel", "lp_quorvindel",
+                                   "txl_quorvindel", "xyk_quorvindel"};
+
+bool table_exists(RecordStore& store, const QString& table) {
+    Query q(store,
+            QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+            {table});
+    return q.next() && q.integer(0) > 0;
+}
+
+// Why a new book's name cannot be kept, or empty when it can.
+QString name_problem(const QString& name) {
+    if (name.contains(kNameSeparator) || name.contains(QStringLiteral("；；；")))
+        return QStringLiteral("帐本名称不能含有“|||”或“；；；”，请换一个名称！");
+    if (!fits_gbk(name)) return QStringLiteral("帐本名称含有本程序无法保存的字符，请换一个名称！");
+    return {};
+}
+
+}  // namespace
+
+Login::Login() {
+    controls.recovery_questions = {kChooseQuestionText};
+    controls.recovery_question = kChooseQuestionText;
+    start_up();
+    // A data file that is there but does not open with the password is left untouched;
+    // say so at once instead of showing an empty, puzzling book list.
+    if (!app_state().store_open && QFileInfo::exists(data_file_path()))
+        messenger().show(kDbOpenFailedText);
+}
+
+void Login::start_up() {
+    const StartupResult r = run_startup(store_);
+    app_state().store_open = r.store_open;
+    controls.books = r.books;
+    controls.login_book.clear();
+    controls.delete_book.clear();
+}
+
+QString Login::login_digest() const {
+    return typed_ ? password_digest(controls.login_password) : controls.login_password;
+}
+
+void Login::choose_book(const QString& book) {
+    controls.login_book = book;
+    remembered_ = read_remembered_file();
+    if (const auto digest = remembered_digest(*remembered_, book)) {
+        controls.login_password = *digest;
+        controls.remember = true;
+    } else {
+        controls.login_password.clear();
+        controls.remember = false;
+    }
+    typed_ = false;
+}
+
+void Login::password_typed() {
+    controls.remember = false;
+    typed_ = true;
+}
+
+void Login::remember_clicked() {
+    const QString& book = controls.login_book;
+    if (controls.remember) {
+        remembered_ = read_remembered_file();
+        if (book.isEmpty()) return;  // nothing to remember without a book
+        const QString digest = login_digest();
+        if (holds_remembered_entry(*remembered_, book, digest)) return;
+        write_remembered_file(remembered_entry(book, digest) + *remembered_);
+        return;
+    }
+    if (!remembered_) remembered_ = read_remembered_file();
+    QString text =
+        remove_remembered_entry(*remembered_, book, password_digest(controls.login_password));
+    text = remove_remembered_entry(text, book, controls.login_password);
+    remembered_ = text;
+    write_remembered_file(text);
+}
+
+bool Login::log_in() {
+    AppState& state = app_state();
+    if (!state.store_open) {
+        messenger().show(kDbOpenFailedText);
+        return false;
+    }
+    const QString book = controls.login_book;
+    RecordSet rs;
+    rs.bind(store_);
+    if (!rs.open(QStringLiteral("cc_quorvindel where name=? and pass=? order by id"),
+                 {book, login_digest()})) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    if (rs.eof()) {
+        // Forget a password remembered for this failed attempt.
+        if (remembered_) write_remembered_file(*remembered_);
+        messenger().show(kWrongLoginText);
+        return false;
+    }
+    state.book_name = book;
+    const QString granted = rs.text("gx");
+    state.visible_books.clear();
+    for (const QString& name : split_name_list(rs.text("wk")))
+        if (name_list_contains(granted, name)) state.visible_books.prepend(name);
+    rs.close();
+    // Not being able to write the gift categories must not lock the owner out of the book.
+    if (!seed_gift_categories(book)) report_write_failure(store_.last_error());
+    return true;
+}
+
+bool Login::seed_gift_categories(const QString& book) {
+    Transaction tx(store_);
+    const std::pair<QString, QString> gifts[] = {{QStringLiteral("收入"), QStringLiteral("收礼")},
+                                                 {QStringLiteral("支出"), QStringLiteral("送礼")}};
+    for (const auto& [side, category] : gifts) {
+        Query q(store_,
+                QStringLiteral("select count(*) from bb_quorvindel where name=? and fllc=? and "
+                               "flname=?"),
+                {book, side, category});
+        if (!q.next()) return false;
+        if (q.integer(0) > 0) continue;
+        if (!store_.execute(QStringLiteral("insert into bb_quorvindel (name,fllc,flname) values "
+                                           "(?,?,?)"),
+                            {book, side, category}))
+            return false;
+    }
+    return tx.commit();
+}
+
+bool Login::add_book() {
+    const QString name = controls.add_name;
+    if (controls.add_confirmation != controls.add_password) {
+        messenger().show(QStringLiteral("确认密码错啦！"), kErrorTitle);
+        return false;
+    }
+    if (name.isEmpty() || controls.add_confirmation.isEmpty()) {
+        messenger().show(QStringLiteral("请输入用户名和密码后再提交！"), kErrorTitle);
+        return false;
+    }
+    if (const QString problem = name_problem(name); !problem.isEmpty()) {
+        messenger().show(problem, kErrorTitle);
+        return false;
+    }
+    if (!app_state().store_open) {
+        messenger().show(kDbOpenFailedText);
+        return false;
+    }
+    RecordSet rs;
+    rs.bind(store_);
+    if (!rs.open(QStringLiteral("cc_quorvindel where name=?"), {name})) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    if (!rs.eof()) {
+        messenger().show(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
+        return false;
+    }
+    rs.add_new();
+    rs.write_text("name", name);
+    rs.write_text("pass", password_digest(controls.add_confirmation));
+    if (!rs.update()) {
+        report_write_failure(rs.last_error());
+        return false;
+    }
+    rs.close();
+    messenger().show(QStringLiteral("添加会员成功！"), QStringLiteral("恭喜"));
+    start_up();
+    return true;
+}
+
+bool Login::delete_book() {
+    if (!app_state().store_open) {
+        messenger().show(kDbOpenFailedText);
+        return false;
+    }
+    const QString book = controls.delete_book;
+    const QString digest = password_digest(controls.delete_password);
+    {
+        RecordSet rs;
+        rs.bind(store_);
+        if (!rs.open(QStringLiteral("cc_quorvindel where name=? and pass=?"), {book, digest})) {
+            messenger().show(kDbErrorText);
+            return false;
+        }
+        if (rs.eof()) {
+            messenger().show(kWrongLoginText);
+            return false;
+        }
+    }
+    // The book goes whole: a later book of the same name must not inherit any of its rows,
+    // nor the grants and views other books held for it.
+    Transaction tx(store_);
+    bool ok =
+        tx.ok() && store_.execute(QStringLiteral("delete from cc_quorvindel where name=?"), {book});
+    for (const char* table : kBookTables) {
+        if (!ok) break;
+        if (table_exists(store_, table))
+            ok = store_.execute(QStringLiteral("delete from %1 where name=?").arg(table), {book});
+    }
+    if (ok) {
+        struct Lists {
+            qint64 id;
+            QString gx, wk;
+        };
+        QList<Lists> rows;
+        {
+            Query q(store_, QStringLiteral("select id, gx, wk from cc_quorvindel"));
+            ok = q.ok();
+            while (ok && q.next()) rows.append({q.integer(0), q.text(1), q.text(2)});
+        }
+        for (const Lists& row : rows) {
+            if (!ok) break;
+            const QString gx = remove_from_name_list(row.gx, book);
+            const QString wk = remove_from_name_list(row.wk, book);
+            if (gx != row.gx || wk != row.wk)
+                ok =
+                    store_.execute(QStringLiteral("update cc_quorvindel set gx=?, wk=? where id=?"),
+                                   {gx, wk, row.id});
+        }
+    }
+    if (!ok || !tx.commit()) {
+        report_write_failure(store_.last_error());
+        return false;
+    }
+    remembered_ = remove_remembered_entry(read_remembered_file(), book, digest);
+    write_remembered_file(*remembered_);
+    messenger().show(QStringLiteral("删除成功！"));
+    controls.delete_password.clear();
+    start_up();
+    return true;
+}
+
+void Login::recovery_name_left() {
+    LoginControls& c = controls;
+    if (!app_state().store_open || c.recovery_name.isEmpty()) {
+        c.recovery_status.clear();
+        return;
+    }
+    const RecoveryQuestions q = look_up_recovery(store_, c.recovery_name);
+    if (!q.found) {
+        c.recovery_status = QStringLiteral("(用户不存在或未设置密保)");
+        return;
+    }
+    c.recovery_status = QStringLiteral("√");
+    kept_question1_ = q.question1;
+    c.recovery_questions = {q.question1, q.question2};
+    c.recovery_question = q.question1;
+}
+
+bool Login::check_recovery() {
+    LoginControls& c = controls;
+    if (!app_state().store_open || c.recovery_name.isEmpty() || c.recovery_answer.isEmpty() ||
+        c.recovery_question.isEmpty() || c.recovery_question == kChooseQuestionText) {
+        c.recovery_status.clear();
+        return false;
+    }
+    if (!answer_is_right(store_, c.recovery_name, c.recovery_question, kept_question1_,
+                         c.recovery_answer)) {
+        messenger().show(QStringLiteral("验证失败！请输入正确的验证问答！"), kErrorTitle);
+        return false;
+    }
+    messenger().show(QStringLiteral("验证成功！请修改新的密码！"), QStringLiteral("恭喜"));
+    app_state().book_name = c.recovery_name;
+    return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,77 @@
+#pragma once
+// The login window's behaviour over the values of its controls: choosing a book, the
+// remembered password, logging in, adding and deleting books and password recovery.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "store/record_store.h"
+
+namespace tw {
+
+/// The values of the login window's controls; the window copies them in and out.
+struct LoginControls {
+    QStringList books;  // both book lists, in table order
+    // "登录帐本"
+    QString login_book;  // empty: none chosen
+    QString login_password;
+    bool remember = false;
+    // "添加帐本"
+    QString add_name;
+    QString add_password;
+    QString add_confirmation;
+    // "删除帐本"
+    QString delete_book;
+    QString delete_password;
+    // "取回密码"
+    QString recovery_name;
+    QStringList recovery_questions;  // the question list's items
+    QString recovery_question;       // its current text
+    QString recovery_answer;
+    QString recovery_status;
+};
+
+inline const QString kChooseQuestionText = QStringLiteral("问题选择");
+
+class Login {
+  public:
+    /// Runs the start-up sequence and fills both book lists.
+    Login();
+    Login(const Login&) = delete;
+    Login& operator=(const Login&) = delete;
+
+    LoginControls controls;
+
+    /// The start-up sequence again (after adding or deleting a book); refills the lists.
+    void start_up();
+
+    /// A book chosen in the login list: fills the password box from the remembered file.
+    void choose_book(const QString& book);
+    /// The user changed the login password box's text.
+    void password_typed();
+    /// The remember box was clicked; `controls.remember` holds its new state.
+    void remember_clicked();
+    /// "登录": true when logged in (AppState filled, gift categories seeded).
+    bool log_in();
+    /// "添加"
+    bool add_book();
+    /// "确定删除"
+    bool delete_book();
+    /// Leaving the recovery tab's user name box.
+    void recovery_name_left();
+    /// Recovery "确定": true when the answer was right and the password may be changed.
+    bool check_recovery();
+
+    bool typed_password() const { return typed_; }
+
+  private:
+    QString login_digest() const;
+    bool seed_gift_categories(const QString& book);
+
+    RecordStore store_;
+    std::optional<QString> remembered_;  // the remembered file as last read
+    bool typed_ = false;
+    QString kept_question1_;
+};
+
+}  // namespace tw

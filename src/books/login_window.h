@@ -1,0 +1,54 @@
+#pragma once
+#include <QWidget>
+
+#include "books/login.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace tw {
+
+/// @brief "Tallowick V3.1": log in to a book, add or delete books, recover a password.
+/// Its creation runs the start-up sequence.
+class LoginWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit LoginWindow(QWidget* parent = nullptr);
+
+  signals:
+    /// A book was logged in; AppState names it.
+    void logged_in();
+
+  private:
+    QWidget* build_login_tab();
+    QWidget* build_add_tab();
+    QWidget* build_delete_tab();
+    QWidget* build_recovery_tab();
+    /// Control values into the core, and back after an operation.
+    void pull();
+    void push();
+    /// Runs one operation of the core between pull and push.
+    template <typename F>
+    auto run(F operation);
+
+    Login login_;
+    QTabWidget* tabs_ = nullptr;
+    QComboBox* login_books_ = nullptr;
+    QLineEdit* login_password_ = nullptr;
+    QCheckBox* remember_ = nullptr;
+    QLineEdit* add_name_ = nullptr;
+    QLineEdit* add_password_ = nullptr;
+    QLineEdit* add_confirmation_ = nullptr;
+    QComboBox* delete_books_ = nullptr;
+    QLineEdit* delete_password_ = nullptr;
+    QLineEdit* recovery_name_ = nullptr;
+    QLabel* recovery_status_ = nullptr;
+    QComboBox* recovery_questions_ = nullptr;
+    QLineEdit* recovery_answer_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,67 @@
+#include "books/remembered_passwords.h"
+
+#include <QStringList>
+
+#include "books/name_list.h"
+#include "store/settings.h"
+
+namespace tw {
+namespace {
+
+struct Entry {
+    QString book;
+    QString digest;
+    QString raw;  // the entry as written, without its end
+};
+
+QList<Entry> entries(const QString& text) {
+    QList<Entry> out;
+    for (const QString& raw : text.split(kEntryEnd)) {
+        const qsizetype sep = raw.indexOf(kNameSeparator);
+        if (sep < 0) {
+            out.append({QString(), QString(), raw});
+            continue;
+        }
+        out.append({raw.left(sep), raw.mid(sep + kNameSeparator.size()), raw});
+    }
+    return out;
+}
+
+}  // namespace
+
+QString remembered_entry(const QString& book, const QString& digest) {
+    return book + kNameSeparator + digest + kEntryEnd;
+}
+
+std::optional<QString> remembered_digest(const QString& text, const QString& book) {
+    if (book.isEmpty()) return std::nullopt;
+    for (const Entry& e : entries(text))
+        if (!e.book.isEmpty() && e.book == book) return e.digest;
+    return std::nullopt;
+}
+
+bool holds_remembered_entry(const QString& text, const QString& book, const QString& digest) {
+    for (const Entry& e : entries(text))
+        if (e.book == book && e.digest == digest && !book.isEmpty()) return true;
+    return false;
+}
+
+QString remove_remembered_entry(const QString& text, const QString& book, const QString& digest) {
+    // Rebuilt piece by piece so that anything unrecognised in the file stays as it was.
+    const QStringList pieces = text.split(kEntryEnd);
+    QString out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString& raw = pieces[i];
+        const bool last = i == pieces.size() - 1;
+        if (!last && raw == book + kNameSeparator + digest) continue;
+        out += raw;
+        if (!last) out += kEntryEnd;
+    }
+    return out;
+}
+
+QString read_remembered_file() { return read_text_file(remembered_file_path()); }
+
+void write_remembered_file(const QString& text) { write_text_file(remembered_file_path(), text); }
+
+}  // namespace tw

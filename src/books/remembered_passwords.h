@@ -1,0 +1,25 @@
+#pragma once
+// The remembered-password file dorvik/db.dat: entries book + "|||" + digest + "；；；",
+// newest first. Entries are matched whole, so a book whose name ends another book's name
+// never picks up or removes the other book's entry.
+#include <QString>
+#include <optional>
+
+namespace tw {
+
+inline const QString kEntryEnd = QStringLiteral("；；；");
+
+/// book + "|||" + digest + "；；；"
+QString remembered_entry(const QString& book, const QString& digest);
+/// The newest digest remembered for the book (exact name), if any.
+std::optional<QString> remembered_digest(const QString& text, const QString& book);
+/// True when the text holds exactly this entry.
+bool holds_remembered_entry(const QString& text, const QString& book, const QString& digest);
+/// The text without every entry of the book with that digest.
+QString remove_remembered_entry(const QString& text, const QString& book, const QString& digest);
+
+QString read_remembered_file();
+/// Failures are silent: a password that cannot be remembered is simply typed next time.
+void write_remembered_file(const QString& text);
+
+}  // namespace tw

@@ -1,0 +1,48 @@
+#include "books/secret_answer.h"
+
+#include <sodium.h>
+
+#include <mutex>
+
+namespace tw {
+namespace {
+
+// Argon2id with a small memory cost: a check stays well under 100 ms on a shared machine,
+// and recovery is only offered on this desktop, one attempt at a time.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemLimit = 16u * 1024u * 1024u;
+
+bool sodium_ready() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = sodium_init() >= 0; });
+    return ok;
+}
+
+}  // namespace
+
+QString fold_latin_case(const QString& answer) {
+    QString out = answer;
+    for (QChar& c : out)
+        if (c.script() == QChar::Script_Latin) c = c.toLower();
+    return out;
+}
+
+QString hash_answer(const QString& answer) {
+    if (!sodium_ready()) return {};
+    const QByteArray bytes = fold_latin_case(answer).toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), kOpsLimit, kMemLimit) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool answer_matches(const QString& answer, const QString& stored_hash) {
+    if (!sodium_ready()) return false;
+    const QByteArray hash = stored_hash.toLatin1();
+    if (!hash.startsWith("$argon2") || hash.size() >= crypto_pwhash_STRBYTES) return false;
+    const QByteArray bytes = fold_latin_case(answer).toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), bytes.size()) == 0;
+}
+
+}  // namespace tw

@@ -1,0 +1,24 @@
+#pragma once
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+namespace tw {
+
+/// @brief "密码问题设置": the two security questions of the current book and new answers.
+class SecurityQuestionWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit SecurityQuestionWindow(QWidget* parent = nullptr);
+
+  private:
+    void save();
+
+    QComboBox* question1_;
+    QLineEdit* answer1_;
+    QComboBox* question2_;
+    QLineEdit* answer2_;
+};
+
+}  // namespace tw

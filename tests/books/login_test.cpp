@@ -1,0 +1,349 @@
+#include "books/login.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "books/app_state.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/settings.h"
+#include "store/text.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+namespace {
+
+QString file_text(const QString& path) { return read_text_file(path); }
+
+class LoginTest : public ::testing::Test {
+  protected:
+    test::TempHome home;
+    test::RecordingMessenger messages;
+    std::unique_ptr<Login> login;
+    RecordStore store;
+
+    void SetUp() override {
+        login = std::make_unique<Login>();
+        ASSERT_TRUE(app_state().store_open);
+        ASSERT_TRUE(store.connect());
+    }
+
+    void add(const QString& name, const QString& password) {
+        login->controls.add_name = name;
+        login->controls.add_password = password;
+        login->controls.add_confirmation = password;
+        ASSERT_TRUE(login->add_book()) << messages.last().toStdString();
+    }
+
+    int count(const QString& sql, const QVariantList& params = {}) {
+        Query q(store, sql, params);
+        return q.next() ? int(q.integer(0)) : -1;
+    }
+
+    QString remembered() { return file_text(remembered_file_path()); }
+};
+
+TEST_F(LoginTest, RememberedPasswordFillsTheBoxAndIsSentUnchanged) {
+    add("甲", "secret");
+    const QString digest = password_digest("secret");
+    write_text_file(remembered_file_path(), "甲|||" + digest + "；；；");
+
+    login->choose_book("甲");
+    EXPECT_EQ(login->controls.login_password, digest);
+    EXPECT_TRUE(login->controls.remember);
+    EXPECT_FALSE(login->typed_password());
+    messages.shown.clear();
+    EXPECT_TRUE(login->log_in());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(app_state().book_name, "甲");
+
+    // Typing replaces the digest: the remember box clears, the text is hashed at login.
+    login->choose_book("甲");
+    login->controls.login_password = "secret";
+    login->password_typed();
+    EXPECT_FALSE(login->controls.remember);
+    EXPECT_TRUE(login->log_in());
+    EXPECT_EQ(remembered(), "甲|||" + digest + "；；；") << "typing never touches the file";
+}
+
+TEST_F(LoginTest, RememberBoxWritesOneEntryAndClearingRemovesIt) {
+    add("甲", "secret");
+    add("乙", "other");
+    const QString digest = password_digest("secret");
+    write_text_file(remembered_file_path(), "乙|||" + password_digest("other") + "；；；");
+
+    login->choose_book("甲");
+    EXPECT_TRUE(login->controls.login_password.isEmpty());
+    EXPECT_FALSE(login->controls.remember);
+    login->controls.login_password = "secret";
+    login->password_typed();
+    login->controls.remember = true;
+    login->remember_clicked();
+    const QString both = "甲|||" + digest + "；；；乙|||" + password_digest("other") + "；；；";
+    EXPECT_EQ(remembered(), both);  // newest first
+
+    // Choosing it again, typing the same password and ticking keeps a single entry.
+    login->choose_book("甲");
+    login->controls.login_password = "secret";
+    login->password_typed();
+    login->controls.remember = true;
+    login->remember_clicked();
+    EXPECT_EQ(remembered(), both);
+
+    login->controls.remember = false;
+    login->remember_clicked();
+    EXPECT_EQ(remembered(), "乙|||" + password_digest("other") + "；；；");
+}
+
+TEST_F(LoginTest, FailedLoginForgetsThePasswordRememberedForIt) {
+    add("甲", "secret");
+    const QString before = "乙|||0123；；；";
+    write_text_file(remembered_file_path(), before);
+    login->choose_book("甲");
+    login->controls.login_password = "wrong";
+    login->password_typed();
+    login->controls.remember = true;
+    login->remember_clicked();
+    EXPECT_NE(remembered(), before);
+    EXPECT_FALSE(login->log_in());
+    EXPECT_EQ(messages.last(), "用户名或密码错误");
+    EXPECT_EQ(remembered(), before);
+    EXPECT_TRUE(app_state().book_name.isEmpty());
+}
+
+TEST_F(LoginTest, LoginWithoutABookLeavesTheRememberedFileAlone) {
+    add("甲", "secret");
+    write_text_file(remembered_file_path(), "甲|||x；；；");
+    login->controls.login_password = "secret";
+    login->password_typed();
+    EXPECT_FALSE(login->log_in());
+    EXPECT_EQ(messages.last(), "用户名或密码错误");
+    EXPECT_EQ(remembered(), "甲|||x；；；");
+}
+
+TEST_F(LoginTest, NamesThatEndOtherNamesKeepTheirOwnEntries) {
+    add("ab", "one");
+    add("b", "two");
+    const QString ab = "ab|||" + password_digest("one") + "；；；";
+    write_text_file(remembered_file_path(), ab);
+    login->choose_book("b");
+    EXPECT_TRUE(login->controls.login_password.isEmpty());
+    EXPECT_FALSE(login->controls.remember);
+    login->controls.login_password = "one";
+    login->controls.remember = false;
+    login->remember_clicked();
+    EXPECT_EQ(remembered(), ab);
+}
+
+TEST_F(LoginTest, LoginFillsTheVisibleBooksAndSeedsTheGiftCategoriesOnce) {
+    add("甲", "pw");
+    add("A", "a");
+    add("B", "b");
+    add("C", "c");
+    // wk: A then B then C; A withdrew its grant (not in gx); "AB" is not "A".
+    ASSERT_TRUE(store.execute("update cc_quorvindel set wk=?, gx=? where name='甲'",
+                              {"A|||B|||C|||", "AB|||C|||B|||"}));
+    for (int round = 0; round < 2; ++round) {
+        login->choose_book("甲");
+        login->controls.login_password = "pw";
+        login->password_typed();
+        ASSERT_TRUE(login->log_in());
+    }
+    EXPECT_EQ(app_state().book_name, "甲");
+    EXPECT_EQ(app_state().visible_books, QStringList({"C", "B"}));
+    EXPECT_EQ(count("select count(*) from bb_quorvindel where name='甲'"), 2);
+    EXPECT_EQ(count("select count(*) from bb_quorvindel where name='甲' and fllc='收入' and "
+                    "flname='收礼'"),
+              1);
+    EXPECT_EQ(count("select count(*) from bb_quorvindel where name='甲' and fllc='支出' and "
+                    "flname='送礼'"),
+              1);
+}
+
+TEST_F(LoginTest, AddingABookStoresItsDigestAndRefillsTheLists) {
+    login->controls.login_book = "x";
+    add("家庭", "123");
+    EXPECT_EQ(messages.shown.back().text, "添加会员成功！");
+    EXPECT_EQ(messages.shown.back().title, "恭喜");
+    EXPECT_EQ(login->controls.books, QStringList({"家庭"}));
+    EXPECT_TRUE(login->controls.login_book.isEmpty());
+    EXPECT_EQ(count("select count(*) from cc_quorvindel where name='家庭' and pass=? and "
+                    "gx is null and wk is null",
+                    {password_digest("123")}),
+              1);
+    // The second start-up has run: the later tables exist.
+    EXPECT_EQ(count("select count(*) from sqlite_master where name='ff_quorvindel'"), 1);
+    EXPECT_EQ(read_text_file(run_path("yqm.txt")), welcome_text_b());
+}
+
+TEST_F(LoginTest, BadBookInputIsRefusedWithAClearMessage) {
+    add("Bob", "pw");
+    const QString sql_name = "x\" or name like \"%'; drop table cc_quorvindel; --";
+    struct Case {
+        QString name, password, confirmation, message, title;
+    };
+    const Case cases[] = {
+        {"新", "a", "b", "确认密码错啦！", "错误"},
+        {"", "a", "a", "请输入用户名和密码后再提交！", "错误"},
+        {"新", "", "", "请输入用户名和密码后再提交！", "错误"},
+        {"BOB", "pw", "pw", "添加会员失败！该会员已存在！", "错误"},
+        {"a|||b", "pw", "pw", "帐本名称不能含有“|||”或“；；；”，请换一个名称！", "错误"},
+        {"a；；；", "pw", "pw", "帐本名称不能含有“|||”或“；；；”，请换一个名称！", "错误"},
+        {"😀", "pw", "pw", "帐本名称含有本程序无法保存的字符，请换一个名称！", "错误"},
+        {QString(300, u'帐'), "pw", "pw", "保存失败，数据没有写入！\n内容太长：最多255个字符。",
+         "错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.left(10).toStdString());
+        messages.shown.clear();
+        login->controls.add_name = c.name;
+        login->controls.add_password = c.password;
+        login->controls.add_confirmation = c.confirmation;
+        EXPECT_FALSE(login->add_book());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, c.message);
+        EXPECT_EQ(messages.shown[0].title, c.title);
+    }
+    EXPECT_EQ(count("select count(*) from cc_quorvindel"), 1);
+
+    // Quotes and SQL are just characters of a name.
+    add(sql_name, "p'w\"");
+    EXPECT_EQ(login->controls.books, QStringList({"Bob", sql_name}));
+    login->choose_book(sql_name);
+    login->controls.login_password = "p'w\"";
+    login->password_typed();
+    EXPECT_TRUE(login->log_in());
+}
+
+TEST_F(LoginTest, FailedWriteIsReportedAndNeverFollowedBySuccess) {
+    ASSERT_TRUE(
+        store.execute("create trigger no_books before insert on cc_quorvindel "
+                      "begin select raise(abort, 'disk full'); end"));
+    login->controls.add_name = "甲";
+    login->controls.add_password = login->controls.add_confirmation = "pw";
+    EXPECT_FALSE(login->add_book());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.shown[0].text.contains("disk full"));
+}
+
+class DeleteBookTest : public LoginTest {
+  protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        add("Bob", "pw");
+        add("其他", "x");
+        add("Bobby", "y");
+        login->controls.login_book = "Bob";
+        ASSERT_TRUE(
+            store.execute("update cc_quorvindel set gx='Bobby|||Bob|||', wk='Bob|||' "
+                          "where name='其他'"));
+        ASSERT_TRUE(
+            store.execute("create table if not exists ee_quorvindel (id integer primary "
+                          "key autoincrement, name text collate nocase, title text)"));
+        for (const char* table :
+             {"aa_quorvindel", "bb_quorvindel", "dd_quorvindel", "ee_quorvindel", "ff_quorvindel",
+              "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel"}) {
+            ASSERT_TRUE(store.execute(QString("insert into %1 (name) values ('Bob')").arg(table)));
+            ASSERT_TRUE(store.execute(QString("insert into %1 (name) values ('其他')").arg(table)));
+        }
+        write_text_file(remembered_file_path(),
+                        "Bob|||" + password_digest("pw") + "；；；其他|||z；；；");
+        messages.shown.clear();
+    }
+
+    int rows_of(const QString& book) {
+        int n = 0;
+        for (const char* table :
+             {"aa_quorvindel", "bb_quorvindel", "cc_quorvindel", "dd_quorvindel", "ee_quorvindel",
+              "ff_quorvindel", "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel"})
+            n += count(QString("select count(*) from %1 where name=?").arg(table), {book});
+        return n;
+    }
+};
+
+TEST_F(DeleteBookTest, WrongPasswordDeletesNothing) {
+    login->controls.delete_book = "Bob";
+    login->controls.delete_password = "nope";
+    EXPECT_FALSE(login->delete_book());
+    EXPECT_EQ(messages.texts(), QStringList({"用户名或密码错误"}));
+    EXPECT_EQ(rows_of("Bob"), 9);
+}
+
+TEST_F(DeleteBookTest, DeletesEveryRowAndEveryMentionOfTheBook) {
+    login->controls.delete_book = "Bob";
+    login->controls.delete_password = "pw";
+    ASSERT_TRUE(login->delete_book());
+    EXPECT_EQ(messages.texts(), QStringList({"删除成功！"}));
+    EXPECT_EQ(rows_of("Bob"), 0);
+    EXPECT_EQ(rows_of("其他"), 9);
+    EXPECT_EQ(count("select count(*) from cc_quorvindel where name='其他' and gx='Bobby|||' and "
+                    "wk=''"),
+              1);
+    EXPECT_EQ(remembered(), "其他|||z；；；");
+    EXPECT_EQ(login->controls.books, QStringList({"其他", "Bobby"}));
+    EXPECT_TRUE(login->controls.delete_password.isEmpty());
+
+    // A new book of the same name (any case) starts empty.
+    add("BOB", "new");
+    login->choose_book("BOB");
+    login->controls.login_password = "new";
+    login->password_typed();
+    ASSERT_TRUE(login->log_in());
+    EXPECT_EQ(rows_of("Bob"), 3);  // its book row and the two seeded gift categories
+}
+
+TEST_F(DeleteBookTest, AFailingStepLeavesTheBookWhole) {
+    ASSERT_TRUE(
+        store.execute("create trigger keep_gifts before delete on lp_quorvindel "
+                      "begin select raise(abort, 'locked'); end"));
+    login->controls.delete_book = "Bob";
+    login->controls.delete_password = "pw";
+    EXPECT_FALSE(login->delete_book());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_EQ(rows_of("Bob"), 9);
+    EXPECT_EQ(count("select count(*) from cc_quorvindel where gx='Bobby|||Bob|||'"), 1);
+    EXPECT_EQ(remembered(), "Bob|||" + password_digest("pw") + "；；；其他|||z；；；");
+}
+
+TEST(LoginWithoutStore, DataFileThatDoesNotOpenIsReportedAndKept) {
+    test::TempHome home;
+    test::RecordingMessenger messages;
+    {
+        RecordStore store;
+        Login first;
+        ASSERT_TRUE(store.connect());
+        ASSERT_TRUE(store.execute("insert into cc_quorvindel (name,pass) values ('甲',?)",
+                                  {password_digest("pw")}));
+    }
+    RecordStore::release_all();
+    QFile f(data_file_path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    qputenv("TALLOWICK_DB_PASSWORD", "not the password");
+    Login login;
+    EXPECT_EQ(messages.texts(), QStringList({kDbOpenFailedText}));
+    EXPECT_TRUE(login.controls.books.isEmpty());
+    login.controls.login_book = "甲";
+    login.controls.login_password = "pw";
+    login.password_typed();
+    EXPECT_FALSE(login.log_in());
+    login.controls.add_name = "乙";
+    login.controls.add_password = login.controls.add_confirmation = "pw";
+    EXPECT_FALSE(login.add_book());
+    login.controls.delete_book = "甲";
+    login.controls.delete_password = "pw";
+    EXPECT_FALSE(login.delete_book());
+    qunsetenv("TALLOWICK_DB_PASSWORD");
+    EXPECT_EQ(messages.texts(), QStringList({kDbOpenFailedText, kDbOpenFailedText,
+                                             kDbOpenFailedText, kDbOpenFailedText}));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+}  // namespace

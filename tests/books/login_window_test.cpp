@@ -1,0 +1,165 @@
+#include "books/login_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "books/app_state.h"
+#include "books/login.h"
+#include "books/password_protection.h"
+#include "store/settings.h"
+#include "store/text.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+class LoginWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    template <typename T>
+    static T* find(QWidget& w, const char* name) {
+        T* child = w.findChild<T*>(QString::fromLatin1(name));
+        if (!child) qFatal("no control %s", name);
+        return child;
+    }
+
+    static void add_books() {
+        Login core;
+        for (const char* book : {"家庭", "Bob"}) {
+            core.controls.add_name = book;
+            core.controls.add_password = core.controls.add_confirmation = "pw";
+            QVERIFY(core.add_book());
+        }
+    }
+
+  private slots:
+    void has_the_four_tabs_and_masked_password_boxes() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        LoginWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tallowick V3.1"));
+        auto* tabs = find<QTabWidget>(w, "tabs");
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+        QCOMPARE(titles, QStringList({"登录帐本", "添加帐本", "删除帐本", "取回密码"}));
+        for (const char* name :
+             {"login_password", "add_password", "add_confirmation", "delete_password"})
+            QCOMPARE(find<QLineEdit>(w, name)->echoMode(), QLineEdit::Password);
+        for (QWidget* control : w.findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                qobject_cast<QAbstractButton*>(control)) {
+                if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
+                    continue;  // the line edit inside a combo box
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            }
+        }
+        QCOMPARE(find<QComboBox>(w, "recovery_questions")->currentText(),
+                 QStringLiteral("问题选择"));
+        QVERIFY(messages.shown.empty());
+    }
+
+    void remembered_book_logs_in_with_enter() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        add_books();
+        write_text_file(remembered_file_path(), "家庭|||" + password_digest("pw") + "；；；");
+        LoginWindow w;
+        QSignalSpy spy(&w, &LoginWindow::logged_in);
+        auto* books = find<QComboBox>(w, "login_books");
+        auto* password = find<QLineEdit>(w, "login_password");
+        auto* remember = find<QCheckBox>(w, "remember");
+        QCOMPARE(books->count(), 2);
+        QCOMPARE(books->currentIndex(), -1);
+
+        books->setCurrentIndex(0);
+        emit books->activated(0);
+        QCOMPARE(password->text(), password_digest("pw"));
+        QVERIFY(remember->isChecked());
+
+        // Typing replaces the remembered digest and clears the box.
+        password->clear();
+        QTest::keyClicks(password, "wrong");
+        QVERIFY(!remember->isChecked());
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(messages.last(), QStringLiteral("用户名或密码错误"));
+
+        emit books->activated(0);
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(app_state().book_name, QStringLiteral("家庭"));
+    }
+
+    void add_and_delete_refill_both_lists() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        LoginWindow w;
+        find<QLineEdit>(w, "add_name")->setText("新帐本");
+        QTest::keyClicks(find<QLineEdit>(w, "add_password"), "abc");
+        QTest::keyClicks(find<QLineEdit>(w, "add_confirmation"), "abc");
+        QTest::mouseClick(find<QPushButton>(w, "add"), Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList({"添加会员成功！"}));
+        QCOMPARE(find<QComboBox>(w, "login_books")->itemText(0), QStringLiteral("新帐本"));
+        auto* delete_books = find<QComboBox>(w, "delete_books");
+        QCOMPARE(delete_books->count(), 1);
+
+        delete_books->setCurrentIndex(0);
+        auto* password = find<QLineEdit>(w, "delete_password");
+        QTest::keyClicks(password, "abc");
+        QTest::mouseClick(find<QPushButton>(w, "delete"), Qt::LeftButton);
+        QCOMPARE(messages.last(), QStringLiteral("删除成功！"));
+        QCOMPARE(delete_books->count(), 0);
+        QCOMPARE(find<QComboBox>(w, "login_books")->count(), 0);
+        QVERIFY(password->text().isEmpty());
+    }
+
+    void recovery_opens_the_password_change() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        add_books();
+        app_state().book_name = "Bob";
+        QVERIFY(save_security_questions("我是谁？", "Robert", "我是哪里人？", "北京"));
+        app_state().book_name.clear();
+        messages.shown.clear();
+        LoginWindow w;
+        w.show();
+        auto* name = find<QLineEdit>(w, "recovery_name");
+        QTest::keyClicks(name, "Bob");
+        QTest::keyClick(name, Qt::Key_Return);  // leaves the box
+        QCOMPARE(find<QLabel>(w, "recovery_status")->text(), QStringLiteral("√"));
+        auto* questions = find<QComboBox>(w, "recovery_questions");
+        QCOMPARE(questions->count(), 2);
+        questions->setCurrentIndex(1);
+        find<QLineEdit>(w, "recovery_answer")->setText("北京");
+
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("password"), "reset");
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("confirmation"), "reset");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("change"), Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QPushButton>(w, "recovery_confirm"), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("修改密码"));
+        QCOMPARE(messages.texts(), QStringList({"验证成功！请修改新的密码！", "密码修改成功！"}));
+
+        Login core;
+        core.choose_book("Bob");
+        core.controls.login_password = "reset";
+        core.password_typed();
+        QVERIFY(core.log_in());
+    }
+};
+
+QTEST_MAIN(LoginWindowTest)
+#include "login_window_test.moc"

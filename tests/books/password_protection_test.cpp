@@ -1,0 +1,209 @@
+#include "books/password_protection.h"
+
+#include <gtest/gtest.h>
+
+#include "books/app_state.h"
+#include "books/login.h"
+#include "books/secret_answer.h"
+#include "store/messenger.h"
+#include "store/text.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+namespace {
+
+class PasswordProtectionTest : public ::testing::Test {
+  protected:
+    test::TempHome home;
+    test::RecordingMessenger messages;
+    std::unique_ptr<Login> login;
+    RecordStore store;
+
+    void SetUp() override {
+        login = std::make_unique<Login>();
+        for (const char* book : {"Bob", "甲"}) {
+            login->controls.add_name = book;
+            login->controls.add_password = login->controls.add_confirmation = "old";
+            ASSERT_TRUE(login->add_book());
+        }
+        ASSERT_TRUE(store.connect());
+        app_state().book_name = "Bob";
+        messages.shown.clear();
+    }
+
+    int rows(const QString& sql, const QVariantList& params = {}) {
+        Query q(store, sql, params);
+        return q.next() ? int(q.integer(0)) : -1;
+    }
+
+    bool logs_in(const QString& book, const QString& password) {
+        login->choose_book(book);
+        login->controls.login_password = password;
+        login->password_typed();
+        return login->log_in();
+    }
+
+    // The recovery tab: name box left, question chosen, answer typed, "确定".
+    bool recover(const QString& name, int question, const QString& answer) {
+        login->controls.recovery_name = name;
+        login->recovery_name_left();
+        if (question < login->controls.recovery_questions.size())
+            login->controls.recovery_question = login->controls.recovery_questions[question];
+        login->controls.recovery_answer = answer;
+        return login->check_recovery();
+    }
+};
+
+TEST(SecretAnswer, HashIsSaltedAndIgnoresLatinCaseOnly) {
+    const QString h1 = hash_answer("Tallowick 作者");
+    const QString h2 = hash_answer("Tallowick 作者");
+    EXPECT_TRUE(h1.startsWith("$argon2id$"));
+    EXPECT_NE(h1, h2);
+    EXPECT_FALSE(h1.contains("allowick"));
+    EXPECT_TRUE(answer_matches("TALLOWICK 作者", h1));
+    EXPECT_TRUE(answer_matches("tallowick 作者", h2));
+    EXPECT_FALSE(answer_matches("tallowick作者", h1));
+    EXPECT_FALSE(answer_matches("tallowick 作者", "tallowick 作者"));  // plain text never matches
+    EXPECT_FALSE(answer_matches("", ""));
+}
+
+TEST_F(PasswordProtectionTest, SavingAddsOneRowThenChangesItAndNeverStoresAnswers) {
+    EXPECT_FALSE(load_security_questions().found);
+    ASSERT_TRUE(save_security_questions("我是谁？", "Bob", "我是哪里人？", "北京"));
+    EXPECT_EQ(messages.shown.back().text, "密码提示问题设置成功！");
+    EXPECT_EQ(messages.shown.back().title, "恭喜");
+    ASSERT_TRUE(save_security_questions("我是谁？", "Robert", "问'题\"", "上海"));
+    EXPECT_EQ(rows("select count(*) from ff_quorvindel"), 1);
+    EXPECT_EQ(rows("select count(*) from ff_quorvindel where da1 like '%Robert%' or "
+                   "da2 like '%上海%'"),
+              0);
+    const SavedQuestions saved = load_security_questions();
+    EXPECT_TRUE(saved.found);
+    EXPECT_EQ(saved.question1, "我是谁？");
+    EXPECT_EQ(saved.question2, "问'题\"");
+    app_state().book_name = "甲";
+    EXPECT_FALSE(load_security_questions().found);  // another book's questions stay hidden
+}
+
+TEST_F(PasswordProtectionTest, SavingRefusesEmptyAndOverlongBoxes) {
+    struct Case {
+        QString q1, a1, q2, a2, message, title;
+    };
+    const QString empty = "问题和答案不能为空！";
+    const QString too_long = "内容太长：最多255个字符。";
+    const Case cases[] = {
+        {"", "a", "q", "a", empty, "错误！"},
+        {"q", "", "q", "a", empty, "错误！"},
+        {"q", "a", "", "a", empty, "错误！"},
+        {"q", "a", "q", "", empty, "错误！"},
+        {"q", QString(300, u'x'), "q", "a", too_long, "错误"},
+        {QString(300, u'问'), "a", "q", "a", "保存失败，数据没有写入！\n" + too_long, "错误"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        EXPECT_FALSE(save_security_questions(c.q1, c.a1, c.q2, c.a2));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, c.message);
+        EXPECT_EQ(messages.shown[0].title, c.title);
+    }
+    EXPECT_EQ(rows("select count(*) from ff_quorvindel"), 0);
+}
+
+TEST_F(PasswordProtectionTest, ChangingThePasswordChecksBoxesAndReportsAMissingBook) {
+    struct Case {
+        QString password, confirmation, message;
+    };
+    const Case cases[] = {{"a", "b", "两次输入的密码不同！"}, {"", "", "请输入新的密码！"}};
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        EXPECT_FALSE(change_password(c.password, c.confirmation));
+        EXPECT_EQ(messages.texts(), QStringList({c.message}));
+    }
+    ASSERT_TRUE(change_password("new", "new"));
+    EXPECT_EQ(messages.shown.back().title, "恭喜");
+    EXPECT_EQ(messages.last(), "密码修改成功！");
+    EXPECT_TRUE(logs_in("Bob", "new"));
+    EXPECT_FALSE(logs_in("Bob", "old"));
+    EXPECT_TRUE(logs_in("甲", "old"));
+
+    app_state().book_name = "没有这本";
+    messages.shown.clear();
+    EXPECT_FALSE(change_password("x", "x"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+}
+
+TEST_F(PasswordProtectionTest, RememberedOldDigestNoLongerLogsInAfterAChange) {
+    login->choose_book("Bob");
+    login->controls.login_password = "old";
+    login->password_typed();
+    login->controls.remember = true;
+    login->remember_clicked();
+    ASSERT_TRUE(change_password("new", "new"));
+    login->choose_book("Bob");
+    EXPECT_TRUE(login->controls.remember);
+    EXPECT_FALSE(login->log_in());
+}
+
+TEST_F(PasswordProtectionTest, RecoveryChecksTheChosenQuestionsAnswer) {
+    ASSERT_TRUE(save_security_questions("我是谁？", "Robert", "我是哪里人？", "北京"));
+    app_state().book_name.clear();
+
+    login->controls.recovery_name = "甲";
+    login->recovery_name_left();
+    EXPECT_EQ(login->controls.recovery_status, "(用户不存在或未设置密保)");
+    login->controls.recovery_question = kChooseQuestionText;
+    login->controls.recovery_answer = "x";
+    EXPECT_FALSE(login->check_recovery());
+
+    struct Case {
+        QString name;
+        int question;
+        QString answer;
+        bool right;
+    };
+    const Case cases[] = {
+        {"Bob", 0, "ROBERT", true},   // Latin case ignored
+        {"bob", 1, "北京", true},     // the name as the data file compares it
+        {"Bob", 1, "Robert", false},  // first answer to the second question
+        {"Bob", 0, "\" or \"1\"=\"1", false},
+        {"甲", 0, "Robert", false},  // the questions kept from Bob do not help 甲
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " " + c.answer.toStdString());
+        messages.shown.clear();
+        app_state().book_name.clear();
+        EXPECT_EQ(recover(c.name, c.question, c.answer), c.right);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        if (c.right) {
+            EXPECT_EQ(messages.shown[0].text, "验证成功！请修改新的密码！");
+            EXPECT_EQ(messages.shown[0].title, "恭喜");
+            EXPECT_EQ(app_state().book_name, c.name);
+        } else {
+            EXPECT_EQ(messages.shown[0].text, "验证失败！请输入正确的验证问答！");
+            EXPECT_EQ(messages.shown[0].title, "错误");
+            EXPECT_TRUE(app_state().book_name.isEmpty());
+        }
+    }
+    EXPECT_EQ(login->controls.recovery_questions, QStringList({"我是谁？", "我是哪里人？"}));
+
+    // A right answer leads to the password change of that book.
+    ASSERT_TRUE(recover("Bob", 0, "robert"));
+    ASSERT_TRUE(change_password("reset", "reset"));
+    EXPECT_TRUE(logs_in("Bob", "reset"));
+}
+
+TEST_F(PasswordProtectionTest, RecoveryDoesNothingWithEmptyBoxes) {
+    login->controls.recovery_status = "√";
+    login->controls.recovery_name = "";
+    login->recovery_name_left();
+    EXPECT_TRUE(login->controls.recovery_status.isEmpty());
+    login->controls.recovery_name = "Bob";
+    login->controls.recovery_question = "我是谁？";
+    login->controls.recovery_answer = "";
+    EXPECT_FALSE(login->check_recovery());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace
