@@ -70,6 +70,7 @@ CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
     list_->installEventFilter(this);
 
     auto* all = new QPushButton(QStringLiteral("全部分类"), this);
+    all->setAccessibleName(QStringLiteral("全部分类"));
     auto* income = new QPushButton(QStringLiteral("收 入"), this);
     income->setAccessibleName(QStringLiteral("收入"));
     auto* expense = new QPushButton(QStringLiteral("支 出"), this);
@@ -146,6 +147,7 @@ void CategoryWindow::copy_in() {
     side_->setCurrentIndex(std::max(0, int(kCategorySides.indexOf(form_.side_text))));
     order_->setText(form_.order_text);
     save_->setText(form_.button_caption());
+    save_->setAccessibleName(form_.button_caption());
 }
 
 void CategoryWindow::copy_out() {

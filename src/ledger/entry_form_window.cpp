@@ -50,8 +50,10 @@ EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
 
     income_ = new QRadioButton(QStringLiteral("收入"), this);
     income_->setObjectName(QStringLiteral("income"));
+    income_->setAccessibleName(QStringLiteral("收入"));
     expense_ = new QRadioButton(QStringLiteral("支出"), this);
     expense_->setObjectName(QStringLiteral("expense"));
+    expense_->setAccessibleName(QStringLiteral("支出"));
     auto* sides = new QButtonGroup(this);
     sides->addButton(income_);
     sides->addButton(expense_);
@@ -84,9 +86,11 @@ EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
     note_->installEventFilter(this);
 
     calculator_ = new QPushButton(QStringLiteral("计算器"), this);
+    calculator_->setAccessibleName(QStringLiteral("计算器"));
     calculator_->setAutoDefault(false);
     continuous_ = new QCheckBox(QStringLiteral("连续记帐"), this);
     continuous_->setObjectName(QStringLiteral("continuous"));
+    continuous_->setAccessibleName(QStringLiteral("连续记帐"));
     confirm_ = new QPushButton(QStringLiteral("确   定"), this);
     confirm_->setObjectName(QStringLiteral("confirm"));
     confirm_->setToolTip(QStringLiteral("【Enter键】"));
