@@ -83,6 +83,80 @@ void modify_category(CategoryForm& form, int row) {
     form.order_text = QString::number(r.order);
 }
 
+namespace {
+
+enum class Stored { Ok, NotFound, Failed };
+
+// The category and the renaming of what is filed under it, together or not at all. Returns
+// before any message is shown, so no box waits on an open transaction.
+Stored store_category(RecordStore& store, const CategoryForm& form, int px, QString& error) {
+    const QString& book = app_state().book_name;
+    Transaction tx(store);
+    if (!tx.ok()) {
+        error = store.last_error();
+        return Stored::Failed;
+    }
+    RecordSet rs;
+    rs.bind(store);
+    if (form.modify) {
+        if (!rs.open(QStringLiteral("bb_quorvindel where id=? and name=?"), {form.id, book})) {
+            error = rs.last_error();
+            return Stored::Failed;
+        }
+        if (rs.eof()) return Stored::NotFound;
+    } else {
+        if (!rs.open(QStringLiteral("bb_quorvindel where 1=0"))) {
+            error = rs.last_error();
+            return Stored::Failed;
+        }
+        rs.add_new();
+    }
+    rs.write_text(QStringLiteral("flname"), form.name_text);
+    rs.write_text(QStringLiteral("fllc"), form.side_text);
+    rs.write_text(QStringLiteral("name"), book);
+    rs.write_int(QStringLiteral("px"), px);
+    if (!rs.update()) {
+        error = rs.last_error();
+        return Stored::Failed;
+    }
+    if (form.modify &&
+        (!store.execute(
+             QStringLiteral("update aa_quorvindel set fl=?, lc=? where name=? and fl=? and lc=?"),
+             {form.side_text, form.name_text, book, form.old_side, form.old_name}) ||
+         !store.execute(QStringLiteral("update dd_quorvindel set lc=? where name=? and lc=?"),
+                        {form.name_text, book, form.old_name}))) {
+        error = store.last_error();
+        return Stored::Failed;
+    }
+    if (!tx.commit()) {
+        error = store.last_error();
+        return Stored::Failed;
+    }
+    return Stored::Ok;
+}
+
+// Deletes the book's rows with these ids, all or none.
+bool delete_ids(RecordStore& store, const std::vector<qint64>& ids, QString& error) {
+    Transaction tx(store);
+    bool ok = tx.ok();
+    for (size_t at = 0; ok && at < ids.size(); at += kDeleteChunk) {
+        QStringList terms;
+        QVariantList params{app_state().book_name};
+        for (size_t i = at; i < ids.size() && i < at + kDeleteChunk; ++i) {
+            terms << QStringLiteral("id=?");
+            params << ids[i];
+        }
+        ok = store.execute(QStringLiteral("delete from bb_quorvindel where name=? and (") +
+                               terms.join(QStringLiteral(" or ")) + u')',
+                           params);
+    }
+    if (ok) ok = tx.commit();
+    if (!ok) error = store.last_error();
+    return ok;
+}
+
+}  // namespace
+
 bool save_category(CategoryForm& form) {
     const AppState& s = app_state();
     if (form.name_text.isEmpty()) {
@@ -125,49 +199,20 @@ bool save_category(CategoryForm& form) {
         messenger().show(QStringLiteral("该分类已经存在！"), kError);
         return false;
     }
+    rs.close();
 
-    // The category and the renaming of what is filed under it happen together or not at all.
-    Transaction tx(store);
-    bool ok = tx.ok();
-    if (ok && form.modify) {
-        ok = rs.open(QStringLiteral("bb_quorvindel where id=? and name=?"), {form.id, s.book_name});
-        if (ok && rs.eof()) {
+    QString error;
+    switch (store_category(store, form, px, error)) {
+        case Stored::NotFound:
             messenger().show(QStringLiteral("分类修改失败：没有找到要修改的分类！"), kError);
             refresh_category_list(form);
             return false;
-        }
-    } else if (ok) {
-        ok = rs.open(QStringLiteral("bb_quorvindel where 1=0"));
-        rs.add_new();
+        case Stored::Failed:
+            messenger().show(QStringLiteral("分类保存失败！") + error, kError);
+            return false;
+        case Stored::Ok:
+            break;
     }
-    QString error = rs.last_error();
-    if (ok) {
-        rs.write_text(QStringLiteral("flname"), form.name_text);
-        rs.write_text(QStringLiteral("fllc"), form.side_text);
-        rs.write_text(QStringLiteral("name"), s.book_name);
-        rs.write_int(QStringLiteral("px"), px);
-        ok = rs.update();
-        error = rs.last_error();
-    }
-    if (ok && form.modify) {
-        ok = store.execute(
-                 QStringLiteral(
-                     "update aa_quorvindel set fl=?, lc=? where name=? and fl=? and lc=?"),
-                 {form.side_text, form.name_text, s.book_name, form.old_side, form.old_name}) &&
-             store.execute(QStringLiteral("update dd_quorvindel set lc=? where name=? and lc=?"),
-                           {form.name_text, s.book_name, form.old_name});
-        error = store.last_error();
-    }
-    if (ok) {
-        ok = tx.commit();
-        if (!ok) error = store.last_error();
-    }
-    if (!ok) {
-        messenger().show(QStringLiteral("分类保存失败！") + error, kError);
-        return false;
-    }
-    rs.close();
-
     messenger().show(QStringLiteral("分类修改成功!"), QStringLiteral("恭喜"));
     app_state().list_mode = 1;
     refresh_ledger_list();
@@ -188,21 +233,9 @@ bool delete_categories(CategoryForm& form, const std::vector<int>& rows) {
         messenger().show(kDbErrorText);
         return false;
     }
-    Transaction tx(store);
-    bool ok = tx.ok();
-    for (size_t at = 0; ok && at < ids.size(); at += kDeleteChunk) {
-        QStringList terms;
-        QVariantList params{app_state().book_name};
-        for (size_t i = at; i < ids.size() && i < at + kDeleteChunk; ++i) {
-            terms << QStringLiteral("id=?");
-            params << ids[i];
-        }
-        ok = store.execute(QStringLiteral("delete from bb_quorvindel where name=? and (") +
-                               terms.join(QStringLiteral(" or ")) + u')',
-                           params);
-    }
-    if (ok) ok = tx.commit();
-    if (!ok) messenger().show(QStringLiteral("删除失败！") + store.last_error(), kError);
+    QString error;
+    const bool ok = delete_ids(store, ids, error);
+    if (!ok) messenger().show(QStringLiteral("删除失败！") + error, kError);
     refresh_category_list(form);
     // The main window's "查询" box lists the categories.
     if (ok) refresh_ledger_list();

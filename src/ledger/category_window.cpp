@@ -66,6 +66,9 @@ CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
     list_->setColumnWidth(kSide, 80);
     list_->setColumnHidden(kId, true);
     list_->setColumnWidth(kOrder, 50);
+    // The columns fill the narrow window; a vertical scroll bar takes its room from 排序.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
 
@@ -78,6 +81,7 @@ CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
     auto* views = new QVBoxLayout;
     for (QPushButton* b : {all, income, expense}) {
         b->setAutoDefault(false);
+        b->setFixedWidth(64);
         views->addWidget(b);
     }
     views->addStretch();
@@ -108,9 +112,11 @@ CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
     fields->setColumnStretch(1, 1);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(4);
     top->addWidget(list_, 1);
     top->addLayout(views);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top, 1);
     layout->addWidget(group);
 

@@ -16,10 +16,6 @@ const QString kExpense = QStringLiteral("支出");
 
 void show_db_error() { messenger().show(kDbErrorText); }
 
-void show_write_error(const QString& what, const QString& detail) {
-    messenger().show(what + detail, QStringLiteral("错误"));
-}
-
 }  // namespace
 
 QString EntryForm::side_text() const { return side == EntrySide::Income ? kIncome : kExpense; }
@@ -131,68 +127,47 @@ bool apply_account_effect(RecordStore& store, const QString& method, const QStri
                                   account_effect(side, amount));
 }
 
-ConfirmOutcome confirm_entry(EntryForm& form) {
+namespace {
+
+struct StoreResult {
+    ConfirmOutcome outcome = ConfirmOutcome::Failed;
+    QString text;  // the message for a refusal or failure
+};
+
+// The entry and the balances it moves, stored whole or not at all. Returns before any
+// message is shown, so no box waits on an open transaction.
+StoreResult store_entry(RecordStore& store, const EntryForm& form, double amount) {
     const AppState& s = app_state();
-    if (form.amount_text.trimmed().isEmpty()) {
-        messenger().show(QStringLiteral("金额不能为空！"));
-        return ConfirmOutcome::Refused;
-    }
-    bool is_number = false;
-    const double amount = read_number_text(form.amount_text, &is_number);
-    if (!is_number) {
-        messenger().show(QStringLiteral("金额必须是数字！"));
-        return ConfirmOutcome::Refused;
-    }
     const QString side = form.side_text();
     const QString method = form.payment_method.isEmpty() ? kCash : form.payment_method;
     const bool modify = s.selected_record_id > 0;
-    const QString failed = modify ? QStringLiteral("修改失败！") : QStringLiteral("记帐失败！");
-
-    RecordStore store;
-    if (!store.connect()) {
-        show_db_error();
-        return ConfirmOutcome::Refused;
-    }
-    // The entry and the balances it moves are stored whole or not at all.
     Transaction tx(store);
-    if (!tx.ok()) {
-        show_write_error(failed, store.last_error());
-        return ConfirmOutcome::Failed;
-    }
+    if (!tx.ok()) return {ConfirmOutcome::Failed, store.last_error()};
     RecordSet rs;
     rs.bind(store);
     QString old_note;
     QString old_side;
     double old_amount = 0;
     if (modify) {
-        if (!rs.open(QStringLiteral("aa_quorvindel where id=?"), {s.selected_record_id})) {
-            show_write_error(failed, rs.last_error());
-            return ConfirmOutcome::Failed;
-        }
-        if (rs.eof()) {
-            messenger().show(QStringLiteral("该帐目已经不存在，无法修改！"),
-                             QStringLiteral("错误"));
-            return ConfirmOutcome::Refused;
-        }
-        if (rs.text(QStringLiteral("name")).compare(s.book_name, Qt::CaseInsensitive) != 0) {
-            messenger().show(QStringLiteral("这是其他帐本共享的帐目，只能查看，不能修改！"),
-                             QStringLiteral("错误"));
-            return ConfirmOutcome::Refused;
-        }
+        if (!rs.open(QStringLiteral("aa_quorvindel where id=?"), {s.selected_record_id}))
+            return {ConfirmOutcome::Failed, rs.last_error()};
+        if (rs.eof())
+            return {ConfirmOutcome::Refused, QStringLiteral("该帐目已经不存在，无法修改！")};
+        if (rs.text(QStringLiteral("name")).compare(s.book_name, Qt::CaseInsensitive) != 0)
+            return {ConfirmOutcome::Refused,
+                    QStringLiteral("这是其他帐本共享的帐目，只能查看，不能修改！")};
         old_amount = rs.number(QStringLiteral("qqqq"));
         old_note = rs.text(QStringLiteral("bs"));
         old_side = rs.text(QStringLiteral("fl"));
     }
 
-    // Account effects first, then the note to store.
+    // The old effect goes back whenever the entry had an account, whatever the note box says.
     bool ok = true;
     if (modify)
         ok = revert_account_effect(store, payment_method_of(old_note), old_side, old_amount);
     if (ok && method != kCash) ok = apply_account_effect(store, method, side, amount);
-    if (!ok) {
-        show_write_error(failed, store.last_error());
-        return ConfirmOutcome::Failed;
-    }
+    if (!ok) return {ConfirmOutcome::Failed, store.last_error()};
+
     QString note;
     if (!modify) {
         note = form.note.trimmed() + payment_marker(method);
@@ -206,10 +181,8 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
     }
 
     if (!modify) {
-        if (!rs.open(QStringLiteral("aa_quorvindel where 1=0"))) {
-            show_write_error(failed, rs.last_error());
-            return ConfirmOutcome::Failed;
-        }
+        if (!rs.open(QStringLiteral("aa_quorvindel where 1=0")))
+            return {ConfirmOutcome::Failed, rs.last_error()};
         rs.add_new();
         rs.write_text(QStringLiteral("name"), s.book_name);
     }
@@ -219,18 +192,45 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
     rs.write_number(QStringLiteral("qqqq"), amount);
     rs.write_text(QStringLiteral("lc"), form.category);
     rs.write_text(QStringLiteral("bs"), note);
-    if (!rs.update()) {
-        show_write_error(failed, rs.last_error());
-        return ConfirmOutcome::Failed;
-    }
-    if (!tx.commit()) {
-        show_write_error(failed, store.last_error());
-        return ConfirmOutcome::Failed;
-    }
+    if (!rs.update()) return {ConfirmOutcome::Failed, rs.last_error()};
+    if (!tx.commit()) return {ConfirmOutcome::Failed, store.last_error()};
+    return {modify ? ConfirmOutcome::Modified : ConfirmOutcome::Added, {}};
+}
 
-    if (modify) {
-        messenger().show(QStringLiteral("修改成功！"), QStringLiteral("恭喜"));
-        return ConfirmOutcome::Modified;
+}  // namespace
+
+ConfirmOutcome confirm_entry(EntryForm& form) {
+    if (form.amount_text.trimmed().isEmpty()) {
+        messenger().show(QStringLiteral("金额不能为空！"));
+        return ConfirmOutcome::Refused;
+    }
+    bool is_number = false;
+    const double amount = read_number_text(form.amount_text, &is_number);
+    if (!is_number) {
+        messenger().show(QStringLiteral("金额必须是数字！"));
+        return ConfirmOutcome::Refused;
+    }
+    RecordStore store;
+    if (!store.connect()) {
+        show_db_error();
+        return ConfirmOutcome::Refused;
+    }
+    const StoreResult result = store_entry(store, form, amount);
+    switch (result.outcome) {
+        case ConfirmOutcome::Refused:
+            messenger().show(result.text, QStringLiteral("错误"));
+            return result.outcome;
+        case ConfirmOutcome::Failed:
+            messenger().show((app_state().selected_record_id > 0 ? QStringLiteral("修改失败！")
+                                                                 : QStringLiteral("记帐失败！")) +
+                                 result.text,
+                             QStringLiteral("错误"));
+            return result.outcome;
+        case ConfirmOutcome::Modified:
+            messenger().show(QStringLiteral("修改成功！"), QStringLiteral("恭喜"));
+            return result.outcome;
+        default:
+            break;
     }
     remembered_category() = form.category;
     form.amount_text.clear();
