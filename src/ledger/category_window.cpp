@@ -1,0 +1,224 @@
+#include "ledger/category_window.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tw {
+namespace {
+
+enum Column { kNumber, kName, kSide, kId, kOrder, kColumns };
+
+QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text.chopped(1));
+    return label;
+}
+
+QStandardItem* cell(const QString& text, Qt::Alignment align) {
+    auto* item = new QStandardItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    item->setEditable(false);
+    return item;
+}
+
+}  // namespace
+
+CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
+    : QDialog(parent), from_entry_form_(from_entry_form) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("分类管理"));
+    resize(368, 500);
+
+    model_ = new QStandardItemModel(0, kColumns, this);
+    model_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("分类名称"),
+                                       QStringLiteral("种类"), QStringLiteral("编号"),
+                                       QStringLiteral("排序")});
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("categories"));
+    list_->setAccessibleName(QStringLiteral("分类列表"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(22);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->setColumnWidth(kNumber, 50);
+    list_->setColumnWidth(kName, 100);
+    list_->setColumnWidth(kSide, 80);
+    list_->setColumnHidden(kId, true);
+    list_->setColumnWidth(kOrder, 50);
+    // The columns fill the narrow window; a vertical scroll bar takes its room from 排序.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+
+    auto* all = new QPushButton(QStringLiteral("全部分类"), this);
+    all->setAccessibleName(QStringLiteral("全部分类"));
+    auto* income = new QPushButton(QStringLiteral("收 入"), this);
+    income->setAccessibleName(QStringLiteral("收入"));
+    auto* expense = new QPushButton(QStringLiteral("支 出"), this);
+    expense->setAccessibleName(QStringLiteral("支出"));
+    auto* views = new QVBoxLayout;
+    for (QPushButton* b : {all, income, expense}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(64);
+        views->addWidget(b);
+    }
+    views->addStretch();
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setMaxLength(255);
+    side_ = new QComboBox(this);
+    side_->setObjectName(QStringLiteral("side"));
+    side_->addItems(kCategorySides);
+    order_ = new QLineEdit(this);
+    order_->setObjectName(QStringLiteral("order"));
+    order_->setValidator(new QIntValidator(-32768, 32767, order_));
+    order_->setMaximumWidth(60);
+    save_ = new QPushButton(this);
+    save_->setObjectName(QStringLiteral("save"));
+    save_->setDefault(true);
+
+    auto* group = new QGroupBox(QStringLiteral("分类添加"), this);
+    auto* fields = new QGridLayout(group);
+    fields->addWidget(caption(QStringLiteral("名称："), name_, group), 0, 0);
+    fields->addWidget(name_, 0, 1, 1, 3);
+    fields->addWidget(caption(QStringLiteral("种类："), side_, group), 1, 0);
+    fields->addWidget(side_, 1, 1);
+    fields->addWidget(caption(QStringLiteral("排序："), order_, group), 1, 2);
+    fields->addWidget(order_, 1, 3);
+    fields->addWidget(save_, 2, 3);
+    fields->setColumnStretch(1, 1);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(list_, 1);
+    top->addLayout(views);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(top, 1);
+    layout->addWidget(group);
+
+    setTabOrder(list_, all);
+    setTabOrder(all, income);
+    setTabOrder(income, expense);
+    setTabOrder(expense, name_);
+    setTabOrder(name_, side_);
+    setTabOrder(side_, order_);
+    setTabOrder(order_, save_);
+
+    connect(all, &QPushButton::clicked, this, [this] { show_view(1); });
+    connect(income, &QPushButton::clicked, this, [this] { show_view(2); });
+    connect(expense, &QPushButton::clicked, this, [this] { show_view(3); });
+    connect(save_, &QPushButton::clicked, this, &CategoryWindow::save_clicked);
+    connect(list_, &QTableView::doubleClicked, this, &CategoryWindow::modify_clicked);
+    connect(list_, &QTableView::customContextMenuRequested, this, &CategoryWindow::show_menu);
+
+    refresh_category_list(form_);
+    copy_in();
+    name_->setFocus();
+}
+
+void CategoryWindow::copy_in() {
+    model_->removeRows(0, model_->rowCount());
+    int number = 0;
+    for (const CategoryRow& r : form_.rows) {
+        model_->appendRow({cell(QString::number(++number), Qt::AlignLeft),
+                           cell(r.name, Qt::AlignHCenter), cell(r.side, Qt::AlignHCenter),
+                           cell(QString::number(r.id), Qt::AlignLeft),
+                           cell(QString::number(r.order), Qt::AlignHCenter)});
+    }
+    name_->setText(form_.name_text);
+    side_->setCurrentIndex(std::max(0, int(kCategorySides.indexOf(form_.side_text))));
+    order_->setText(form_.order_text);
+    save_->setText(form_.button_caption());
+    save_->setAccessibleName(form_.button_caption());
+}
+
+void CategoryWindow::copy_out() {
+    form_.name_text = name_->text();
+    form_.side_text = side_->currentText();
+    form_.order_text = order_->text();
+}
+
+void CategoryWindow::show_view(int view) {
+    category_view() = view;
+    copy_out();
+    refresh_category_list(form_);
+    copy_in();
+}
+
+void CategoryWindow::new_clicked() {
+    copy_out();
+    new_category(form_);
+    copy_in();
+    name_->setFocus();
+}
+
+void CategoryWindow::modify_clicked() {
+    copy_out();
+    QModelIndex current = list_->currentIndex();
+    modify_category(form_, current.isValid() ? current.row() : -1);
+    copy_in();
+    name_->setFocus();
+    name_->selectAll();
+}
+
+void CategoryWindow::delete_clicked() {
+    copy_out();
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    delete_categories(form_, rows);
+    copy_in();
+}
+
+void CategoryWindow::save_clicked() {
+    copy_out();
+    save_category(form_);
+    copy_in();
+}
+
+void CategoryWindow::show_menu(const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("新建"), this, &CategoryWindow::new_clicked);
+    menu.addAction(QStringLiteral("修改"), this, &CategoryWindow::modify_clicked);
+    menu.addAction(QStringLiteral("删除"), this, &CategoryWindow::delete_clicked);
+    menu.exec(list_->viewport()->mapToGlobal(pos));
+}
+
+bool CategoryWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a row of the list is "修改", as a double click is.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            modify_clicked();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tw

@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+
+#include "ledger/categories.h"
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tw {
+
+/// @brief The modal category window: lists the current book's categories by view, adds,
+/// modifies (renaming what is filed under them) and deletes them.
+class CategoryWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CategoryWindow(QWidget* parent = nullptr, bool from_entry_form = false);
+    /// Opened by the entry form's "+" button, which refills its boxes when this closes.
+    bool from_entry_form() const { return from_entry_form_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void copy_in();
+    void copy_out();
+    void show_view(int view);
+    void new_clicked();
+    void modify_clicked();
+    void delete_clicked();
+    void save_clicked();
+    void show_menu(const QPoint& pos);
+
+    CategoryForm form_;
+    bool from_entry_form_ = false;
+    QTableView* list_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QComboBox* side_ = nullptr;
+    QLineEdit* order_ = nullptr;
+    QPushButton* save_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,54 @@
+#pragma once
+#include <QDialog>
+#include <QTime>
+
+#include "ledger/entry_form.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace tw {
+
+/// @brief The modal form that adds one ledger entry or modifies the one named by
+/// AppState::selected_record_id.
+class EntryFormWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit EntryFormWindow(QWidget* parent = nullptr);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void copy_in();
+    void copy_out();
+    void fill_category_box();
+    void fill_payment_box();
+    void side_clicked(EntrySide side);
+    void open_category_window();
+    void open_calculator();
+    void confirm();
+
+    EntryForm form_;
+    QTime time_of_day_;  // the date box shows only the date
+    QDateEdit* date_ = nullptr;
+    QRadioButton* income_ = nullptr;
+    QRadioButton* expense_ = nullptr;
+    QLineEdit* amount_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QToolButton* add_category_ = nullptr;
+    QComboBox* payment_ = nullptr;
+    QToolButton* add_payment_ = nullptr;
+    QPlainTextEdit* note_ = nullptr;
+    QPushButton* calculator_ = nullptr;
+    QCheckBox* continuous_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,369 @@
+#include "ledger/entry_form.h"
+
+#include "ledger/payment_marker.h"
+#include "ledger_fixture.h"
+#include "store/text.h"
+
+using namespace tw;
+
+namespace {
+
+const QString kCard = QStringLiteral("工资卡");
+const QString kCredit = QStringLiteral("信用卡");
+
+class EntryFormTest : public test::LedgerFixture {
+  protected:
+    qint64 card = 0;
+    qint64 credit = 0;
+
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        remembered_category().clear();
+        card = add_account(kCard, 1000);
+        credit = add_account(kCredit, 500);
+        add_category("餐饮", "支出", 2);
+        add_category("交通", "支出", 1);
+        add_category("工资", "收入", 1);
+    }
+
+    EntryForm open_add() {
+        app_state().selected_record_id = 0;
+        app_state().edit_mode = false;
+        EntryForm form;
+        load_entry_form(form);
+        return form;
+    }
+    EntryForm open_modify(qint64 id) {
+        app_state().selected_record_id = id;
+        app_state().edit_mode = true;
+        EntryForm form;
+        load_entry_form(form);
+        return form;
+    }
+    // Adds an expense through the form and returns its id.
+    qint64 add_through_form(const QString& amount, const QString& method, const QString& note) {
+        EntryForm form = open_add();
+        form.amount_text = amount;
+        form.payment_method = method;
+        form.note = note;
+        EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Added) << messages.last().toStdString();
+        return store.last_insert_id();
+    }
+    qint64 last_entry() {
+        Query q(store, "select max(id) from aa_quorvindel");
+        return q.next() ? q.integer(0) : 0;
+    }
+};
+
+TEST_F(EntryFormTest, AddMovesTheAccountAndMarksTheNote) {
+    struct Case {
+        QString method;
+        QString amount;
+        double card_after;
+        QString note;
+    } cases[] = {
+        {kCard, "30", 970, "午饭  收支方式：工资卡"},
+        {kCash, "30", 1000, "午饭  收支方式：现金"},
+        {kCard, "30元", 970, "午饭  收支方式：工资卡"},  // the leading number counts
+        {kCard, "-30", 1030, "午饭  收支方式：工资卡"},  // stored as typed, reverses the effect
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString() + " " + c.method.toStdString());
+        store.execute("update xyk_quorvindel set qqqq=1000 where id=?", {card});
+        refreshes = 0;
+        messages.shown.clear();
+        EntryForm form = open_add();
+        EXPECT_EQ(form.title, "添加收支");
+        EXPECT_EQ(form.side, EntrySide::Expense);
+        form.amount_text = c.amount;
+        form.payment_method = c.method;
+        form.category = "餐饮";
+        form.note = "  午饭 ";
+        ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Added);
+        qint64 id = last_entry();
+        EXPECT_EQ(balance(card), c.card_after);
+        EXPECT_EQ(field("aa_quorvindel", id, "bs"), c.note);
+        EXPECT_EQ(field("aa_quorvindel", id, "fl"), "支出");
+        EXPECT_EQ(field("aa_quorvindel", id, "lc"), "餐饮");
+        EXPECT_EQ(field("aa_quorvindel", id, "name"), "家");
+        EXPECT_EQ(read_number_text(c.amount), field("aa_quorvindel", id, "qqqq").toDouble() / 1e4);
+        EXPECT_EQ(balance(credit), 500);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "记帐成功！");
+        EXPECT_EQ(messages.shown[0].title, "恭喜");
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(remembered_category(), "餐饮");
+        EXPECT_TRUE(form.amount_text.isEmpty());
+        EXPECT_TRUE(form.note.isEmpty());
+    }
+}
+
+TEST_F(EntryFormTest, BadAmountIsRefusedAndNothingIsStored) {
+    struct Case {
+        QString amount;
+        QString message;
+    } cases[] = {
+        {"", "金额不能为空！"},       {"   ", "金额不能为空！"}, {"abc", "金额必须是数字！"},
+        {"元30", "金额必须是数字！"}, {"-", "金额必须是数字！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        messages.shown.clear();
+        EntryForm form = open_add();
+        form.amount_text = c.amount;
+        form.payment_method = kCard;
+        EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Refused);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_EQ(form.amount_text, c.amount);
+    }
+    EXPECT_EQ(count("aa_quorvindel"), 0);
+    EXPECT_EQ(balance(card), 1000);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(remembered_category().isEmpty());
+}
+
+TEST_F(EntryFormTest, ModifyRevertsTheOldEffectAndWritesTheNote) {
+    // The stored entry is an expense of 30; before the modify the card holds 970 when the entry
+    // was added from it (through the form) and 1000 for an old entry without marker.
+    struct Case {
+        const char* name;
+        bool through_form;  // else an old entry without marker, stored directly
+        QString stored_note;
+        QString note_box;
+        QString method;
+        QString amount;
+        QString note_after;
+        double card_after;
+        double credit_after;
+    } cases[] = {
+        {"same account, new amount", true, "午饭", "午饭  收支方式：工资卡", kCard, "40",
+         "午饭  收支方式：工资卡", 960, 500},
+        {"marker box text trimmed", true, "午饭", " 晚饭  收支方式：工资卡 ", kCard, "30",
+         "晚饭  收支方式：工资卡", 1000 - 30, 500},
+        {"to cash, marker still in box", true, "午饭", "午饭  收支方式：工资卡", kCash, "30",
+         "午饭", 1000, 500},
+        {"to cash, marker removed from box", true, "午饭", " 午饭 ", kCash, "30", "午饭", 1000,
+         500},
+        {"to another account", true, "午饭", "晚饭", kCredit, "30", "晚饭  收支方式：信用卡", 1000,
+         470},
+        {"old entry without marker keeps untrimmed text", false, " 旧帐 ", " 旧帐 ", kCard, "30",
+         " 旧帐   收支方式：工资卡", 970, 500},
+        {"old entry without marker stays cash", false, " 旧帐 ", " 旧帐 ", kCash, "30", "旧帐",
+         1000, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.execute("delete from aa_quorvindel");
+        store.execute("update xyk_quorvindel set qqqq=case id when ? then 1000 else 500 end",
+                      {card});
+        qint64 id = c.through_form ? add_through_form("30", kCard, c.stored_note)
+                                   : add_entry("支出", 30, "餐饮", c.stored_note);
+        refreshes = 0;
+        messages.shown.clear();
+
+        EntryForm form = open_modify(id);
+        EXPECT_EQ(form.title, "修改收支");
+        EXPECT_FALSE(form.continuous_enabled);
+        EXPECT_EQ(form.amount_text, "30");
+        EXPECT_EQ(form.payment_method, c.through_form ? kCard : kCash);
+        form.note = c.note_box;
+        form.payment_method = c.method;
+        form.amount_text = c.amount;
+        ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Modified) << messages.last().toStdString();
+        EXPECT_EQ(field("aa_quorvindel", id, "bs"), c.note_after);
+        EXPECT_EQ(balance(card), c.card_after);
+        EXPECT_EQ(balance(credit), c.credit_after);
+        EXPECT_EQ(count("aa_quorvindel"), 1);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "修改成功！");
+        EXPECT_EQ(messages.shown[0].title, "恭喜");
+        EXPECT_EQ(refreshes, 0) << "the main window refreshes when the form closes";
+    }
+}
+
+TEST_F(EntryFormTest, ModifyingTheSideTurnsTheEffectAround) {
+    qint64 id = add_through_form("30", kCard, "");
+    ASSERT_EQ(balance(card), 970);
+    EntryForm form = open_modify(id);
+    choose_side(form, EntrySide::Income);
+    EXPECT_FALSE(app_state().edit_mode);
+    EXPECT_EQ(form.categories, QStringList{"工资"});
+    form.amount_text = "50";
+    ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Modified);
+    EXPECT_EQ(balance(card), 1050);  // 970 + 30 back + 50 income
+    EXPECT_EQ(field("aa_quorvindel", id, "fl"), "收入");
+    EXPECT_EQ(field("aa_quorvindel", id, "lc"), "工资");
+}
+
+TEST_F(EntryFormTest, AFailingEntryWriteLeavesTheBalancesAlone) {
+    // A category longer than its column makes the entry's write fail after the balance moved.
+    EntryForm form = open_add();
+    form.amount_text = "30";
+    form.payment_method = kCard;
+    form.category = QString(256, u'餐');
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
+    EXPECT_EQ(balance(card), 1000);
+    EXPECT_EQ(count("aa_quorvindel"), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.shown[0].text.startsWith("记帐失败！"));
+    EXPECT_EQ(form.amount_text, "30") << "the form keeps what was typed";
+    EXPECT_TRUE(remembered_category().isEmpty());
+    EXPECT_EQ(refreshes, 0);
+
+    qint64 id = add_through_form("30", kCard, "午饭");
+    ASSERT_EQ(balance(card), 970);
+    messages.shown.clear();
+    form = open_modify(id);
+    form.amount_text = "40";
+    form.payment_method = kCredit;
+    form.category = QString(256, u'餐');
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
+    EXPECT_EQ(balance(card), 970);
+    EXPECT_EQ(balance(credit), 500);
+    EXPECT_EQ(field("aa_quorvindel", id, "qqqq").toDouble(), 300000);
+    EXPECT_EQ(field("aa_quorvindel", id, "bs"), "午饭  收支方式：工资卡");
+    EXPECT_EQ(messages.texts().filter("成功").size(), 0);
+
+    // An amount beyond what a money column holds fails the same way.
+    messages.shown.clear();
+    form = open_add();
+    form.amount_text = "1e300";
+    form.payment_method = kCard;
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
+    EXPECT_EQ(balance(card), 970);
+    EXPECT_EQ(messages.shown.at(0).title, "错误");
+}
+
+TEST_F(EntryFormTest, EntriesOfViewedOrVanishedBooksAreNotModified) {
+    app_state().visible_books = {"邻居"};
+    qint64 their_card = add_account(kCard, 2000, "邻居");
+    qint64 theirs = add_entry("支出", 30, "餐饮", "饭  收支方式：工资卡", "邻居");
+    EntryForm form = open_modify(theirs);
+    EXPECT_EQ(form.amount_text, "30");  // viewing is allowed
+    form.amount_text = "99";
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Refused);
+    EXPECT_EQ(messages.shown.at(0).title, "错误");
+    EXPECT_TRUE(messages.shown.at(0).text.contains("其他帐本"));
+    EXPECT_EQ(field("aa_quorvindel", theirs, "qqqq").toDouble(), 300000);
+    EXPECT_EQ(balance(card), 1000);
+    EXPECT_EQ(balance(their_card), 2000);
+
+    qint64 id = add_through_form("30", kCard, "");
+    form = open_modify(id);
+    store.execute("delete from aa_quorvindel where id=?", {id});
+    messages.shown.clear();
+    form.amount_text = "40";
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Refused);
+    EXPECT_EQ(messages.shown.at(0).title, "错误");
+    EXPECT_EQ(balance(card), 970);
+    EXPECT_EQ(messages.texts().filter("成功").size(), 0);
+}
+
+TEST_F(EntryFormTest, PaymentBoxListsCashThenTheBooksAccountsNewestFirst) {
+    add_account("邻居的卡", 1, "邻居");
+    add_account("新卡", 1);
+    app_state().visible_books = {"邻居"};
+    EntryForm form = open_add();
+    EXPECT_EQ(form.payment_methods, (QStringList{kCash, "新卡", kCredit, kCard}));
+    EXPECT_EQ(form.payment_method, kCash);
+
+    qint64 id = add_entry("支出", 5, "餐饮", "x  收支方式：信用卡");
+    form = open_modify(id);
+    EXPECT_EQ(form.payment_method, kCredit);
+    qint64 gone = add_entry("支出", 5, "餐饮", "x  收支方式：旧卡");
+    form = open_modify(gone);
+    EXPECT_EQ(form.payment_method, kCash);  // an account that no longer exists is not listed
+}
+
+TEST_F(EntryFormTest, CategoriesOfTheSideFromTheVisibleBooksByOrder) {
+    add_category("早餐", "支出", 0, "邻居");
+    add_category("餐饮", "支出", 3, "邻居");
+    add_category("别人的", "支出", 0, "陌生人");
+    app_state().visible_books = {"邻居"};
+    EntryForm form = open_add();
+    EXPECT_EQ(form.categories, (QStringList{"早餐", "交通", "餐饮", "餐饮"}));
+    EXPECT_EQ(form.category, "早餐");
+    choose_side(form, EntrySide::Income);
+    EXPECT_EQ(form.categories, QStringList{"工资"});
+}
+
+TEST_F(EntryFormTest, PreselectsTheRememberedCategoryWhenAddingAndTheOwnWhenModifying) {
+    qint64 own = add_entry("支出", 5, "交通", "");
+    add_through_form("30", kCash, "");  // first category: 交通
+    EntryForm form = open_add();
+    form.category = "餐饮";
+    form.amount_text = "1";
+    ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Added);
+    ASSERT_EQ(remembered_category(), "餐饮");
+
+    EXPECT_EQ(open_add().category, "餐饮");
+    form = open_modify(own);
+    EXPECT_EQ(form.category, "交通");
+    // Changing the side ends the preselection of the entry's own category.
+    choose_side(form, EntrySide::Expense);
+    EXPECT_EQ(form.category, "餐饮");
+
+    remembered_category() = "不存在";
+    EXPECT_EQ(open_add().category, "交通");  // not listed: the first stays selected
+}
+
+TEST_F(EntryFormTest, ContinuousModeKeepsDateSideMethodAndCategory) {
+    EntryForm form = open_add();
+    const QDateTime date(QDate(2024, 3, 5), QTime(9, 30));
+    form.date = date;
+    choose_side(form, EntrySide::Income);
+    form.continuous = true;
+    form.payment_method = kCard;
+    for (const char* amount : {"100", "200"}) {
+        form.amount_text = amount;
+        form.note = "奖金";
+        ASSERT_EQ(confirm_entry(form), ConfirmOutcome::AddedStayOpen);
+        EXPECT_TRUE(form.amount_text.isEmpty());
+        EXPECT_TRUE(form.note.isEmpty());
+        EXPECT_EQ(form.date, date);
+        EXPECT_EQ(form.side, EntrySide::Income);
+        EXPECT_EQ(form.payment_method, kCard);
+        EXPECT_EQ(form.category, "工资");
+    }
+    EXPECT_EQ(balance(card), 1300);
+    Query q(store, "select ttime, fl, lc from aa_quorvindel order by id");
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        EXPECT_EQ(q.text(0), "2024-03-05 09:30:00");
+        EXPECT_EQ(q.text(1), "收入");
+        EXPECT_EQ(q.text(2), "工资");
+    }
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(EntryFormTest, RefillKeepsChoicesAndTypedValues) {
+    qint64 id = add_through_form("30", kCredit, "午饭");
+    EntryForm form = open_modify(id);
+    form.amount_text = "45";
+    form.note = "改过的";
+    form.category = "交通";
+    add_category("零食", "支出", 0);
+    add_account("新卡", 1);
+    refill_entry_choices(form);
+    EXPECT_EQ(form.categories, (QStringList{"零食", "交通", "餐饮"}));
+    EXPECT_EQ(form.category, "交通");
+    EXPECT_EQ(form.payment_methods.size(), 4);
+    EXPECT_EQ(form.payment_method, kCredit);
+    EXPECT_EQ(form.amount_text, "45");
+    EXPECT_EQ(form.note, "改过的");
+    ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Modified);
+    EXPECT_EQ(count("aa_quorvindel"), 1);
+    EXPECT_EQ(field("aa_quorvindel", id, "lc"), "交通");
+    EXPECT_EQ(balance(credit), 455);
+}
+
+TEST_F(EntryFormTest, QuotesAndSqlInTheNoteAreStoredAsTyped) {
+    const QString note = R"(a "b" 'c'); delete from aa_quorvindel; --)";
+    add_through_form("1", kCash, note);
+    EXPECT_EQ(field("aa_quorvindel", last_entry(), "bs"), note + payment_marker(kCash));
+}
+
+}  // namespace

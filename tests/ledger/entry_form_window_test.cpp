@@ -1,0 +1,171 @@
+#include "ledger/entry_form_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "books/app_state.h"
+#include "ledger/category_window.h"
+#include "ledger/ledger_refresh.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/startup.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+class EntryFormWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TempHome> home;
+    std::unique_ptr<test::RecordingMessenger> messages;
+    RecordStore store;
+
+    template <typename T>
+    static T* control(QWidget& w, const QString& name) {
+        for (T* c : w.findChildren<T*>())
+            if (c->accessibleName() == name || c->objectName() == name) return c;
+        return nullptr;
+    }
+    int entries() {
+        Query q(store, "select count(*) from aa_quorvindel");
+        return q.next() ? int(q.integer(0)) : -1;
+    }
+
+  private slots:
+    void init() {
+        home = std::make_unique<test::TempHome>();
+        messages = std::make_unique<test::RecordingMessenger>();
+        QVERIFY(run_startup(store).store_open);
+        step_category_order();
+        QVERIFY(store.connect());
+        QVERIFY(store.execute("insert into cc_quorvindel (name, pass) values (?, '')", {"家"}));
+        QVERIFY(
+            store.execute("insert into bb_quorvindel (flname, fllc, name, px) values "
+                          "('餐饮','支出','家',1), ('工资','收入','家',1)"));
+        QVERIFY(store.execute(
+            "insert into xyk_quorvindel (kname, qqqq, name) values ('工资卡', 1000, '家')"));
+        app_state().book_name = "家";
+    }
+    void cleanup() {
+        store.close();
+        messages.reset();
+        home.reset();
+    }
+
+    void confirmAddsTheEntryAndCloses() {
+        EntryFormWindow w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("添加收支"));
+        QCOMPARE(w.focusWidget(), control<QLineEdit>(w, "金额"));
+        QTest::keyClicks(control<QLineEdit>(w, "金额"), "30");
+        control<QComboBox>(w, "收支方式")->setCurrentText("工资卡");
+        control<QPlainTextEdit>(w, "备注")->setPlainText("午饭");
+        // Enter in the amount box presses "确   定".
+        QTest::keyClick(control<QLineEdit>(w, "金额"), Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(entries(), 1);
+        Query q(store, "select bs, lc from aa_quorvindel");
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QString("午饭  收支方式：工资卡"));
+        QCOMPARE(q.text(1), QString("餐饮"));
+        QCOMPARE(messages->last(), QString("记帐成功！"));
+    }
+
+    void badAmountKeepsTheFormOpen() {
+        EntryFormWindow w;
+        w.show();
+        control<QLineEdit>(w, "金额")->setText("abc");
+        control<QPushButton>(w, "确定")->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(messages->last(), QString("金额必须是数字！"));
+        QCOMPARE(entries(), 0);
+    }
+
+    void continuousModeStaysOpenAndEmptiesTheAmount() {
+        EntryFormWindow w;
+        w.show();
+        control<QCheckBox>(w, "连续记帐")->setChecked(true);
+        control<QRadioButton>(w, "收入")->click();
+        QCOMPARE(control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
+        control<QLineEdit>(w, "金额")->setText("100");
+        control<QPlainTextEdit>(w, "备注")->setPlainText("奖金");
+        QTest::keyClick(control<QPlainTextEdit>(w, "备注"), Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QCOMPARE(entries(), 1);
+        QVERIFY(control<QLineEdit>(w, "金额")->text().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(w, "备注")->toPlainText().isEmpty());
+        QVERIFY(control<QRadioButton>(w, "收入")->isChecked());
+        QCOMPARE(control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
+    }
+
+    void modifyModeShowsTheEntry() {
+        QVERIFY(
+            store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
+                          "('收入', 125000, '工资', '三月  收支方式：工资卡', '家', "
+                          "'2024-03-05 10:00:00')"));
+        app_state().selected_record_id = store.last_insert_id();
+        app_state().edit_mode = true;
+        EntryFormWindow w;
+        QCOMPARE(w.windowTitle(), QString("修改收支"));
+        QVERIFY(!control<QCheckBox>(w, "连续记帐")->isEnabled());
+        QVERIFY(!control<QToolButton>(w, "添加收支方式")->isEnabled());
+        QVERIFY(control<QRadioButton>(w, "收入")->isChecked());
+        QCOMPARE(control<QLineEdit>(w, "金额")->text(), QString("12.5"));
+        QCOMPARE(control<QComboBox>(w, "收支方式")->currentText(), QString("工资卡"));
+        QCOMPARE(control<QPlainTextEdit>(w, "备注")->toPlainText(),
+                 QString("三月  收支方式：工资卡"));
+        QCOMPARE(control<QDateEdit>(w, "日期")->date(), QDate(2024, 3, 5));
+    }
+
+    void plusOpensTheCategoryWindowAndRefillKeepsTypedValues() {
+        QVERIFY(
+            store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
+                          "('支出', 300000, '餐饮', '午饭', '家', '2024-03-05 10:00:00')"));
+        const qint64 id = store.last_insert_id();
+        app_state().selected_record_id = id;
+        app_state().edit_mode = true;
+        EntryFormWindow w;
+        w.show();
+        control<QLineEdit>(w, "金额")->setText("45");
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* categories = qobject_cast<CategoryWindow*>(QApplication::activeModalWidget());
+            QVERIFY(categories);
+            seen = categories->from_entry_form();
+            control<QLineEdit>(*categories, "名称")->setText("零食");
+            control<QComboBox>(*categories, "种类")->setCurrentText("支出");
+            control<QLineEdit>(*categories, "排序")->setText("0");
+            control<QPushButton>(*categories, "save")->click();
+            categories->reject();
+        });
+        control<QToolButton>(w, "添加分类")->click();
+        QVERIFY(seen);
+        QCOMPARE(w.windowTitle(), QString("修改收支"));
+        QCOMPARE(control<QLineEdit>(w, "金额")->text(), QString("45"));
+        QCOMPARE(control<QPlainTextEdit>(w, "备注")->toPlainText(), QString("午饭"));
+        auto* box = control<QComboBox>(w, "收支分类");
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->itemText(0), QString("零食"));
+        QCOMPARE(box->currentText(), QString("餐饮"));
+        QCOMPARE(app_state().selected_record_id, id);
+        QVERIFY(app_state().edit_mode);
+
+        control<QPushButton>(w, "确定")->click();
+        QCOMPARE(entries(), 1);
+        Query q(store, "select qqqq from aa_quorvindel where id=?", {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.real(0), 45.0);
+    }
+};
+
+QTEST_MAIN(EntryFormWindowTest)
+#include "entry_form_window_test.moc"
