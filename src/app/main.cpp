@@ -6,19 +6,44 @@
 #include "store/settings.h"
 #include "ui/message_box_view.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tallowick"));
-    QApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+namespace {
 
-    QCommandLineParser parser;
+void describe(QCommandLineParser& parser, QCommandLineOption& home) {
     parser.setApplicationDescription(QStringLiteral("Tallowick: household account books"));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(home);
+}
+
+bool wants_information_only(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCommandLineParser parser;
     QCommandLineOption home(QStringLiteral("home"),
                             QStringLiteral("Run directory holding the settings and data files."),
                             QStringLiteral("DIR"));
-    parser.addOption(home);
+    describe(parser, home);
+    // --help and --version answer without needing a display.
+    if (wants_information_only(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("tallowick"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+        parser.process(core);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tallowick"));
+    QApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
     parser.process(app);
 
     QString dir = parser.value(home);
