@@ -33,9 +33,10 @@ QString id_terms(size_t count) {
 void prepare_ledger_store() {
     step_category_order();
     RecordStore store;
-    if (store.connect())
-        store.execute(QStringLiteral(
-            "create index if not exists aa_quorvindel_name_ttime on aa_quorvindel(name,ttime)"));
+    if (!store.connect()) return;
+    store.execute(QStringLiteral(
+        "create index if not exists aa_quorvindel_name_ttime on aa_quorvindel(name,ttime)"));
+    store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
 }
 
 bool modify_entry(RecordStore& store, qint64 id) {

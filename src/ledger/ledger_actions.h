@@ -12,8 +12,11 @@ namespace tw {
 class RecordStore;
 class LedgerList;
 
-/// Runs the main window's schema step and makes sure the ledger's index exists.
+/// Runs the main window's schema step, makes sure the ledger's index exists and gives the
+/// shared connection a page cache that holds a large ledger: every page read otherwise costs
+/// a decryption, and the list is read whole at every refresh.
 void prepare_ledger_store();
+inline constexpr int kLedgerCacheKiB = 65536;
 
 /// Modify the entry `id` (0: no row). Sets selected_record_id and edit_mode and returns true
 /// when the entry form may open; otherwise the user was told why.

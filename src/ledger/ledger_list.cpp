@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -203,6 +204,35 @@ bool set_days_condition(const QString& days_text, QDate today) {
     return true;
 }
 
+QString amount_text(double value) {
+    const double scaled = value * 10000.0;
+    // Up to 13 digits the "%.13g" text of a money value is exactly its four decimals.
+    if (std::fabs(scaled) < 1e13) {
+        const qint64 k = std::llround(scaled);
+        if (double(k) / 10000.0 == value) {
+            char buf[32];
+            char* end = buf + sizeof buf;
+            char* p = end;
+            quint64 u = quint64(k < 0 ? -k : k);
+            int fraction = int(u % 10000);
+            quint64 whole = u / 10000;
+            if (fraction) {
+                int digits = 4;
+                while (fraction % 10 == 0) fraction /= 10, --digits;
+                for (int i = 0; i < digits; ++i, fraction /= 10) *--p = char('0' + fraction % 10);
+                *--p = '.';
+            }
+            do {
+                *--p = char('0' + whole % 10);
+                whole /= 10;
+            } while (whole);
+            if (k < 0) *--p = '-';
+            return QString::fromLatin1(p, int(end - p));
+        }
+    }
+    return number_text(value);
+}
+
 LedgerColours parse_ledger_colours(const QString& text) {
     auto value = [&](const QString& key) -> quint32 {
         QStringList pieces = text.split(key);
@@ -261,6 +291,7 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
                    QStringLiteral("元，余额：") + number_text(income - expense) +
                    QStringLiteral("元");
     colours_ = colours;
+    text_day_ = 0;
     today_ = qint32(today.toJulianDay());
     yesterday_ = today_ - 1;
     return true;
@@ -299,13 +330,18 @@ QString LedgerList::cell_text(int row, int column) const {
         case kColumnId:
             return QString::number(r.id);
         case kColumnDate:
-            return r.day ? date_weekday_text(QDate::fromJulianDay(r.day)) : QString();
+            if (!r.day) return {};
+            if (r.day != text_day_) {
+                day_text_ = date_weekday_text(QDate::fromJulianDay(r.day));
+                text_day_ = r.day;
+            }
+            return day_text_;
         case kColumnCategory:
             return categories_[r.category];
         case kColumnIncome:
-            return r.income ? number_text(r.amount) : QString();
+            return r.income ? amount_text(r.amount) : QString();
         case kColumnExpense:
-            return r.income ? QString() : number_text(r.amount);
+            return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
             return r.note;
     }

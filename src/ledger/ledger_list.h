@@ -65,6 +65,9 @@ void set_date_range(QDate from, QDate to);
 /// The days box ("7" = from the start of the day six days ago); false when it holds no number.
 bool set_days_condition(const QString& days_text, QDate today);
 
+/// The same text as number_text ("%.13g"), made quickly for money values (four decimals).
+QString amount_text(double value);
+
 /// Colours as 0x00BBGGRR, as color.ini holds them.
 struct CellColours {
     quint32 text = 0;
@@ -131,6 +134,9 @@ class LedgerList {
     LedgerColours colours_;
     qint32 today_ = 0;
     qint32 yesterday_ = 0;
+    // Neighbouring rows mostly share their day.
+    mutable qint32 text_day_ = 0;
+    mutable QString day_text_;
 };
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 
 #include "ledger_fixture.h"
 #include "store/messenger.h"
+#include "store/text.h"
 
 using namespace tw;
 
@@ -247,6 +248,19 @@ TEST_F(LedgerListTest, AFailingStoreShowsTheErrorAndKeepsTheRows) {
     EXPECT_FALSE(list.refresh(fresh, QDate(2008, 5, 10)));
     EXPECT_EQ(msg.last(), kDbErrorText);
     EXPECT_EQ(list.row_count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AmountText, MatchesTheGeneralNumberText) {
+    std::vector<double> values = {0,      -0.0,    0.3,         12.5,          100,
+                                  0.0001, -0.0001, 1250.8,      -1749.2,       999999999.9999,
+                                  1e9,    1e13,    123456789.1, 1e-5,          0.1 + 0.2,
+                                  9e14,   -9e14,   1.0 / 3.0,   1234567890123, 33.33333};
+    for (qint64 k = -200000; k <= 200000; k += 37) values.push_back(double(k) / 10000.0);
+    for (double v : values) EXPECT_EQ(amount_text(v), number_text(v)) << v;
 }
 
 }  // namespace
