@@ -59,15 +59,16 @@ bool modify_entry(RecordStore& store, qint64 id) {
     return true;
 }
 
-bool delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
+DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示")))
+        return DeleteOutcome::Cancelled;
     if (ids.empty()) {
         messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
-        return false;
+        return DeleteOutcome::NotDeleted;
     }
     if (!store.connect()) {
         messenger().show(kDbErrorText);
-        return false;
+        return DeleteOutcome::NotDeleted;
     }
     const QString book = app_state().book_name;
     Transaction tx(store);
@@ -94,7 +95,7 @@ bool delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
             while (q.next()) {
                 if (q.integer(0) == 0) {
                     messenger().show(kSharedDeleteText, QStringLiteral("错误"));
-                    return false;
+                    return DeleteOutcome::NotDeleted;
                 }
                 effects.push_back(
                     {payment_method_of(q.text(3)), -account_effect(q.text(1), q.real(2))});
@@ -107,9 +108,9 @@ bool delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
     }
     if (!ok || !tx.commit()) {
         messenger().show(kDeleteFailedText, QStringLiteral("错误"));
-        return false;
+        return DeleteOutcome::NotDeleted;
     }
-    return true;
+    return DeleteOutcome::Deleted;
 }
 
 std::optional<QString> selection_totals(const LedgerList& list, const std::vector<int>& rows) {

@@ -22,9 +22,10 @@ inline constexpr int kLedgerCacheKiB = 65536;
 /// when the entry form may open; otherwise the user was told why.
 bool modify_entry(RecordStore& store, qint64 id);
 
+enum class DeleteOutcome { Cancelled, NotDeleted, Deleted };
 /// Asks, then deletes the entries `ids` in one transaction, each account paid through getting
-/// its effect back. Entries of other books are refused. True when rows were deleted.
-bool delete_entries(RecordStore& store, const std::vector<qint64>& ids);
+/// its effect back. Entries of other books are refused and nothing changes.
+DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids);
 
 /// The statistics text of the selected rows of `list`, or nothing (with a message) when
 /// fewer than two are selected.

@@ -24,14 +24,14 @@ TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
     ASSERT_TRUE(
         store.execute("create trigger no_delete before delete on aa_quorvindel "
                       "begin select raise(abort, 'locked'); end"));
-    EXPECT_FALSE(delete_entries(store, {a, b, c}));
+    EXPECT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::NotDeleted);
     EXPECT_EQ(msg.last(), "删除失败！");
     EXPECT_EQ(balance("工资卡"), 870);
     EXPECT_EQ(entry_count(), 4);
     ASSERT_TRUE(store.execute("drop trigger no_delete"));
 
     msg.shown.clear();
-    ASSERT_TRUE(delete_entries(store, {a, b, c}));
+    ASSERT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::Deleted);
     ASSERT_EQ(msg.asked.size(), 2u);
     EXPECT_EQ(msg.asked.back().text, "确定要删除吗？");
     EXPECT_EQ(msg.asked.back().title, "提示");
@@ -49,12 +49,12 @@ TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
 TEST_F(LedgerActionsTest, DeleteAsksFirstThenNeedsASelection) {
     qint64 a = add("支出", 1, "2008-05-01 00:00:00");
     msg.answer = false;
-    EXPECT_FALSE(delete_entries(store, {a}));
+    EXPECT_EQ(delete_entries(store, {a}), DeleteOutcome::Cancelled);
     EXPECT_TRUE(msg.shown.empty());
     EXPECT_EQ(entry_count(), 1);
 
     msg.answer = true;
-    EXPECT_FALSE(delete_entries(store, {}));
+    EXPECT_EQ(delete_entries(store, {}), DeleteOutcome::NotDeleted);
     EXPECT_EQ(msg.last(), "最少要选择1个记录才能删除！");
     EXPECT_EQ(msg.asked.size(), 2u);
 }
@@ -65,7 +65,7 @@ TEST_F(LedgerActionsTest, DeleteOfManyRowsTakesThemAll) {
     for (int i = 0; i < 1200; ++i) ids.push_back(add("支出", i, "2008-05-01 00:00:00"));
     tx.commit();
     add("支出", 1, "2008-05-01 00:00:00");
-    ASSERT_TRUE(delete_entries(store, ids));
+    ASSERT_EQ(delete_entries(store, ids), DeleteOutcome::Deleted);
     EXPECT_EQ(entry_count(), 1);
 }
 
@@ -76,7 +76,7 @@ TEST_F(LedgerActionsTest, RowsOfViewedBooksCannotBeModifiedOrDeleted) {
     qint64 own = add("支出", 10, "2008-05-01 00:00:00", "餐饮", "  收支方式：工资卡");
     qint64 shared = add("支出", 20, "2008-05-02 00:00:00", "餐饮", "  收支方式：工资卡", "小红");
 
-    EXPECT_FALSE(delete_entries(store, {own, shared}));
+    EXPECT_EQ(delete_entries(store, {own, shared}), DeleteOutcome::NotDeleted);
     EXPECT_EQ(msg.shown.back().title, "错误");
     EXPECT_TRUE(msg.last().contains("不能删除"));
     EXPECT_EQ(entry_count(), 2);
