@@ -257,7 +257,8 @@ void MainWindow::build_list() {
     const int date_width =
         view_->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月30日 周三")) + 16;
     const int widths[] = {0, std::max(130, date_width), 70, 80, 80, 370};
-    for (int c = 1; c < kLedgerColumnCount; ++c) view_->setColumnWidth(c, widths[c]);
+    for (int c = 1; c < kColumnNote; ++c) view_->setColumnWidth(c, widths[c]);
+    view_->horizontalHeader()->setMinimumSectionSize(40);
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
