@@ -261,29 +261,38 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
         source.params);
     if (!q.ok()) return false;
 
-    std::vector<Row> rows;
-    std::vector<QString> categories;
+    // The old rows go first: two lists of a million rows need not be held at once.
+    rows_.clear();
+    rows_.shrink_to_fit();
+    notes_.clear();
+    notes_.shrink_to_fit();
+    categories_.clear();
     QHash<QString, quint32> category_index;
     double income = 0, expense = 0;
+    quint32 last_category = 0;
     while (q.next()) {
         Row r;
         r.id = q.integer(0);
         r.day = julian_day_of(q.text(1));
         r.income = q.integer(2) != 0;
         QString lc = q.text(3);
-        auto it = category_index.constFind(lc);
-        if (it == category_index.cend()) {
-            it = category_index.insert(lc, quint32(categories.size()));
-            categories.push_back(lc);
+        if (!categories_.empty() && categories_[last_category] == lc) {
+            r.category = last_category;
+        } else {
+            auto it = category_index.constFind(lc);
+            if (it == category_index.cend()) {
+                it = category_index.insert(lc, quint32(categories_.size()));
+                categories_.push_back(lc);
+            }
+            r.category = last_category = it.value();
         }
-        r.category = it.value();
-        r.note = q.text(4);
+        const QString bs = q.text(4);
+        r.note = quint32(notes_.size());
+        notes_.append(reinterpret_cast<const char16_t*>(bs.utf16()), size_t(bs.size()));
         r.amount = q.real(5);
         (r.income ? income : expense) += r.amount;
-        rows.push_back(std::move(r));
+        rows_.push_back(r);
     }
-    rows_ = std::move(rows);
-    categories_ = std::move(categories);
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -319,6 +328,12 @@ bool LedgerList::show_category(RecordStore& store, const QString& category, QDat
     return fill(store, category_query_source(category), category, today, read_ledger_colours());
 }
 
+QString LedgerList::note(int row) const {
+    const size_t begin = rows_[row].note;
+    const size_t end = size_t(row) + 1 < rows_.size() ? rows_[row + 1].note : notes_.size();
+    return QString(reinterpret_cast<const QChar*>(notes_.data() + begin), qsizetype(end - begin));
+}
+
 QDate LedgerList::date(int row) const {
     qint32 day = rows_[row].day;
     return day ? QDate::fromJulianDay(day) : QDate();
@@ -343,7 +358,7 @@ QString LedgerList::cell_text(int row, int column) const {
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return r.note;
+            return note(row);
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "books/app_state.h"
@@ -116,15 +117,19 @@ class LedgerList {
     QStringList query_items() const { return query_items_; }
 
   private:
+    // 32 bytes a row; the notes sit end to end in one buffer, so a million rows cost one
+    // allocation instead of a million.
     struct Row {
         qint64 id;
         double amount;
         qint32 day;  // Julian day of ttime; 0 when it is not a date
         quint32 category;
+        quint32 note;  // where its note starts in notes_
         bool income;
-        QString note;
     };
+    QString note(int row) const;
     std::vector<Row> rows_;
+    std::u16string notes_;
     std::vector<QString> categories_;
     QString totals_text_;
     double income_sum_ = 0;
