@@ -1,0 +1,155 @@
+#include "ledger/ledger_actions.h"
+
+#include <algorithm>
+
+#include "books/app_state.h"
+#include "ledger/ledger_list.h"
+#include "ledger/payment_marker.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/settings.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+const QString kSharedModifyText = QStringLiteral("这是其他帐本共享给本帐本查看的帐目，不能修改！");
+const QString kSharedDeleteText =
+    QStringLiteral("所选帐目中有其他帐本共享给本帐本查看的帐目，不能删除！");
+const QString kDeleteFailedText = QStringLiteral("删除失败！");
+
+// Keeps each statement well within the engine's limit of bound values.
+constexpr size_t kIdsPerStatement = 500;
+
+QString id_terms(size_t count) {
+    QStringList terms;
+    for (size_t i = 0; i < count; ++i) terms << QStringLiteral("id=?");
+    return terms.join(QStringLiteral(" or "));
+}
+
+}  // namespace
+
+void prepare_ledger_store() {
+    step_category_order();
+    RecordStore store;
+    if (!store.connect()) return;
+    store.execute(QStringLiteral(
+        "create index if not exists aa_quorvindel_name_ttime on aa_quorvindel(name,ttime)"));
+    store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
+}
+
+bool modify_entry(RecordStore& store, qint64 id) {
+    if (id == 0) {
+        messenger().show(QStringLiteral("未选择记录！"));
+        return false;
+    }
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    Query q(store, QStringLiteral("select name=? from aa_quorvindel where id=?"),
+            {app_state().book_name, id});
+    if (q.next() && q.integer(0) == 0) {
+        messenger().show(kSharedModifyText, QStringLiteral("错误"));
+        return false;
+    }
+    app_state().selected_record_id = id;
+    app_state().edit_mode = true;
+    return true;
+}
+
+DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示")))
+        return DeleteOutcome::Cancelled;
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
+        return DeleteOutcome::NotDeleted;
+    }
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return DeleteOutcome::NotDeleted;
+    }
+    const QString book = app_state().book_name;
+    Transaction tx(store);
+    bool ok = tx.ok();
+    for (size_t at = 0; ok && at < ids.size(); at += kIdsPerStatement) {
+        const size_t n = std::min(kIdsPerStatement, ids.size() - at);
+        QVariantList chunk;
+        for (size_t i = at; i < at + n; ++i) chunk << ids[i];
+        const QString terms = id_terms(n);
+        // Each deleted entry gives its payment account its amount back.
+        struct Effect {
+            QString method;
+            double delta;
+        };
+        std::vector<Effect> effects;
+        {
+            Query q(store,
+                    QStringLiteral("select name=?,fl,qqqq,bs from aa_quorvindel where ") + terms,
+                    QVariantList{book} + chunk);
+            if (!q.ok()) {
+                ok = false;
+                break;
+            }
+            while (q.next()) {
+                if (q.integer(0) == 0) {
+                    messenger().show(kSharedDeleteText, QStringLiteral("错误"));
+                    return DeleteOutcome::NotDeleted;
+                }
+                effects.push_back(
+                    {payment_method_of(q.text(3)), -account_effect(q.text(1), q.real(2))});
+            }
+        }
+        for (const Effect& e : effects)
+            if (!(ok = change_account_balance(store, book, e.method, e.delta))) break;
+        if (ok)
+            ok = store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms, chunk);
+    }
+    if (!ok || !tx.commit()) {
+        messenger().show(kDeleteFailedText, QStringLiteral("错误"));
+        return DeleteOutcome::NotDeleted;
+    }
+    return DeleteOutcome::Deleted;
+}
+
+std::optional<QString> selection_totals(const LedgerList& list, const std::vector<int>& rows) {
+    if (rows.size() < 2) {
+        messenger().show(QStringLiteral("最少要选择2个款项才可以统计！"));
+        return std::nullopt;
+    }
+    double income = 0, expense = 0;
+    for (int row : rows) (list.is_income(row) ? income : expense) += list.amount(row);
+    return QStringLiteral("所选择的款项统计结果-总收入：") + number_text(income) +
+           QStringLiteral("元 总支出：") + number_text(expense) + QStringLiteral("元，余额：") +
+           number_text(income - expense) + QStringLiteral("元");
+}
+
+int due_pending_count(RecordStore& store, QDate today) {
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return 0;
+    }
+    SqlCondition v = visible_books_condition();
+    // A data file from before the pending items has no such table: nothing is due.
+    Query q(store,
+            QStringLiteral("select count(*) from dd_quorvindel where ") + v.sql +
+                QStringLiteral(" and ttime3>=? and ttime3<? and ynbx='yes'"),
+            v.params + QVariantList{stored_date_text(today), stored_date_text(today.addDays(1))});
+    return q.next() ? int(q.integer(0)) : 0;
+}
+
+QString pending_reminder_text(int count) {
+    return QStringLiteral("您今天有 ") + QString::number(count) + QStringLiteral(" 条预结算帐目!");
+}
+
+int next_skin() {
+    int n = skin_number() + 1;
+    if (n < 1 || n > 33) n = 1;
+    set_skin_number(n);
+    apply_skin(n);
+    set_setting(u'p', n);
+    return n;
+}
+
+}  // namespace tw

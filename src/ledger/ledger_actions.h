@@ -1,0 +1,49 @@
+#pragma once
+// What the main window does with the listed entries and around them: modify and delete,
+// the statistics of a selection, the pending-item reminder, the skin step and the
+// store preparation at opening. Windows pass control values in; messages go to messenger().
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tw {
+
+class RecordStore;
+class LedgerList;
+
+/// Runs the main window's schema step, makes sure the ledger's index exists and gives the
+/// shared connection a page cache that holds a large ledger: every page read otherwise costs
+/// a decryption, and the list is read whole at every refresh.
+void prepare_ledger_store();
+inline constexpr int kLedgerCacheKiB = 65536;
+
+/// Modify the entry `id` (0: no row). Sets selected_record_id and edit_mode and returns true
+/// when the entry form may open; otherwise the user was told why.
+bool modify_entry(RecordStore& store, qint64 id);
+
+enum class DeleteOutcome { Cancelled, NotDeleted, Deleted };
+/// Asks, then deletes the entries `ids` in one transaction, each account paid through getting
+/// its effect back. Entries of other books are refused and nothing changes.
+DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids);
+
+/// The statistics text of the selected rows of `list`, or nothing (with a message) when
+/// fewer than two are selected.
+std::optional<QString> selection_totals(const LedgerList& list, const std::vector<int>& rows);
+
+/// The number of the visible books' pending items due on `today` with a reminder; 0 when
+/// there are none or the table cannot be read.
+int due_pending_count(RecordStore& store, QDate today);
+/// "您今天有 N 条预结算帐目!"
+QString pending_reminder_text(int count);
+inline const QString kReminderTitle = QStringLiteral("Tallowick提醒您：");
+inline constexpr int kReminderFirstPeriod = 2000;
+inline constexpr int kReminderLaterPeriod = 1800000;
+
+/// The next skin (1 after 33): stored as setting "p" and applied. Returns its number.
+int next_skin();
+
+/// The text shown when no calculator could be started.
+inline const QString kNoCalculatorText = QStringLiteral("没有找到可以启动的计算器！");
+
+}  // namespace tw

@@ -1,0 +1,377 @@
+#include "ledger/ledger_list.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/settings.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+// The date condition of AppState as SQL; dates are stored as sortable text.
+void append_date_condition(SqlCondition& c) {
+    const DateCondition& dc = app_state().date_condition;
+    if (dc.empty()) return;
+    c.sql += QStringLiteral(" and ttime>=?");
+    c.params << stored_date_text(dc.from);
+    if (dc.to.isValid()) {
+        c.sql += QStringLiteral(" and ttime<=?");
+        c.params << stored_date_text(dc.to);
+    }
+}
+
+void append_day_range(SqlCondition& c, QDate first, QDate end) {
+    c.sql += QStringLiteral(" and ttime>=? and ttime<?");
+    c.params << stored_date_text(first) << stored_date_text(end);
+}
+
+// "YYYY-MM-DD…" → Julian day; 0 when the text is not a date.
+qint32 julian_day_of(const QString& t) {
+    if (t.size() < 10) return 0;
+    auto digits = [&](int from, int n, int& out) {
+        out = 0;
+        for (int i = from; i < from + n; ++i) {
+            char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, m, d;
+    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return 0;
+    QDate date(y, m, d);
+    return date.isValid() ? qint32(date.toJulianDay()) : 0;
+}
+
+}  // namespace
+
+QString main_window_title() {
+    return app_state().book_name + QStringLiteral(" 的小帐本 -- 《TallowickV3.1》");
+}
+
+QString order_clause(int sort_column, bool ascending) {
+    // The old engine sorted the truth value fl='收入' with true as -1, so ascending put that
+    // side first; fl<>'收入' ascending gives the same order here.
+    QString keys;
+    switch (sort_column) {
+        case 2:
+            keys = QStringLiteral("lc");
+            break;
+        case 3:
+            keys = QStringLiteral("fl<>'收入',qqqq");
+            break;
+        case 4:
+            keys = QStringLiteral("fl<>'支出',qqqq");
+            break;
+        case 5:
+            keys = QStringLiteral("bs");
+            break;
+        default:
+            keys = QStringLiteral("ttime");
+    }
+    return QStringLiteral(" order by ") + keys +
+           (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+}
+
+QStringList ledger_column_titles(int sort_column, bool ascending) {
+    QStringList titles = {QStringLiteral("编号"),
+                          QStringLiteral("日期"),
+                          QStringLiteral("收支分类"),
+                          kIncome,
+                          kExpense,
+                          QStringLiteral("备注")};
+    if (sort_column >= 1 && sort_column <= 5)
+        titles[sort_column] += ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+    return titles;
+}
+
+QString list_mode_label(int mode, const QString& category) {
+    switch (mode) {
+        case kModeAll:
+            return QStringLiteral("所有");
+        case kModeThisMonth:
+            return QStringLiteral("本月");
+        case kModeIncome:
+            return QStringLiteral("所有收入");
+        case kModeExpense:
+            return QStringLiteral("所有支出");
+        case kModeCategory:
+            return category;
+        case kModeToday:
+            return QStringLiteral("今天");
+        case kModeYesterday:
+            return QStringLiteral("昨天");
+        case kModeDateRange:
+            return QStringLiteral("时间段");
+    }
+    return {};
+}
+
+SqlCondition ledger_source(QDate today) {
+    const AppState& s = app_state();
+    SqlCondition c = visible_books_condition();
+    c.sql = QStringLiteral("aa_quorvindel where ") + c.sql;
+    switch (s.list_mode) {
+        case kModeThisMonth: {
+            QDate first(today.year(), today.month(), 1);
+            append_day_range(c, first, first.addMonths(1));
+            break;
+        }
+        case kModeToday:
+            append_day_range(c, today, today.addDays(1));
+            break;
+        case kModeYesterday:
+            append_day_range(c, today.addDays(-1), today);
+            break;
+        case kModeIncome:
+            c.sql += QStringLiteral(" and fl='收入'");
+            append_date_condition(c);
+            break;
+        case kModeExpense:
+            c.sql += QStringLiteral(" and fl='支出'");
+            append_date_condition(c);
+            break;
+        default:  // all, category (left for all by a refresh), date range
+            append_date_condition(c);
+    }
+    c.sql += order_clause(s.sort_column, s.sort_ascending);
+    return c;
+}
+
+SqlCondition category_query_source(const QString& category) {
+    SqlCondition c = visible_books_condition();
+    c.sql = QStringLiteral("aa_quorvindel where ") + c.sql + QStringLiteral(" and lc=?");
+    c.params << category;
+    append_date_condition(c);
+    c.sql += QStringLiteral(" order by ttime desc");
+    return c;
+}
+
+QStringList category_query_items(RecordStore& store) {
+    SqlCondition v = visible_books_condition();
+    Query q(store,
+            QStringLiteral("select flname from bb_quorvindel where ") + v.sql +
+                QStringLiteral(" order by px asc"),
+            v.params);
+    QStringList names;
+    while (q.next()) {
+        QString name = q.text(0);
+        if (!names.contains(name)) names.prepend(name);
+    }
+    return names;
+}
+
+void sort_by_column(int column) {
+    AppState& s = app_state();
+    if (column == s.sort_column) {
+        s.sort_ascending = !s.sort_ascending;
+    } else {
+        s.sort_column = column;
+        s.sort_ascending = false;
+    }
+}
+
+namespace {
+// Modes that ignore the date condition switch to the date-range view, so the boxes show.
+void leave_fixed_period_mode() {
+    int& mode = app_state().list_mode;
+    if (mode == kModeThisMonth || mode == kModeToday || mode == kModeYesterday)
+        mode = kModeDateRange;
+}
+}  // namespace
+
+void set_date_range(QDate from, QDate to) {
+    app_state().date_condition = {from, to.addDays(1)};
+    leave_fixed_period_mode();
+}
+
+bool set_days_condition(const QString& days_text, QDate today) {
+    bool found = false;
+    double n = read_number_text(days_text, &found);
+    if (!found) {
+        messenger().show(QStringLiteral("天数必须是数字！"));
+        return false;
+    }
+    // Far beyond any real ledger, yet always a valid date.
+    qint64 days = qint64(std::clamp(n, -1.0e6, 1.0e6));
+    app_state().date_condition = {today.addDays(-(days - 1)), {}};
+    leave_fixed_period_mode();
+    return true;
+}
+
+QString amount_text(double value) {
+    const double scaled = value * 10000.0;
+    // Up to 13 digits the "%.13g" text of a money value is exactly its four decimals.
+    if (std::fabs(scaled) < 1e13) {
+        const qint64 k = std::llround(scaled);
+        if (double(k) / 10000.0 == value) {
+            char buf[32];
+            char* end = buf + sizeof buf;
+            char* p = end;
+            quint64 u = quint64(k < 0 ? -k : k);
+            int fraction = int(u % 10000);
+            quint64 whole = u / 10000;
+            if (fraction) {
+                int digits = 4;
+                while (fraction % 10 == 0) fraction /= 10, --digits;
+                for (int i = 0; i < digits; ++i, fraction /= 10) *--p = char('0' + fraction % 10);
+                *--p = '.';
+            }
+            do {
+                *--p = char('0' + whole % 10);
+                whole /= 10;
+            } while (whole);
+            if (k < 0) *--p = '-';
+            return QString::fromLatin1(p, int(end - p));
+        }
+    }
+    return number_text(value);
+}
+
+LedgerColours parse_ledger_colours(const QString& text) {
+    auto value = [&](const QString& key) -> quint32 {
+        QStringList pieces = text.split(key);
+        if (pieces.size() < 2) return 0;
+        return quint32(qint64(read_number_text(pieces[1]))) & 0xFFFFFFu;
+    };
+    LedgerColours c;
+    c.expense = {value(QStringLiteral("aa")), value(QStringLiteral("bb"))};
+    c.income = {value(QStringLiteral("cc")), value(QStringLiteral("dd"))};
+    return c;
+}
+
+LedgerColours read_ledger_colours() {
+    const QString path = run_path(QStringLiteral("color.ini"));
+    if (!QFileInfo::exists(path)) return {};
+    return parse_ledger_colours(read_text_file(path));
+}
+
+// ---------------------------------------------------------------- LedgerList
+
+bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
+                      QDate today, const LedgerColours& colours) {
+    Query q(
+        store,
+        QStringLiteral("select id,ttime,fl='收入' collate binary,lc,bs,qqqq from ") + source.sql,
+        source.params);
+    if (!q.ok()) return false;
+
+    // The old rows go first: two lists of a million rows need not be held at once.
+    rows_.clear();
+    rows_.shrink_to_fit();
+    notes_.clear();
+    notes_.shrink_to_fit();
+    categories_.clear();
+    QHash<QString, quint32> category_index;
+    double income = 0, expense = 0;
+    quint32 last_category = 0;
+    while (q.next()) {
+        Row r;
+        r.id = q.integer(0);
+        r.day = julian_day_of(q.text(1));
+        r.income = q.integer(2) != 0;
+        QString lc = q.text(3);
+        if (!categories_.empty() && categories_[last_category] == lc) {
+            r.category = last_category;
+        } else {
+            auto it = category_index.constFind(lc);
+            if (it == category_index.cend()) {
+                it = category_index.insert(lc, quint32(categories_.size()));
+                categories_.push_back(lc);
+            }
+            r.category = last_category = it.value();
+        }
+        const QString bs = q.text(4);
+        r.note = quint32(notes_.size());
+        notes_.append(reinterpret_cast<const char16_t*>(bs.utf16()), size_t(bs.size()));
+        r.amount = q.real(5);
+        (r.income ? income : expense) += r.amount;
+        rows_.push_back(r);
+    }
+    income_sum_ = income;
+    expense_sum_ = expense;
+    totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
+                   QStringLiteral("元，总支出：") + number_text(expense) +
+                   QStringLiteral("元，余额：") + number_text(income - expense) +
+                   QStringLiteral("元");
+    colours_ = colours;
+    text_day_ = 0;
+    today_ = qint32(today.toJulianDay());
+    yesterday_ = today_ - 1;
+    return true;
+}
+
+bool LedgerList::refresh(RecordStore& store, QDate today) {
+    AppState& s = app_state();
+    titles_ = ledger_column_titles(s.sort_column, s.sort_ascending);
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    query_items_ = category_query_items(store);
+    if (s.list_mode == kModeCategory) s.list_mode = kModeAll;
+    return fill(store, ledger_source(today), list_mode_label(s.list_mode), today,
+                read_ledger_colours());
+}
+
+bool LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
+    app_state().list_mode = kModeCategory;
+    if (!store.is_open() && !store.connect()) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    return fill(store, category_query_source(category), category, today, read_ledger_colours());
+}
+
+QString LedgerList::note(int row) const {
+    const size_t begin = rows_[row].note;
+    const size_t end = size_t(row) + 1 < rows_.size() ? rows_[row + 1].note : notes_.size();
+    return QString(reinterpret_cast<const QChar*>(notes_.data() + begin), qsizetype(end - begin));
+}
+
+QDate LedgerList::date(int row) const {
+    qint32 day = rows_[row].day;
+    return day ? QDate::fromJulianDay(day) : QDate();
+}
+
+QString LedgerList::cell_text(int row, int column) const {
+    const Row& r = rows_[row];
+    switch (column) {
+        case kColumnId:
+            return QString::number(r.id);
+        case kColumnDate:
+            if (!r.day) return {};
+            if (r.day != text_day_) {
+                day_text_ = date_weekday_text(QDate::fromJulianDay(r.day));
+                text_day_ = r.day;
+            }
+            return day_text_;
+        case kColumnCategory:
+            return categories_[r.category];
+        case kColumnIncome:
+            return r.income ? amount_text(r.amount) : QString();
+        case kColumnExpense:
+            return r.income ? QString() : amount_text(r.amount);
+        case kColumnNote:
+            return note(row);
+    }
+    return {};
+}
+
+CellColours LedgerList::cell_colours(int row, int column) const {
+    if (column <= kColumnId || column >= kLedgerColumnCount) return {};
+    const Row& r = rows_[row];
+    // Today's and yesterday's date cells stand out whatever the row colours.
+    if (column == kColumnDate && r.day) {
+        if (r.day == today_) return {kTodayColour, kWhite};
+        if (r.day == yesterday_) return {kYesterdayColour, kWhite};
+    }
+    return r.income ? colours_.income : colours_.expense;
+}
+
+}  // namespace tw

@@ -1,0 +1,147 @@
+#pragma once
+// The ledger list of the main window: which entries (list mode, date condition, sort state
+// in AppState), their source, the rows with their cell texts and colours, and the totals line.
+// Rows are kept compact; cell texts are made only for the rows a view asks for.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "books/app_state.h"
+
+namespace tw {
+
+class RecordStore;
+
+/// Values of AppState::list_mode.
+enum ListMode : int {
+    kModeAll = 0,
+    kModeThisMonth = 1,
+    kModeIncome = 2,
+    kModeExpense = 3,
+    kModeCategory = 4,
+    kModeToday = 7,
+    kModeYesterday = 8,
+    kModeDateRange = 9,  // the date boxes or the days box used in a mode that ignores them
+};
+
+inline const QString kIncome = QStringLiteral("收入");
+inline const QString kExpense = QStringLiteral("支出");
+
+enum LedgerColumn : int {
+    kColumnId = 0,
+    kColumnDate = 1,
+    kColumnCategory = 2,
+    kColumnIncome = 3,
+    kColumnExpense = 4,
+    kColumnNote = 5,
+    kLedgerColumnCount = 6
+};
+
+/// book_name + " 的小帐本 -- 《TallowickV3.1》"
+QString main_window_title();
+
+/// The order clause of the sort state (" order by … asc|desc").
+QString order_clause(int sort_column, bool ascending);
+/// The six column titles, the sorted one (1 to 5) followed by " ↑" or " ↓".
+QStringList ledger_column_titles(int sort_column, bool ascending);
+/// The status label of a list mode; `category` is the "查询" box text (mode 4).
+QString list_mode_label(int mode, const QString& category = {});
+
+/// "aa_quorvindel where …" + order clause, with its bound values, for the list state of
+/// AppState. Mode 4 lists like mode 0 here (the refresh leaves the category view).
+SqlCondition ledger_source(QDate today);
+/// The source of the category view: that category, newest first.
+SqlCondition category_query_source(const QString& category);
+
+/// The "查询" box: each category name of the visible books once, the last by px first.
+QStringList category_query_items(RecordStore& store);
+
+/// A column header was clicked: the same column flips the direction, another starts descending.
+void sort_by_column(int column);
+/// The date boxes changed: from `from` to the end of `to` (midnight after it included).
+void set_date_range(QDate from, QDate to);
+/// The days box ("7" = from the start of the day six days ago); false when it holds no number.
+bool set_days_condition(const QString& days_text, QDate today);
+
+/// The same text as number_text ("%.13g"), made quickly for money values (four decimals).
+QString amount_text(double value);
+
+/// Colours as 0x00BBGGRR, as color.ini holds them.
+struct CellColours {
+    quint32 text = 0;
+    quint32 back = 0xFFFFFF;
+    bool operator==(const CellColours&) const = default;
+};
+
+struct LedgerColours {
+    CellColours expense;
+    CellColours income;
+};
+
+/// color.ini of the run directory; black on white when the file is missing.
+LedgerColours read_ledger_colours();
+/// Parses the color.ini text ("aa" n "aabb" n "bbcc" n "ccdd" n "dd"); a missing key gives 0.
+LedgerColours parse_ledger_colours(const QString& text);
+
+inline constexpr quint32 kTodayColour = 0x0000FF;      // red
+inline constexpr quint32 kYesterdayColour = 0xFF0000;  // blue
+inline constexpr quint32 kWhite = 0xFFFFFF;
+
+/// The listed entries with their totals.
+class LedgerList {
+  public:
+    /// Runs the source and replaces the rows. False (rows kept) when the query fails.
+    bool fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
+              const LedgerColours& colours);
+    /// The whole refresh of the AppState list state: the "查询" items, the titles, the rows
+    /// and the totals. Shows the database error and keeps the rows when the store fails.
+    bool refresh(RecordStore& store, QDate today);
+    /// The category view of `category`.
+    bool show_category(RecordStore& store, const QString& category, QDate today);
+
+    int row_count() const { return int(rows_.size()); }
+    QString cell_text(int row, int column) const;
+    CellColours cell_colours(int row, int column) const;
+    qint64 id(int row) const { return rows_[row].id; }
+    bool is_income(int row) const { return rows_[row].income; }
+    double amount(int row) const { return rows_[row].amount; }
+    QDate date(int row) const;
+
+    QString totals_text() const { return totals_text_; }
+    double income_sum() const { return income_sum_; }
+    double expense_sum() const { return expense_sum_; }
+    QStringList column_titles() const { return titles_; }
+    QStringList query_items() const { return query_items_; }
+
+  private:
+    // 32 bytes a row; the notes sit end to end in one buffer, so a million rows cost one
+    // allocation instead of a million.
+    struct Row {
+        qint64 id;
+        double amount;
+        qint32 day;  // Julian day of ttime; 0 when it is not a date
+        quint32 category;
+        quint32 note;  // where its note starts in notes_
+        bool income;
+    };
+    QString note(int row) const;
+    std::vector<Row> rows_;
+    std::u16string notes_;
+    std::vector<QString> categories_;
+    QString totals_text_;
+    double income_sum_ = 0;
+    double expense_sum_ = 0;
+    QStringList titles_;
+    QStringList query_items_;
+    LedgerColours colours_;
+    qint32 today_ = 0;
+    qint32 yesterday_ = 0;
+    // Neighbouring rows mostly share their day.
+    mutable qint32 text_day_ = 0;
+    mutable QString day_text_;
+};
+
+}  // namespace tw

@@ -1,0 +1,98 @@
+#include "ledger/ledger_table_view.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <algorithm>
+
+namespace tw {
+
+QColor colour_of(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+LedgerTableModel::LedgerTableModel(QObject* parent)
+    : QAbstractTableModel(parent), titles_(ledger_column_titles(0, false)) {}
+
+bool LedgerTableModel::refresh(RecordStore& store, QDate today) {
+    beginResetModel();
+    bool ok = list_.refresh(store, today);
+    titles_ = list_.column_titles();
+    endResetModel();
+    return ok;
+}
+
+bool LedgerTableModel::show_category(RecordStore& store, const QString& category, QDate today) {
+    beginResetModel();
+    bool ok = list_.show_category(store, category, today);
+    endResetModel();
+    return ok;
+}
+
+int LedgerTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : list_.row_count();
+}
+
+int LedgerTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kLedgerColumnCount;
+}
+
+QVariant LedgerTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int row = index.row(), column = index.column();
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return list_.cell_text(row, column);
+        case Qt::ForegroundRole:
+            return QBrush(colour_of(list_.cell_colours(row, column).text));
+        case Qt::BackgroundRole:
+            return QBrush(colour_of(list_.cell_colours(row, column).back));
+        case Qt::TextAlignmentRole:
+            switch (column) {
+                case kColumnDate:
+                case kColumnCategory:
+                    return int(Qt::AlignCenter);
+                case kColumnIncome:
+                case kColumnExpense:
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+                default:
+                    return int(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+    }
+    return {};
+}
+
+QVariant LedgerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= titles_.size()) return {};
+    if (role == Qt::DisplayRole) return titles_[section];
+    return {};
+}
+
+LedgerTableView::LedgerTableView(QWidget* parent) : QTableView(parent) {
+    setAccessibleName(QStringLiteral("帐目列表"));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(true);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+std::vector<int> LedgerTableView::selected_list_rows() const {
+    std::vector<int> rows;
+    if (!selectionModel()) return rows;
+    // Ranges, not indexes: selecting a million rows stays cheap.
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+}  // namespace tw

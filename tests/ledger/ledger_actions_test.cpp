@@ -1,0 +1,185 @@
+#include "ledger/ledger_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "ledger/window_place.h"
+#include "ledger_list_fixture.h"
+#include "store/messenger.h"
+
+using namespace tw;
+
+namespace {
+
+class LedgerActionsTest : public test::LedgerListFixture {};
+
+TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
+    add_account("工资卡", 870);
+    add_account("工资卡", 50, "小红");  // another book's card of the same name stays
+    qint64 a = add("支出", 30, "2008-05-01 00:00:00", "餐饮", "午饭  收支方式：工资卡");
+    qint64 b = add("收入", 100, "2008-05-02 00:00:00", "工资", "  收支方式：工资卡");
+    qint64 c = add("支出", 5, "2008-05-03 00:00:00", "餐饮", "无标记");
+    qint64 keep = add("支出", 7, "2008-05-04 00:00:00", "餐饮", "  收支方式：工资卡");
+
+    // A failing delete statement takes the balance changes back with it.
+    ASSERT_TRUE(
+        store.execute("create trigger no_delete before delete on aa_quorvindel "
+                      "begin select raise(abort, 'locked'); end"));
+    EXPECT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::NotDeleted);
+    EXPECT_EQ(msg.last(), "删除失败！");
+    EXPECT_EQ(balance("工资卡"), 870);
+    EXPECT_EQ(entry_count(), 4);
+    ASSERT_TRUE(store.execute("drop trigger no_delete"));
+
+    msg.shown.clear();
+    ASSERT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::Deleted);
+    ASSERT_EQ(msg.asked.size(), 2u);
+    EXPECT_EQ(msg.asked.back().text, "确定要删除吗？");
+    EXPECT_EQ(msg.asked.back().title, "提示");
+    EXPECT_TRUE(msg.shown.empty());
+    EXPECT_EQ(balance("工资卡"), 870 + 30 - 100);
+    Query q(store, "select qqqq from xyk_quorvindel where name='小红'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.real(0), 50);
+    Query left(store, "select id from aa_quorvindel");
+    ASSERT_TRUE(left.next());
+    EXPECT_EQ(left.integer(0), keep);
+    EXPECT_FALSE(left.next());
+}
+
+TEST_F(LedgerActionsTest, DeleteAsksFirstThenNeedsASelection) {
+    qint64 a = add("支出", 1, "2008-05-01 00:00:00");
+    msg.answer = false;
+    EXPECT_EQ(delete_entries(store, {a}), DeleteOutcome::Cancelled);
+    EXPECT_TRUE(msg.shown.empty());
+    EXPECT_EQ(entry_count(), 1);
+
+    msg.answer = true;
+    EXPECT_EQ(delete_entries(store, {}), DeleteOutcome::NotDeleted);
+    EXPECT_EQ(msg.last(), "最少要选择1个记录才能删除！");
+    EXPECT_EQ(msg.asked.size(), 2u);
+}
+
+TEST_F(LedgerActionsTest, DeleteOfManyRowsTakesThemAll) {
+    std::vector<qint64> ids;
+    Transaction tx(store);
+    for (int i = 0; i < 1200; ++i) ids.push_back(add("支出", i, "2008-05-01 00:00:00"));
+    tx.commit();
+    add("支出", 1, "2008-05-01 00:00:00");
+    ASSERT_EQ(delete_entries(store, ids), DeleteOutcome::Deleted);
+    EXPECT_EQ(entry_count(), 1);
+}
+
+TEST_F(LedgerActionsTest, RowsOfViewedBooksCannotBeModifiedOrDeleted) {
+    app_state().visible_books = {"小红"};
+    add_account("工资卡", 100, "小红");
+    add_account("工资卡", 100);
+    qint64 own = add("支出", 10, "2008-05-01 00:00:00", "餐饮", "  收支方式：工资卡");
+    qint64 shared = add("支出", 20, "2008-05-02 00:00:00", "餐饮", "  收支方式：工资卡", "小红");
+
+    EXPECT_EQ(delete_entries(store, {own, shared}), DeleteOutcome::NotDeleted);
+    EXPECT_EQ(msg.shown.back().title, "错误");
+    EXPECT_TRUE(msg.last().contains("不能删除"));
+    EXPECT_EQ(entry_count(), 2);
+    EXPECT_EQ(balance("工资卡"), 100);  // the own card was not touched either
+    Query q(store, "select sum(qqqq) from xyk_quorvindel");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.real(0), 200);
+
+    app_state().selected_record_id = 0;
+    EXPECT_FALSE(modify_entry(store, shared));
+    EXPECT_TRUE(msg.last().contains("不能修改"));
+    EXPECT_EQ(app_state().selected_record_id, 0);
+    EXPECT_FALSE(app_state().edit_mode);
+
+    EXPECT_TRUE(modify_entry(store, own));
+    EXPECT_EQ(app_state().selected_record_id, own);
+    EXPECT_TRUE(app_state().edit_mode);
+}
+
+TEST_F(LedgerActionsTest, ModifyWithoutARowSaysSo) {
+    EXPECT_FALSE(modify_entry(store, 0));
+    EXPECT_EQ(msg.last(), "未选择记录！");
+    EXPECT_FALSE(app_state().edit_mode);
+}
+
+TEST_F(LedgerActionsTest, SelectionTotalsNeedTwoRows) {
+    add("收入", 100, "2008-05-01 00:00:00");
+    add("支出", 30.5, "2008-05-02 00:00:00");
+    add("其他", 4, "2008-05-03 00:00:00");
+    LedgerList list;
+    app_state().list_mode = kModeAll;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+
+    EXPECT_EQ(selection_totals(list, {0}), std::nullopt);
+    EXPECT_EQ(msg.last(), "最少要选择2个款项才可以统计！");
+    EXPECT_EQ(selection_totals(list, {0, 1, 2}),
+              "所选择的款项统计结果-总收入：100元 总支出：34.5元，余额：65.5元");
+}
+
+TEST_F(LedgerActionsTest, ReminderCountsTodaysPendingItemsWithAReminder) {
+    app_state().visible_books = {"小红"};
+    auto pending = [&](const QString& book, const QString& due, const QString& remind) {
+        ASSERT_TRUE(store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,?)",
+                                  {book, due, remind}));
+    };
+    const QDate today(2008, 5, 3);
+    EXPECT_EQ(due_pending_count(store, today), 0);
+    pending("小明", "2008-05-03 00:00:00", "yes");
+    pending("小明", "2008-05-03 23:59:59", "yes");
+    pending("小红", "2008-05-03 12:00:00", "yes");
+    pending("外人", "2008-05-03 12:00:00", "yes");
+    pending("小明", "2008-05-03 12:00:00", "no");
+    pending("小明", "2008-05-04 00:00:00", "yes");
+    EXPECT_EQ(due_pending_count(store, today), 3);
+    EXPECT_EQ(pending_reminder_text(3), "您今天有 3 条预结算帐目!");
+
+    ASSERT_TRUE(store.execute("drop table dd_quorvindel"));
+    EXPECT_EQ(due_pending_count(store, today), 0);
+    EXPECT_TRUE(msg.shown.empty());
+}
+
+TEST_F(LedgerActionsTest, SkinStepWrapsAfter33AndIsStored) {
+    int applied = 0;
+    set_skin_hook([&](int n) { applied = n; });
+    set_settings_text(kDefaultSettingsText);
+    set_skin_number(33);
+    EXPECT_EQ(next_skin(), 1);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(get_setting(u'p'), 1);
+    EXPECT_EQ(next_skin(), 2);
+    EXPECT_EQ(get_setting(u'p'), 2);
+    EXPECT_EQ(read_text_file(run_path("quorvindel.ini")), "p2ps10000sy10000yx10000xn10000n");
+    set_skin_hook(nullptr);
+}
+
+TEST_F(LedgerActionsTest, WindowSizeAndPlaceFallBackOnGarbageAndOffScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QList<QRect> screens = {screen};
+    EXPECT_EQ(initial_window_size(screen), QSize(760, 1020));
+    EXPECT_EQ(initial_window_position(QSize(760, 1020), screen, screens), QPoint(580, 10));
+
+    write_window_size(QSize(800, 600));
+    write_window_position(QPoint(30, 40));
+    EXPECT_EQ(read_text_file(run_path("size.ini")), "800|||600");
+    EXPECT_EQ(read_text_file(run_path("position.ini")), "40|||30");
+    EXPECT_EQ(initial_window_size(screen), QSize(800, 600));
+    EXPECT_EQ(initial_window_position(QSize(800, 600), screen, screens), QPoint(30, 40));
+
+    for (const char* garbage : {"abc", "800|||", "|||600", "8x0|||600", "0|||0", "-5|||600",
+                                "99999999999|||600", "800|||600|||1"}) {
+        write_text_file(run_path("size.ini"), garbage);
+        EXPECT_EQ(initial_window_size(screen), QSize(760, 1020)) << garbage;
+    }
+    for (const char* off : {"5000|||5000", "-500|||100", "100|||-900", "oops"}) {
+        write_text_file(run_path("position.ini"), off);
+        EXPECT_EQ(initial_window_position(QSize(760, 1020), screen, screens), QPoint(580, 10))
+            << off;
+    }
+    // On a second screen to the right the place is kept.
+    write_text_file(run_path("position.ini"), "100|||2000");
+    EXPECT_EQ(
+        initial_window_position(QSize(760, 1020), screen, {screen, QRect(1920, 0, 1280, 1024)}),
+        QPoint(2000, 100));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include "ledger/ledger_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ledger_list_fixture.h"
+#include "store/messenger.h"
+#include "store/text.h"
+
+using namespace tw;
+
+namespace {
+
+class LedgerListTest : public test::LedgerListFixture {
+  protected:
+    LedgerList list;
+
+    std::vector<qint64> listed(int mode, QDate today, DateCondition dc = {}) {
+        app_state().list_mode = mode;
+        app_state().date_condition = dc;
+        EXPECT_TRUE(list.refresh(store, today));
+        auto out = ids(list);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(LedgerListTest, EachModeListsItsRows) {
+    app_state().visible_books = {"小红"};
+    qint64 feb29 = add("支出", 1, "2024-02-29 10:00:00");
+    qint64 mar1 = add("收入", 2, "2024-03-01 00:00:00");
+    qint64 mar1_late = add("支出", 3, "2024-03-01 23:59:59");
+    qint64 mar2 = add("支出", 4, "2024-03-02 08:00:00");
+    qint64 mar31 = add("支出", 5, "2024-03-31 23:59:59");
+    qint64 apr1 = add("收入", 6, "2024-04-01 00:00:00");
+    qint64 last_year = add("支出", 7, "2023-03-01 12:00:00");
+    qint64 shared = add("支出", 8, "2024-03-01 12:00:00", "餐饮", "", "小红");
+    add("支出", 9, "2024-03-01 12:00:00", "餐饮", "", "外人");  // a book not viewed
+    qint64 other_side = add("其他", 10, "2024-03-01 13:00:00");
+
+    const QDate first(2024, 3, 1), second(2024, 3, 2);
+    using V = std::vector<qint64>;
+    EXPECT_EQ(listed(kModeAll, first),
+              (V{feb29, mar1, mar1_late, mar2, mar31, apr1, last_year, shared, other_side}));
+    EXPECT_EQ(listed(kModeThisMonth, first), (V{mar1, mar1_late, mar2, mar31, shared, other_side}));
+    EXPECT_EQ(listed(kModeIncome, first), (V{mar1, apr1}));
+    EXPECT_EQ(listed(kModeExpense, first), (V{feb29, mar1_late, mar2, mar31, last_year, shared}));
+    EXPECT_EQ(listed(kModeToday, first), (V{mar1, mar1_late, shared, other_side}));
+    // Yesterday is the previous calendar day, also on the first of a month.
+    EXPECT_EQ(listed(kModeYesterday, first), (V{feb29}));
+    EXPECT_EQ(listed(kModeYesterday, second), (V{mar1, mar1_late, shared, other_side}));
+    EXPECT_EQ(listed(kModeToday, QDate(2024, 4, 1)), (V{apr1}));
+    EXPECT_TRUE(msg.shown.empty());
+}
+
+TEST_F(LedgerListTest, DateBoxesIncludeMidnightAfterTheLastDay) {
+    add("支出", 1, "2008-04-30 23:59:59");
+    qint64 a = add("支出", 2, "2008-05-01 00:00:00");
+    qint64 b = add("支出", 3, "2008-05-03 23:00:00");
+    qint64 c = add("支出", 4, "2008-05-04 00:00:00");
+    add("支出", 5, "2008-05-04 00:00:01");
+
+    app_state().list_mode = kModeAll;
+    set_date_range(QDate(2008, 5, 1), QDate(2008, 5, 3));
+    EXPECT_EQ(app_state().list_mode, kModeAll);
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    EXPECT_EQ(ids(list), (std::vector<qint64>{c, b, a}));
+    EXPECT_TRUE(list.totals_text().startsWith("所有-"));
+
+    // In a mode that ignores dates the boxes switch to the date-range view.
+    for (int mode : {kModeThisMonth, kModeToday, kModeYesterday}) {
+        app_state().list_mode = mode;
+        set_date_range(QDate(2008, 5, 1), QDate(2008, 5, 3));
+        EXPECT_EQ(app_state().list_mode, kModeDateRange);
+        ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+        EXPECT_EQ(list.row_count(), 3);
+        EXPECT_EQ(list.totals_text(), "时间段-总收入：0元，总支出：9元，余额：-9元");
+    }
+}
+
+TEST_F(LedgerListTest, DaysBoxListsFromTheStartOfTheDayNMinusOneDaysAgo) {
+    add("支出", 1, "2008-05-03 23:59:59");
+    qint64 six_days_ago = add("支出", 2, "2008-05-04 00:00:00");
+    qint64 future = add("收入", 3, "2009-01-01 00:00:00");
+    app_state().list_mode = kModeIncome;
+    ASSERT_TRUE(set_days_condition("7", QDate(2008, 5, 10)));
+    EXPECT_EQ(app_state().list_mode, kModeIncome);
+    EXPECT_EQ(listed(kModeAll, QDate(2008, 5, 10), app_state().date_condition),
+              (std::vector<qint64>{six_days_ago, future}));
+
+    app_state().list_mode = kModeToday;
+    ASSERT_TRUE(set_days_condition("１", QDate(2008, 5, 4)));  // full-width digits read too
+    EXPECT_EQ(app_state().list_mode, kModeDateRange);
+    EXPECT_EQ(app_state().date_condition.from, QDate(2008, 5, 4));
+
+    DateCondition before = app_state().date_condition;
+    EXPECT_FALSE(set_days_condition("abc", QDate(2008, 5, 4)));
+    EXPECT_EQ(msg.last(), "天数必须是数字！");
+    EXPECT_EQ(app_state().date_condition.from, before.from);
+}
+
+TEST_F(LedgerListTest, SortOrdersAndTitles) {
+    qint64 in5 = add("收入", 5, "2008-05-01 00:00:00", "b", "z");
+    qint64 out3 = add("支出", 3, "2008-05-02 00:00:00", "a", "x");
+    qint64 in20 = add("收入", 20, "2008-05-03 00:00:00", "c", "y");
+    qint64 out10 = add("支出", 10, "2008-05-04 00:00:00", "d", "w");
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<qint64> order;
+        QString title;
+    };
+    const Case cases[] = {
+        {3, true, {in5, in20, out3, out10}, "收入 ↑"},
+        {3, false, {in20, in5, out10, out3}, "收入 ↓"},
+        {4, true, {out3, out10, in5, in20}, "支出 ↑"},
+        {4, false, {out10, out3, in20, in5}, "支出 ↓"},
+        {1, true, {in5, out3, in20, out10}, "日期 ↑"},
+        {0, false, {out10, in20, out3, in5}, "编号"},
+        {2, true, {out3, in5, in20, out10}, "收支分类 ↑"},
+        {5, false, {in5, in20, out3, out10}, "备注 ↓"},
+    };
+    app_state().list_mode = kModeAll;
+    for (const Case& c : cases) {
+        app_state().sort_column = c.column;
+        app_state().sort_ascending = c.ascending;
+        ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+        EXPECT_EQ(ids(list), c.order) << "column " << c.column << " asc " << c.ascending;
+        EXPECT_EQ(list.column_titles()[c.column], c.title);
+        const QString joined = list.column_titles().join(u'|');
+        EXPECT_EQ(joined.count(u'↑') + joined.count(u'↓'), c.column == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(LedgerListTest, HeaderClicksFlipTheSameColumnAndStartOthersDescending) {
+    app_state().sort_column = 0;
+    app_state().sort_ascending = false;
+    sort_by_column(2);
+    EXPECT_EQ(ledger_column_titles(app_state().sort_column, app_state().sort_ascending)[2],
+              "收支分类 ↓");
+    sort_by_column(2);
+    EXPECT_EQ(ledger_column_titles(app_state().sort_column, app_state().sort_ascending)[2],
+              "收支分类 ↑");
+    sort_by_column(4);
+    EXPECT_EQ(app_state().sort_column, 4);
+    EXPECT_FALSE(app_state().sort_ascending);
+}
+
+TEST_F(LedgerListTest, CellTextsAndTotalsLine) {
+    qint64 id = add("收入", 3000, "2008-05-03 14:30:00", "工资", "五月  收支方式：工资卡");
+    add("支出", 1250.5, "2008-05-04 00:00:00", "房租");
+    add("其他", 0.3, "2008-05-05 09:00:00", "杂项");  // neither side: counted as expense
+    app_state().list_mode = kModeThisMonth;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 20)));
+    EXPECT_EQ(list.totals_text(), "本月-总收入：3000元，总支出：1250.8元，余额：1749.2元");
+    ASSERT_EQ(list.row_count(), 3);
+    const int last = 2;  // newest first
+    EXPECT_EQ(list.cell_text(last, kColumnId), QString::number(id));
+    EXPECT_EQ(list.cell_text(last, kColumnDate), "2008年5月3日 周六");
+    EXPECT_EQ(list.cell_text(last, kColumnCategory), "工资");
+    EXPECT_EQ(list.cell_text(last, kColumnIncome), "3000");
+    EXPECT_EQ(list.cell_text(last, kColumnExpense), "");
+    EXPECT_EQ(list.cell_text(last, kColumnNote), "五月  收支方式：工资卡");
+    EXPECT_EQ(list.cell_text(1, kColumnExpense), "1250.5");
+    EXPECT_EQ(list.cell_text(0, kColumnExpense), "0.3");
+    EXPECT_EQ(list.cell_text(0, kColumnIncome), "");
+
+    app_state().list_mode = kModeAll;
+    app_state().date_condition = {QDate(2030, 1, 1), {}};
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 20)));
+    EXPECT_EQ(list.row_count(), 0);
+    EXPECT_EQ(list.totals_text(), "所有-总收入：0元，总支出：0元，余额：0元");
+}
+
+TEST_F(LedgerListTest, RowColoursFromColorIniAndTodayYesterdayCells) {
+    qint64 today = add("收入", 1, "2024-03-01 08:00:00");
+    add("支出", 2, "2024-02-29 08:00:00");
+    add("支出", 3, "2024-02-28 08:00:00");
+    app_state().list_mode = kModeAll;
+    app_state().sort_column = 1;
+    app_state().sort_ascending = false;
+
+    ASSERT_TRUE(list.refresh(store, QDate(2024, 3, 1)));  // no color.ini: black on white
+    ASSERT_EQ(list.id(0), today);
+    EXPECT_EQ(list.cell_colours(2, kColumnNote), (CellColours{0, 0xFFFFFF}));
+
+    ASSERT_TRUE(write_text_file(run_path("color.ini"), "aa255aabb65280bbcc16711680ccdd12345dd"));
+    ASSERT_TRUE(list.refresh(store, QDate(2024, 3, 1)));
+    EXPECT_EQ(list.cell_colours(0, kColumnDate), (CellColours{kTodayColour, kWhite}));
+    EXPECT_EQ(list.cell_colours(0, kColumnIncome), (CellColours{16711680, 12345}));
+    EXPECT_EQ(list.cell_colours(1, kColumnDate), (CellColours{kYesterdayColour, kWhite}));
+    EXPECT_EQ(list.cell_colours(1, kColumnNote), (CellColours{255, 65280}));
+    EXPECT_EQ(list.cell_colours(2, kColumnDate), (CellColours{255, 65280}));
+
+    // A key pair that is missing or holds no number gives black.
+    LedgerColours partial = parse_ledger_colours("aaxaabb7bb");
+    EXPECT_EQ(partial.expense, (CellColours{0, 7}));
+    EXPECT_EQ(partial.income, (CellColours{0, 0}));
+}
+
+TEST_F(LedgerListTest, QueryBoxHoldsEachVisibleCategoryOnceLastByOrderFirst) {
+    app_state().visible_books = {"小红"};
+    add_category("早餐", "支出", 1);
+    add_category("工资", "收入", 2);
+    add_category("餐", "支出", 3);
+    add_category("早餐", "收入", 4);  // same name on the other side
+    add_category("奖金", "收入", 5, "小红");
+    add_category("外人的", "支出", 6, "外人");
+    EXPECT_EQ(category_query_items(store), (QStringList{"奖金", "餐", "工资", "早餐"}));
+}
+
+TEST_F(LedgerListTest, CategoryViewIsNewestFirstAndARefreshLeavesIt) {
+    qint64 a = add("支出", 1, "2008-05-01 00:00:00", "餐");
+    add("支出", 2, "2008-05-02 00:00:00", "早餐");
+    qint64 c = add("支出", 3, "2008-05-03 00:00:00", "餐");
+    app_state().sort_column = 1;
+    app_state().sort_ascending = true;
+    ASSERT_TRUE(list.show_category(store, "餐", QDate(2008, 5, 10)));
+    EXPECT_EQ(app_state().list_mode, kModeCategory);
+    EXPECT_EQ(ids(list), (std::vector<qint64>{c, a}));
+    EXPECT_EQ(list.totals_text(), "餐-总收入：0元，总支出：4元，余额：-4元");
+
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    EXPECT_EQ(app_state().list_mode, kModeAll);
+    EXPECT_EQ(list.row_count(), 3);
+    EXPECT_TRUE(list.totals_text().startsWith("所有-"));
+}
+
+TEST_F(LedgerListTest, QuotesAndSqlInValuesAreJustText) {
+    const QString evil = "x\" or \"1\"=\"1'); drop table aa_quorvindel; --";
+    add("支出", 1, "2008-05-01 00:00:00", evil, evil);
+    app_state().book_name = evil;
+    add("支出", 1, "2008-05-01 00:00:00", evil, evil, evil);
+    ASSERT_TRUE(list.show_category(store, evil, QDate(2008, 5, 10)));
+    ASSERT_EQ(list.row_count(), 1);
+    EXPECT_EQ(list.cell_text(0, kColumnNote), evil);
+    EXPECT_EQ(entry_count(), 2);
+}
+
+TEST_F(LedgerListTest, AFailingStoreShowsTheErrorAndKeepsTheRows) {
+    add("支出", 1, "2008-05-01 00:00:00");
+    app_state().list_mode = kModeAll;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    RecordStore::release_all();
+    ASSERT_TRUE(QFile::remove(data_file_path()));
+    RecordStore fresh;
+    EXPECT_FALSE(list.refresh(fresh, QDate(2008, 5, 10)));
+    EXPECT_EQ(msg.last(), kDbErrorText);
+    EXPECT_EQ(list.row_count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AmountText, MatchesTheGeneralNumberText) {
+    std::vector<double> values = {0,      -0.0,    0.3,         12.5,          100,
+                                  0.0001, -0.0001, 1250.8,      -1749.2,       999999999.9999,
+                                  1e9,    1e13,    123456789.1, 1e-5,          0.1 + 0.2,
+                                  9e14,   -9e14,   1.0 / 3.0,   1234567890123, 33.33333};
+    for (qint64 k = -200000; k <= 200000; k += 37) values.push_back(double(k) / 10000.0);
+    for (double v : values) EXPECT_EQ(amount_text(v), number_text(v)) << v;
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The main window's controls wired to the ledger operations (offscreen).
+#include "ledger/main_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "books/app_state.h"
+#include "ledger/ledger_list.h"
+#include "ledger/ledger_table_view.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/settings.h"
+#include "store/text.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempHome> home;
+    std::unique_ptr<test::RecordingMessenger> msg;
+    RecordStore store;
+
+    qint64 add(const QString& fl, double amount, const QDateTime& when, const QString& lc,
+               const QString& bs = {}) {
+        store.execute("insert into aa_quorvindel(fl,qqqq,ttime,bs,name,lc) values(?,?,?,?,?,?)",
+                      {fl, to_currency(amount), stored_time_text(when), bs, "小明", lc});
+        return store.last_insert_id();
+    }
+
+    QAction* find_action(QWidget& w, const QString& text) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == text) return a;
+        return nullptr;
+    }
+
+    QString header(MainWindow& w, int column) {
+        return w.ledger_model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+
+  private slots:
+    void init() {
+        home = std::make_unique<test::TempHome>();
+        msg = std::make_unique<test::RecordingMessenger>();
+        QDir(home->path()).mkpath("dorvik");
+        QVERIFY(step_new_file());
+        step_payment_accounts();
+        step_pending_and_gifts(false);
+        set_settings_text(kDefaultSettingsText);
+        QVERIFY(store.connect());
+        app_state().book_name = "小明";
+    }
+
+    void cleanup() {
+        store.close();
+        msg.reset();
+        home.reset();
+    }
+
+    void opens_on_this_month_with_its_totals() {
+        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        add("收入", 3000, now, "工资");
+        add("支出", 12.5, now, "餐饮");
+        add("支出", 99, now.addMonths(-2), "房租");
+        store.execute("insert into bb_quorvindel(flname,fllc,name) values('餐饮','支出','小明')");
+        MainWindow w;
+        QCOMPARE(w.windowTitle(), QString("小明 的小帐本 -- 《TallowickV3.1》"));
+        QCOMPARE(app_state().list_mode, int(kModeThisMonth));
+        QCOMPARE(w.ledger_model()->rowCount(), 2);
+        QCOMPARE(w.status_text(), QString("本月-总收入：3000元，总支出：12.5元，余额：2987.5元"));
+        QVERIFY(w.ledger_view()->isColumnHidden(kColumnId));
+        QCOMPARE(w.ledger_view()->verticalHeader()->defaultSectionSize(), 22);
+        QComboBox* query = nullptr;
+        for (auto* b : w.findChildren<QComboBox*>())
+            if (b->accessibleName() == "查询：") query = b;
+        QVERIFY(query);
+        QCOMPARE(query->count(), 1);
+        QCOMPARE(query->itemText(0), QString("餐饮"));
+        // Later parts of the program: present, disabled.
+        for (const char* text : {"收支图表", "预结算管理", "打印本页", "EXCEL导出", "日记本",
+                                 "收支颜色设置", "数据备份"})
+            QVERIFY2(find_action(w, text) && !find_action(w, text)->isEnabled(), text);
+        QVERIFY(find_action(w, "添加收支")->isEnabled());
+    }
+
+    void toolbar_modes_and_header_sorting() {
+        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        add("支出", 1, now, "a");
+        add("收入", 2, now.addDays(-1), "b");
+        add("支出", 4, now.addYears(-1), "c");
+        MainWindow w;
+        find_action(w, "所有帐目")->trigger();
+        QCOMPARE(w.ledger_model()->rowCount(), 3);
+        QVERIFY(w.status_text().startsWith("所有-"));
+        find_action(w, "今天帐目")->trigger();
+        QCOMPARE(w.ledger_model()->rowCount(), 1);
+        find_action(w, "昨天帐目")->trigger();
+        QCOMPARE(w.status_text(), QString("昨天-总收入：2元，总支出：0元，余额：2元"));
+        find_action(w, "所有支出")->trigger();
+        QCOMPARE(w.ledger_model()->rowCount(), 2);
+
+        find_action(w, "所有帐目")->trigger();
+        emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
+        QCOMPARE(header(w, kColumnIncome), QString("收入 ↓"));
+        QCOMPARE(w.ledger_model()->list().cell_text(0, kColumnIncome), QString("2"));
+        emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
+        QCOMPARE(header(w, kColumnIncome), QString("收入 ↑"));
+        emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnNote);
+        QCOMPARE(header(w, kColumnIncome), QString("收入"));
+        QCOMPARE(header(w, kColumnNote), QString("备注 ↓"));
+    }
+
+    void date_boxes_show_in_the_this_month_mode() {
+        add("支出", 7, QDateTime(QDate(2008, 5, 2), QTime(9, 0)), "a");
+        MainWindow w;
+        QCOMPARE(w.ledger_model()->rowCount(), 0);
+        QDateEdit* from = nullptr;
+        QDateEdit* to = nullptr;
+        for (auto* box : w.findChildren<QDateEdit*>()) {
+            if (box->accessibleName() == "查看从：") from = box;
+            if (box->accessibleName() == "到") to = box;
+        }
+        QVERIFY(from && to);
+        from->setDate(QDate(2008, 5, 1));
+        to->setDate(QDate(2008, 5, 3));
+        QCOMPARE(app_state().list_mode, int(kModeDateRange));
+        QCOMPARE(w.ledger_model()->rowCount(), 1);
+        QCOMPARE(w.status_text(), QString("时间段-总收入：0元，总支出：7元，余额：-7元"));
+    }
+
+    void delete_and_statistics_of_the_selection() {
+        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        add("收入", 100, now, "a");
+        add("支出", 30, now.addSecs(-60), "b");
+        add("支出", 5, now.addSecs(-120), "c");
+        MainWindow w;
+        const QString totals = w.status_text();
+        w.ledger_view()->selectRow(0);
+        w.show_selection_totals();
+        QCOMPARE(msg->last(), QString("最少要选择2个款项才可以统计！"));
+        QCOMPARE(w.status_text(), totals);
+
+        w.ledger_view()->selectAll();
+        w.show_selection_totals();
+        QCOMPARE(w.status_text(),
+                 QString("所选择的款项统计结果-总收入：100元 总支出：35元，余额：65元"));
+        QTest::mouseClick(w.ledger_view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(w.status_text(), totals);
+
+        msg->answer = false;
+        w.ledger_view()->selectAll();
+        w.delete_selected_entries();
+        QCOMPARE(w.ledger_model()->rowCount(), 3);
+        msg->answer = true;
+        w.ledger_view()->clearSelection();
+        w.ledger_view()->selectionModel()->select(
+            w.ledger_model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.ledger_view()->selectionModel()->select(
+            w.ledger_model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.delete_selected_entries();
+        QCOMPARE(msg->asked.back().text, QString("确定要删除吗？"));
+        QCOMPARE(w.ledger_model()->rowCount(), 1);
+        QCOMPARE(w.status_text(), QString("本月-总收入：100元，总支出：0元，余额：100元"));
+
+        w.ledger_view()->setCurrentIndex(QModelIndex());
+        w.modify_current_entry();
+        QCOMPARE(msg->last(), QString("未选择记录！"));
+    }
+
+    void add_entry_starts_a_new_entry() {
+        app_state().selected_record_id = 9;
+        app_state().edit_mode = true;
+        MainWindow w;
+        w.add_entry();
+        QCOMPARE(app_state().selected_record_id, qint64(0));
+        QVERIFY(!app_state().edit_mode);
+    }
+
+    void status_bar_click_steps_the_skin() {
+        set_skin_number(33);
+        MainWindow w;
+        w.show();
+        QTest::mouseClick(w.statusBar(), Qt::LeftButton, {}, QPoint(600, 5));
+        QCOMPARE(skin_number(), 1);
+        QCOMPARE(get_setting('p'), qint64(1));
+    }
+
+    void reminder_shows_todays_pending_items() {
+        store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,'yes')",
+                      {"小明", stored_date_text(QDate::currentDate())});
+        MainWindow w;
+        QCOMPARE(w.reminder_timer()->interval(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(msg->shown.size()), 1, 5000);
+        QCOMPARE(msg->shown[0].text, QString("您今天有 1 条预结算帐目!"));
+        QCOMPARE(msg->shown[0].title, QString("Tallowick提醒您："));
+        QCOMPARE(w.reminder_timer()->interval(), 1800000);
+        QVERIFY(w.reminder_timer()->isActive());
+    }
+
+    void size_and_place_files() {
+        write_text_file(run_path("size.ini"), "800|||600");
+        write_text_file(run_path("position.ini"), "garbage");
+        {
+            MainWindow w;
+            QCOMPARE(w.size(), QSize(800, 600));
+            w.show();
+            w.resize(900, 650);
+            QTRY_COMPARE(read_text_file(run_path("size.ini")), QString("900|||650"));
+        }
+        write_text_file(run_path("size.ini"), "宽|||高");
+        MainWindow w;
+        QCOMPARE(w.width(), 760);
+    }
+
+    // Demo data and a picture of the window, when TALLOWICK_SHOT_DIR names a folder.
+    void screenshot() {
+        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
+        if (dir.isEmpty()) QSKIP("TALLOWICK_SHOT_DIR not set");
+        const QDate today = QDate::currentDate();
+        const char* expense[] = {"餐饮", "交通", "日用", "通讯", "娱乐"};
+        for (const char* c : expense)
+            store.execute(
+                "insert into bb_quorvindel(flname,fllc,name,px) values(?,'支出','小明',0)",
+                {QString::fromUtf8(c)});
+        write_text_file(run_path("color.ini"), "aa0aabb15136230bbcc128ccdd14745599dd");
+        int n = 0;
+        for (QDate d(today.year(), today.month(), 1); d <= today; d = d.addDays(1)) {
+            for (int k = 0; k < 2; ++k, ++n) {
+                add("支出", 8 + (n * 37) % 90 + (n % 3) * 0.5, QDateTime(d, QTime(8 + k * 5, 0)),
+                    QString::fromUtf8(expense[n % 5]),
+                    QStringLiteral("第%1笔  收支方式：现金").arg(n + 1));
+            }
+            if (d.day() % 5 == 1 || d == today)
+                add("收入", d.day() == 1 ? 6500 : 120 + d.day() * 10, QDateTime(d, QTime(9, 0)),
+                    d.day() == 1 ? "工资" : "兼职", "  收支方式：工资卡");
+        }
+        MainWindow w;
+        w.resize(760, 680);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(100);
+        QVERIFY(w.grab().save(dir + "/main_window.png"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
