@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "books/login_window.h"
+#include "ledger/main_window.h"
 #include "store/settings.h"
 #include "ui/message_box_view.h"
 
@@ -54,8 +55,12 @@ int main(int argc, char** argv) {
     // Its creation runs the start-up sequence.
     auto* login = new tw::LoginWindow;
     login->setAttribute(Qt::WA_DeleteOnClose);
-    // The one place where a successful login leads on: connect LoginWindow::logged_in to
-    // opening the main window (which then closes the login window).
+    QObject::connect(login, &tw::LoginWindow::logged_in, [login] {
+        auto* main_window = new tw::MainWindow;
+        main_window->setAttribute(Qt::WA_DeleteOnClose);
+        main_window->show();
+        login->close();
+    });
     login->show();
     return app.exec();
 }

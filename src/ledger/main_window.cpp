@@ -27,7 +27,11 @@
 #include <algorithm>
 
 #include "books/app_state.h"
+#include "books/change_password_window.h"
+#include "books/security_question_window.h"
 #include "ledger/calculator.h"
+#include "ledger/category_window.h"
+#include "ledger/entry_form_window.h"
 #include "ledger/ledger_actions.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_refresh.h"
@@ -371,21 +375,16 @@ void MainWindow::place_window() {
 // ---------------------------------------------------------------- the other windows
 
 void MainWindow::open_entry_form() {
-    // TODO(merge): entry_form_ = new EntryFormWindow(this); entry_form_->exec(); delete
-    // entry_form_;
+    EntryFormWindow form(this);
+    entry_form_ = &form;
+    form.exec();
 }
 
-void MainWindow::open_category_window() {
-    // TODO(merge): CategoryWindow(this, false).exec();
-}
+void MainWindow::open_category_window() { CategoryWindow(this, false).exec(); }
 
-void MainWindow::open_change_password_window() {
-    // TODO(merge): ChangePasswordWindow(this).exec();
-}
+void MainWindow::open_change_password_window() { ChangePasswordWindow(this).exec(); }
 
-void MainWindow::open_security_question_window() {
-    // TODO(merge): SecurityQuestionWindow(this).exec();
-}
+void MainWindow::open_security_question_window() { SecurityQuestionWindow(this).exec(); }
 
 // ---------------------------------------------------------------- commands
 

@@ -2,8 +2,10 @@
 #include "ledger/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
@@ -180,9 +182,22 @@ class MainWindowTest : public QObject {
         app_state().selected_record_id = 9;
         app_state().edit_mode = true;
         MainWindow w;
+        w.show();
+        QString title;
+        int forms_while_open = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* form = QApplication::activeModalWidget();
+            QVERIFY(form);
+            title = form->windowTitle();
+            QCOMPARE(app_state().selected_record_id, qint64(0));
+            QVERIFY(!app_state().edit_mode);
+            w.add_entry();  // F6 again: the open form comes to the front, no second one
+            forms_while_open = int(w.findChildren<QDialog*>().size());
+            form->close();
+        });
         w.add_entry();
-        QCOMPARE(app_state().selected_record_id, qint64(0));
-        QVERIFY(!app_state().edit_mode);
+        QCOMPARE(title, QString("添加收支"));
+        QCOMPARE(forms_while_open, 1);
     }
 
     void status_bar_click_steps_the_skin() {
