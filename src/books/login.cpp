@@ -55,6 +55,8 @@ void Login::start_up() {
     controls.books = r.books;
     controls.login_book.clear();
     controls.delete_book.clear();
+    // The first book is chosen, so a household with one book only types its password.
+    if (!controls.books.isEmpty()) choose_book(controls.books.first());
 }
 
 QString Login::login_digest() const {

@@ -114,8 +114,9 @@ TEST_F(LoginTest, FailedLoginForgetsThePasswordRememberedForIt) {
 }
 
 TEST_F(LoginTest, LoginWithoutABookLeavesTheRememberedFileAlone) {
-    add("甲", "secret");
     write_text_file(remembered_file_path(), "甲|||x；；；");
+    add("甲", "secret");
+    login->controls.login_book.clear();
     login->controls.login_password = "secret";
     login->password_typed();
     EXPECT_FALSE(login->log_in());
@@ -168,7 +169,7 @@ TEST_F(LoginTest, AddingABookStoresItsDigestAndRefillsTheLists) {
     EXPECT_EQ(messages.shown.back().text, "添加会员成功！");
     EXPECT_EQ(messages.shown.back().title, "恭喜");
     EXPECT_EQ(login->controls.books, QStringList({"家庭"}));
-    EXPECT_TRUE(login->controls.login_book.isEmpty());
+    EXPECT_EQ(login->controls.login_book, "家庭");  // the first book comes chosen
     EXPECT_EQ(count("select count(*) from cc_quorvindel where name='家庭' and pass=? and "
                     "gx is null and wk is null",
                     {password_digest("123")}),

@@ -77,7 +77,10 @@ class LoginWindowTest : public QObject {
         auto* password = find<QLineEdit>(w, "login_password");
         auto* remember = find<QCheckBox>(w, "remember");
         QCOMPARE(books->count(), 2);
-        QCOMPARE(books->currentIndex(), -1);
+        // The first book comes chosen, its remembered digest filled in.
+        QCOMPARE(books->currentIndex(), 0);
+        QCOMPARE(password->text(), password_digest("pw"));
+        QVERIFY(remember->isChecked());
 
         books->setCurrentIndex(0);
         emit books->activated(0);
