@@ -29,7 +29,7 @@ inline sqlite3* open_raw() {
     sqlite3* db = nullptr;
     sqlite3_open_v2(data_file_path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QByteArray pw = database_password().toUtf8();
-    sqlite3_key(db, pw.constData(), pw.size());
+    apply_key(db, pw);
     // The same page cache as the program's own connection (prepare_ledger_store).
     const QByteArray cache = "PRAGMA cache_size=-" + QByteArray::number(kLedgerCacheKiB);
     sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);

@@ -1,9 +1,12 @@
 #include "ledger/ledger_list.h"
 
 #include <QFileInfo>
-#include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -31,14 +34,14 @@ void append_day_range(SqlCondition& c, QDate first, QDate end) {
 }
 
 // "YYYY-MM-DD…" → Julian day; 0 when the text is not a date.
-qint32 julian_day_of(const QString& t) {
+qint32 julian_day_of(QByteArrayView t) {
     if (t.size() < 10) return 0;
     auto digits = [&](int from, int n, int& out) {
         out = 0;
         for (int i = from; i < from + n; ++i) {
-            char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9') return false;
-            out = out * 10 + (c - u'0');
+            const char c = t[i];
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
         }
         return true;
     };
@@ -48,34 +51,33 @@ qint32 julian_day_of(const QString& t) {
     return date.isValid() ? qint32(date.toJulianDay()) : 0;
 }
 
+// Text order of the text columns (NOCASE over UTF-8): code point order with Latin letters
+// folded. UTF-16 units order like code points once surrogates move above U+FFFF's units.
+int compare_nocase(const QChar* a, qsizetype na, const QChar* b, qsizetype nb) {
+    auto key = [](char16_t c) -> char32_t {
+        if (c >= u'A' && c <= u'Z') return c + 32;
+        if (c >= 0xD800 && c <= 0xDFFF) return char32_t(c) + 0x2000;
+        if (c >= 0xE000) return char32_t(c) - 0x800;
+        return c;
+    };
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t x = key(a[i].unicode()), y = key(b[i].unicode());
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
 }  // namespace
 
 QString main_window_title() {
     return app_state().book_name + QStringLiteral(" 的小帐本 -- 《TallowickV3.1》");
 }
 
-QString order_clause(int sort_column, bool ascending) {
-    // The old engine sorted the truth value fl='收入' with true as -1, so ascending put that
-    // side first; fl<>'收入' ascending gives the same order here.
-    QString keys;
-    switch (sort_column) {
-        case 2:
-            keys = QStringLiteral("lc");
-            break;
-        case 3:
-            keys = QStringLiteral("fl<>'收入',qqqq");
-            break;
-        case 4:
-            keys = QStringLiteral("fl<>'支出',qqqq");
-            break;
-        case 5:
-            keys = QStringLiteral("bs");
-            break;
-        default:
-            keys = QStringLiteral("ttime");
-    }
-    return QStringLiteral(" order by ") + keys +
-           (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+QString fetch_order_clause(int sort_column, bool ascending) {
+    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
+    return by_date && ascending ? QStringLiteral(" order by ttime asc")
+                                : QStringLiteral(" order by ttime desc");
 }
 
 QStringList ledger_column_titles(int sort_column, bool ascending) {
@@ -139,7 +141,7 @@ SqlCondition ledger_source(QDate today) {
         default:  // all, category (left for all by a refresh), date range
             append_date_condition(c);
     }
-    c.sql += order_clause(s.sort_column, s.sort_ascending);
+    c.sql += fetch_order_clause(s.sort_column, s.sort_ascending);
     return c;
 }
 
@@ -254,42 +256,58 @@ LedgerColours read_ledger_colours() {
 // ---------------------------------------------------------------- LedgerList
 
 bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
-                      QDate today, const LedgerColours& colours) {
-    Query q(
-        store,
-        QStringLiteral("select id,ttime,fl='收入' collate binary,lc,bs,qqqq from ") + source.sql,
-        source.params);
+                      QDate today, const LedgerColours& colours, int sort_column, bool ascending) {
+    Query q(store,
+            QStringLiteral(
+                "select id,ttime,fl='收入' collate binary,lc,bs,qqqq,fl='支出' collate binary "
+                "from ") +
+                source.sql,
+            source.params);
     if (!q.ok()) return false;
 
     // The old rows go first: two lists of a million rows need not be held at once.
     rows_.clear();
     rows_.shrink_to_fit();
+    order_.clear();
+    order_.shrink_to_fit();
     notes_.clear();
     notes_.shrink_to_fit();
     categories_.clear();
-    QHash<QString, quint32> category_index;
+    // Rows are read from SQLite's own UTF-8 bytes: no text object is made per row.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, quint32, ViewHash, std::equal_to<>> category_index;
+    std::string last_lc;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     double income = 0, expense = 0;
     quint32 last_category = 0;
     while (q.next()) {
         Row r;
         r.id = q.integer(0);
-        r.day = julian_day_of(q.text(1));
+        r.day = julian_day_of(q.utf8(1));
         r.income = q.integer(2) != 0;
-        QString lc = q.text(3);
-        if (!categories_.empty() && categories_[last_category] == lc) {
-            r.category = last_category;
-        } else {
-            auto it = category_index.constFind(lc);
-            if (it == category_index.cend()) {
-                it = category_index.insert(lc, quint32(categories_.size()));
-                categories_.push_back(lc);
+        const QByteArrayView lc_bytes = q.utf8(3);
+        const std::string_view lc(lc_bytes.data(), size_t(lc_bytes.size()));
+        if (categories_.empty() || lc != last_lc) {
+            auto it = category_index.find(lc);
+            if (it == category_index.end()) {
+                it = category_index.emplace(std::string(lc), quint32(categories_.size())).first;
+                categories_.push_back(QString::fromUtf8(lc_bytes));
             }
-            r.category = last_category = it.value();
+            last_lc = it->first;
+            last_category = it->second;
         }
-        const QString bs = q.text(4);
-        r.note = quint32(notes_.size());
-        notes_.append(reinterpret_cast<const char16_t*>(bs.utf16()), size_t(bs.size()));
+        r.category = last_category;
+        const QByteArrayView bs = q.utf8(4);
+        const size_t at = notes_.size();
+        r.note = quint32(at);
+        notes_.resize(at + size_t(bs.size()));  // UTF-16 never needs more units than bytes
+        QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(notes_.data() + at), bs);
+        notes_.resize(size_t(end - reinterpret_cast<QChar*>(notes_.data())));
         r.amount = q.real(5);
+        r.expense = q.integer(6) != 0;
         (r.income ? income : expense) += r.amount;
         rows_.push_back(r);
     }
@@ -303,7 +321,68 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
     text_day_ = 0;
     today_ = qint32(today.toJulianDay());
     yesterday_ = today_ - 1;
+    sort_rows(sort_column, ascending);
     return true;
+}
+
+void LedgerList::sort_rows(int sort_column, bool ascending) {
+    if (sort_column < kColumnCategory || sort_column > kColumnNote) return;
+    order_.resize(rows_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = quint32(i);
+    // Rows of equal keys keep the fetch order, newest first. The direction applies to the
+    // last key only, as in the old sort clauses.
+    auto sort_by = [&](auto less) {
+        std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
+            return ascending ? less(rows_[a], rows_[b]) : less(rows_[b], rows_[a]);
+        });
+    };
+    switch (sort_column) {
+        case kColumnCategory: {
+            std::vector<quint32> rank(categories_.size());
+            std::vector<quint32> by_name(categories_.size());
+            for (size_t i = 0; i < by_name.size(); ++i) by_name[i] = quint32(i);
+            std::sort(by_name.begin(), by_name.end(), [&](quint32 a, quint32 b) {
+                const QString &x = categories_[a], &y = categories_[b];
+                return compare_nocase(x.data(), x.size(), y.data(), y.size()) < 0;
+            });
+            // Names equal but for Latin case share a rank.
+            for (size_t i = 0; i < by_name.size(); ++i) {
+                const bool same = i > 0 && [&] {
+                    const QString &x = categories_[by_name[i - 1]], &y = categories_[by_name[i]];
+                    return compare_nocase(x.data(), x.size(), y.data(), y.size()) == 0;
+                }();
+                rank[by_name[i]] = same ? rank[by_name[i - 1]] : quint32(i);
+            }
+            sort_by(
+                [&](const Row& a, const Row& b) { return rank[a.category] < rank[b.category]; });
+            break;
+        }
+        case kColumnIncome:
+        case kColumnExpense: {
+            const bool income_first = sort_column == kColumnIncome;
+            auto side = [&](const Row& r) { return income_first ? r.income : r.expense; };
+            std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
+                const Row &x = rows_[a], &y = rows_[b];
+                if (side(x) != side(y)) return side(x);
+                return ascending ? x.amount < y.amount : y.amount < x.amount;
+            });
+            break;
+        }
+        case kColumnNote: {
+            auto bounds = [&](const Row& r) {
+                const size_t i = size_t(&r - rows_.data());
+                const size_t end = i + 1 < rows_.size() ? rows_[i + 1].note : notes_.size();
+                return std::pair(reinterpret_cast<const QChar*>(notes_.data() + r.note),
+                                 qsizetype(end - r.note));
+            };
+            sort_by([&](const Row& a, const Row& b) {
+                auto [pa, na] = bounds(a);
+                auto [pb, nb] = bounds(b);
+                return compare_nocase(pa, na, pb, nb) < 0;
+            });
+            break;
+        }
+    }
 }
 
 bool LedgerList::refresh(RecordStore& store, QDate today) {
@@ -316,7 +395,7 @@ bool LedgerList::refresh(RecordStore& store, QDate today) {
     query_items_ = category_query_items(store);
     if (s.list_mode == kModeCategory) s.list_mode = kModeAll;
     return fill(store, ledger_source(today), list_mode_label(s.list_mode), today,
-                read_ledger_colours());
+                read_ledger_colours(), s.sort_column, s.sort_ascending);
 }
 
 bool LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
@@ -328,19 +407,19 @@ bool LedgerList::show_category(RecordStore& store, const QString& category, QDat
     return fill(store, category_query_source(category), category, today, read_ledger_colours());
 }
 
-QString LedgerList::note(int row) const {
-    const size_t begin = rows_[row].note;
-    const size_t end = size_t(row) + 1 < rows_.size() ? rows_[row + 1].note : notes_.size();
+QString LedgerList::note_at(size_t index) const {
+    const size_t begin = rows_[index].note;
+    const size_t end = index + 1 < rows_.size() ? rows_[index + 1].note : notes_.size();
     return QString(reinterpret_cast<const QChar*>(notes_.data() + begin), qsizetype(end - begin));
 }
 
-QDate LedgerList::date(int row) const {
-    qint32 day = rows_[row].day;
+QDate LedgerList::date(int r) const {
+    qint32 day = row(r).day;
     return day ? QDate::fromJulianDay(day) : QDate();
 }
 
-QString LedgerList::cell_text(int row, int column) const {
-    const Row& r = rows_[row];
+QString LedgerList::cell_text(int list_row, int column) const {
+    const Row& r = row(list_row);
     switch (column) {
         case kColumnId:
             return QString::number(r.id);
@@ -358,14 +437,14 @@ QString LedgerList::cell_text(int row, int column) const {
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return note(row);
+            return note_at(size_t(&r - rows_.data()));
     }
     return {};
 }
 
-CellColours LedgerList::cell_colours(int row, int column) const {
+CellColours LedgerList::cell_colours(int list_row, int column) const {
     if (column <= kColumnId || column >= kLedgerColumnCount) return {};
-    const Row& r = rows_[row];
+    const Row& r = row(list_row);
     // Today's and yesterday's date cells stand out whatever the row colours.
     if (column == kColumnDate && r.day) {
         if (r.day == today_) return {kTodayColour, kWhite};

@@ -43,14 +43,17 @@ enum LedgerColumn : int {
 /// book_name + " 的小帐本 -- 《TallowickV3.1》"
 QString main_window_title();
 
-/// The order clause of the sort state (" order by … asc|desc").
-QString order_clause(int sort_column, bool ascending);
+/// The order in which the source fetches rows: by date, in the sort direction when the list
+/// is sorted by date (column 1 or none), newest first otherwise. Other columns are sorted in
+/// memory after the fetch (LedgerList::fill), which keeps every header click as fast as a
+/// refresh.
+QString fetch_order_clause(int sort_column, bool ascending);
 /// The six column titles, the sorted one (1 to 5) followed by " ↑" or " ↓".
 QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
 QString list_mode_label(int mode, const QString& category = {});
 
-/// "aa_quorvindel where …" + order clause, with its bound values, for the list state of
+/// "aa_quorvindel where …" + fetch order, with its bound values, for the list state of
 /// AppState. Mode 4 lists like mode 0 here (the refresh leaves the category view).
 SqlCondition ledger_source(QDate today);
 /// The source of the category view: that category, newest first.
@@ -93,9 +96,10 @@ inline constexpr quint32 kWhite = 0xFFFFFF;
 /// The listed entries with their totals.
 class LedgerList {
   public:
-    /// Runs the source and replaces the rows. False (rows kept) when the query fails.
+    /// Runs the source and replaces the rows, then orders them by `sort_column` (2 to 5; any
+    /// other keeps the fetch order). False (rows kept) when the query fails.
     bool fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
-              const LedgerColours& colours);
+              const LedgerColours& colours, int sort_column = 0, bool ascending = false);
     /// The whole refresh of the AppState list state: the "查询" items, the titles, the rows
     /// and the totals. Shows the database error and keeps the rows when the store fails.
     bool refresh(RecordStore& store, QDate today);
@@ -105,9 +109,9 @@ class LedgerList {
     int row_count() const { return int(rows_.size()); }
     QString cell_text(int row, int column) const;
     CellColours cell_colours(int row, int column) const;
-    qint64 id(int row) const { return rows_[row].id; }
-    bool is_income(int row) const { return rows_[row].income; }
-    double amount(int row) const { return rows_[row].amount; }
+    qint64 id(int r) const { return row(r).id; }
+    bool is_income(int r) const { return row(r).income; }
+    double amount(int r) const { return row(r).amount; }
     QDate date(int row) const;
 
     QString totals_text() const { return totals_text_; }
@@ -125,10 +129,14 @@ class LedgerList {
         qint32 day;  // Julian day of ttime; 0 when it is not a date
         quint32 category;
         quint32 note;  // where its note starts in notes_
-        bool income;
+        bool income;   // fl is "收入"
+        bool expense;  // fl is "支出" (other sides are listed as expense but sort apart)
     };
-    QString note(int row) const;
-    std::vector<Row> rows_;
+    const Row& row(int r) const { return rows_[order_.empty() ? size_t(r) : order_[r]]; }
+    QString note_at(size_t index) const;
+    void sort_rows(int sort_column, bool ascending);
+    std::vector<Row> rows_;       // in fetch order
+    std::vector<quint32> order_;  // list row → index in rows_; empty: fetch order
     std::u16string notes_;
     std::vector<QString> categories_;
     QString totals_text_;

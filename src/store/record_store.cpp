@@ -80,6 +80,12 @@ bool is_currency_type(const char* decl) {
 
 }  // namespace
 
+bool apply_key(sqlite3* db, const QByteArray& password) {
+    if (sqlite3_key(db, password.constData(), password.size()) != SQLITE_OK) return false;
+    // 4 KiB pages: a quarter of the per-page cipher work of the old 1 KiB default.
+    return sqlite3_exec(db, "PRAGMA cipher_page_size=4096", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 qint64 to_currency(double value) { return std::llround(value * 10000.0); }
 double from_currency(qint64 stored) { return double(stored) / 10000.0; }
 
@@ -104,13 +110,13 @@ bool RecordStore::connect(const QString& file, const QString& password) {
         return true;
     }
     auto c = std::make_shared<Connection>();
-    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         error_ = c->db ? error_of(c->db) : QStringLiteral("cannot open");
         return false;
     }
     QByteArray pw = password.toUtf8();
-    if (!pw.isEmpty() && sqlite3_key(c->db, pw.constData(), pw.size()) != SQLITE_OK) {
+    if (!pw.isEmpty() && !apply_key(c->db, pw)) {
         error_ = error_of(c->db);
         return false;
     }
@@ -232,6 +238,12 @@ QString Query::text(int column) const {
     auto* s = static_cast<sqlite3_stmt*>(stmt_);
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
                              sqlite3_column_bytes(s, column));
+}
+
+QByteArrayView Query::utf8(int column) const {
+    auto* s = static_cast<sqlite3_stmt*>(stmt_);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(s, column));
 }
 
 bool Query::is_null(int column) const {

@@ -12,6 +12,12 @@
 namespace tw {
 
 struct Connection;  // one open, keyed SQLite handle shared per file and password
+}  // namespace tw
+struct sqlite3;
+namespace tw {
+
+/// Keys a fresh SQLite handle the way every data file is keyed (key, then page size).
+bool apply_key(sqlite3* db, const QByteArray& password);
 
 /// Money columns hold exact fixed-point values with four decimals, stored as value × 10000.
 qint64 to_currency(double value);
@@ -81,6 +87,8 @@ class Query {
     qint64 integer(int column) const;
     double real(int column) const;  // money columns come back as their value
     QString text(int column) const;
+    /// The UTF-8 bytes of a text column, valid until the next call to next().
+    QByteArrayView utf8(int column) const;
     bool is_null(int column) const;
     int column_count() const;
 

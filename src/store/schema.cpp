@@ -65,7 +65,7 @@ bool create_file(const QString& file, const QString& password) {
     bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     QByteArray pw = password.toUtf8();
-    if (ok && !pw.isEmpty()) ok = sqlite3_key(db, pw.constData(), pw.size()) == SQLITE_OK;
+    if (ok && !pw.isEmpty()) ok = apply_key(db, pw);
     // Writing the first page makes the file a keyed database.
     if (ok) ok = sqlite3_exec(db, "PRAGMA user_version=31", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);

@@ -133,6 +133,33 @@ TEST_F(LedgerListTest, SortOrdersAndTitles) {
     }
 }
 
+// Text columns are sorted in memory; the order must be the data file's own text order
+// (Latin case folded, code point order beyond the BMP), equal keys newest first.
+TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
+    const char* texts[] = {"apple", "Apple", "banana", "餐饮", "😀", "\uE000x", "", "B", "早餐",
+                           "餐", "apple"};
+    int day = 1;
+    for (const char* t : texts) {
+        add("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')), t, t);
+        ++day;
+    }
+    add("付出", 7, "2008-05-20 00:00:00", "Apple", "apple");  // neither side: sorts apart
+    app_state().list_mode = kModeAll;
+    const std::pair<int, const char*> columns[] = {{2, "lc"}, {5, "bs"}, {4, "fl<>'支出',qqqq"}};
+    for (auto [column, key] : columns) {
+        for (bool ascending : {true, false}) {
+            app_state().sort_column = column;
+            app_state().sort_ascending = ascending;
+            ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
+            std::vector<qint64> expected;
+            Query q(store, QString("select id from aa_quorvindel order by %1 %2, ttime desc")
+                               .arg(key, ascending ? "asc" : "desc"));
+            while (q.next()) expected.push_back(q.integer(0));
+            EXPECT_EQ(ids(list), expected) << key << (ascending ? " asc" : " desc");
+        }
+    }
+}
+
 TEST_F(LedgerListTest, HeaderClicksFlipTheSameColumnAndStartOthersDescending) {
     app_state().sort_column = 0;
     app_state().sort_ascending = false;
