@@ -14,6 +14,7 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
+#include "find_control.h"
 #include "temp_home.h"
 
 using namespace tw;
@@ -26,11 +27,7 @@ class CategoryWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        for (T* c : w.findChildren<T*>())
-            if (c->accessibleName() == name || c->objectName() == name ||
-                c->property("text") == name)
-                return c;
-        return nullptr;
+        return test::find_control<T>(w, name);
     }
     static QStringList names(QTableView* list) {
         QStringList out;

@@ -19,6 +19,7 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
+#include "find_control.h"
 #include "temp_home.h"
 
 using namespace tw;
@@ -31,9 +32,7 @@ class EntryFormWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        for (T* c : w.findChildren<T*>())
-            if (c->accessibleName() == name || c->objectName() == name) return c;
-        return nullptr;
+        return test::find_control<T>(w, name);
     }
     int entries() {
         Query q(store, "select count(*) from aa_quorvindel");
