@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "books/app_state.h"
+#include "find_control.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
-#include "find_control.h"
 #include "temp_home.h"
 
 using namespace tw;

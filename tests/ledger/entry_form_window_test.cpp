@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "books/app_state.h"
+#include "find_control.h"
 #include "ledger/category_window.h"
 #include "ledger/ledger_refresh.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
-#include "find_control.h"
 #include "temp_home.h"
 
 using namespace tw;

@@ -136,8 +136,8 @@ TEST_F(LedgerListTest, SortOrdersAndTitles) {
 // Text columns are sorted in memory; the order must be the data file's own text order
 // (Latin case folded, code point order beyond the BMP), equal keys newest first.
 TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
-    const char* texts[] = {"apple", "Apple", "banana", "餐饮", "😀", "\uE000x", "", "B", "早餐",
-                           "餐", "apple"};
+    const char* texts[] = {"apple", "Apple", "banana", "餐饮", "😀",    "\uE000x",
+                           "",      "B",     "早餐",   "餐",   "apple"};
     int day = 1;
     for (const char* t : texts) {
         add("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')), t, t);

@@ -10,8 +10,7 @@ namespace tw::test {
 template <typename T>
 T* find_control(QWidget& window, const QString& name) {
     for (T* c : window.findChildren<T*>())
-        if (c->accessibleName() == name || c->objectName() == name ||
-            c->property("text") == name)
+        if (c->accessibleName() == name || c->objectName() == name || c->property("text") == name)
             return c;
     return nullptr;
 }
