@@ -39,6 +39,7 @@
 #include "ledger/reminder_sound.h"
 #include "ledger/window_place.h"
 #include "store/messenger.h"
+#include "ui/global_hot_key_view.h"
 
 namespace tw {
 namespace {
@@ -102,10 +103,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     build_tray();
 
-    // F6 anywhere in the program: a new entry.
-    auto* f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
-    f6->setContext(Qt::ApplicationShortcut);
-    connect(f6, &QShortcut::activated, this, &MainWindow::add_entry);
+    // F6 anywhere on the desktop: a new entry. Where no desktop-wide grab can be had, F6
+    // works inside the program.
+    auto* hot_key = new GlobalHotKey(Qt::Key_F6, this);
+    if (hot_key->registered()) {
+        connect(hot_key, &GlobalHotKey::activated, this, &MainWindow::add_entry);
+    } else {
+        auto* f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
+        f6->setContext(Qt::ApplicationShortcut);
+        connect(f6, &QShortcut::activated, this, &MainWindow::add_entry);
+    }
     auto* menu_key = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menu_key, &QShortcut::activated, this,
             [this] { show_main_menu(mapToGlobal(QPoint(20, 20))); });
