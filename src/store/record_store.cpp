@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <map>
@@ -95,23 +96,38 @@ RecordStore::RecordStore() = default;
 RecordStore::~RecordStore() = default;
 
 bool RecordStore::connect(const QString& file, const QString& password) {
+    return open_file(file, password, false);
+}
+
+bool RecordStore::create(const QString& file, const QString& password) {
+    if (QFileInfo::exists(file)) {
+        error_ = QStringLiteral("data file exists");
+        return false;
+    }
+    if (open_file(file, password, true)) return true;
+    QFile::remove(file);
+    return false;
+}
+
+bool RecordStore::open_file(const QString& file, const QString& password, bool create) {
     conn_.reset();
     error_.clear();
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
+    auto key = std::make_pair(path, password);
+    if (!create && !QFileInfo::exists(path)) {
         error_ = QStringLiteral("data file missing");
-        pool().erase({path, password});
+        pool().erase(key);
         return false;
     }
-    auto key = std::make_pair(path, password);
     auto it = pool().find(key);
-    if (it != pool().end()) {
+    if (!create && it != pool().end()) {
         conn_ = it->second;
         return true;
     }
     auto c = std::make_shared<Connection>();
-    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr) != SQLITE_OK) {
         error_ = c->db ? error_of(c->db) : QStringLiteral("cannot open");
         return false;
     }
@@ -120,9 +136,10 @@ bool RecordStore::connect(const QString& file, const QString& password) {
         error_ = error_of(c->db);
         return false;
     }
-    // A wrong key shows itself on the first read of the schema (SQLITE_NOTADB).
-    if (sqlite3_exec(c->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-        SQLITE_OK) {
+    // A wrong key shows itself on the first read of the schema (SQLITE_NOTADB); a new file
+    // becomes a keyed database with its first written page.
+    const char* proof = create ? "PRAGMA user_version=31" : "SELECT count(*) FROM sqlite_master";
+    if (sqlite3_exec(c->db, proof, nullptr, nullptr, nullptr) != SQLITE_OK) {
         error_ = error_of(c->db);
         return false;
     }

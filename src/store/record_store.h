@@ -36,6 +36,9 @@ class RecordStore {
     bool connect(const QString& file, const QString& password);
     /// The data file of the run directory with the password setting.
     bool connect();
+    /// Makes a new keyed data file and connects to it; false when the file exists or the
+    /// folder is not writable.
+    bool create(const QString& file, const QString& password);
     void close();
     bool is_open() const { return conn_ != nullptr; }
 
@@ -50,6 +53,7 @@ class RecordStore {
     static void release_all();
 
   private:
+    bool open_file(const QString& file, const QString& password, bool create);
     friend class RecordSet;
     friend class Query;
     friend class Transaction;

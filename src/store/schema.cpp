@@ -1,7 +1,5 @@
 #include "store/schema.h"
 
-#include <sqlite3.h>
-
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -59,30 +57,18 @@ QString sqlite_fields(const QString& fields) {
     return out.join(',');
 }
 
-// Creates an empty keyed file; false when the folder is not writable.
-bool create_file(const QString& file, const QString& password) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    QByteArray pw = password.toUtf8();
-    if (ok && !pw.isEmpty()) ok = apply_key(db, pw);
-    // Writing the first page makes the file a keyed database.
-    if (ok) ok = sqlite3_exec(db, "PRAGMA user_version=31", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close_v2(db);
-    if (!ok) QFile::remove(file);
-    return ok;
-}
-
 }  // namespace
 
 QString field_list(const QString& table) { return field_lists().value(table); }
 
 bool create_table(const QString& file, const QString& password, const QString& table,
                   const QString& fields) {
-    if (!QFileInfo::exists(file) && !create_file(file, password)) return false;
     RecordStore store;
-    // A file that exists but does not open with the password is left alone.
-    if (!store.connect(file, password)) return true;
+    if (!QFileInfo::exists(file)) {
+        if (!store.create(file, password)) return false;
+    } else if (!store.connect(file, password)) {
+        return true;  // a file that does not open with the password is left alone
+    }
     store.execute("create table " + table + "(" + sqlite_fields(fields) + ")");
     return true;
 }
