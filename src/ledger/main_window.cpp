@@ -92,14 +92,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     build_query_line();
     build_status_bar();
 
-    // Timers: the reminder first after 2 seconds. The start timer's window (advertisement)
-    // comes with a later part of the program; until then it stays stopped.
+    // The reminder looks first after 2 seconds.
     reminder_timer_ = new QTimer(this);
     reminder_timer_->setInterval(kReminderFirstPeriod);
     connect(reminder_timer_, &QTimer::timeout, this, &MainWindow::reminder_tick);
-    start_timer_ = new QTimer(this);
-    start_timer_->setInterval(10000);
-    start_timer_->setSingleShot(true);
 
     build_tray();
 

@@ -93,7 +93,6 @@ class MainWindow : public QMainWindow {
     QSystemTrayIcon* tray_ = nullptr;
 
     QTimer* reminder_timer_ = nullptr;
-    QTimer* start_timer_ = nullptr;
     QSoundEffect* sound_ = nullptr;
     QTemporaryFile* sound_file_ = nullptr;
 
