@@ -237,9 +237,9 @@ class MainWindowTest : public QObject {
     }
 
     // Demo data and a picture of the window, when TALLOWICK_SHOT_DIR names a folder.
-    void screenshot() {
-        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
-        if (dir.isEmpty()) QSKIP("TALLOWICK_SHOT_DIR not set");
+    // A month of entries painted with the colours of color.ini; TALLOWICK_SHOT_DIR also
+    // saves the picture.
+    void month_of_entries_in_their_colours() {
         const QDate today = QDate::currentDate();
         const char* expense[] = {"餐饮", "交通", "日用", "通讯", "娱乐"};
         for (const char* c : expense)
@@ -263,7 +263,24 @@ class MainWindowTest : public QObject {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(100);
-        QVERIFY(w.grab().save(dir + "/main_window.png"));
+        const QAbstractItemModel* model = w.ledger_model();
+        QVERIFY(model->rowCount() > 0);
+        const QColor expense_back(230, 245, 230), income_text(128, 0, 0);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const bool income = !model->index(r, kColumnIncome).data().toString().isEmpty();
+            const QColor back =
+                model->index(r, kColumnNote).data(Qt::BackgroundRole).value<QColor>();
+            const QColor text =
+                model->index(r, kColumnNote).data(Qt::ForegroundRole).value<QColor>();
+            QCOMPARE(income ? text : back, income ? income_text : expense_back);
+            const bool is_today =
+                model->index(r, kColumnDate).data().toString().startsWith(date_text(today));
+            if (is_today)
+                QCOMPARE(model->index(r, kColumnDate).data(Qt::ForegroundRole).value<QColor>(),
+                         QColor(Qt::red));
+        }
+        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(w.grab().save(dir + "/main_window.png"));
     }
 };
 
