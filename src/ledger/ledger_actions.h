@@ -16,7 +16,7 @@ class LedgerList;
 /// shared connection a page cache that holds a large ledger: every page read otherwise costs
 /// a decryption, and the list is read whole at every refresh.
 void prepare_ledger_store();
-inline constexpr int kLedgerCacheKiB = 65536;
+inline constexpr int kLedgerCacheKiB = 163840;
 
 /// Modify the entry `id` (0: no row). Sets selected_record_id and edit_mode and returns true
 /// when the entry form may open; otherwise the user was told why.
