@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -283,10 +284,18 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     double income = 0, expense = 0;
     quint32 last_category = 0;
+    char last_date[10] = {};
+    qint32 last_day = 0;
     while (q.next()) {
         Row r;
         r.id = q.integer(0);
-        r.day = julian_day_of(q.utf8(1));
+        // Rows come in date order, so most share the day of the row before.
+        const QByteArrayView time = q.utf8(1);
+        if (time.size() < 10 || time.first(10) != QByteArrayView(last_date, 10)) {
+            last_day = julian_day_of(time);
+            std::memcpy(last_date, time.size() >= 10 ? time.data() : "          ", 10);
+        }
+        r.day = last_day;
         r.income = q.integer(2) != 0;
         const QByteArrayView lc_bytes = q.utf8(3);
         const std::string_view lc(lc_bytes.data(), size_t(lc_bytes.size()));
