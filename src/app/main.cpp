@@ -28,6 +28,8 @@ bool wants_information_only(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("tallowick"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
     QCommandLineParser parser;
     QCommandLineOption home(QStringLiteral("home"),
                             QStringLiteral("Run directory holding the settings and data files."),
@@ -36,15 +38,11 @@ int main(int argc, char** argv) {
     // --help and --version answer without needing a display.
     if (wants_information_only(argc, argv)) {
         QCoreApplication core(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("tallowick"));
-        QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
         parser.process(core);
         return 0;
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tallowick"));
-    QApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
     parser.process(app);
 
     QString dir = parser.value(home);

@@ -1,6 +1,12 @@
 #pragma once
 // Starts the desktop's calculator without waiting for it.
+#include <QString>
+
 namespace tw {
+
+inline const QString kNoCalculatorText =
+    QStringLiteral("没有找到计算器！请在 tallowick.conf 的 tools/calculator 中指定计算器程序。");
+
 /// The `tools/calculator` setting, else the first calculator found on the PATH.
 /// False when none could be started.
 bool start_calculator();

@@ -201,9 +201,7 @@ void EntryFormWindow::open_category_window() {
 }
 
 void EntryFormWindow::open_calculator() {
-    if (!start_calculator())
-        messenger().show(QStringLiteral(
-            "没有找到计算器！请在 tallowick.conf 的 tools/calculator 中指定计算器程序。"));
+    if (!start_calculator()) messenger().show(kNoCalculatorText);
 }
 
 void EntryFormWindow::confirm() {

@@ -44,6 +44,5 @@ inline constexpr int kReminderLaterPeriod = 1800000;
 int next_skin();
 
 /// The text shown when no calculator could be started.
-inline const QString kNoCalculatorText = QStringLiteral("没有找到可以启动的计算器！");
 
 }  // namespace tw

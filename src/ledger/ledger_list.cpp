@@ -54,19 +54,19 @@ qint32 julian_day_of(QByteArrayView t) {
 
 // Text order of the text columns (NOCASE over UTF-8): code point order with Latin letters
 // folded. UTF-16 units order like code points once surrogates move above U+FFFF's units.
-int compare_nocase(const QChar* a, qsizetype na, const QChar* b, qsizetype nb) {
+int compare_nocase(QStringView a, QStringView b) {
     auto key = [](char16_t c) -> char32_t {
         if (c >= u'A' && c <= u'Z') return c + 32;
         if (c >= 0xD800 && c <= 0xDFFF) return char32_t(c) + 0x2000;
         if (c >= 0xE000) return char32_t(c) - 0x800;
         return c;
     };
-    const qsizetype n = std::min(na, nb);
+    const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const char32_t x = key(a[i].unicode()), y = key(b[i].unicode());
         if (x != y) return x < y ? -1 : 1;
     }
-    return na == nb ? 0 : (na < nb ? -1 : 1);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace
@@ -351,15 +351,12 @@ void LedgerList::sort_rows(int sort_column, bool ascending) {
             std::vector<quint32> by_name(categories_.size());
             for (size_t i = 0; i < by_name.size(); ++i) by_name[i] = quint32(i);
             std::sort(by_name.begin(), by_name.end(), [&](quint32 a, quint32 b) {
-                const QString &x = categories_[a], &y = categories_[b];
-                return compare_nocase(x.data(), x.size(), y.data(), y.size()) < 0;
+                return compare_nocase(categories_[a], categories_[b]) < 0;
             });
             // Names equal but for Latin case share a rank.
             for (size_t i = 0; i < by_name.size(); ++i) {
-                const bool same = i > 0 && [&] {
-                    const QString &x = categories_[by_name[i - 1]], &y = categories_[by_name[i]];
-                    return compare_nocase(x.data(), x.size(), y.data(), y.size()) == 0;
-                }();
+                const bool same = i > 0 && compare_nocase(categories_[by_name[i - 1]],
+                                                          categories_[by_name[i]]) == 0;
                 rank[by_name[i]] = same ? rank[by_name[i - 1]] : quint32(i);
             }
             sort_by(
@@ -378,16 +375,9 @@ void LedgerList::sort_rows(int sort_column, bool ascending) {
             break;
         }
         case kColumnNote: {
-            auto bounds = [&](const Row& r) {
-                const size_t i = size_t(&r - rows_.data());
-                const size_t end = i + 1 < rows_.size() ? rows_[i + 1].note : notes_.size();
-                return std::pair(reinterpret_cast<const QChar*>(notes_.data() + r.note),
-                                 qsizetype(end - r.note));
-            };
             sort_by([&](const Row& a, const Row& b) {
-                auto [pa, na] = bounds(a);
-                auto [pb, nb] = bounds(b);
-                return compare_nocase(pa, na, pb, nb) < 0;
+                return compare_nocase(note_at(size_t(&a - rows_.data())),
+                                      note_at(size_t(&b - rows_.data()))) < 0;
             });
             break;
         }
@@ -416,10 +406,10 @@ bool LedgerList::show_category(RecordStore& store, const QString& category, QDat
     return fill(store, category_query_source(category), category, today, read_ledger_colours());
 }
 
-QString LedgerList::note_at(size_t index) const {
+QStringView LedgerList::note_at(size_t index) const {
     const size_t begin = rows_[index].note;
     const size_t end = index + 1 < rows_.size() ? rows_[index + 1].note : notes_.size();
-    return QString(reinterpret_cast<const QChar*>(notes_.data() + begin), qsizetype(end - begin));
+    return QStringView(notes_.data() + begin, qsizetype(end - begin));
 }
 
 QDate LedgerList::date(int r) const {
@@ -446,7 +436,7 @@ QString LedgerList::cell_text(int list_row, int column) const {
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return note_at(size_t(&r - rows_.data()));
+            return note_at(size_t(&r - rows_.data())).toString();
     }
     return {};
 }

@@ -133,7 +133,7 @@ class LedgerList {
         bool expense;  // fl is "支出" (other sides are listed as expense but sort apart)
     };
     const Row& row(int r) const { return rows_[order_.empty() ? size_t(r) : order_[r]]; }
-    QString note_at(size_t index) const;
+    QStringView note_at(size_t index) const;
     void sort_rows(int sort_column, bool ascending);
     std::vector<Row> rows_;       // in fetch order
     std::vector<quint32> order_;  // list row → index in rows_; empty: fetch order
