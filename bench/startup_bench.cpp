@@ -21,9 +21,9 @@ std::unique_ptr<test::TempHome> home_with_books(int books) {
     run_startup(store);
     Transaction tx(store);
     for (int i = 0; i < books; ++i)
-        store.execute("insert into cc_quorvindel (name,pass) values (?,?)",
-                      {QStringLiteral("帐本%1").arg(i), QStringLiteral("%1").arg(i, 32, 10)});
-    tx.commit();
+        (void)store.execute("insert into cc_quorvindel (name,pass) values (?,?)",
+                            {QStringLiteral("帐本%1").arg(i), QStringLiteral("%1").arg(i, 32, 10)});
+    (void)tx.commit();
     run_startup(store);
     RecordStore::release_all();
     return home;

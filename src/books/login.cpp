@@ -15,7 +15,6 @@ namespace tw {
 namespace {
 
 const QString kWrongLoginText = QStringLiteral("用户名或密码错误");
-const QString kErrorTitle = QStringLiteral("错误");
 
 // Every table that holds rows of a book, by the book's name.
 const char* const kBookTables[] = {"aa_quorvindel",  "bb_quorvindel", "dd_quorvindel",
@@ -146,7 +145,7 @@ bool Login::seed_gift_categories(const QString& book) {
                             {book, side, category}))
             return false;
     }
-    return tx.commit();
+    return tx.commit().ok();
 }
 
 bool Login::add_book() {
@@ -211,15 +210,18 @@ bool Login::delete_book() {
     }
     // The book goes whole: a later book of the same name must not inherit any of its rows,
     // nor the grants and views other books held for it.
-    Transaction tx(store_);
-    bool ok =
-        tx.ok() && store_.execute(QStringLiteral("delete from cc_quorvindel where name=?"), {book});
-    for (const char* table : kBookTables) {
-        if (!ok) break;
-        if (table_exists(store_, table))
-            ok = store_.execute(QStringLiteral("delete from %1 where name=?").arg(table), {book});
-    }
-    if (ok) {
+    const Result done = in_transaction(store_, [&]() -> Result {
+        if (Result r =
+                store_.execute(QStringLiteral("delete from cc_quorvindel where name=?"), {book});
+            !r)
+            return r;
+        for (const char* table : kBookTables) {
+            if (!table_exists(store_, table)) continue;
+            if (Result r = store_.execute(QStringLiteral("delete from %1 where name=?").arg(table),
+                                          {book});
+                !r)
+                return r;
+        }
         struct Lists {
             qint64 id;
             QString gx, wk;
@@ -227,21 +229,23 @@ bool Login::delete_book() {
         QList<Lists> rows;
         {
             Query q(store_, QStringLiteral("select id, gx, wk from cc_quorvindel"));
-            ok = q.ok();
-            while (ok && q.next()) rows.append({q.integer(0), q.text(1), q.text(2)});
+            while (q.next()) rows.append({q.integer(0), q.text(1), q.text(2)});
+            if (Result r = q.status(); !r) return r;
         }
         for (const Lists& row : rows) {
-            if (!ok) break;
             const QString gx = remove_from_name_list(row.gx, book);
             const QString wk = remove_from_name_list(row.wk, book);
-            if (gx != row.gx || wk != row.wk)
-                ok =
+            if (gx == row.gx && wk == row.wk) continue;
+            if (Result r =
                     store_.execute(QStringLiteral("update cc_quorvindel set gx=?, wk=? where id=?"),
                                    {gx, wk, row.id});
+                !r)
+                return r;
         }
-    }
-    if (!ok || !tx.commit()) {
-        report_write_failure(store_.last_error());
+        return {};
+    });
+    if (!done) {
+        report_write_failure(done.error());
         return false;
     }
     remembered_ = remove_remembered_entry(read_remembered_file(), book, digest);

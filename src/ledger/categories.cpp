@@ -148,9 +148,9 @@ bool delete_ids(RecordStore& store, const std::vector<qint64>& ids, QString& err
         }
         ok = store.execute(QStringLiteral("delete from bb_quorvindel where name=? and (") +
                                terms.join(QStringLiteral(" or ")) + u')',
-                           params);
+                           params).ok();
     }
-    if (ok) ok = tx.commit();
+    if (ok) ok = tx.commit().ok();
     if (!ok) error = store.last_error();
     return ok;
 }

@@ -34,9 +34,10 @@ void prepare_ledger_store() {
     step_category_order();
     RecordStore store;
     if (!store.connect()) return;
-    store.execute(QStringLiteral(
+    // Both only speed the list up; the list works without them.
+    (void)store.execute(QStringLiteral(
         "create index if not exists aa_quorvindel_name_ttime on aa_quorvindel(name,ttime)"));
-    store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
+    (void)store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
 }
 
 bool modify_entry(RecordStore& store, qint64 id) {
@@ -71,43 +72,50 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
         return DeleteOutcome::NotDeleted;
     }
     const QString book = app_state().book_name;
-    Transaction tx(store);
-    bool ok = tx.ok();
-    for (size_t at = 0; ok && at < ids.size(); at += kIdsPerStatement) {
-        const size_t n = std::min(kIdsPerStatement, ids.size() - at);
-        QVariantList chunk;
-        for (size_t i = at; i < at + n; ++i) chunk << ids[i];
-        const QString terms = id_terms(n);
-        // Each deleted entry gives its payment account its amount back.
-        struct Effect {
-            QString method;
-            double delta;
-        };
-        std::vector<Effect> effects;
-        {
-            Query q(store,
+    bool shared_row = false;
+    const Result done = in_transaction(store, [&]() -> Result {
+        for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
+            const size_t n = std::min(kIdsPerStatement, ids.size() - at);
+            QVariantList chunk;
+            for (size_t i = at; i < at + n; ++i) chunk << ids[i];
+            const QString terms = id_terms(n);
+            // Each deleted entry gives its payment account its amount back.
+            struct Effect {
+                QString method;
+                double delta;
+            };
+            std::vector<Effect> effects;
+            {
+                Query q(
+                    store,
                     QStringLiteral("select name=?,fl,qqqq,bs from aa_quorvindel where ") + terms,
                     QVariantList{book} + chunk);
-            if (!q.ok()) {
-                ok = false;
-                break;
-            }
-            while (q.next()) {
-                if (q.integer(0) == 0) {
-                    messenger().show(kSharedDeleteText, QStringLiteral("错误"));
-                    return DeleteOutcome::NotDeleted;
+                while (q.next()) {
+                    if (q.integer(0) == 0) {
+                        shared_row = true;
+                        return Result::failure(kSharedDeleteText);
+                    }
+                    effects.push_back(
+                        {payment_method_of(q.text(3)), -account_effect(q.text(1), q.real(2))});
                 }
-                effects.push_back(
-                    {payment_method_of(q.text(3)), -account_effect(q.text(1), q.real(2))});
+                if (Result r = q.status(); !r) return r;
             }
+            for (const Effect& e : effects)
+                if (!change_account_balance(store, book, e.method, e.delta))
+                    return Result::failure(store.last_error());
+            if (Result r = store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms,
+                                         chunk);
+                !r)
+                return r;
         }
-        for (const Effect& e : effects)
-            if (!(ok = change_account_balance(store, book, e.method, e.delta))) break;
-        if (ok)
-            ok = store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms, chunk);
+        return {};
+    });
+    if (shared_row) {
+        messenger().show(kSharedDeleteText, kErrorTitle);
+        return DeleteOutcome::NotDeleted;
     }
-    if (!ok || !tx.commit()) {
-        messenger().show(kDeleteFailedText, QStringLiteral("错误"));
+    if (!done) {
+        show_failure(kDeleteFailedText, done);
         return DeleteOutcome::NotDeleted;
     }
     return DeleteOutcome::Deleted;

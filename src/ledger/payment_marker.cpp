@@ -35,7 +35,7 @@ bool change_account_balance(RecordStore& store, const QString& book, const QStri
         return true;  // no account table yet: nothing to move
     if (rs.eof()) return true;
     rs.write_number(QStringLiteral("qqqq"), rs.number(QStringLiteral("qqqq")) + delta);
-    return rs.update();
+    return rs.update().ok();
 }
 
 }  // namespace tw

@@ -2,24 +2,57 @@
 
 #include <QDebug>
 
+#include "store/record_store.h"
+
 namespace tw {
 namespace {
 
 // Used only until a window or a test installs its own messenger.
 class DebugMessenger : public Messenger {
-  public:
-    void show(const QString& text, const QString& title, MessageIcon) override {
+  protected:
+    void present(const QString& text, const QString& title, MessageIcon) override {
         qInfo().noquote() << (title.isEmpty() ? QStringLiteral("信息：") : title) << text;
     }
-    bool ask(const QString&, const QString&) override { return false; }
+    bool confirm(const QString&, const QString&) override { return false; }
 };
 
 DebugMessenger fallback;
 Messenger* current = &fallback;
+int in_transaction_count = 0;
+
+void check_no_transaction(const QString& text) {
+    if (open_transaction_count() == 0) return;
+    ++in_transaction_count;
+    qWarning().noquote() << "message shown while a transaction is open:" << text;
+}
 
 }  // namespace
 
+void Messenger::show(const QString& text, const QString& title, MessageIcon icon) {
+    check_no_transaction(text);
+    present(text, title, icon);
+}
+
+bool Messenger::ask(const QString& text, const QString& title) {
+    check_no_transaction(text);
+    return confirm(text, title);
+}
+
+int Messenger::shown_in_transaction() { return in_transaction_count; }
+void Messenger::reset_shown_in_transaction() { in_transaction_count = 0; }
+
 Messenger& messenger() { return *current; }
 void set_messenger(Messenger* m) { current = m ? m : &fallback; }
+
+void show_failure(const QString& what, const Result& failure) {
+    QString text = what;
+    if (!failure.ok() && !failure.error().isEmpty()) {
+        if (!text.isEmpty()) text += u'\n';
+        text += QStringLiteral("原因：") + failure.error();
+    }
+    messenger().show(text, kErrorTitle, MessageIcon::Critical);
+}
+
+void show_store_failure(const Result& failure) { show_failure(kDbErrorText, failure); }
 
 }  // namespace tw

@@ -1,6 +1,9 @@
 #pragma once
 // How the core speaks to the user: windows install a message-box messenger, tests a recorder.
+// Every failure reaches the user through show_failure.
 #include <QString>
+
+#include "store/result.h"
 
 namespace tw {
 
@@ -10,15 +13,31 @@ class Messenger {
   public:
     virtual ~Messenger() = default;
     /// A box with one OK button. An empty title shows the default caption "信息：".
-    virtual void show(const QString& text, const QString& title = {},
-                      MessageIcon icon = MessageIcon::None) = 0;
+    void show(const QString& text, const QString& title = {}, MessageIcon icon = MessageIcon::None);
     /// OK / Cancel; true for OK.
-    virtual bool ask(const QString& text, const QString& title) = 0;
+    bool ask(const QString& text, const QString& title);
+
+    /// Messages shown while a transaction was open (a fault: the user would be asked or told
+    /// something about writes that may still be undone). Tests check it stays 0.
+    static int shown_in_transaction();
+    static void reset_shown_in_transaction();
+
+  protected:
+    virtual void present(const QString& text, const QString& title, MessageIcon icon) = 0;
+    virtual bool confirm(const QString& text, const QString& title) = 0;
 };
 
 /// The messenger the core uses; windows set theirs at start.
 Messenger& messenger();
 void set_messenger(Messenger* m);
+
+/// The one way a failure reaches the user: title "错误", `what` went wrong, then its cause
+/// when the cause says something the user can act on (disk full, a refused value, …).
+void show_failure(const QString& what, const Result& failure);
+/// The same for a failure of the data file itself (it cannot be opened or read).
+void show_store_failure(const Result& failure);
+
+inline const QString kErrorTitle = QStringLiteral("错误");
 
 /// Texts that several windows show.
 inline const QString kDbErrorText = QStringLiteral("打开数据库出错！请联系管理员：Orvel。");

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -57,6 +59,14 @@ bool bind_all(sqlite3_stmt* stmt, const QVariantList& params) {
 
 QString error_of(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+std::atomic<int> open_transactions{0};
+std::atomic<int> unknown_fields{0};
+
+// Savepoint statements of Transaction: they must not overwrite the error being rolled back.
+bool exec_quietly(sqlite3* db, const QString& sql) {
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 QVariant column_value(sqlite3_stmt* stmt, int i, bool currency) {
     switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER: {
@@ -95,18 +105,19 @@ double from_currency(qint64 stored) { return double(stored) / 10000.0; }
 RecordStore::RecordStore() = default;
 RecordStore::~RecordStore() = default;
 
-bool RecordStore::connect(const QString& file, const QString& password) {
-    return open_file(file, password, false);
+Result RecordStore::connect(const QString& file, const QString& password) {
+    if (open_file(file, password, false)) return {};
+    return Result::failure(error_);
 }
 
-bool RecordStore::create(const QString& file, const QString& password) {
+Result RecordStore::create(const QString& file, const QString& password) {
     if (QFileInfo::exists(file)) {
         error_ = QStringLiteral("data file exists");
-        return false;
+        return Result::failure(error_);
     }
-    if (open_file(file, password, true)) return true;
+    if (open_file(file, password, true)) return {};
     QFile::remove(file);
-    return false;
+    return Result::failure(error_);
 }
 
 bool RecordStore::open_file(const QString& file, const QString& password, bool create) {
@@ -151,23 +162,22 @@ bool RecordStore::open_file(const QString& file, const QString& password, bool c
     return true;
 }
 
-bool RecordStore::connect() { return connect(data_file_path(), database_password()); }
+Result RecordStore::connect() { return connect(data_file_path(), database_password()); }
 
 void RecordStore::close() { conn_.reset(); }
 
 void RecordStore::release_all() { pool().clear(); }
 
-bool RecordStore::execute(const QString& sql, const QVariantList& params) {
-    error_.clear();
+Result RecordStore::execute(const QString& sql, const QVariantList& params) {
     if (!conn_) {
         error_ = QStringLiteral("not connected");
-        return false;
+        return Result::failure(error_);
     }
     sqlite3_stmt* stmt = nullptr;
     QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(conn_->db, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK) {
         error_ = error_of(conn_->db);
-        return false;
+        return Result::failure(error_);
     }
     bool ok = bind_all(stmt, params);
     if (ok) {
@@ -175,10 +185,10 @@ bool RecordStore::execute(const QString& sql, const QVariantList& params) {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         ok = rc == SQLITE_DONE;
-        if (!ok) error_ = error_of(conn_->db);
     }
+    if (!ok) error_ = error_of(conn_->db);
     sqlite3_finalize(stmt);
-    return ok;
+    return ok ? Result() : Result::failure(error_);
 }
 
 int RecordStore::changes() const { return conn_ ? sqlite3_changes(conn_->db) : 0; }
@@ -190,38 +200,63 @@ qint64 RecordStore::last_insert_id() const {
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(RecordStore& store) : store_(store) {
-    if (!store_.conn_) return;
+    if (!store_.conn_) {
+        store_.error_ = QStringLiteral("not connected");
+        started_ = Result::failure(store_.error_);
+        return;
+    }
     name_ = QStringLiteral("tw%1").arg(store_.conn_->savepoint_depth + 1);
-    ok_ = store_.execute(QStringLiteral("SAVEPOINT ") + name_);
-    if (ok_) ++store_.conn_->savepoint_depth;
-}
-
-Transaction::~Transaction() {
-    if (ok_ && !done_) {
-        store_.execute(QStringLiteral("ROLLBACK TO ") + name_);
-        store_.execute(QStringLiteral("RELEASE ") + name_);
-        --store_.conn_->savepoint_depth;
+    started_ = store_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    if (started_) {
+        ++store_.conn_->savepoint_depth;
+        ++open_transactions;
     }
 }
 
-bool Transaction::commit() {
-    if (!ok_ || done_) return false;
-    if (!store_.execute(QStringLiteral("RELEASE ") + name_)) return false;
+Transaction::~Transaction() {
+    if (started_ && !done_) {
+        exec_quietly(store_.conn_->db, QStringLiteral("ROLLBACK TO ") + name_);
+        exec_quietly(store_.conn_->db, QStringLiteral("RELEASE ") + name_);
+        --store_.conn_->savepoint_depth;
+        --open_transactions;
+    }
+}
+
+Result Transaction::commit() {
+    if (!started_) return started_;
+    if (done_) return Result::failure(QStringLiteral("transaction already ended"));
+    // A failed release (disk full, I/O) leaves the savepoint open for the destructor to undo.
+    if (Result r = store_.execute(QStringLiteral("RELEASE ") + name_); !r) return r;
     done_ = true;
     --store_.conn_->savepoint_depth;
-    return true;
+    --open_transactions;
+    return {};
 }
+
+Result in_transaction(RecordStore& store, const std::function<Result()>& work) {
+    Transaction tx(store);
+    if (!tx.ok()) return tx.started();
+    if (Result r = work(); !r) return r;
+    return tx.commit();
+}
+
+int open_transaction_count() { return open_transactions.load(); }
 
 // ---------------------------------------------------------------- Query
 
 Query::Query(RecordStore& store, const QString& sql, const QVariantList& params)
     : conn_(store.conn_) {
-    if (!conn_) return;
+    if (!conn_) {
+        failed_ = true;
+        error_ = store.error_ = QStringLiteral("not connected");
+        return;
+    }
     sqlite3_stmt* stmt = nullptr;
     QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(conn_->db, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK ||
         !bind_all(stmt, params)) {
-        store.error_ = error_of(conn_->db);
+        failed_ = true;
+        error_ = store.error_ = error_of(conn_->db);
         sqlite3_finalize(stmt);
         return;
     }
@@ -234,8 +269,17 @@ Query::Query(RecordStore& store, const QString& sql, const QVariantList& params)
 Query::~Query() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
 
 bool Query::next() {
-    return stmt_ && sqlite3_step(static_cast<sqlite3_stmt*>(stmt_)) == SQLITE_ROW;
+    if (!stmt_ || failed_) return false;
+    int rc = sqlite3_step(static_cast<sqlite3_stmt*>(stmt_));
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) {
+        failed_ = true;
+        error_ = error_of(conn_->db);
+    }
+    return false;
 }
+
+Result Query::status() const { return failed_ ? Result::failure(error_) : Result(); }
 
 qint64 Query::integer(int column) const {
     return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), column);
@@ -271,15 +315,16 @@ int Query::column_count() const { return int(currency_.size()); }
 
 // ---------------------------------------------------------------- RecordSet
 
-bool RecordSet::open(const QString& source, const QVariantList& params, int mode) {
+Result RecordSet::open(const QString& source, const QVariantList& params, SourceKind kind) {
     close();
     error_.clear();
     if (!store_ || !store_->conn_) {
         error_ = QStringLiteral("not connected");
-        return false;
+        return Result::failure(error_);
     }
-    QString sql = mode == 1 ? source : QStringLiteral("select * from ") + source;
-    if (mode != 1) table_ = source.section(u' ', 0, 0).trimmed();
+    const bool select = kind == SourceKind::Select;
+    QString sql = select ? source : QStringLiteral("select * from ") + source;
+    if (!select) table_ = source.section(u' ', 0, 0).trimmed();
     sqlite3* db = store_->conn_->db;
     sqlite3_stmt* stmt = nullptr;
     QByteArray text = sql.toUtf8();
@@ -287,7 +332,7 @@ bool RecordSet::open(const QString& source, const QVariantList& params, int mode
         !bind_all(stmt, params)) {
         error_ = error_of(db);
         sqlite3_finalize(stmt);
-        return false;
+        return Result::failure(error_);
     }
     int n = sqlite3_column_count(stmt);
     std::vector<bool> currency(n);
@@ -307,10 +352,10 @@ bool RecordSet::open(const QString& source, const QVariantList& params, int mode
     if (rc != SQLITE_DONE) {
         error_ = error_of(db);
         rows_.clear();
-        return false;
+        return Result::failure(error_);
     }
     open_ = true;
-    return true;
+    return {};
 }
 
 void RecordSet::close() {
@@ -322,6 +367,7 @@ void RecordSet::close() {
     pos_ = 0;
     adding_ = false;
     pending_.clear();
+    unknown_field_.clear();
 }
 
 int RecordSet::column_index(const QString& field) const {
@@ -330,8 +376,27 @@ int RecordSet::column_index(const QString& field) const {
     return -1;
 }
 
-bool RecordSet::read_text(const QString& field, QString& out) const {
+int RecordSet::checked_index(const QString& field) const {
     int i = column_index(field);
+    if (i < 0 && open_) {
+        unknown_field_ = field;
+        ++unknown_fields;
+        qCritical("RecordSet: no field %s in %s", qPrintable(field), qPrintable(table_));
+    }
+    return i;
+}
+
+int RecordSet::unknown_field_count() { return unknown_fields.load(); }
+void RecordSet::reset_unknown_field_count() { unknown_fields = 0; }
+
+Result RecordSet::status() const {
+    if (!unknown_field_.isEmpty())
+        return Result::failure(QStringLiteral("没有字段 %1").arg(unknown_field_));
+    return {};
+}
+
+bool RecordSet::read_text(const QString& field, QString& out) const {
+    int i = checked_index(field);
     if (i < 0 || eof()) return false;
     const QVariant& v = rows_[pos_][i];
     out = v.typeId() == QMetaType::Double ? number_text(v.toDouble()) : v.toString();
@@ -339,7 +404,7 @@ bool RecordSet::read_text(const QString& field, QString& out) const {
 }
 
 bool RecordSet::read_number(const QString& field, double& out) const {
-    int i = column_index(field);
+    int i = checked_index(field);
     if (i < 0 || eof()) return false;
     const QVariant& v = rows_[pos_][i];
     out = v.typeId() == QMetaType::QString ? read_number_text(v.toString()) : v.toDouble();
@@ -380,6 +445,7 @@ qint64 RecordSet::integer(const QString& field) const {
 
 bool RecordSet::write_value(const QString& field, const QVariant& value) {
     if (table_.isEmpty() || (!adding_ && eof())) return false;
+    if (checked_index(field) < 0) return false;
     for (auto& p : pending_) {
         if (p.first.compare(field, Qt::CaseInsensitive) == 0) {
             p.second = value;
@@ -406,20 +472,26 @@ void RecordSet::add_new() {
     pending_.clear();
 }
 
-bool RecordSet::update() {
+Result RecordSet::update() {
     error_.clear();
     if (!store_ || !store_->conn_ || table_.isEmpty()) {
         error_ = QStringLiteral("not open");
-        return false;
+        return Result::failure(error_);
     }
-    if (pending_.empty() && !adding_) return true;
+    if (Result r = status(); !r) {
+        error_ = r.error();
+        adding_ = false;
+        pending_.clear();
+        return r;
+    }
+    if (pending_.empty() && !adding_) return {};
     QStringList names;
     QVariantList values;
     for (const auto& [field, value] : pending_) {
         int i = column_index(field);
         if (i < 0) {
             error_ = QStringLiteral("没有字段 %1").arg(field);
-            return false;
+            return Result::failure(error_);
         }
         const QString& type = types_[i];
         QVariant v = value;
@@ -427,27 +499,27 @@ bool RecordSet::update() {
             int limit = type.mid(5).section(u')', 0, 0).toInt();
             if (limit > 0 && v.toString().size() > limit) {
                 error_ = QStringLiteral("内容太长：最多%1个字符。").arg(limit);
-                return false;
+                return Result::failure(error_);
             }
         } else if (type.startsWith(u"SHORT")) {
             qint64 n = v.toLongLong();
             if (n < -32768 || n > 32767) {
                 error_ = QStringLiteral("数值超出范围：应在-32768到32767之间。");
-                return false;
+                return Result::failure(error_);
             }
             v = n;
         } else if (type.startsWith(u"CURRENCY")) {
             double d = v.toDouble();
             if (!std::isfinite(d) || std::fabs(d) > kMaxCurrency) {
                 error_ = QStringLiteral("金额超出范围。");
-                return false;
+                return Result::failure(error_);
             }
             v = to_currency(d);
         }
         names << columns_[i];
         values << v;
     }
-    bool ok;
+    Result ok;
     if (adding_) {
         QString sql = names.isEmpty()
                           ? QStringLiteral("insert into %1 default values").arg(table_)
@@ -459,7 +531,7 @@ bool RecordSet::update() {
         int id_col = column_index(QStringLiteral("id"));
         if (id_col < 0) {
             error_ = QStringLiteral("no id");
-            return false;
+            return Result::failure(error_);
         }
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral("=?");

@@ -1,13 +1,16 @@
 #pragma once
 // Access to the data file: a connection (RecordStore), a static updatable cursor (RecordSet),
 // a forward-only query for long lists (Query) and transactions. Values are always bound,
-// never spliced into SQL. Failures are results; nothing here throws.
+// never spliced into SQL. Failures are Results carrying SQLite's own words; nothing here throws.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "store/result.h"
 
 namespace tw {
 
@@ -33,20 +36,21 @@ class RecordStore {
     RecordStore& operator=(const RecordStore&) = delete;
 
     /// Opens an existing data file with the password (the key is proven here).
-    bool connect(const QString& file, const QString& password);
+    Result connect(const QString& file, const QString& password);
     /// The data file of the run directory with the password setting.
-    bool connect();
-    /// Makes a new keyed data file and connects to it; false when the file exists or the
+    Result connect();
+    /// Makes a new keyed data file and connects to it; fails when the file exists or the
     /// folder is not writable.
-    bool create(const QString& file, const QString& password);
+    Result create(const QString& file, const QString& password);
     void close();
     bool is_open() const { return conn_ != nullptr; }
 
     /// Runs one statement with bound values (update, delete, insert, create, alter).
-    bool execute(const QString& sql, const QVariantList& params = {});
+    Result execute(const QString& sql, const QVariantList& params = {});
     /// Rows changed by the last execute.
     int changes() const;
     qint64 last_insert_id() const;
+    /// The cause of the last failure on this store; a rollback never clears it.
     QString last_error() const { return error_; }
 
     /// Closes every shared handle (before a restore replaces the file, and in tests).
@@ -62,21 +66,33 @@ class RecordStore {
 };
 
 /// Everything-or-nothing: rolls back in its destructor unless committed. Nests (savepoints).
+/// Prefer in_transaction, which also keeps the first error.
 class Transaction {
   public:
     explicit Transaction(RecordStore& store);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    bool ok() const { return ok_; }
-    bool commit();
+    /// Whether the transaction began; why not, when it did not.
+    Result started() const { return started_; }
+    bool ok() const { return started_.ok(); }
+    Result commit();
 
   private:
     RecordStore& store_;
     QString name_;
-    bool ok_ = false;
+    Result started_;
     bool done_ = false;
 };
+
+/// Runs `work` in one transaction: commits when it succeeds, otherwise rolls back and returns
+/// its failure (the first error, kept through the rollback). Never show a message inside
+/// `work`: compute there, show after.
+Result in_transaction(RecordStore& store, const std::function<Result()>& work);
+
+/// Transactions open right now in this process, on any connection. Messages are never shown
+/// while one is open.
+int open_transaction_count();
 
 /// Forward-only rows of one select, read straight from SQLite (long lists).
 class Query {
@@ -86,8 +102,11 @@ class Query {
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    bool ok() const { return stmt_ != nullptr; }
+    bool ok() const { return stmt_ != nullptr && !failed_; }
+    /// The next row; false at the end of the rows and on an error, which status() tells apart.
     bool next();
+    /// Ok while the query runs cleanly and after its last row; the failure otherwise.
+    Result status() const;
     qint64 integer(int column) const;
     double real(int column) const;  // money columns come back as their value
     QString text(int column) const;
@@ -100,15 +119,25 @@ class Query {
     std::shared_ptr<Connection> conn_;
     void* stmt_ = nullptr;
     std::vector<bool> currency_;
+    bool failed_ = false;
+    QString error_;
+};
+
+/// What RecordSet::open is given.
+enum class SourceKind {
+    Table,   // a table name, optionally followed by a where and an order by clause
+    Select,  // a whole select statement (read only)
 };
 
 /// A static, updatable cursor over the rows of one table (or one select).
+/// Naming a field the rows do not have is a programming error: it is logged and counted
+/// (tests check the count stays 0), and makes status() and the next update() fail.
 class RecordSet {
   public:
     void bind(RecordStore& store) { store_ = &store; }
-    /// Mode 2: source is a table name, optionally followed by a where and an order by clause,
-    /// run as "select * from " + source. Mode 1: source is a whole select statement.
-    bool open(const QString& source, const QVariantList& params = {}, int mode = 2);
+    /// Table: run as "select * from " + source. Select: the statement as it stands.
+    Result open(const QString& source, const QVariantList& params = {},
+                SourceKind kind = SourceKind::Table);
     void close();
     bool is_open() const { return open_; }
 
@@ -136,11 +165,17 @@ class RecordSet {
     void add_new();
     /// Stores the written fields: inserts the new row or updates the current one (by id).
     /// Refuses text longer than its column and numbers outside a Short or money column.
-    bool update();
+    Result update();
     QString last_error() const { return error_; }
+    /// Fails once an unknown field was named.
+    Result status() const;
+    /// Unknown fields named by any record set of the process.
+    static int unknown_field_count();
+    static void reset_unknown_field_count();
 
   private:
     int column_index(const QString& field) const;
+    int checked_index(const QString& field) const;
     bool write_value(const QString& field, const QVariant& value);
 
     RecordStore* store_ = nullptr;
@@ -153,6 +188,7 @@ class RecordSet {
     bool adding_ = false;
     std::vector<std::pair<QString, QVariant>> pending_;
     QString error_;
+    mutable QString unknown_field_;
 };
 
 }  // namespace tw

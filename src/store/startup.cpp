@@ -72,7 +72,7 @@ StartupResult run_startup(RecordStore& store) {
             step_pending_and_gifts(true);
         }
         step_security_questions();
-        result.store_open = store.connect();
+        result.store_open = store.connect().ok();
         if (result.store_open) {
             result.books = read_books(store);
             step_value_migration();
@@ -89,7 +89,7 @@ StartupResult run_startup(RecordStore& store) {
             write_text_file(run_path("yqm.txt"), welcome_text_a());
             step_pending_and_gifts(false);
         }
-        result.store_open = store.connect();
+        result.store_open = store.connect().ok();
     }
     return result;
 }

@@ -21,13 +21,13 @@ QMessageBox::Icon box_icon(MessageIcon icon) {
 
 }  // namespace
 
-void MessageBoxMessenger::show(const QString& text, const QString& title, MessageIcon icon) {
+void MessageBoxMessenger::present(const QString& text, const QString& title, MessageIcon icon) {
     QMessageBox box(box_icon(icon), title.isEmpty() ? QStringLiteral("信息：") : title, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
-bool MessageBoxMessenger::ask(const QString& text, const QString& title) {
+bool MessageBoxMessenger::confirm(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     QApplication::activeWindow());
     return box.exec() == QMessageBox::Ok;

@@ -8,9 +8,9 @@
 namespace tw {
 
 class MessageBoxMessenger : public Messenger {
-  public:
-    void show(const QString& text, const QString& title, MessageIcon icon) override;
-    bool ask(const QString& text, const QString& title) override;
+  protected:
+    void present(const QString& text, const QString& title, MessageIcon icon) override;
+    bool confirm(const QString& text, const QString& title) override;
 };
 
 /// Installs the message-box messenger for the whole program.

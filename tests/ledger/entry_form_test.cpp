@@ -69,7 +69,7 @@ TEST_F(EntryFormTest, AddMovesTheAccountAndMarksTheNote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount.toStdString() + " " + c.method.toStdString());
-        store.execute("update xyk_quorvindel set qqqq=1000 where id=?", {card});
+        ASSERT_TRUE(store.execute("update xyk_quorvindel set qqqq=1000 where id=?", {card}));
         refreshes = 0;
         messages.shown.clear();
         EntryForm form = open_add();
@@ -153,9 +153,9 @@ TEST_F(EntryFormTest, ModifyRevertsTheOldEffectAndWritesTheNote) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store.execute("delete from aa_quorvindel");
-        store.execute("update xyk_quorvindel set qqqq=case id when ? then 1000 else 500 end",
-                      {card});
+        ASSERT_TRUE(store.execute("delete from aa_quorvindel"));
+        ASSERT_TRUE(store.execute(
+            "update xyk_quorvindel set qqqq=case id when ? then 1000 else 500 end", {card}));
         qint64 id = c.through_form ? add_through_form("30", kCard, c.stored_note)
                                    : add_entry("支出", 30, "餐饮", c.stored_note);
         refreshes = 0;
@@ -251,7 +251,7 @@ TEST_F(EntryFormTest, EntriesOfViewedOrVanishedBooksAreNotModified) {
 
     qint64 id = add_through_form("30", kCard, "");
     form = open_modify(id);
-    store.execute("delete from aa_quorvindel where id=?", {id});
+    ASSERT_TRUE(store.execute("delete from aa_quorvindel where id=?", {id}));
     messages.shown.clear();
     form.amount_text = "40";
     EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Refused);

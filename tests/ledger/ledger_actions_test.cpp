@@ -25,7 +25,8 @@ TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
         store.execute("create trigger no_delete before delete on aa_quorvindel "
                       "begin select raise(abort, 'locked'); end"));
     EXPECT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::NotDeleted);
-    EXPECT_EQ(msg.last(), "删除失败！");
+    EXPECT_EQ(msg.last(), "删除失败！\n原因：locked");
+    EXPECT_EQ(msg.shown.back().title, "错误");
     EXPECT_EQ(balance("工资卡"), 870);
     EXPECT_EQ(entry_count(), 4);
     ASSERT_TRUE(store.execute("drop trigger no_delete"));
@@ -63,7 +64,7 @@ TEST_F(LedgerActionsTest, DeleteOfManyRowsTakesThemAll) {
     std::vector<qint64> ids;
     Transaction tx(store);
     for (int i = 0; i < 1200; ++i) ids.push_back(add("支出", i, "2008-05-01 00:00:00"));
-    tx.commit();
+    ASSERT_TRUE(tx.commit());
     add("支出", 1, "2008-05-01 00:00:00");
     ASSERT_EQ(delete_entries(store, ids), DeleteOutcome::Deleted);
     EXPECT_EQ(entry_count(), 1);

@@ -25,6 +25,11 @@
 
 using namespace tw;
 
+// Set-up writes that fail stop the test program with their cause.
+void must(const Result& r) {
+    if (!r) qFatal("%s", qPrintable(r.error()));
+}
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -34,8 +39,9 @@ class MainWindowTest : public QObject {
 
     qint64 add(const QString& fl, double amount, const QDateTime& when, const QString& lc,
                const QString& bs = {}) {
-        store.execute("insert into aa_quorvindel(fl,qqqq,ttime,bs,name,lc) values(?,?,?,?,?,?)",
-                      {fl, to_currency(amount), stored_time_text(when), bs, "小明", lc});
+        must(
+            store.execute("insert into aa_quorvindel(fl,qqqq,ttime,bs,name,lc) values(?,?,?,?,?,?)",
+                          {fl, to_currency(amount), stored_time_text(when), bs, "小明", lc}));
         return store.last_insert_id();
     }
 
@@ -73,7 +79,8 @@ class MainWindowTest : public QObject {
         add("收入", 3000, now, "工资");
         add("支出", 12.5, now, "餐饮");
         add("支出", 99, now.addMonths(-2), "房租");
-        store.execute("insert into bb_quorvindel(flname,fllc,name) values('餐饮','支出','小明')");
+        QVERIFY(store.execute(
+            "insert into bb_quorvindel(flname,fllc,name) values('餐饮','支出','小明')"));
         MainWindow w;
         QCOMPARE(w.windowTitle(), QString("小明 的小帐本 -- 《TallowickV3.1》"));
         QCOMPARE(app_state().list_mode, int(kModeThisMonth));
@@ -210,8 +217,8 @@ class MainWindowTest : public QObject {
     }
 
     void reminder_shows_todays_pending_items() {
-        store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,'yes')",
-                      {"小明", stored_date_text(QDate::currentDate())});
+        QVERIFY(store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,'yes')",
+                              {"小明", stored_date_text(QDate::currentDate())}));
         MainWindow w;
         QCOMPARE(w.reminder_timer()->interval(), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(int(msg->shown.size()), 1, 5000);
@@ -243,9 +250,9 @@ class MainWindowTest : public QObject {
         const QDate today = QDate::currentDate();
         const char* expense[] = {"餐饮", "交通", "日用", "通讯", "娱乐"};
         for (const char* c : expense)
-            store.execute(
-                "insert into bb_quorvindel(flname,fllc,name,px) values(?,'支出','小明',0)",
-                {QString::fromUtf8(c)});
+            QVERIFY(
+                store.execute("insert into bb_quorvindel(flname,fllc,name) values(?,'支出','小明')",
+                              {QString::fromUtf8(c)}));
         write_text_file(run_path("color.ini"), "aa0aabb15136230bbcc128ccdd14745599dd");
         int n = 0;
         for (QDate d(today.year(), today.month(), 1); d <= today; d = d.addDays(1)) {

@@ -41,7 +41,7 @@ TEST_F(RecordStoreTest, WrongPasswordFailsAndLeavesTheFileAlone) {
 }
 
 TEST_F(RecordStoreTest, InsertReadAndUpdateKeepValuesExact) {
-    rs.open("aa_quorvindel");
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
     rs.add_new();
     rs.write_text("fl", "支出");
     rs.write_number("qqqq", 0.1 + 0.2);
@@ -57,16 +57,73 @@ TEST_F(RecordStoreTest, InsertReadAndUpdateKeepValuesExact) {
     QDateTime t;
     ASSERT_TRUE(rs.read_time("ttime", t));
     EXPECT_EQ(t, QDateTime(QDate(2024, 3, 5), QTime(14, 0)));
-    EXPECT_FALSE(rs.read_text("nosuch", *new QString));
 
     rs.write_number("qqqq", 12.5);
     ASSERT_TRUE(rs.update());
-    rs.open("aa_quorvindel");
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
     EXPECT_EQ(rs.number("qqqq"), 12.5);
 }
 
+TEST_F(RecordStoreTest, UnknownFieldIsAnErrorNotAnEmptyText) {
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
+    rs.add_new();
+    rs.write_text("nosuch", "x");
+    rs.write_text("name", "Bob");
+    EXPECT_FALSE(rs.update()) << "a misspelt field must not store a half row";
+    EXPECT_EQ(RecordSet::unknown_field_count(), 1);
+
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
+    EXPECT_EQ(rs.record_count(), 0);
+    QString out;
+    EXPECT_FALSE(rs.read_text("nosuch", out));
+    EXPECT_FALSE(rs.status());
+    EXPECT_EQ(RecordSet::unknown_field_count(), 2);
+    RecordSet::reset_unknown_field_count();
+}
+
+TEST_F(RecordStoreTest, FailedWriteKeepsItsCauseThroughTheRollback) {
+    ASSERT_TRUE(
+        store.execute("create trigger full before insert on aa_quorvindel "
+                      "begin select raise(abort, 'database or disk is full'); end"));
+    Result r = in_transaction(store, [&]() -> Result {
+        if (Result w = store.execute("update aa_quorvindel set bs='x'"); !w) return w;
+        return store.execute("insert into aa_quorvindel (name) values ('Bob')");
+    });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "database or disk is full");
+    EXPECT_EQ(store.last_error(), "database or disk is full");
+    EXPECT_EQ(open_transaction_count(), 0);
+}
+
+TEST_F(RecordStoreTest, QueryTellsAnErrorFromTheEndOfTheRows) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store.execute("insert into aa_quorvindel (name, bs) values ('Bob', ?)",
+                                  {QString::number(i)}));
+    {
+        Query q(store, "select bs from aa_quorvindel");
+        int rows = 0;
+        while (q.next()) ++rows;
+        EXPECT_EQ(rows, 3);
+        EXPECT_TRUE(q.status());
+    }
+    {
+        // A row that fails while being read: the read stops and says why.
+        Query q(store,
+                "select case when bs='1' then abs(-9223372036854775807-1) else bs end "
+                "from aa_quorvindel order by id");
+        int rows = 0;
+        while (q.next()) ++rows;
+        EXPECT_EQ(rows, 1);
+        ASSERT_FALSE(q.status());
+        EXPECT_TRUE(q.status().error().contains("overflow")) << q.status().error().toStdString();
+    }
+    Query bad(store, "select nosuch from aa_quorvindel");
+    EXPECT_FALSE(bad.next());
+    EXPECT_FALSE(bad.status());
+}
+
 TEST_F(RecordStoreTest, RefusesOverlongTextAndOutOfRangeShort) {
-    rs.open("bb_quorvindel");
+    ASSERT_TRUE(rs.open("bb_quorvindel"));
     rs.add_new();
     rs.write_text("flname", QString(256, u'餐'));
     EXPECT_FALSE(rs.update());
@@ -79,7 +136,7 @@ TEST_F(RecordStoreTest, RefusesOverlongTextAndOutOfRangeShort) {
     rs.write_text("flname", QString(255, u'餐'));
     rs.write_int("px", -32768);
     EXPECT_TRUE(rs.update());
-    rs.open("bb_quorvindel");
+    ASSERT_TRUE(rs.open("bb_quorvindel"));
     EXPECT_EQ(rs.record_count(), 1);
 }
 
@@ -87,21 +144,21 @@ TEST_F(RecordStoreTest, TransactionRollsBackUnlessCommitted) {
     {
         Transaction tx(store);
         ASSERT_TRUE(tx.ok());
-        store.execute("insert into bb_quorvindel (flname) values (?)", {"a"});
+        ASSERT_TRUE(store.execute("insert into bb_quorvindel (flname) values (?)", {"a"}));
         {
             Transaction inner(store);
-            store.execute("insert into bb_quorvindel (flname) values (?)", {"b"});
-            inner.commit();
+            ASSERT_TRUE(store.execute("insert into bb_quorvindel (flname) values (?)", {"b"}));
+            ASSERT_TRUE(inner.commit());
         }
     }
-    rs.open("bb_quorvindel");
+    ASSERT_TRUE(rs.open("bb_quorvindel"));
     EXPECT_EQ(rs.record_count(), 0);
     {
         Transaction tx(store);
-        store.execute("insert into bb_quorvindel (flname) values (?)", {"a"});
+        ASSERT_TRUE(store.execute("insert into bb_quorvindel (flname) values (?)", {"a"}));
         EXPECT_TRUE(tx.commit());
     }
-    rs.open("bb_quorvindel");
+    ASSERT_TRUE(rs.open("bb_quorvindel"));
     EXPECT_EQ(rs.record_count(), 1);
 }
 

@@ -11,11 +11,11 @@ namespace tw::test {
 RecordingMessenger::RecordingMessenger() { set_messenger(this); }
 RecordingMessenger::~RecordingMessenger() { set_messenger(nullptr); }
 
-void RecordingMessenger::show(const QString& text, const QString& title, MessageIcon) {
+void RecordingMessenger::present(const QString& text, const QString& title, MessageIcon) {
     shown.push_back({text, title});
 }
 
-bool RecordingMessenger::ask(const QString& text, const QString& title) {
+bool RecordingMessenger::confirm(const QString& text, const QString& title) {
     asked.push_back({text, title});
     return answer;
 }
@@ -30,9 +30,18 @@ TempHome::TempHome() {
     RecordStore::release_all();
     set_run_dir(dir_.path());
     app_state() = AppState{};
+    Messenger::reset_shown_in_transaction();
+    RecordSet::reset_unknown_field_count();
 }
 
-TempHome::~TempHome() { RecordStore::release_all(); }
+// Faults no single assertion sees: both fail the test program loudly.
+TempHome::~TempHome() {
+    RecordStore::release_all();
+    if (Messenger::shown_in_transaction() > 0)
+        qFatal("a message was shown while a transaction was open");
+    if (RecordSet::unknown_field_count() > 0)
+        qFatal("a record set named a field its rows do not have");
+}
 
 QString TempHome::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 

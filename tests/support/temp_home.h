@@ -17,14 +17,16 @@ class RecordingMessenger : public Messenger {
   public:
     RecordingMessenger();
     ~RecordingMessenger() override;
-    void show(const QString& text, const QString& title, MessageIcon icon) override;
-    bool ask(const QString& text, const QString& title) override;
 
     std::vector<Message> shown;
     std::vector<Message> asked;
     bool answer = true;  // what the user answers to the next questions
     QString last() const { return shown.empty() ? QString() : shown.back().text; }
     QStringList texts() const;
+
+  protected:
+    void present(const QString& text, const QString& title, MessageIcon icon) override;
+    bool confirm(const QString& text, const QString& title) override;
 };
 
 /// A fresh run directory for one test; the store's shared handles are dropped on both ends.
