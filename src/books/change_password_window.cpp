@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "books/password_protection.h"
+#include "ui/controls.h"
 
 namespace tw {
 
@@ -13,23 +13,14 @@ ChangePasswordWindow::ChangePasswordWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改密码"));
     setModal(true);
 
-    auto masked = [this](const QString& caption, const QString& name) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        edit->setAccessibleName(caption);
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
-        return edit;
-    };
-    password_ = masked(QStringLiteral("密  码："), QStringLiteral("password"));
-    confirmation_ = masked(QStringLiteral("确认密码："), QStringLiteral("confirmation"));
-
+    password_ = ui::password_edit(this, QStringLiteral("密码"), QStringLiteral("password"));
+    confirmation_ =
+        ui::password_edit(this, QStringLiteral("确认密码"), QStringLiteral("confirmation"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("密  码："), password_);
-    form->addRow(QStringLiteral("确认密码："), confirmation_);
+    ui::add_row(form, QStringLiteral("密  码："), password_);
+    ui::add_row(form, QStringLiteral("确认密码："), confirmation_);
 
-    auto* change = new QPushButton(QStringLiteral("修改"), this);
-    change->setObjectName(QStringLiteral("change"));
+    auto* change = ui::push_button(this, QStringLiteral("修改"), QStringLiteral("change"));
     change->setDefault(true);
     connect(change, &QPushButton::clicked, this, &ChangePasswordWindow::change);
 
@@ -37,10 +28,17 @@ ChangePasswordWindow::ChangePasswordWindow(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addWidget(change, 0, Qt::AlignRight);
     resize(300, sizeHint().height());
+    password_->setFocus();
+}
+
+void ChangePasswordWindow::copy_out() {
+    form_.password = password_->text();
+    form_.confirmation = confirmation_->text();
 }
 
 void ChangePasswordWindow::change() {
-    if (change_password(password_->text(), confirmation_->text())) accept();
+    copy_out();
+    if (change_password(form_)) accept();
 }
 
 }  // namespace tw

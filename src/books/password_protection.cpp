@@ -10,7 +10,21 @@ namespace {
 
 constexpr int kTextLimit = 255;
 
+const QString kSavedHint = QStringLiteral("已保存，不显示；修改时请重新输入");
+
 QString too_long_text() { return QStringLiteral("内容太长：最多%1个字符。").arg(kTextLimit); }
+
+// A refusal of what the user typed: told at once, nothing written.
+Result refuse(const QString& text, const QString& title = {}) {
+    messenger().show(text, title);
+    return Result::failure(text);
+}
+
+// A write that failed: told with its cause.
+Result write_failed(const QString& detail) {
+    report_write_failure(detail);
+    return Result::failure(detail.isEmpty() ? QStringLiteral("保存失败") : detail);
+}
 
 }  // namespace
 
@@ -24,95 +38,83 @@ QStringList preset_questions() {
 void report_write_failure(const QString& detail) {
     QString text = QStringLiteral("保存失败，数据没有写入！");
     if (!detail.isEmpty()) text += u'\n' + detail;
-    messenger().show(text, QStringLiteral("错误"));
+    messenger().show(text, kErrorTitle);
 }
 
-SavedQuestions load_security_questions() {
-    SavedQuestions out;
+Result load_security_questions(SecurityQuestionForm& form) {
+    form.saved = false;
+    form.answer_hint.clear();
     RecordStore store;
-    if (!store.connect()) return out;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return r;
+    }
     RecordSet rs;
     rs.bind(store);
     const SqlCondition own = own_book_condition();
-    if (!rs.open("ff_quorvindel where " + own.sql + " order by id", own.params) ||
-        rs.record_count() != 1)
-        return out;
-    out.found = true;
-    out.question1 = rs.text("wt1");
-    out.question2 = rs.text("wt2");
-    return out;
+    if (Result r = rs.open("ff_quorvindel where " + own.sql + " order by id", own.params); !r) {
+        show_failure(QStringLiteral("密码问题读取失败！"), r);
+        return r;
+    }
+    if (rs.record_count() != 1) return {};
+    form.saved = true;
+    form.question1 = rs.text("wt1");
+    form.question2 = rs.text("wt2");
+    form.answer1.clear();
+    form.answer2.clear();
+    form.answer_hint = kSavedHint;
+    return {};
 }
 
-bool save_security_questions(const QString& question1, const QString& answer1,
-                             const QString& question2, const QString& answer2) {
-    if (question1.isEmpty() || answer1.isEmpty() || question2.isEmpty() || answer2.isEmpty()) {
-        messenger().show(QStringLiteral("问题和答案不能为空！"), QStringLiteral("错误！"));
-        return false;
-    }
+Result save_security_questions(const SecurityQuestionForm& form) {
+    if (form.question1.isEmpty() || form.answer1.isEmpty() || form.question2.isEmpty() ||
+        form.answer2.isEmpty())
+        return refuse(QStringLiteral("问题和答案不能为空！"), QStringLiteral("错误！"));
     // The answers are hashed, so the store cannot see their length: refuse it here.
-    if (answer1.size() > kTextLimit || answer2.size() > kTextLimit) {
-        messenger().show(too_long_text(), QStringLiteral("错误"));
-        return false;
-    }
+    if (form.answer1.size() > kTextLimit || form.answer2.size() > kTextLimit)
+        return refuse(too_long_text(), kErrorTitle);
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return r;
     }
-    const QString hash1 = hash_answer(answer1);
-    const QString hash2 = hash_answer(answer2);
-    if (hash1.isEmpty() || hash2.isEmpty()) {
-        report_write_failure({});
-        return false;
-    }
+    const QString hash1 = hash_answer(form.answer1);
+    const QString hash2 = hash_answer(form.answer2);
+    if (hash1.isEmpty() || hash2.isEmpty()) return write_failed({});
     RecordSet rs;
     rs.bind(store);
     const SqlCondition own = own_book_condition();
-    if (!rs.open("ff_quorvindel where " + own.sql + " order by id", own.params)) {
-        report_write_failure(rs.last_error());
-        return false;
-    }
+    if (Result r = rs.open("ff_quorvindel where " + own.sql + " order by id", own.params); !r)
+        return write_failed(r.error());
     if (rs.eof()) rs.add_new();
-    rs.write_text("wt1", question1);
+    rs.write_text("wt1", form.question1);
     rs.write_text("da1", hash1);
-    rs.write_text("wt2", question2);
+    rs.write_text("wt2", form.question2);
     rs.write_text("da2", hash2);
     rs.write_text("name", app_state().book_name);
-    if (!rs.update()) {
-        report_write_failure(rs.last_error());
-        return false;
-    }
+    if (Result r = rs.update(); !r) return write_failed(r.error());
     rs.close();
     messenger().show(QStringLiteral("密码提示问题设置成功！"), QStringLiteral("恭喜"));
-    return true;
+    return {};
 }
 
-bool change_password(const QString& password, const QString& confirmation) {
-    if (confirmation != password) {
-        messenger().show(QStringLiteral("两次输入的密码不同！"));
-        return false;
-    }
-    if (password.isEmpty()) {
-        messenger().show(QStringLiteral("请输入新的密码！"));
-        return false;
-    }
+Result change_password(const ChangePasswordForm& form) {
+    if (form.confirmation != form.password) return refuse(QStringLiteral("两次输入的密码不同！"));
+    if (form.password.isEmpty()) return refuse(QStringLiteral("请输入新的密码！"));
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return r;
     }
     const SqlCondition own = own_book_condition();
-    if (!store.execute("update cc_quorvindel set pass=? where " + own.sql,
-                       QVariantList{password_digest(confirmation)} + own.params)) {
-        report_write_failure(store.last_error());
-        return false;
-    }
-    if (store.changes() == 0) {
-        report_write_failure(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
-        return false;
-    }
+    if (Result r = store.execute("update cc_quorvindel set pass=? where " + own.sql,
+                                 QVariantList{password_digest(form.confirmation)} + own.params);
+        !r)
+        return write_failed(r.error());
+    if (store.changes() == 0)
+        return write_failed(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
     messenger().show(QStringLiteral("密码修改成功！"), QStringLiteral("恭喜"));
-    return true;
+    return {};
 }
 
 RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book) {

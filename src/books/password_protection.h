@@ -1,5 +1,6 @@
 #pragma once
-// Security questions, password change and password recovery of a book.
+// Security questions, password change and password recovery of a book. The change-password
+// and security-question windows are these structs and operations on screen.
 #include <QString>
 #include <QStringList>
 
@@ -10,22 +11,34 @@ namespace tw {
 /// The preset questions of both question boxes, in order.
 QStringList preset_questions();
 
-/// What the security-question window shows: the saved questions, never the answers.
-struct SavedQuestions {
-    bool found = false;
-    QString question1;
-    QString question2;
+/// The values of the change-password window's controls.
+struct ChangePasswordForm {
+    QString password;
+    QString confirmation;
 };
 
-/// The current book's questions; nothing when the data file does not open.
-SavedQuestions load_security_questions();
-/// "提 交 修 改": both questions and both answers are needed; answers are stored hashed.
-/// True when saved (the window then closes).
-bool save_security_questions(const QString& question1, const QString& answer1,
-                             const QString& question2, const QString& answer2);
+/// "修改": sets the current book's password. Refusals, failures and the success are told to
+/// the user here; ok when changed (the window then closes).
+Result change_password(const ChangePasswordForm& form);
 
-/// "修改": sets the current book's password. True when changed (the window then closes).
-bool change_password(const QString& password, const QString& confirmation);
+/// The values of the security-question window's controls. Saved answers are secrets: they
+/// never come back into the form, the answer boxes only say that some were saved.
+struct SecurityQuestionForm {
+    QStringList presets = preset_questions();  // the items of both question boxes
+    QString question1;
+    QString answer1;
+    QString question2;
+    QString answer2;
+    QString answer_hint;  // the answer boxes' placeholder
+    bool saved = false;   // the book has saved questions
+};
+
+/// The window opens: the current book's saved questions. A data file that cannot be read is
+/// told to the user; the form then stays empty.
+Result load_security_questions(SecurityQuestionForm& form);
+/// "提 交 修 改": both questions and both answers are needed; answers are stored hashed. Ok when
+/// saved (the window then closes); everything else is told to the user here.
+Result save_security_questions(const SecurityQuestionForm& form);
 
 /// The recovery tab's lookup of a user name: the two questions when the book saved some.
 struct RecoveryQuestions {

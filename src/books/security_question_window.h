@@ -1,20 +1,26 @@
 #pragma once
 #include <QDialog>
 
+#include "books/password_protection.h"
+
 class QComboBox;
 class QLineEdit;
 
 namespace tw {
 
-/// @brief "密码问题设置": the two security questions of the current book and new answers.
+/// @brief "密码问题设置": the two security questions of the current book and new answers
+/// (SecurityQuestionForm on screen).
 class SecurityQuestionWindow : public QDialog {
     Q_OBJECT
   public:
     explicit SecurityQuestionWindow(QWidget* parent = nullptr);
 
   private:
+    void copy_in();
+    void copy_out();
     void save();
 
+    SecurityQuestionForm form_;
     QComboBox* question1_;
     QLineEdit* answer1_;
     QComboBox* question2_;

@@ -1,20 +1,59 @@
 #include "ui/controls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 namespace tw::ui {
+namespace {
+
+bool is_wide(QChar c) { return c.unicode() >= 0x2E80; }
+
+// A fixed accessible name only where the spoken form differs from what the control shows.
+void name_if_needed(QWidget* control, const QString& text) {
+    const QString name = spoken(text);
+    if (name != text) control->setAccessibleName(name);
+}
+
+}  // namespace
+
+QString spoken(const QString& text) {
+    QString in = text.trimmed();
+    in.remove(u'&');
+    if (in.endsWith(u'：') || in.endsWith(u':')) in.chop(1);
+    QString out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == u' ') {
+            qsizetype next = i;
+            while (next < in.size() && in[next] == u' ') ++next;
+            if (!out.isEmpty() && next < in.size() && is_wide(out.back()) && is_wide(in[next])) {
+                i = next - 1;
+                continue;
+            }
+        }
+        out += in[i];
+    }
+    return out;
+}
 
 QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     if (buddy) {
         label->setBuddy(buddy);
-        QString name = text.trimmed();
-        if (name.endsWith(u'：') || name.endsWith(u':')) name.chop(1);
-        buddy->setAccessibleName(name);
+        buddy->setAccessibleName(spoken(text));
     }
+    return label;
+}
+
+QLabel* add_row(QFormLayout* form, const QString& text, QWidget* field) {
+    QLabel* label = caption(text, field, field->parentWidget());
+    form->addRow(label, field);
     return label;
 }
 
@@ -32,7 +71,7 @@ void set_live_text(QLabel* label, const QString& text) {
 QLineEdit* line_edit(QWidget* parent, const QString& caption, const QString& name, int max_length) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setAccessibleName(caption);
+    edit->setAccessibleName(spoken(caption));
     edit->setMaxLength(max_length);
     return edit;
 }
@@ -47,16 +86,55 @@ QLineEdit* password_edit(QWidget* parent, const QString& caption, const QString&
 QComboBox* combo_box(QWidget* parent, const QString& caption, const QString& name, bool editable) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
-    box->setAccessibleName(caption);
+    box->setAccessibleName(spoken(caption));
     box->setEditable(editable);
+    return box;
+}
+
+QDateEdit* date_edit(QWidget* parent, const QString& caption, const QString& name,
+                     const QString& format) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(spoken(caption));
+    box->setDisplayFormat(format);
+    box->setCalendarPopup(true);
     return box;
 }
 
 QPushButton* push_button(QWidget* parent, const QString& text, const QString& name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(u'&'));
-    b->setAutoDefault(true);
+    name_if_needed(b, text);
+    b->setAutoDefault(true);  // Enter presses it while it has the focus
+    return b;
+}
+
+QToolButton* tool_button(QWidget* parent, const QString& text, const QString& name,
+                         const QString& spoken_name) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    if (!spoken_name.isEmpty()) {
+        b->setAccessibleName(spoken_name);
+        b->setToolTip(spoken_name);
+    } else {
+        name_if_needed(b, text);
+    }
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QCheckBox* check_box(QWidget* parent, const QString& text, const QString& name) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    name_if_needed(box, text);
+    return box;
+}
+
+QRadioButton* radio_button(QWidget* parent, const QString& text, const QString& name) {
+    auto* b = new QRadioButton(text, parent);
+    b->setObjectName(name);
+    name_if_needed(b, text);
     return b;
 }
 

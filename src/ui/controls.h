@@ -1,24 +1,38 @@
 #pragma once
-// Controls made the one way every window makes them: each carries its caption as its
-// accessible name (screen readers and tests find it by that), an object name, and the
-// limits of the column it fills.
+// Controls made the one way every window makes them. A control that has no caption of its own
+// (a box, a list) carries the caption beside it as its accessible name; a button or check box
+// says what it is by its text, so it gets a fixed accessible name only where the text alone
+// reads badly (spaced-out or mnemonic text, a "+" button). Labels whose text changes expose
+// that text.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QToolButton;
 
 namespace tw::ui {
 
 inline constexpr int kTextLimit = 255;  // a text(255) column
 
-/// A label for `buddy` (Alt+letter moves there); the buddy's accessible name is the caption
-/// without its trailing colon.
+/// What a screen reader should say for a caption: no '&', no trailing colon, no spaces that
+/// only spread Chinese characters out ("确   定" → "确定").
+QString spoken(const QString& text);
+
+/// A label for `buddy` (Alt+letter moves there); the buddy's accessible name is the caption,
+/// spoken.
 QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent = nullptr);
-/// A label whose text changes (totals, counts, a clock): the accessible name follows the text.
+/// A row "caption  field" of a form; the caption names the field.
+QLabel* add_row(QFormLayout* form, const QString& text, QWidget* field);
+/// A label whose text changes (totals, counts, a status): what it shows is what is read out.
 QLabel* live_label(const QString& name, QWidget* parent = nullptr);
 void set_live_text(QLabel* label, const QString& text);
 
@@ -29,7 +43,16 @@ QLineEdit* password_edit(QWidget* parent, const QString& caption, const QString&
                          char mask = '*');
 QComboBox* combo_box(QWidget* parent, const QString& caption, const QString& name,
                      bool editable = false);
+/// A date box with a calendar drop-down, showing dates as `format`.
+QDateEdit* date_edit(QWidget* parent, const QString& caption, const QString& name,
+                     const QString& format);
+/// Enter presses it while it has the focus (and anywhere in a dialog where it is the default).
 QPushButton* push_button(QWidget* parent, const QString& text, const QString& name);
+/// `spoken_name`: what the button does, where its text does not say it (a "+", a "…").
+QToolButton* tool_button(QWidget* parent, const QString& text, const QString& name,
+                         const QString& spoken_name = {});
+QCheckBox* check_box(QWidget* parent, const QString& text, const QString& name);
+QRadioButton* radio_button(QWidget* parent, const QString& text, const QString& name);
 
 /// Sets the text only when it differs, so the cursor stays where the user is typing.
 void set_text(QLineEdit* edit, const QString& text);
@@ -38,8 +61,8 @@ void set_text(QLineEdit* edit, const QString& text);
 void set_items(QComboBox* box, const QStringList& items, const QString& current,
                bool keep_none = true);
 
-/// A control of `window` by caption (accessible name), object name or button text; the way
-/// tests and the windows themselves look controls up.
+/// A control of `window` by caption (accessible name), object name or text; the way tests
+/// and the windows themselves look controls up.
 template <typename T>
 T* find_control(const QWidget& window, const QString& name) {
     for (T* c : window.findChildren<T*>())

@@ -1,5 +1,6 @@
 #include "books/login_window.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include "store/settings.h"
 #include "store/text.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -26,7 +28,7 @@ class LoginWindowTest : public QObject {
   private:
     template <typename T>
     static T* find(QWidget& w, const char* name) {
-        T* child = w.findChild<T*>(QString::fromLatin1(name));
+        T* child = ui::find_control<T>(w, QString::fromUtf8(name));
         if (!child) qFatal("no control %s", name);
         return child;
     }
@@ -58,11 +60,38 @@ class LoginWindowTest : public QObject {
                 qobject_cast<QAbstractButton*>(control)) {
                 if (control->parentWidget() && qobject_cast<QComboBox*>(control->parentWidget()))
                     continue;  // the line edit inside a combo box
-                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+                // What a screen reader says for it: its caption or its own text.
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+                QVERIFY2(spoken && !spoken->text(QAccessible::Name).isEmpty(),
+                         qPrintable(control->objectName()));
             }
         }
         QCOMPARE(find<QComboBox>(w, "recovery_questions")->currentText(),
                  QStringLiteral("问题选择"));
+        QVERIFY(messages.shown.empty());
+    }
+
+    // A newcomer is not left in front of an empty book list.
+    void first_start_opens_on_adding_a_book() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        {
+            LoginWindow first;
+            auto* tabs = find<QTabWidget>(first, "tabs");
+            QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("添加帐本"));
+            QCOMPARE(first.focusWidget(), find<QLineEdit>(first, "add_name"));
+            first.show();
+            QApplication::setActiveWindow(&first);
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), "home");
+            QCOMPARE(find<QLineEdit>(first, "add_name")->text(), QStringLiteral("home"));
+        }
+        add_books();
+        messages.shown.clear();
+        LoginWindow w;
+        auto* tabs = find<QTabWidget>(w, "tabs");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("登录帐本"));
+        QCOMPARE(w.focusWidget(), find<QComboBox>(w, "login_books"));
         QVERIFY(messages.shown.empty());
     }
 
@@ -129,7 +158,12 @@ class LoginWindowTest : public QObject {
         test::RecordingMessenger messages;
         add_books();
         app_state().book_name = "Bob";
-        QVERIFY(save_security_questions("我是谁？", "Robert", "我是哪里人？", "北京"));
+        SecurityQuestionForm saved;
+        saved.question1 = "我是谁？";
+        saved.answer1 = "Robert";
+        saved.question2 = "我是哪里人？";
+        saved.answer2 = "北京";
+        QVERIFY(save_security_questions(saved));
         app_state().book_name.clear();
         messages.shown.clear();
         LoginWindow w;
@@ -148,9 +182,9 @@ class LoginWindowTest : public QObject {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             title = dialog->windowTitle();
-            QTest::keyClicks(dialog->findChild<QLineEdit*>("password"), "reset");
-            QTest::keyClicks(dialog->findChild<QLineEdit*>("confirmation"), "reset");
-            QTest::mouseClick(dialog->findChild<QPushButton*>("change"), Qt::LeftButton);
+            QTest::keyClicks(find<QLineEdit>(*dialog, "password"), "reset");
+            QTest::keyClicks(find<QLineEdit>(*dialog, "confirmation"), "reset");
+            QTest::mouseClick(find<QPushButton>(*dialog, "change"), Qt::LeftButton);
         });
         QTest::mouseClick(find<QPushButton>(w, "recovery_confirm"), Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("修改密码"));

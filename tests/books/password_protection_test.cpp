@@ -13,6 +13,26 @@ using namespace tw;
 
 namespace {
 
+Result save(const QString& q1, const QString& a1, const QString& q2, const QString& a2) {
+    SecurityQuestionForm form;
+    form.question1 = q1;
+    form.answer1 = a1;
+    form.question2 = q2;
+    form.answer2 = a2;
+    return save_security_questions(form);
+}
+
+// What the security-question window shows when it opens.
+SecurityQuestionForm load() {
+    SecurityQuestionForm form;
+    EXPECT_TRUE(load_security_questions(form));
+    return form;
+}
+
+Result change(const QString& password, const QString& confirmation) {
+    return change_password({password, confirmation});
+}
+
 class PasswordProtectionTest : public ::testing::Test {
   protected:
     test::TempHome home;
@@ -69,21 +89,26 @@ TEST(SecretAnswer, HashIsSaltedAndIgnoresLatinCaseOnly) {
 }
 
 TEST_F(PasswordProtectionTest, SavingAddsOneRowThenChangesItAndNeverStoresAnswers) {
-    EXPECT_FALSE(load_security_questions().found);
-    ASSERT_TRUE(save_security_questions("我是谁？", "Bob", "我是哪里人？", "北京"));
+    EXPECT_FALSE(load().saved);
+    ASSERT_TRUE(save("我是谁？", "Bob", "我是哪里人？", "北京"));
     EXPECT_EQ(messages.shown.back().text, "密码提示问题设置成功！");
     EXPECT_EQ(messages.shown.back().title, "恭喜");
-    ASSERT_TRUE(save_security_questions("我是谁？", "Robert", "问'题\"", "上海"));
+    ASSERT_TRUE(save("我是谁？", "Robert", "问'题\"", "上海"));
     EXPECT_EQ(rows("select count(*) from ff_quorvindel"), 1);
     EXPECT_EQ(rows("select count(*) from ff_quorvindel where da1 like '%Robert%' or "
                    "da2 like '%上海%'"),
               0);
-    const SavedQuestions saved = load_security_questions();
-    EXPECT_TRUE(saved.found);
+    const SecurityQuestionForm saved = load();
+    EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.question1, "我是谁？");
     EXPECT_EQ(saved.question2, "问'题\"");
+    EXPECT_TRUE(saved.answer1.isEmpty() && saved.answer2.isEmpty());
+    EXPECT_EQ(saved.answer_hint, "已保存，不显示；修改时请重新输入");
+    EXPECT_EQ(saved.presets, preset_questions());
     app_state().book_name = "甲";
-    EXPECT_FALSE(load_security_questions().found);  // another book's questions stay hidden
+    const SecurityQuestionForm other = load();
+    EXPECT_FALSE(other.saved);  // another book's questions stay hidden
+    EXPECT_TRUE(other.question1.isEmpty() && other.answer_hint.isEmpty());
 }
 
 TEST_F(PasswordProtectionTest, SavingRefusesEmptyAndOverlongBoxes) {
@@ -102,7 +127,9 @@ TEST_F(PasswordProtectionTest, SavingRefusesEmptyAndOverlongBoxes) {
     };
     for (const Case& c : cases) {
         messages.shown.clear();
-        EXPECT_FALSE(save_security_questions(c.q1, c.a1, c.q2, c.a2));
+        const Result r = save(c.q1, c.a1, c.q2, c.a2);
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(c.message.endsWith(r.error())) << r.error().toStdString();
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, c.message);
         EXPECT_EQ(messages.shown[0].title, c.title);
@@ -117,10 +144,10 @@ TEST_F(PasswordProtectionTest, ChangingThePasswordChecksBoxesAndReportsAMissingB
     const Case cases[] = {{"a", "b", "两次输入的密码不同！"}, {"", "", "请输入新的密码！"}};
     for (const Case& c : cases) {
         messages.shown.clear();
-        EXPECT_FALSE(change_password(c.password, c.confirmation));
+        EXPECT_EQ(change(c.password, c.confirmation).error(), c.message);
         EXPECT_EQ(messages.texts(), QStringList({c.message}));
     }
-    ASSERT_TRUE(change_password("new", "new"));
+    ASSERT_TRUE(change("new", "new"));
     EXPECT_EQ(messages.shown.back().title, "恭喜");
     EXPECT_EQ(messages.last(), "密码修改成功！");
     EXPECT_TRUE(logs_in("Bob", "new"));
@@ -129,7 +156,7 @@ TEST_F(PasswordProtectionTest, ChangingThePasswordChecksBoxesAndReportsAMissingB
 
     app_state().book_name = "没有这本";
     messages.shown.clear();
-    EXPECT_FALSE(change_password("x", "x"));
+    EXPECT_FALSE(change("x", "x"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "错误");
 }
@@ -140,14 +167,14 @@ TEST_F(PasswordProtectionTest, RememberedOldDigestNoLongerLogsInAfterAChange) {
     login->password_typed();
     login->controls.remember = true;
     login->remember_clicked();
-    ASSERT_TRUE(change_password("new", "new"));
+    ASSERT_TRUE(change("new", "new"));
     login->choose_book("Bob");
     EXPECT_TRUE(login->controls.remember);
     EXPECT_FALSE(login->log_in());
 }
 
 TEST_F(PasswordProtectionTest, RecoveryChecksTheChosenQuestionsAnswer) {
-    ASSERT_TRUE(save_security_questions("我是谁？", "Robert", "我是哪里人？", "北京"));
+    ASSERT_TRUE(save("我是谁？", "Robert", "我是哪里人？", "北京"));
     app_state().book_name.clear();
 
     login->controls.recovery_name = "甲";
@@ -190,7 +217,7 @@ TEST_F(PasswordProtectionTest, RecoveryChecksTheChosenQuestionsAnswer) {
 
     // A right answer leads to the password change of that book.
     ASSERT_TRUE(recover("Bob", 0, "robert"));
-    ASSERT_TRUE(change_password("reset", "reset"));
+    ASSERT_TRUE(change("reset", "reset"));
     EXPECT_TRUE(logs_in("Bob", "reset"));
 }
 

@@ -9,11 +9,19 @@
 #include "books/login.h"
 #include "books/password_protection.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
 class SecurityQuestionWindowTest : public QObject {
     Q_OBJECT
+
+    template <typename T>
+    static T* control(QWidget& w, const QString& name) {
+        T* c = ui::find_control<T>(w, name);
+        if (!c) qFatal("no control %s", qPrintable(name));
+        return c;
+    }
 
   private slots:
     void init() {
@@ -35,33 +43,42 @@ class SecurityQuestionWindowTest : public QObject {
         SecurityQuestionWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("密码问题设置"));
         QVERIFY(w.isModal());
-        auto* q1 = w.findChild<QComboBox*>("question1");
+        auto* q1 = control<QComboBox>(w, "问题一");
         QVERIFY(q1->isEditable());
         QCOMPARE(q1->count(), 7);
         QCOMPARE(q1->itemText(6), QStringLiteral("Tallowick的作者是谁？"));
         QVERIFY(q1->currentText().isEmpty());
         q1->setEditText("我是谁？");
-        w.findChild<QLineEdit*>("answer1")->setText("Robert");
-        w.findChild<QComboBox*>("question2")->setEditText("自己的问题");
+        control<QLineEdit>(w, "答案一")->setText("Robert");
+        control<QComboBox>(w, "问题二")->setEditText("自己的问题");
         w.show();
-        QTest::mouseClick(w.findChild<QPushButton*>("submit"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "提交修改"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList({"问题和答案不能为空！"}));
         QVERIFY(w.isVisible());
-        QVERIFY(!load_security_questions().found);
+        SecurityQuestionForm stored;
+        QVERIFY(load_security_questions(stored));
+        QVERIFY(!stored.saved);
     }
 
     void saved_questions_come_back_without_answers() {
-        QVERIFY(save_security_questions("我是谁？", "Robert", "自己的问题", "secret"));
+        SecurityQuestionForm questions;
+        questions.question1 = "我是谁？";
+        questions.answer1 = "Robert";
+        questions.question2 = "自己的问题";
+        questions.answer2 = "secret";
+        QVERIFY(save_security_questions(questions));
         messages->shown.clear();
         SecurityQuestionWindow w;
-        QCOMPARE(w.findChild<QComboBox*>("question1")->currentText(), QStringLiteral("我是谁？"));
-        QCOMPARE(w.findChild<QComboBox*>("question2")->currentText(), QStringLiteral("自己的问题"));
-        QVERIFY(w.findChild<QLineEdit*>("answer1")->text().isEmpty());
-        QVERIFY(w.findChild<QLineEdit*>("answer2")->text().isEmpty());
-        w.findChild<QLineEdit*>("answer1")->setText("Bobby");
-        w.findChild<QLineEdit*>("answer2")->setText("other");
+        QCOMPARE(control<QComboBox>(w, "问题一")->currentText(), QStringLiteral("我是谁？"));
+        QCOMPARE(control<QComboBox>(w, "问题二")->currentText(), QStringLiteral("自己的问题"));
+        QVERIFY(control<QLineEdit>(w, "答案一")->text().isEmpty());
+        QCOMPARE(control<QLineEdit>(w, "答案一")->placeholderText(),
+                 QStringLiteral("已保存，不显示；修改时请重新输入"));
+        QVERIFY(control<QLineEdit>(w, "答案二")->text().isEmpty());
+        control<QLineEdit>(w, "答案一")->setText("Bobby");
+        control<QLineEdit>(w, "答案二")->setText("other");
         w.show();
-        QTest::mouseClick(w.findChild<QPushButton*>("submit"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "提交修改"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList({"密码提示问题设置成功！"}));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());
