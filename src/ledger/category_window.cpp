@@ -17,17 +17,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/controls.h"
+
 namespace tw {
 namespace {
 
 enum Column { kNumber, kName, kSide, kId, kOrder, kColumns };
-
-QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(text.chopped(1));
-    return label;
-}
 
 QStandardItem* cell(const QString& text, Qt::Alignment align) {
     auto* item = new QStandardItem(text);
@@ -38,8 +33,7 @@ QStandardItem* cell(const QString& text, Qt::Alignment align) {
 
 }  // namespace
 
-CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
-    : QDialog(parent), from_entry_form_(from_entry_form) {
+CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("分类管理"));
     resize(368, 500);
@@ -72,12 +66,9 @@ CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
 
-    auto* all = new QPushButton(QStringLiteral("全部分类"), this);
-    all->setAccessibleName(QStringLiteral("全部分类"));
-    auto* income = new QPushButton(QStringLiteral("收 入"), this);
-    income->setAccessibleName(QStringLiteral("收入"));
-    auto* expense = new QPushButton(QStringLiteral("支 出"), this);
-    expense->setAccessibleName(QStringLiteral("支出"));
+    auto* all = ui::push_button(this, QStringLiteral("全部分类"), QStringLiteral("all"));
+    auto* income = ui::push_button(this, QStringLiteral("收 入"), QStringLiteral("income"));
+    auto* expense = ui::push_button(this, QStringLiteral("支 出"), QStringLiteral("expense"));
     auto* views = new QVBoxLayout;
     for (QPushButton* b : {all, income, expense}) {
         b->setAutoDefault(false);
@@ -86,27 +77,23 @@ CategoryWindow::CategoryWindow(QWidget* parent, bool from_entry_form)
     }
     views->addStretch();
 
-    name_ = new QLineEdit(this);
-    name_->setObjectName(QStringLiteral("name"));
-    name_->setMaxLength(255);
-    side_ = new QComboBox(this);
-    side_->setObjectName(QStringLiteral("side"));
+    name_ = ui::line_edit(this, QStringLiteral("名称"), QStringLiteral("name"));
+    side_ = ui::combo_box(this, QStringLiteral("种类"), QStringLiteral("side"));
     side_->addItems(kCategorySides);
-    order_ = new QLineEdit(this);
-    order_->setObjectName(QStringLiteral("order"));
+    order_ = ui::line_edit(this, QStringLiteral("排序"), QStringLiteral("order"));
     order_->setValidator(new QIntValidator(-32768, 32767, order_));
     order_->setMaximumWidth(60);
-    save_ = new QPushButton(this);
-    save_->setObjectName(QStringLiteral("save"));
+    // Its text says what it does ("添加" or "修改"): no fixed name that could go stale.
+    save_ = ui::push_button(this, {}, QStringLiteral("save"));
     save_->setDefault(true);
 
     auto* group = new QGroupBox(QStringLiteral("分类添加"), this);
     auto* fields = new QGridLayout(group);
-    fields->addWidget(caption(QStringLiteral("名称："), name_, group), 0, 0);
+    fields->addWidget(ui::caption(QStringLiteral("名称："), name_, group), 0, 0);
     fields->addWidget(name_, 0, 1, 1, 3);
-    fields->addWidget(caption(QStringLiteral("种类："), side_, group), 1, 0);
+    fields->addWidget(ui::caption(QStringLiteral("种类："), side_, group), 1, 0);
     fields->addWidget(side_, 1, 1);
-    fields->addWidget(caption(QStringLiteral("排序："), order_, group), 1, 2);
+    fields->addWidget(ui::caption(QStringLiteral("排序："), order_, group), 1, 2);
     fields->addWidget(order_, 1, 3);
     fields->addWidget(save_, 2, 3);
     fields->setColumnStretch(1, 1);
@@ -153,7 +140,6 @@ void CategoryWindow::copy_in() {
     side_->setCurrentIndex(std::max(0, int(kCategorySides.indexOf(form_.side_text))));
     order_->setText(form_.order_text);
     save_->setText(form_.button_caption());
-    save_->setAccessibleName(form_.button_caption());
 }
 
 void CategoryWindow::copy_out() {

@@ -17,9 +17,7 @@ namespace tw {
 class CategoryWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit CategoryWindow(QWidget* parent = nullptr, bool from_entry_form = false);
-    /// Opened by the entry form's "+" button, which refills its boxes when this closes.
-    bool from_entry_form() const { return from_entry_form_; }
+    explicit CategoryWindow(QWidget* parent = nullptr);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,7 +33,6 @@ class CategoryWindow : public QDialog {
     void show_menu(const QPoint& pos);
 
     CategoryForm form_;
-    bool from_entry_form_ = false;
     QTableView* list_ = nullptr;
     QStandardItemModel* model_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -13,71 +13,34 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <algorithm>
 
 #include "ledger/calculator.h"
 #include "ledger/category_window.h"
 #include "store/messenger.h"
+#include "ui/controls.h"
 
 namespace tw {
-namespace {
-
-QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(text.chopped(1));  // without the colon
-    return label;
-}
-
-void fill_box(QComboBox* box, const QStringList& items, const QString& current) {
-    box->blockSignals(true);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(std::max(0, int(items.indexOf(current))));
-    box->blockSignals(false);
-}
-
-}  // namespace
 
 EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(396, 290);
 
-    date_ = new QDateEdit(this);
-    date_->setObjectName(QStringLiteral("date"));
-    date_->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    date_->setCalendarPopup(true);
-
-    income_ = new QRadioButton(QStringLiteral("收入"), this);
-    income_->setObjectName(QStringLiteral("income"));
-    income_->setAccessibleName(QStringLiteral("收入"));
-    expense_ = new QRadioButton(QStringLiteral("支出"), this);
-    expense_->setObjectName(QStringLiteral("expense"));
-    expense_->setAccessibleName(QStringLiteral("支出"));
+    date_ = ui::date_edit(this, QStringLiteral("日期"), QStringLiteral("date"),
+                          QStringLiteral("yyyy年M月d日"));
+    income_ = ui::radio_button(this, QStringLiteral("收入"), QStringLiteral("income"));
+    expense_ = ui::radio_button(this, QStringLiteral("支出"), QStringLiteral("expense"));
     auto* sides = new QButtonGroup(this);
     sides->addButton(income_);
     sides->addButton(expense_);
 
-    amount_ = new QLineEdit(this);
-    amount_->setObjectName(QStringLiteral("amount"));
-
-    category_ = new QComboBox(this);
-    category_->setObjectName(QStringLiteral("category"));
-    add_category_ = new QToolButton(this);
-    add_category_->setObjectName(QStringLiteral("add_category"));
-    add_category_->setText(QStringLiteral("+"));
-    add_category_->setToolTip(QStringLiteral("添加分类"));
-    add_category_->setAccessibleName(QStringLiteral("添加分类"));
-    add_category_->setFocusPolicy(Qt::StrongFocus);
-
-    payment_ = new QComboBox(this);
-    payment_->setObjectName(QStringLiteral("payment"));
-    add_payment_ = new QToolButton(this);
-    add_payment_->setObjectName(QStringLiteral("add_payment"));
-    add_payment_->setText(QStringLiteral("+"));
-    add_payment_->setToolTip(QStringLiteral("添加分类"));
-    add_payment_->setAccessibleName(QStringLiteral("添加收支方式"));
-    // The payment-account window is not part of the program yet.
+    amount_ = ui::line_edit(this, QStringLiteral("金额"), QStringLiteral("amount"));
+    category_ = ui::combo_box(this, QStringLiteral("收支分类"), QStringLiteral("category"));
+    add_category_ = ui::tool_button(this, QStringLiteral("+"), QStringLiteral("add_category"),
+                                    QStringLiteral("添加分类"));
+    payment_ = ui::combo_box(this, QStringLiteral("收支方式"), QStringLiteral("payment"));
+    add_payment_ = ui::tool_button(this, QStringLiteral("+"), QStringLiteral("add_payment"),
+                                   QStringLiteral("添加收支方式"));
+    // No window of this program adds payment accounts: the button is shown disabled.
     add_payment_->setEnabled(false);
 
     note_ = new QPlainTextEdit(this);
@@ -85,16 +48,11 @@ EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
     note_->setTabChangesFocus(true);
     note_->installEventFilter(this);
 
-    calculator_ = new QPushButton(QStringLiteral("计算器"), this);
-    calculator_->setAccessibleName(QStringLiteral("计算器"));
+    calculator_ = ui::push_button(this, QStringLiteral("计算器"), QStringLiteral("calculator"));
     calculator_->setAutoDefault(false);
-    continuous_ = new QCheckBox(QStringLiteral("连续记帐"), this);
-    continuous_->setObjectName(QStringLiteral("continuous"));
-    continuous_->setAccessibleName(QStringLiteral("连续记帐"));
-    confirm_ = new QPushButton(QStringLiteral("确   定"), this);
-    confirm_->setObjectName(QStringLiteral("confirm"));
+    continuous_ = ui::check_box(this, QStringLiteral("连续记帐"), QStringLiteral("continuous"));
+    confirm_ = ui::push_button(this, QStringLiteral("确   定"), QStringLiteral("confirm"));
     confirm_->setToolTip(QStringLiteral("【Enter键】"));
-    confirm_->setAccessibleName(QStringLiteral("确定"));
     confirm_->setDefault(true);
 
     auto* side_label = new QLabel(QStringLiteral("种类："), this);
@@ -107,18 +65,18 @@ EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
     expense_->setAccessibleDescription(QStringLiteral("种类"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(caption(QStringLiteral("日期："), date_, this), 0, 0);
+    grid->addWidget(ui::caption(QStringLiteral("日期："), date_, this), 0, 0);
     grid->addWidget(date_, 0, 1);
     grid->addLayout(side_row, 0, 2, 1, 2);
-    grid->addWidget(caption(QStringLiteral("金额："), amount_, this), 1, 0);
+    grid->addWidget(ui::caption(QStringLiteral("金额："), amount_, this), 1, 0);
     grid->addWidget(amount_, 1, 1);
-    grid->addWidget(caption(QStringLiteral("收支分类："), category_, this), 2, 0);
+    grid->addWidget(ui::caption(QStringLiteral("收支分类："), category_, this), 2, 0);
     grid->addWidget(category_, 2, 1);
     grid->addWidget(add_category_, 2, 2, Qt::AlignLeft);
-    grid->addWidget(caption(QStringLiteral("收支方式："), payment_, this), 3, 0);
+    grid->addWidget(ui::caption(QStringLiteral("收支方式："), payment_, this), 3, 0);
     grid->addWidget(payment_, 3, 1);
     grid->addWidget(add_payment_, 3, 2, Qt::AlignLeft);
-    grid->addWidget(caption(QStringLiteral("备注："), note_, this), 4, 0, Qt::AlignTop);
+    grid->addWidget(ui::caption(QStringLiteral("备注："), note_, this), 4, 0, Qt::AlignTop);
     grid->addWidget(note_, 4, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -178,10 +136,12 @@ void EntryFormWindow::copy_out() {
     form_.continuous = continuous_->isChecked();
 }
 
-void EntryFormWindow::fill_category_box() { fill_box(category_, form_.categories, form_.category); }
+void EntryFormWindow::fill_category_box() {
+    ui::set_items(category_, form_.categories, form_.category, false);
+}
 
 void EntryFormWindow::fill_payment_box() {
-    fill_box(payment_, form_.payment_methods, form_.payment_method);
+    ui::set_items(payment_, form_.payment_methods, form_.payment_method, false);
 }
 
 void EntryFormWindow::side_clicked(EntrySide side) {
@@ -193,7 +153,7 @@ void EntryFormWindow::side_clicked(EntrySide side) {
 
 void EntryFormWindow::open_category_window() {
     copy_out();
-    CategoryWindow categories(this, true);
+    CategoryWindow categories(this);
     categories.exec();
     refill_entry_choices(form_);
     fill_category_box();

@@ -39,12 +39,19 @@
 #include "ledger/reminder_sound.h"
 #include "ledger/window_place.h"
 #include "store/messenger.h"
+#include "ui/controls.h"
 #include "ui/global_hot_key_view.h"
 
 namespace tw {
 namespace {
 
-// Toolbar pictures drawn in code: a coloured tile with one character or a small chart.
+// A toolbar picture drawn in code: a coloured tile with one character or a small chart.
+struct Tile {
+    QColor colour;  // invalid: the command has no picture
+    const char* glyph = "";
+    int chart = 0;  // 1 pie, 2 bars
+};
+
 QIcon tile_icon(const QColor& colour, const QString& glyph, int chart = 0) {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
@@ -72,20 +79,15 @@ QIcon tile_icon(const QColor& colour, const QString& glyph, int chart = 0) {
 
 QIcon program_icon() { return tile_icon(QColor(0xC0, 0x39, 0x2B), QStringLiteral("帐")); }
 
-QLabel* caption(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    if (buddy) {
-        label->setBuddy(buddy);
-        buddy->setAccessibleName(text);
-    }
-    return label;
-}
+// In a list of commands: a separator line.
+constexpr Command kLine = Command::Count;
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(program_icon());
     resize(kMainWidth, kMainHeight);
+    build_commands();
     build_menus();
     build_toolbars();
     build_list();
@@ -99,16 +101,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     build_tray();
 
-    // F6 anywhere on the desktop: a new entry. Where no desktop-wide grab can be had, F6
-    // works inside the program.
+    // F6 anywhere on the desktop: a new entry. The grab takes the key before the program
+    // sees it; where no grab can be had, the command's own F6 works inside the program.
     auto* hot_key = new GlobalHotKey(Qt::Key_F6, this);
-    if (hot_key->registered()) {
-        connect(hot_key, &GlobalHotKey::activated, this, &MainWindow::add_entry);
-    } else {
-        auto* f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
-        f6->setContext(Qt::ApplicationShortcut);
-        connect(f6, &QShortcut::activated, this, &MainWindow::add_entry);
-    }
+    if (hot_key->registered())
+        connect(hot_key, &GlobalHotKey::activated, command(Command::AddEntry), &QAction::trigger);
     auto* menu_key = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menu_key, &QShortcut::activated, this,
             [this] { show_main_menu(mapToGlobal(QPoint(20, 20))); });
@@ -124,135 +121,165 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() { set_ledger_refresh(nullptr); }
 
-QAction* MainWindow::action(const QString& text, bool enabled) {
-    auto* a = new QAction(text, this);
-    a->setEnabled(enabled);
-    return a;
+void MainWindow::build_commands() {
+    using C = Command;
+    const QColor green(0x27, 0xAE, 0x60), blue(0x29, 0x80, 0xB9), orange(0xE6, 0x7E, 0x22),
+        purple(0x8E, 0x44, 0xAD), grey(0x7F, 0x8C, 0x8D), red(0xC0, 0x39, 0x2B);
+    const QKeySequence none;
+    // A command without a slot is shown disabled: its window is not part of this program.
+    // Keys: Program reaches the command from every window of the program, List only while
+    // the ledger list has the focus, Window while the main window is active.
+    const Qt::ShortcutContext Program = Qt::ApplicationShortcut, List = Qt::WidgetShortcut,
+                              Window = Qt::WindowShortcut;
+    struct Row {
+        Command id;
+        const char* text;
+        Tile icon;
+        QKeySequence keys;
+        Qt::ShortcutContext reach;
+        void (MainWindow::*slot)();
+    };
+    const Row table[] = {
+        {C::AddEntry, "添加收支", {green, "+"}, Qt::Key_F6, Program, &MainWindow::add_entry},
+        {C::Today, "今天帐目", {blue, "今"}, none, Window, &MainWindow::show_today},
+        {C::Yesterday, "昨天帐目", {blue, "昨"}, none, Window, &MainWindow::show_yesterday},
+        {C::ThisMonth, "本月帐目", {blue, "月"}, none, Window, &MainWindow::show_this_month},
+        {C::AllEntries, "所有帐目", {blue, "全"}, none, Window, &MainWindow::show_all_entries},
+        {C::AllIncome, "所有收入", {red, "收"}, none, Window, &MainWindow::show_all_income},
+        {C::AllExpenses, "所有支出", {green, "支"}, none, Window, &MainWindow::show_all_expenses},
+        {C::Modify, "修改", {}, Qt::Key_Return, List, &MainWindow::modify_current_entry},
+        {C::Statistics, "统计", {}, none, Window, &MainWindow::show_selection_totals},
+        {C::Delete, "删除", {}, QKeySequence::Delete, List, &MainWindow::delete_selected_entries},
+        {C::Categories, "分类管理", {green, "类"}, none, Window, &MainWindow::open_category_window},
+        {C::Pending, "预结算管理", {grey, "预"}, none, Window, nullptr},
+        {C::Gifts, "礼尚往来", {}, none, Window, nullptr},
+        {C::CreditCard, "信用卡", {}, none, Window, nullptr},
+        {C::Chart, "收支图表", {orange, "", 1}, none, Window, nullptr},
+        {C::IncomeChart, "收入项目图表", {orange, "", 2}, none, Window, nullptr},
+        {C::ExpenseChart, "支出项目图表", {orange, "", 2}, none, Window, nullptr},
+        {C::MonthChart, "月收支对比图", {purple, "月"}, none, Window, nullptr},
+        {C::QuarterChart, "季度收支对比图", {purple, "季"}, none, Window, nullptr},
+        {C::YearChart, "年度收支对比图", {purple, "年"}, none, Window, nullptr},
+        {C::PrintPage, "打印本页", {grey, "印"}, none, Window, nullptr},
+        {C::MainView, "主界面", {}, none, Window, &MainWindow::hide_main_window},
+        {C::ChangePassword, "修改密码", {}, none, Window, &MainWindow::open_change_password_window},
+        {C::PasswordChange, "更改密码", {}, none, Window, &MainWindow::open_change_password_window},
+        {C::PasswordProtection,
+         "密码保护",
+         {},
+         none,
+         Window,
+         &MainWindow::open_security_question_window},
+        {C::Backup, "数据备份", {}, none, Window, nullptr},
+        {C::Restore, "还原数据", {}, none, Window, nullptr},
+        {C::Contacts, "通讯录", {}, none, Window, nullptr},
+        {C::CreditCardManagement, "信用卡管理", {}, none, Window, nullptr},
+        {C::Colours, "收支颜色设置", {}, none, Window, nullptr},
+        {C::Skins, "皮肤设置", {}, none, Window, nullptr},
+        {C::Sharing, "共享设置", {}, none, Window, nullptr},
+        {C::StartWithDesktop, "开机自启动", {}, none, Window, nullptr},
+        {C::Calculator, "计算器", {}, none, Window, &MainWindow::start_calculator_clicked},
+        {C::Diary, "日记本", {}, none, Window, nullptr},
+        {C::ExcelImport, "EXCEL导入", {}, none, Window, nullptr},
+        {C::ExcelExport, "EXCEL导出", {}, none, Window, nullptr},
+        {C::Chat1, "一号Q聊", {}, none, Window, nullptr},
+        {C::Chat2, "二号Q聊", {}, none, Window, nullptr},
+        {C::Chat3, "三号Q聊", {}, none, Window, nullptr},
+        {C::Upgrade, "软件升级", {}, none, Window, nullptr},
+        {C::Feedback, "问题反馈", {}, none, Window, nullptr},
+    };
+    for (const Row& row : table) {
+        auto* a = new QAction(QString::fromUtf8(row.text), this);
+        if (row.icon.colour.isValid())
+            a->setIcon(
+                tile_icon(row.icon.colour, QString::fromUtf8(row.icon.glyph), row.icon.chart));
+        a->setShortcut(row.keys);
+        a->setShortcutContext(row.reach);
+        a->setEnabled(row.slot != nullptr);
+        if (row.slot) connect(a, &QAction::triggered, this, row.slot);
+        commands_[size_t(row.id)] = a;
+    }
+    for (QAction* a : commands_)
+        if (!a) qFatal("a main-window command has no row in the command table");
 }
 
+namespace {
+
+void add_commands(QWidget* menu_or_bar, const MainWindow& w, std::initializer_list<Command> list) {
+    for (Command c : list) {
+        if (c == kLine) {
+            if (auto* menu = qobject_cast<QMenu*>(menu_or_bar)) menu->addSeparator();
+            if (auto* bar = qobject_cast<QToolBar*>(menu_or_bar)) bar->addSeparator();
+        } else {
+            menu_or_bar->addAction(w.command(c));
+        }
+    }
+}
+
+}  // namespace
+
 void MainWindow::build_menus() {
-    // Commands whose windows come with later parts of the program are shown disabled.
-    QAction* modify = action(QStringLiteral("修改"));
-    QAction* totals = action(QStringLiteral("统计"));
-    QAction* remove = action(QStringLiteral("删除"));
-    connect(modify, &QAction::triggered, this, &MainWindow::modify_current_entry);
-    connect(totals, &QAction::triggered, this, &MainWindow::show_selection_totals);
-    connect(remove, &QAction::triggered, this, &MainWindow::delete_selected_entries);
+    using C = Command;
     list_menu_ = new QMenu(this);
-    list_menu_->addActions({modify, totals, remove});
+    add_commands(list_menu_, *this, {C::Modify, C::Statistics, C::Delete});
 
     password_menu_ = new QMenu(this);
-    QAction* change_password = password_menu_->addAction(QStringLiteral("更改密码"));
-    QAction* protect = password_menu_->addAction(QStringLiteral("密码保护"));
-    connect(change_password, &QAction::triggered, this, [this] { open_change_password_window(); });
-    connect(protect, &QAction::triggered, this, [this] { open_security_question_window(); });
+    add_commands(password_menu_, *this, {C::PasswordChange, C::PasswordProtection});
 
     data_menu_ = new QMenu(this);
-    data_menu_->addAction(action(QStringLiteral("数据备份"), false));
-    data_menu_->addAction(action(QStringLiteral("还原数据"), false));
+    add_commands(data_menu_, *this, {C::Backup, C::Restore});
 
     more_menu_ = new QMenu(this);
-    more_menu_->addAction(action(QStringLiteral("通讯录"), false));
-    more_menu_->addAction(action(QStringLiteral("信用卡管理"), false));
-    more_menu_->addSeparator();
-    for (const char* text : {"收支颜色设置", "皮肤设置", "共享设置", "开机自启动"})
-        more_menu_->addAction(action(QString::fromUtf8(text), false));
+    add_commands(more_menu_, *this,
+                 {C::Contacts, C::CreditCardManagement, kLine, C::Colours, C::Skins, C::Sharing,
+                  C::StartWithDesktop});
 
+    // Also the tray icon's menu.
     main_menu_ = new QMenu(this);
-    QAction* add = main_menu_->addAction(QStringLiteral("添加收支"));
-    connect(add, &QAction::triggered, this, &MainWindow::add_entry);
-    QAction* categories = main_menu_->addAction(QStringLiteral("分类管理"));
-    connect(categories, &QAction::triggered, this, [this] { open_category_window(); });
-    for (const char* text : {"预结算管理", "礼尚往来", "信用卡"})
-        main_menu_->addAction(action(QString::fromUtf8(text), false));
-    main_menu_->addSeparator();
-    for (const char* text : {"收支图表", "收入项目图表", "支出项目图表", "月收支对比图",
-                             "季度收支对比图", "年度收支对比图"})
-        main_menu_->addAction(action(QString::fromUtf8(text), false));
-    main_menu_->addSeparator();
-    QAction* main_view = main_menu_->addAction(QStringLiteral("主界面"));
-    connect(main_view, &QAction::triggered, this, [this] { toggle_main_window(true); });
-    QAction* password = main_menu_->addAction(QStringLiteral("修改密码"));
-    connect(password, &QAction::triggered, this, [this] { open_change_password_window(); });
-    main_menu_->addSeparator();
+    add_commands(main_menu_, *this,
+                 {C::AddEntry, C::Categories, C::Pending, C::Gifts, C::CreditCard, kLine, C::Chart,
+                  C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart,
+                  kLine, C::MainView, C::ChangePassword, kLine});
     QMenu* contact = main_menu_->addMenu(QStringLiteral("联系作者"));
-    for (const char* text : {"一号Q聊", "二号Q聊", "三号Q聊"})
-        contact->addAction(action(QString::fromUtf8(text), false));
-    main_menu_->addAction(action(QStringLiteral("软件升级"), false));
-    main_menu_->addAction(action(QStringLiteral("问题反馈"), false));
+    add_commands(contact, *this, {C::Chat1, C::Chat2, C::Chat3});
+    add_commands(main_menu_, *this, {C::Upgrade, C::Feedback});
 }
 
 void MainWindow::build_toolbars() {
+    using C = Command;
     QToolBar* bar1 = addToolBar(QStringLiteral("工具栏"));
     bar1->setObjectName(QStringLiteral("toolbar1"));
     bar1->setMovable(false);
     bar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* calc = bar1->addAction(QStringLiteral("计算器"));
-    connect(calc, &QAction::triggered, this, &MainWindow::start_calculator_clicked);
-    bar1->addAction(action(QStringLiteral("日记本"), false));
-    bar1->addSeparator();
     auto drop_down = [&](const QString& text, QMenu* menu) {
         auto* button = new QToolButton(bar1);
         button->setText(text);
-        button->setAccessibleName(text);
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
         bar1->addWidget(button);
-        return button;
     };
+    add_commands(bar1, *this, {C::Calculator, C::Diary, kLine});
     drop_down(QStringLiteral("帐本安全"), password_menu_);
-    bar1->addSeparator();
-    bar1->addAction(action(QStringLiteral("EXCEL导入"), false));
-    bar1->addAction(action(QStringLiteral("EXCEL导出"), false));
-    bar1->addSeparator();
+    add_commands(bar1, *this, {kLine, C::ExcelImport, C::ExcelExport, kLine});
     drop_down(QStringLiteral("数据备份"), data_menu_);
-    bar1->addSeparator();
-    bar1->addAction(action(QStringLiteral("礼尚往来"), false));
+    add_commands(bar1, *this, {kLine, C::Gifts});
 
     // Sixteen captioned pictures do not fit one row of the window: they wrap onto two.
-    QToolBar* rows[2];
+    const std::initializer_list<Command> rows[2] = {
+        {C::AddEntry, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
+         C::AllExpenses, C::Chart},
+        {C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart,
+         C::PrintPage, C::Pending, C::Categories},
+    };
     for (int i = 0; i < 2; ++i) {
         addToolBarBreak();
-        rows[i] = addToolBar(i == 0 ? QStringLiteral("帐目") : QStringLiteral("图表与管理"));
-        rows[i]->setObjectName(QStringLiteral("toolbar2_%1").arg(i + 1));
-        rows[i]->setMovable(false);
-        rows[i]->setIconSize(QSize(20, 20));
-        rows[i]->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        QToolBar* bar = addToolBar(i == 0 ? QStringLiteral("帐目") : QStringLiteral("图表与管理"));
+        bar->setObjectName(QStringLiteral("toolbar2_%1").arg(i + 1));
+        bar->setMovable(false);
+        bar->setIconSize(QSize(20, 20));
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        add_commands(bar, *this, rows[i]);
     }
-    struct Button {
-        const char* text;
-        QColor colour;
-        const char* glyph;
-        int chart;
-        bool enabled;
-    };
-    const QColor green(0x27, 0xAE, 0x60), blue(0x29, 0x80, 0xB9), orange(0xE6, 0x7E, 0x22),
-        purple(0x8E, 0x44, 0xAD), grey(0x7F, 0x8C, 0x8D), red(0xC0, 0x39, 0x2B);
-    const Button buttons[] = {
-        {"添加收支", green, "+", 0, true},          {"今天帐目", blue, "今", 0, true},
-        {"昨天帐目", blue, "昨", 0, true},          {"本月帐目", blue, "月", 0, true},
-        {"所有帐目", blue, "全", 0, true},          {"所有收入", red, "收", 0, true},
-        {"所有支出", green, "支", 0, true},         {"收支图表", orange, "", 1, false},
-        {"收入项目图表", orange, "", 2, false},     {"支出项目图表", orange, "", 2, false},
-        {"月收支对比图", purple, "月", 0, false},   {"季度收支对比图", purple, "季", 0, false},
-        {"年度收支对比图", purple, "年", 0, false}, {"打印本页", grey, "印", 0, false},
-        {"预结算管理", grey, "预", 0, false},       {"分类管理", green, "类", 0, true},
-    };
-    QList<QAction*> actions;
-    for (const Button& b : buttons) {
-        QAction* a = rows[actions.size() < 8 ? 0 : 1]->addAction(
-            tile_icon(b.colour, QString::fromUtf8(b.glyph), b.chart), QString::fromUtf8(b.text));
-        a->setEnabled(b.enabled);
-        actions << a;
-    }
-    connect(actions[0], &QAction::triggered, this, &MainWindow::add_entry);
-    connect(actions[1], &QAction::triggered, this, [this] { show_mode(kModeToday); });
-    connect(actions[2], &QAction::triggered, this, [this] { show_mode(kModeYesterday); });
-    connect(actions[3], &QAction::triggered, this, [this] { show_mode(kModeThisMonth); });
-    connect(actions[4], &QAction::triggered, this, &MainWindow::show_all_entries);
-    connect(actions[5], &QAction::triggered, this, [this] { show_mode(kModeIncome); });
-    connect(actions[6], &QAction::triggered, this, [this] { show_mode(kModeExpense); });
-    connect(actions[15], &QAction::triggered, this, [this] { open_category_window(); });
 }
 
 void MainWindow::build_list() {
@@ -272,17 +299,13 @@ void MainWindow::build_list() {
         if (view_->indexAt(at).isValid() || view_->currentIndex().isValid())
             list_menu_->popup(view_->viewport()->mapToGlobal(at));
     });
-    connect(view_, &QAbstractItemView::doubleClicked, this, &MainWindow::modify_current_entry);
+    connect(view_, &QAbstractItemView::doubleClicked, command(Command::Modify), &QAction::trigger);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::sort_by_header);
     view_->viewport()->installEventFilter(this);
 
-    auto* modify_key = new QShortcut(QKeySequence(Qt::Key_Return), view_);
-    modify_key->setContext(Qt::WidgetShortcut);
-    connect(modify_key, &QShortcut::activated, this, &MainWindow::modify_current_entry);
-    auto* delete_key = new QShortcut(QKeySequence::Delete, view_);
-    delete_key->setContext(Qt::WidgetShortcut);
-    connect(delete_key, &QShortcut::activated, this, &MainWindow::delete_selected_entries);
+    // Enter modifies, Delete deletes: the list commands' keys, while the list has the focus.
+    view_->addActions({command(Command::Modify), command(Command::Delete)});
 }
 
 void MainWindow::build_query_line() {
@@ -293,46 +316,41 @@ void MainWindow::build_query_line() {
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
 
-    auto* view_days = new QPushButton(QStringLiteral("查看"));
-    view_days->setAccessibleName(QStringLiteral("查看"));
+    auto* view_days = ui::push_button(central, QStringLiteral("查看"), QStringLiteral("view_days"));
     connect(view_days, &QPushButton::clicked, this, &MainWindow::days_clicked);
-    days_box_ = new QComboBox;
-    days_box_->setEditable(true);
+    days_box_ = ui::combo_box(central, QStringLiteral("天内的帐目"), QStringLiteral("days"), true);
     days_box_->addItems({"1", "7", "30", "90", "180", "365"});
     days_box_->setCurrentIndex(0);
     days_box_->setMinimumContentsLength(4);
     connect(days_box_->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::days_clicked);
 
-    from_box_ = new QDateEdit;
-    to_box_ = new QDateEdit;
+    from_box_ = ui::date_edit(central, QStringLiteral("查看从"), QStringLiteral("from"),
+                              QStringLiteral("yyyy-M-d"));
+    to_box_ = ui::date_edit(central, QStringLiteral("到"), QStringLiteral("to"),
+                            QStringLiteral("yyyy-M-d"));
     const QDate today = QDate::currentDate();
-    for (QDateEdit* box : {from_box_, to_box_}) {
-        box->setCalendarPopup(true);
-        box->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    }
     from_box_->setDate(QDate(today.year(), today.month(), 1));
     to_box_->setDate(today);
     connect(from_box_, &QDateEdit::dateChanged, this, &MainWindow::date_boxes_changed);
     connect(to_box_, &QDateEdit::dateChanged, this, &MainWindow::date_boxes_changed);
 
-    category_box_ = new QComboBox;
+    category_box_ = ui::combo_box(central, QStringLiteral("查询"), QStringLiteral("query"));
     category_box_->setMinimumContentsLength(6);
     connect(category_box_, &QComboBox::activated, this, &MainWindow::category_chosen);
-    auto* more = new QPushButton(QStringLiteral("更多>"));
-    more->setAccessibleName(QStringLiteral("更多>"));
+    auto* more = ui::push_button(central, QStringLiteral("更多>"), QStringLiteral("more"));
     more->setMenu(more_menu_);
 
     line->addWidget(view_days);
     line->addWidget(days_box_);
-    line->addWidget(caption(QStringLiteral("天内的帐目"), days_box_));
+    line->addWidget(ui::caption(QStringLiteral("天内的帐目"), days_box_));
     line->addSpacing(6);
-    line->addWidget(caption(QStringLiteral("查看从："), from_box_));
+    line->addWidget(ui::caption(QStringLiteral("查看从："), from_box_));
     line->addWidget(from_box_);
-    line->addWidget(caption(QStringLiteral("到"), to_box_));
+    line->addWidget(ui::caption(QStringLiteral("到"), to_box_));
     line->addWidget(to_box_);
     line->addWidget(new QLabel(QStringLiteral("的帐目")));
     line->addSpacing(6);
-    line->addWidget(caption(QStringLiteral("查询："), category_box_));
+    line->addWidget(ui::caption(QStringLiteral("查询："), category_box_));
     line->addWidget(category_box_, 1);
     line->addWidget(more);
     column->addLayout(line);
@@ -341,9 +359,8 @@ void MainWindow::build_query_line() {
 }
 
 void MainWindow::build_status_bar() {
-    status_label_ = new QLabel;
+    status_label_ = ui::live_label(QStringLiteral("totals"));
     status_label_->setFixedWidth(500);
-    status_label_->setAccessibleName(QStringLiteral("收支统计"));
     auto* hot_key = new QLabel(QStringLiteral("按F6键随时记帐"));
     auto* skin = new QLabel(QStringLiteral("单击状态栏换肤"));
     statusBar()->addWidget(status_label_);
@@ -383,7 +400,7 @@ void MainWindow::open_entry_form() {
     form.exec();
 }
 
-void MainWindow::open_category_window() { CategoryWindow(this, false).exec(); }
+void MainWindow::open_category_window() { CategoryWindow(this).exec(); }
 
 void MainWindow::open_change_password_window() { ChangePasswordWindow(this).exec(); }
 
@@ -401,10 +418,12 @@ void MainWindow::refresh_list() {
         category_box_->addItems(model_->list().query_items());
         category_box_->setCurrentIndex(-1);
     }
-    status_label_->setText(model_->list().totals_text());
+    set_status(model_->list().totals_text());
 }
 
 QString MainWindow::status_text() const { return status_label_->text(); }
+
+void MainWindow::set_status(const QString& text) { ui::set_live_text(status_label_, text); }
 
 void MainWindow::add_entry() {
     if (entry_form_) {
@@ -436,7 +455,7 @@ void MainWindow::delete_selected_entries() {
 void MainWindow::show_selection_totals() {
     saved_status_text_ = status_label_->text();
     const auto text = selection_totals(model_->list(), view_->selected_list_rows());
-    status_label_->setText(text ? *text : saved_status_text_);
+    set_status(text ? *text : saved_status_text_);
 }
 
 void MainWindow::toggle_main_window(bool minimise) {
@@ -455,10 +474,18 @@ void MainWindow::show_mode(int mode) {
     refresh_ledger_list();
 }
 
+void MainWindow::show_today() { show_mode(kModeToday); }
+void MainWindow::show_yesterday() { show_mode(kModeYesterday); }
+void MainWindow::show_this_month() { show_mode(kModeThisMonth); }
+void MainWindow::show_all_income() { show_mode(kModeIncome); }
+void MainWindow::show_all_expenses() { show_mode(kModeExpense); }
+
 void MainWindow::show_all_entries() {
     app_state().date_condition = {};
     show_mode(kModeAll);
 }
+
+void MainWindow::hide_main_window() { toggle_main_window(true); }
 
 void MainWindow::sort_by_header(int column) {
     sort_by_column(column);
@@ -477,7 +504,7 @@ void MainWindow::days_clicked() {
 void MainWindow::category_chosen(int index) {
     if (index < 0) return;
     if (model_->show_category(store_, category_box_->itemText(index), QDate::currentDate()))
-        status_label_->setText(model_->list().totals_text());
+        set_status(model_->list().totals_text());
 }
 
 void MainWindow::start_calculator_clicked() {
@@ -538,7 +565,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == view_->viewport()) {
             if (mouse->button() == Qt::LeftButton && !saved_status_text_.isEmpty())
-                status_label_->setText(saved_status_text_);
+                set_status(saved_status_text_);
             return false;
         }
         if (mouse->button() == Qt::LeftButton) {  // the status bar or one of its parts

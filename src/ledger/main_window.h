@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 
 #include "store/record_store.h"
 
@@ -20,6 +21,54 @@ namespace tw {
 
 class LedgerTableModel;
 class LedgerTableView;
+
+/// The main window's commands. Each is one QAction, made from one row of the command table
+/// (main_window.cpp), that the menus, both toolbars and the tray menu share.
+enum class Command {
+    AddEntry,
+    Today,
+    Yesterday,
+    ThisMonth,
+    AllEntries,
+    AllIncome,
+    AllExpenses,
+    Modify,
+    Statistics,
+    Delete,
+    Categories,
+    Pending,
+    Gifts,
+    CreditCard,
+    Chart,
+    IncomeChart,
+    ExpenseChart,
+    MonthChart,
+    QuarterChart,
+    YearChart,
+    PrintPage,
+    MainView,
+    ChangePassword,  // "修改密码" of the main menu
+    PasswordChange,  // "更改密码" of the 帐本安全 menu
+    PasswordProtection,
+    Backup,
+    Restore,
+    Contacts,
+    CreditCardManagement,
+    Colours,
+    Skins,
+    Sharing,
+    StartWithDesktop,
+    Calculator,
+    Diary,
+    ExcelImport,
+    ExcelExport,
+    Chat1,
+    Chat2,
+    Chat3,
+    Upgrade,
+    Feedback,
+    Count
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -40,6 +89,10 @@ class MainWindow : public QMainWindow {
     LedgerTableView* ledger_view() const { return view_; }
     QString status_text() const;
     QTimer* reminder_timer() const { return reminder_timer_; }
+    /// One look at today's pending items: what the reminder timer runs.
+    void reminder_tick();
+    QAction* command(Command c) const { return commands_[size_t(c)]; }
+    QMenu* main_menu() const { return main_menu_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,12 +101,12 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The windows other people build; filled in when they join this one.
     void open_entry_form();
     void open_category_window();
     void open_change_password_window();
     void open_security_question_window();
 
+    void build_commands();
     void build_menus();
     void build_toolbars();
     void build_query_line();
@@ -63,17 +116,21 @@ class MainWindow : public QMainWindow {
     void place_window();
 
     void show_mode(int mode);
+    void show_today();
+    void show_yesterday();
+    void show_this_month();
     void show_all_entries();
+    void show_all_income();
+    void show_all_expenses();
+    void hide_main_window();
+    void set_status(const QString& text);
     void sort_by_header(int column);
     void date_boxes_changed();
     void days_clicked();
     void category_chosen(int index);
-    void reminder_tick();
     void play_reminder_sound();
     void start_calculator_clicked();
     void show_main_menu(const QPoint& global);
-
-    QAction* action(const QString& text, bool enabled = true);
 
     RecordStore store_;
     LedgerTableModel* model_ = nullptr;
@@ -82,9 +139,10 @@ class MainWindow : public QMainWindow {
     QDateEdit* from_box_ = nullptr;
     QDateEdit* to_box_ = nullptr;
     QComboBox* category_box_ = nullptr;
-    QLabel* status_label_ = nullptr;
+    QLabel* status_label_ = nullptr;  // the totals line, read out as it changes
     QString saved_status_text_;
 
+    std::array<QAction*, size_t(Command::Count)> commands_{};
     QMenu* list_menu_ = nullptr;
     QMenu* main_menu_ = nullptr;
     QMenu* password_menu_ = nullptr;

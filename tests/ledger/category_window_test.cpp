@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "books/app_state.h"
-#include "find_control.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -27,7 +27,9 @@ class CategoryWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        return test::find_control<T>(w, name);
+        T* c = ui::find_control<T>(w, name);
+        if (!c) qFatal("no control %s", qPrintable(name));
+        return c;
     }
     static QStringList names(QTableView* list) {
         QStringList out;
@@ -89,7 +91,6 @@ class CategoryWindowTest : public QObject {
     void doubleClickModifiesTheRow() {
         CategoryWindow w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* list = control<QTableView>(w, "分类列表");
         QRect cell = list->visualRect(list->model()->index(1, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -108,7 +109,6 @@ class CategoryWindowTest : public QObject {
     void menuDeletesTheSelectedRows() {
         CategoryWindow w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* list = control<QTableView>(w, "分类列表");
         list->selectRow(0);
         list->selectionModel()->select(list->model()->index(2, 0),

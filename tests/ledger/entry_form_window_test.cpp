@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "books/app_state.h"
-#include "find_control.h"
 #include "ledger/category_window.h"
 #include "ledger/ledger_refresh.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -32,7 +32,9 @@ class EntryFormWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        return test::find_control<T>(w, name);
+        T* c = ui::find_control<T>(w, name);
+        if (!c) qFatal("no control %s", qPrintable(name));
+        return c;
     }
     int entries() {
         Query q(store, "select count(*) from aa_quorvindel");
@@ -135,11 +137,12 @@ class EntryFormWindowTest : public QObject {
         EntryFormWindow w;
         w.show();
         control<QLineEdit>(w, "金额")->setText("45");
-        bool seen = false;
+        bool over_the_form = false;
         QTimer::singleShot(0, this, [&] {
             auto* categories = qobject_cast<CategoryWindow*>(QApplication::activeModalWidget());
             QVERIFY(categories);
-            seen = categories->from_entry_form();
+            // Modal over the entry form, which waits for it and then refills its boxes.
+            over_the_form = categories->parentWidget() == &w && categories->isModal();
             control<QLineEdit>(*categories, "名称")->setText("零食");
             control<QComboBox>(*categories, "种类")->setCurrentText("支出");
             control<QLineEdit>(*categories, "排序")->setText("0");
@@ -147,7 +150,7 @@ class EntryFormWindowTest : public QObject {
             categories->reject();
         });
         control<QToolButton>(w, "添加分类")->click();
-        QVERIFY(seen);
+        QVERIFY(over_the_form);
         QCOMPARE(w.windowTitle(), QString("修改收支"));
         QCOMPARE(control<QLineEdit>(w, "金额")->text(), QString("45"));
         QCOMPARE(control<QPlainTextEdit>(w, "备注")->toPlainText(), QString("午饭"));

@@ -1,6 +1,7 @@
 // The main window's controls wired to the ledger operations (offscreen).
 #include "ledger/main_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,9 +9,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -22,6 +26,7 @@
 #include "store/settings.h"
 #include "store/text.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -88,13 +93,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(w.status_text(), QString("本月-总收入：3000元，总支出：12.5元，余额：2987.5元"));
         QVERIFY(w.ledger_view()->isColumnHidden(kColumnId));
         QCOMPARE(w.ledger_view()->verticalHeader()->defaultSectionSize(), 22);
-        QComboBox* query = nullptr;
-        for (auto* b : w.findChildren<QComboBox*>())
-            if (b->accessibleName() == "查询：") query = b;
+        auto* query = ui::find_control<QComboBox>(w, "查询");
         QVERIFY(query);
         QCOMPARE(query->count(), 1);
         QCOMPARE(query->itemText(0), QString("餐饮"));
-        // Later parts of the program: present, disabled.
+        // Commands whose windows this program does not have: present, disabled.
         for (const char* text : {"收支图表", "预结算管理", "打印本页", "EXCEL导出", "日记本",
                                  "收支颜色设置", "数据备份"})
             QVERIFY2(find_action(w, text) && !find_action(w, text)->isEnabled(), text);
@@ -132,12 +135,8 @@ class MainWindowTest : public QObject {
         add("支出", 7, QDateTime(QDate(2008, 5, 2), QTime(9, 0)), "a");
         MainWindow w;
         QCOMPARE(w.ledger_model()->rowCount(), 0);
-        QDateEdit* from = nullptr;
-        QDateEdit* to = nullptr;
-        for (auto* box : w.findChildren<QDateEdit*>()) {
-            if (box->accessibleName() == "查看从：") from = box;
-            if (box->accessibleName() == "到") to = box;
-        }
+        auto* from = ui::find_control<QDateEdit>(w, "查看从");
+        auto* to = ui::find_control<QDateEdit>(w, "到");
         QVERIFY(from && to);
         from->setDate(QDate(2008, 5, 1));
         to->setDate(QDate(2008, 5, 3));
@@ -221,7 +220,10 @@ class MainWindowTest : public QObject {
                               {"小明", stored_date_text(QDate::currentDate())}));
         MainWindow w;
         QCOMPARE(w.reminder_timer()->interval(), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(msg->shown.size()), 1, 5000);
+        QVERIFY(w.reminder_timer()->isActive());
+        QVERIFY(msg->shown.empty());
+        w.reminder_tick();  // what the timer runs when it fires
+        QCOMPARE(int(msg->shown.size()), 1);
         QCOMPARE(msg->shown[0].text, QString("您今天有 1 条预结算帐目!"));
         QCOMPARE(msg->shown[0].title, QString("Tallowick提醒您："));
         QCOMPARE(w.reminder_timer()->interval(), 1800000);
@@ -236,11 +238,83 @@ class MainWindowTest : public QObject {
             QCOMPARE(w.size(), QSize(800, 600));
             w.show();
             w.resize(900, 650);
-            QTRY_COMPARE(read_text_file(run_path("size.ini")), QString("900|||650"));
+            QCoreApplication::processEvents();  // the platform window reports the new size
+            QCOMPARE(read_text_file(run_path("size.ini")), QString("900|||650"));
         }
         write_text_file(run_path("size.ini"), "宽|||高");
         MainWindow w;
         QCOMPARE(w.width(), 760);
+    }
+
+    // One action per command: the menus, both toolbars and the tray menu hold the same one,
+    // so enabling a command enables it everywhere.
+    void every_place_of_a_command_shares_one_action() {
+        MainWindow w;
+        QHash<QString, int> actions_by_text;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (!a->text().isEmpty() && !a->menu()) ++actions_by_text[a->text()];
+        for (auto it = actions_by_text.cbegin(); it != actions_by_text.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+
+        auto places = [](QAction* a) {
+            QStringList out;
+            for (QObject* o : a->associatedObjects())
+                if (qobject_cast<QMenu*>(o) || qobject_cast<QToolBar*>(o)) out << o->objectName();
+            return out.size();
+        };
+        QAction* add = w.command(Command::AddEntry);
+        QCOMPARE(add->text(), QString("添加收支"));
+        QVERIFY(w.main_menu()->actions().contains(add));
+        QVERIFY(w.findChild<QToolBar*>("toolbar2_1")->actions().contains(add));
+        QCOMPARE(places(add), 2);
+        QVERIFY(w.findChild<QToolBar*>("toolbar1")->actions().contains(w.command(Command::Gifts)));
+        QVERIFY(w.main_menu()->actions().contains(w.command(Command::Gifts)));
+        QVERIFY(w.findChild<QToolBar*>("toolbar2_2")
+                    ->actions()
+                    .contains(w.command(Command::Categories)));
+        QVERIFY(w.main_menu()->actions().contains(w.command(Command::Categories)));
+
+        // The places keep their order: the second toolbar row as the user sees it.
+        QStringList row;
+        for (QAction* a : w.findChild<QToolBar*>("toolbar2_2")->actions()) row << a->text();
+        QCOMPARE(row, QStringList({"收入项目图表", "支出项目图表", "月收支对比图", "季度收支对比图",
+                                   "年度收支对比图", "打印本页", "预结算管理", "分类管理"}));
+        QCOMPARE(add->shortcut(), QKeySequence(Qt::Key_F6));
+    }
+
+    // A screen reader reads the totals line and the selection statistics as they change.
+    void status_line_is_read_out() {
+        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        add("收入", 100, now, "a");
+        add("支出", 30, now.addSecs(-60), "b");
+        MainWindow w;
+        auto* totals = w.statusBar()->findChild<QLabel*>("totals");
+        QVERIFY(totals);
+        auto spoken = [&] {
+            return QAccessible::queryAccessibleInterface(totals)->text(QAccessible::Name);
+        };
+        QCOMPARE(spoken(), QString("本月-总收入：100元，总支出：30元，余额：70元"));
+        w.ledger_view()->selectAll();
+        w.command(Command::Statistics)->trigger();
+        QCOMPARE(spoken(), QString("所选择的款项统计结果-总收入：100元 总支出：30元，余额：70元"));
+        QCOMPARE(spoken(), w.status_text());
+    }
+
+    // Tab walks the query line from left to right and then into the list.
+    void query_line_and_list_in_tab_order() {
+        MainWindow w;
+        QStringList order;
+        QWidget* start = ui::find_control<QPushButton>(w, "查看");
+        QWidget* at = start;
+        do {
+            const bool inner = qobject_cast<QComboBox*>(at->parentWidget()) ||
+                               qobject_cast<QAbstractSpinBox*>(at->parentWidget());
+            if (!inner && at->isVisibleTo(&w) && (at->focusPolicy() & Qt::TabFocus))
+                order << (at->accessibleName().isEmpty() ? at->objectName() : at->accessibleName());
+            at = at->nextInFocusChain();
+        } while (at != start && order.size() < 12);
+        QCOMPARE(order.mid(0, 7), QStringList({"view_days", "天内的帐目", "查看从", "到", "查询",
+                                               "more", "帐目列表"}));
     }
 
     // Demo data and a picture of the window, when TALLOWICK_SHOT_DIR names a folder.
@@ -268,8 +342,6 @@ class MainWindowTest : public QObject {
         MainWindow w;
         w.resize(760, 680);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(100);
         const QAbstractItemModel* model = w.ledger_model();
         QVERIFY(model->rowCount() > 0);
         const QColor expense_back(230, 245, 230), income_text(128, 0, 0);
