@@ -81,6 +81,17 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(messages->last(), QString("记帐成功！"));
     }
 
+    void escapeClosesWithoutStoring() {
+        EntryFormWindow w;
+        w.show();
+        control<QLineEdit>(w, "金额")->setText("30");
+        QTest::keyClick(control<QLineEdit>(w, "金额"), Qt::Key_Escape);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(entries(), 0);
+        QVERIFY(messages->shown.empty());
+    }
+
     void badAmountKeepsTheFormOpen() {
         EntryFormWindow w;
         w.show();

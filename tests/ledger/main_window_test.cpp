@@ -164,9 +164,14 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(w.ledger_view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(w.status_text(), totals);
 
+        // Delete on the list is the list menu's "删除".
         msg->answer = false;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.ledger_view()->setFocus();
         w.ledger_view()->selectAll();
-        w.delete_selected_entries();
+        QTest::keyClick(w.ledger_view(), Qt::Key_Delete);
+        QCOMPARE(msg->asked.size(), size_t(1));
         QCOMPARE(w.ledger_model()->rowCount(), 3);
         msg->answer = true;
         w.ledger_view()->clearSelection();
