@@ -322,9 +322,8 @@ class MainWindowTest : public QObject {
                                                "more", "帐目列表"}));
     }
 
-    // Demo data and a picture of the window, when TALLOWICK_SHOT_DIR names a folder.
-    // A month of entries painted with the colours of color.ini; TALLOWICK_SHOT_DIR also
-    // saves the picture.
+    // A month of entries painted with the colours of color.ini; when TALLOWICK_SHOT_DIR names
+    // a folder, the picture of the window is saved there.
     void month_of_entries_in_their_colours() {
         const QDate today = QDate::currentDate();
         const char* expense[] = {"餐饮", "交通", "日用", "通讯", "娱乐"};
