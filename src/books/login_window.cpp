@@ -144,7 +144,7 @@ QWidget* LoginWindow::build_add_tab() {
     form->addRow(QStringLiteral("密  码："), add_password_);
     form->addRow(QStringLiteral("确认密码："), add_confirmation_);
     auto* add = button(page, QStringLiteral("添加"), QStringLiteral("add"));
-    auto do_add = [this] { run([this] { login_.add_book(); }); };
+    auto do_add = [this] { run([this] { (void)login_.add_book(); }); };
     connect(add, &QPushButton::clicked, this, do_add);
     connect(add_confirmation_, &QLineEdit::returnPressed, this, do_add);
     return tab_page(page, form, add);
@@ -165,7 +165,7 @@ QWidget* LoginWindow::build_delete_tab() {
     note->setObjectName(QStringLiteral("delete_note"));
     note->setWordWrap(true);
     auto* remove = button(page, QStringLiteral("确定删除"), QStringLiteral("delete"));
-    auto do_delete = [this] { run([this] { login_.delete_book(); }); };
+    auto do_delete = [this] { run([this] { (void)login_.delete_book(); }); };
     connect(remove, &QPushButton::clicked, this, do_delete);
     connect(delete_password_, &QLineEdit::returnPressed, this, do_delete);
     return tab_page(page, form, remove, note);

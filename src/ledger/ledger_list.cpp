@@ -155,18 +155,20 @@ SqlCondition category_query_source(const QString& category) {
     return c;
 }
 
-QStringList category_query_items(RecordStore& store) {
+Result category_query_items(RecordStore& store, QStringList& names) {
     SqlCondition v = visible_books_condition();
     Query q(store,
             QStringLiteral("select flname from bb_quorvindel where ") + v.sql +
                 QStringLiteral(" order by px asc"),
             v.params);
-    QStringList names;
+    QStringList found;
     while (q.next()) {
         QString name = q.text(0);
-        if (!names.contains(name)) names.prepend(name);
+        if (!found.contains(name)) found.prepend(name);
     }
-    return names;
+    if (Result r = q.status(); !r) return r;
+    names = found;
+    return {};
 }
 
 void sort_by_column(int column) {
@@ -256,24 +258,24 @@ LedgerColours read_ledger_colours() {
 
 // ---------------------------------------------------------------- LedgerList
 
-bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
-                      QDate today, const LedgerColours& colours, int sort_column, bool ascending) {
+Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
+                        QDate today, const LedgerColours& colours, int sort_column,
+                        bool ascending) {
     Query q(store,
             QStringLiteral(
                 "select id,ttime,fl='收入' collate binary,lc,bs,qqqq,fl='支出' collate binary "
                 "from ") +
                 source.sql,
             source.params);
-    if (!q.ok()) return false;
+    if (Result r = q.status(); !r) return r;
 
-    // The old rows go first: two lists of a million rows need not be held at once.
-    rows_.clear();
-    rows_.shrink_to_fit();
-    order_.clear();
-    order_.shrink_to_fit();
-    notes_.clear();
-    notes_.shrink_to_fit();
-    categories_.clear();
+    // The new rows are built beside the old ones, which stay until the query has run to its
+    // end: a read that fails half-way leaves the list as it was.
+    std::vector<Row> rows;
+    rows.reserve(rows_.size());
+    std::u16string notes;
+    notes.reserve(notes_.size());
+    std::vector<QString> categories;
     // Rows are read from SQLite's own UTF-8 bytes: no text object is made per row.
     struct ViewHash {
         using is_transparent = void;
@@ -299,27 +301,33 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
         r.income = q.integer(2) != 0;
         const QByteArrayView lc_bytes = q.utf8(3);
         const std::string_view lc(lc_bytes.data(), size_t(lc_bytes.size()));
-        if (categories_.empty() || lc != last_lc) {
+        if (categories.empty() || lc != last_lc) {
             auto it = category_index.find(lc);
             if (it == category_index.end()) {
-                it = category_index.emplace(std::string(lc), quint32(categories_.size())).first;
-                categories_.push_back(QString::fromUtf8(lc_bytes));
+                it = category_index.emplace(std::string(lc), quint32(categories.size())).first;
+                categories.push_back(QString::fromUtf8(lc_bytes));
             }
             last_lc = it->first;
             last_category = it->second;
         }
         r.category = last_category;
         const QByteArrayView bs = q.utf8(4);
-        const size_t at = notes_.size();
+        const size_t at = notes.size();
         r.note = quint32(at);
-        notes_.resize(at + size_t(bs.size()));  // UTF-16 never needs more units than bytes
-        QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(notes_.data() + at), bs);
-        notes_.resize(size_t(end - reinterpret_cast<QChar*>(notes_.data())));
+        notes.resize(at + size_t(bs.size()));  // UTF-16 never needs more units than bytes
+        QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(notes.data() + at), bs);
+        notes.resize(size_t(end - reinterpret_cast<QChar*>(notes.data())));
         r.amount = q.real(5);
         r.expense = q.integer(6) != 0;
         (r.income ? income : expense) += r.amount;
-        rows_.push_back(r);
+        rows.push_back(r);
     }
+    if (Result r = q.status(); !r) return r;
+
+    rows_ = std::move(rows);
+    notes_ = std::move(notes);
+    categories_ = std::move(categories);
+    order_.clear();
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -331,7 +339,7 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
     today_ = qint32(today.toJulianDay());
     yesterday_ = today_ - 1;
     sort_rows(sort_column, ascending);
-    return true;
+    return {};
 }
 
 void LedgerList::sort_rows(int sort_column, bool ascending) {
@@ -384,26 +392,35 @@ void LedgerList::sort_rows(int sort_column, bool ascending) {
     }
 }
 
-bool LedgerList::refresh(RecordStore& store, QDate today) {
+Result LedgerList::refresh(RecordStore& store, QDate today) {
     AppState& s = app_state();
-    titles_ = ledger_column_titles(s.sort_column, s.sort_ascending);
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
+    Result r = store.connect();
+    QStringList items;
+    if (r) r = category_query_items(store, items);
+    // A refresh leaves the category view for all entries (the source lists those already).
+    const int mode = s.list_mode == kModeCategory ? int(kModeAll) : s.list_mode;
+    if (r)
+        r = fill(store, ledger_source(today), list_mode_label(mode), today, read_ledger_colours(),
+                 s.sort_column, s.sort_ascending);
+    if (!r) {
+        show_store_failure(r);
+        return r;
     }
-    query_items_ = category_query_items(store);
-    if (s.list_mode == kModeCategory) s.list_mode = kModeAll;
-    return fill(store, ledger_source(today), list_mode_label(s.list_mode), today,
-                read_ledger_colours(), s.sort_column, s.sort_ascending);
+    s.list_mode = mode;
+    query_items_ = items;
+    titles_ = ledger_column_titles(s.sort_column, s.sort_ascending);
+    return {};
 }
 
-bool LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
-    app_state().list_mode = kModeCategory;
-    if (!store.is_open() && !store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
+Result LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
+    Result r = store.is_open() ? Result() : store.connect();
+    if (r) r = fill(store, category_query_source(category), category, today, read_ledger_colours());
+    if (!r) {
+        show_store_failure(r);
+        return r;
     }
-    return fill(store, category_query_source(category), category, today, read_ledger_colours());
+    app_state().list_mode = kModeCategory;
+    return {};
 }
 
 QStringView LedgerList::note_at(size_t index) const {

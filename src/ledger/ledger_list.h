@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/app_state.h"
+#include "store/result.h"
 
 namespace tw {
 
@@ -60,7 +61,8 @@ SqlCondition ledger_source(QDate today);
 SqlCondition category_query_source(const QString& category);
 
 /// The "查询" box: each category name of the visible books once, the last by px first.
-QStringList category_query_items(RecordStore& store);
+/// `names` is left as it was on a failure.
+Result category_query_items(RecordStore& store, QStringList& names);
 
 /// A column header was clicked: the same column flips the direction, another starts descending.
 void sort_by_column(int column);
@@ -97,14 +99,15 @@ inline constexpr quint32 kWhite = 0xFFFFFF;
 class LedgerList {
   public:
     /// Runs the source and replaces the rows, then orders them by `sort_column` (2 to 5; any
-    /// other keeps the fetch order). False (rows kept) when the query fails.
-    bool fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
-              const LedgerColours& colours, int sort_column = 0, bool ascending = false);
+    /// other keeps the fetch order). When the query fails, at its start or after some rows,
+    /// the list keeps its rows and totals; nothing is shown.
+    Result fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
+                const LedgerColours& colours, int sort_column = 0, bool ascending = false);
     /// The whole refresh of the AppState list state: the "查询" items, the titles, the rows
-    /// and the totals. Shows the database error and keeps the rows when the store fails.
-    bool refresh(RecordStore& store, QDate today);
-    /// The category view of `category`.
-    bool show_category(RecordStore& store, const QString& category, QDate today);
+    /// and the totals. A failure of the store is shown; the list keeps its rows.
+    Result refresh(RecordStore& store, QDate today);
+    /// The category view of `category`; a failure is shown and the list keeps its rows.
+    Result show_category(RecordStore& store, const QString& category, QDate today);
 
     int row_count() const { return int(rows_.size()); }
     QString cell_text(int row, int column) const;

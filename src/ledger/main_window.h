@@ -18,6 +18,7 @@ class QTimer;
 
 namespace tw {
 
+struct EntryRequest;
 class LedgerTableModel;
 class LedgerTableView;
 
@@ -49,7 +50,7 @@ class MainWindow : public QMainWindow {
 
   private:
     // The windows other people build; filled in when they join this one.
-    void open_entry_form();
+    void open_entry_form(EntryRequest request);
     void open_category_window();
     void open_change_password_window();
     void open_security_question_window();
