@@ -144,6 +144,8 @@ void BM_Refresh(benchmark::State& state, Kind kind) {
     sqlite3_close(db);
     state.counters["rows"] = double(rows);
     state.counters["bare_ms"] = bare_total.wall / double(state.iterations());
+    state.counters["bare_cpu_ms"] = bare_total.cpu / double(state.iterations());
+    state.counters["cpu_ms"] = refresh_total.cpu / double(state.iterations());
     state.counters["texts_ms"] = format_total / double(state.iterations());
     state.counters["ratio"] = refresh_total.wall / bare_total.wall;
     state.counters["cpu_ratio"] = refresh_total.cpu / bare_total.cpu;

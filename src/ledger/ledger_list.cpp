@@ -1,7 +1,6 @@
 #include "ledger/ledger_list.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,6 +66,29 @@ int compare_nocase(QStringView a, QStringView b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The same order over UTF-8 bytes, whose order is already code point order: SQLite's own
+// NOCASE comparison.
+int compare_nocase(QByteArrayView a, QByteArrayView b) {
+    auto key = [](char c) -> unsigned char {
+        return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : (unsigned char)c;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char x = key(a[i]), y = key(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The sides as stored, compared byte for byte.
+constexpr std::string_view kIncomeBytes = "收入";
+constexpr std::string_view kExpenseBytes = "支出";
+
+bool bytes_equal(QByteArrayView bytes, std::string_view text) {
+    return size_t(bytes.size()) == text.size() &&
+           std::memcmp(bytes.data(), text.data(), text.size()) == 0;
 }
 
 }  // namespace
@@ -261,11 +283,7 @@ LedgerColours read_ledger_colours() {
 Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
                         QDate today, const LedgerColours& colours, int sort_column,
                         bool ascending) {
-    Query q(store,
-            QStringLiteral(
-                "select id,ttime,fl='收入' collate binary,lc,bs,qqqq,fl='支出' collate binary "
-                "from ") +
-                source.sql,
+    Query q(store, QStringLiteral("select id,ttime,fl,lc,bs,qqqq from ") + source.sql,
             source.params);
     if (Result r = q.status(); !r) return r;
 
@@ -273,7 +291,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     // end: a read that fails half-way leaves the list as it was.
     std::vector<Row> rows;
     rows.reserve(rows_.size());
-    std::u16string notes;
+    std::string notes;
     notes.reserve(notes_.size());
     std::vector<QString> categories;
     // Rows are read from SQLite's own UTF-8 bytes: no text object is made per row.
@@ -283,7 +301,6 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     };
     std::unordered_map<std::string, quint32, ViewHash, std::equal_to<>> category_index;
     std::string last_lc;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     double income = 0, expense = 0;
     quint32 last_category = 0;
     char last_date[10] = {};
@@ -298,7 +315,9 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
             std::memcpy(last_date, time.size() >= 10 ? time.data() : "          ", 10);
         }
         r.day = last_day;
-        r.income = q.integer(2) != 0;
+        const QByteArrayView fl = q.utf8(2);
+        r.income = bytes_equal(fl, kIncomeBytes);
+        r.expense = bytes_equal(fl, kExpenseBytes);
         const QByteArrayView lc_bytes = q.utf8(3);
         const std::string_view lc(lc_bytes.data(), size_t(lc_bytes.size()));
         if (categories.empty() || lc != last_lc) {
@@ -311,14 +330,11 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
             last_category = it->second;
         }
         r.category = last_category;
+        // Notes stay UTF-8 until a cell shows one.
         const QByteArrayView bs = q.utf8(4);
-        const size_t at = notes.size();
-        r.note = quint32(at);
-        notes.resize(at + size_t(bs.size()));  // UTF-16 never needs more units than bytes
-        QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(notes.data() + at), bs);
-        notes.resize(size_t(end - reinterpret_cast<QChar*>(notes.data())));
+        r.note = quint32(notes.size());
+        notes.append(bs.data(), size_t(bs.size()));
         r.amount = q.real(5);
-        r.expense = q.integer(6) != 0;
         (r.income ? income : expense) += r.amount;
         rows.push_back(r);
     }
@@ -423,10 +439,10 @@ Result LedgerList::show_category(RecordStore& store, const QString& category, QD
     return {};
 }
 
-QStringView LedgerList::note_at(size_t index) const {
+QByteArrayView LedgerList::note_at(size_t index) const {
     const size_t begin = rows_[index].note;
     const size_t end = index + 1 < rows_.size() ? rows_[index + 1].note : notes_.size();
-    return QStringView(notes_.data() + begin, qsizetype(end - begin));
+    return QByteArrayView(notes_.data() + begin, qsizetype(end - begin));
 }
 
 QDate LedgerList::date(int r) const {
@@ -453,7 +469,7 @@ QString LedgerList::cell_text(int list_row, int column) const {
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return note_at(size_t(&r - rows_.data())).toString();
+            return QString::fromUtf8(note_at(size_t(&r - rows_.data())));
     }
     return {};
 }

@@ -124,8 +124,8 @@ class LedgerList {
     QStringList query_items() const { return query_items_; }
 
   private:
-    // 32 bytes a row; the notes sit end to end in one buffer, so a million rows cost one
-    // allocation instead of a million.
+    // 32 bytes a row; the notes sit end to end in one buffer of UTF-8, as SQLite hands them
+    // over, so a million rows cost one allocation instead of a million and no decoding.
     struct Row {
         qint64 id;
         double amount;
@@ -136,11 +136,11 @@ class LedgerList {
         bool expense;  // fl is "支出" (other sides are listed as expense but sort apart)
     };
     const Row& row(int r) const { return rows_[order_.empty() ? size_t(r) : order_[r]]; }
-    QStringView note_at(size_t index) const;
+    QByteArrayView note_at(size_t index) const;
     void sort_rows(int sort_column, bool ascending);
     std::vector<Row> rows_;       // in fetch order
     std::vector<quint32> order_;  // list row → index in rows_; empty: fetch order
-    std::u16string notes_;
+    std::string notes_;
     std::vector<QString> categories_;
     QString totals_text_;
     double income_sum_ = 0;
