@@ -217,18 +217,19 @@ void set_date_range(QDate from, QDate to) {
     leave_fixed_period_mode();
 }
 
-bool set_days_condition(const QString& days_text, QDate today) {
+Result set_days_condition(const QString& days_text, QDate today) {
     bool found = false;
     double n = read_number_text(days_text, &found);
     if (!found) {
-        messenger().show(QStringLiteral("天数必须是数字！"));
-        return false;
+        const QString text = QStringLiteral("天数必须是数字！");
+        messenger().show(text);
+        return Result::failure(text);
     }
     // Far beyond any real ledger, yet always a valid date.
     qint64 days = qint64(std::clamp(n, -1.0e6, 1.0e6));
     app_state().date_condition = {today.addDays(-(days - 1)), {}};
     leave_fixed_period_mode();
-    return true;
+    return {};
 }
 
 QString amount_text(double value) {

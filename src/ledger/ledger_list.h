@@ -68,8 +68,9 @@ Result category_query_items(RecordStore& store, QStringList& names);
 void sort_by_column(int column);
 /// The date boxes changed: from `from` to the end of `to` (midnight after it included).
 void set_date_range(QDate from, QDate to);
-/// The days box ("7" = from the start of the day six days ago); false when it holds no number.
-bool set_days_condition(const QString& days_text, QDate today);
+/// The days box ("7" = from the start of the day six days ago); refused, with a message, when
+/// it holds no number.
+Result set_days_condition(const QString& days_text, QDate today);
 
 /// The same text as number_text ("%.13g"), made quickly for money values (four decimals).
 QString amount_text(double value);
