@@ -1,13 +1,15 @@
 #pragma once
 // Generated ledgers for the benchmarks: one data file in a temporary run directory holding
-// a book of 100,000 and a book of 1,000,000 entries over ten years.
+// books of 100,000 and 1,000,000 entries over ten years.
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 #include <QDate>
 #include <QDir>
 #include <QString>
+#include <initializer_list>
 #include <memory>
+#include <set>
 
 #include "books/app_state.h"
 #include "ledger/ledger_actions.h"
@@ -73,20 +75,28 @@ inline std::unique_ptr<test::TempHome>& home_slot() {
     return home;
 }
 
-/// The run directory with both books; made once per process, dropped by release_ledger_home.
-inline test::TempHome& ledger_home(QDate today) {
+/// The run directory with the books of the given sizes, each made the first time it is asked
+/// for (a run of one size need not generate the others); dropped by release_ledger_home.
+inline test::TempHome& ledger_home(QDate today,
+                                   std::initializer_list<int> sizes = {100000, 1000000}) {
+    static std::set<int> made;
     std::unique_ptr<test::TempHome>& home = home_slot();
     if (!home) {
+        made.clear();
         home = std::make_unique<test::TempHome>();
         QDir(home->path()).mkpath("dorvik");
         step_new_file();
         step_payment_accounts();
         step_pending_and_gifts(false);
         prepare_ledger_store();
-        sqlite3* db = open_raw();
-        for (int n : {100000, 1000000}) generate_book(db, n, today);
-        sqlite3_close(db);
     }
+    sqlite3* db = nullptr;
+    for (int n : sizes) {
+        if (!made.insert(n).second) continue;
+        if (!db) db = open_raw();
+        generate_book(db, n, today);
+    }
+    if (db) sqlite3_close(db);
     return *home;
 }
 

@@ -1,6 +1,9 @@
 // The ledger refresh path (query, cell texts of every row, totals, colours) next to the bare
-// SQLite query that returns the same rows. Counters: bare_ms, ratio = refresh / bare.
+// SQLite query that returns the same rows, both on warm page caches. Counters: bare_ms,
+// ratio = refresh / bare in wall time, cpu_ratio the same in this thread's CPU time (steadier
+// on a machine shared with other work).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 
@@ -27,8 +30,25 @@ void set_state(int entries, Kind) {
 
 const char* kCategory = "餐饮";
 
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double wall_ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Prepare, step through, read every column: what any list of these rows has to pay.
-double bare_query_ms(sqlite3* db, int entries, Kind kind, size_t* rows) {
+Times bare_query(sqlite3* db, int entries, Kind kind, size_t* rows) {
+    const double cpu = thread_cpu_ms();
     auto start = std::chrono::steady_clock::now();
     const char* sql = kind == Kind::AllByDate
                           ? "select id,ttime,fl,lc,bs,qqqq from aa_quorvindel where (name=?) "
@@ -55,8 +75,7 @@ double bare_query_ms(sqlite3* db, int entries, Kind kind, size_t* rows) {
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(bytes);
     *rows = n;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return {wall_ms_since(start), thread_cpu_ms() - cpu};
 }
 
 // Every cell text and colour once, as a view showing all rows would ask for them.
@@ -75,52 +94,61 @@ size_t format_all(const LedgerList& list) {
 
 void BM_BareQuery(benchmark::State& state, Kind kind) {
     const int entries = int(state.range(0));
-    bench::ledger_home(kToday);
+    bench::ledger_home(kToday, {entries});
     sqlite3* db = bench::open_raw();
     size_t rows = 0;
-    for (auto _ : state) {
-        double ms = bare_query_ms(db, entries, kind, &rows);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    (void)bare_query(db, entries, kind, &rows);  // warms this handle's page cache
+    for (auto _ : state) state.SetIterationTime(bare_query(db, entries, kind, &rows).wall / 1000.0);
     sqlite3_close(db);
     state.counters["rows"] = double(rows);
 }
 
+Result refresh(LedgerList& list, RecordStore& store, int entries, Kind kind) {
+    set_state(entries, kind);
+    return kind == Kind::AllByDate
+               ? list.refresh(store, kToday)
+               : list.show_category(store, QString::fromUtf8(kCategory), kToday);
+}
+
 void BM_Refresh(benchmark::State& state, Kind kind) {
     const int entries = int(state.range(0));
-    bench::ledger_home(kToday);
+    bench::ledger_home(kToday, {entries});
     sqlite3* db = bench::open_raw();
     RecordStore store;
     LedgerList list;
-    double bare_total = 0, refresh_total = 0, format_total = 0;
+    // Both page caches warm before timing: the program's shared connection and this handle.
+    size_t bare_rows = 0;
+    (void)bare_query(db, entries, kind, &bare_rows);
+    if (!refresh(list, store, entries, kind)) state.SkipWithError("refresh failed");
+    Times bare_total, refresh_total;
+    double format_total = 0;
     size_t rows = 0;
     for (auto _ : state) {
-        size_t bare_rows = 0;
-        bare_total += bare_query_ms(db, entries, kind, &bare_rows);
-        set_state(entries, kind);
+        const Times bare = bare_query(db, entries, kind, &bare_rows);
+        bare_total.wall += bare.wall;
+        bare_total.cpu += bare.cpu;
+        const double cpu = thread_cpu_ms();
         auto start = std::chrono::steady_clock::now();
-        bool ok = kind == Kind::AllByDate
-                      ? list.refresh(store, kToday)
-                      : list.show_category(store, QString::fromUtf8(kCategory), kToday);
+        const Result ok = refresh(list, store, entries, kind);
         auto filled = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(format_all(list));
-        format_total +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - filled)
-                .count();
+        format_total += wall_ms_since(filled);
         benchmark::DoNotOptimize(list.totals_text());
-        double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        refresh_total += ms;
+        const double ms = wall_ms_since(start);
+        refresh_total.wall += ms;
+        refresh_total.cpu += thread_cpu_ms() - cpu;
         state.SetIterationTime(ms / 1000.0);
         rows = size_t(list.row_count());
         if (!ok || rows != bare_rows) state.SkipWithError("refresh and bare query differ");
     }
     sqlite3_close(db);
     state.counters["rows"] = double(rows);
-    state.counters["bare_ms"] = bare_total / double(state.iterations());
+    state.counters["bare_ms"] = bare_total.wall / double(state.iterations());
+    state.counters["bare_cpu_ms"] = bare_total.cpu / double(state.iterations());
+    state.counters["cpu_ms"] = refresh_total.cpu / double(state.iterations());
     state.counters["texts_ms"] = format_total / double(state.iterations());
-    state.counters["ratio"] = refresh_total / bare_total;
+    state.counters["ratio"] = refresh_total.wall / bare_total.wall;
+    state.counters["cpu_ratio"] = refresh_total.cpu / bare_total.cpu;
 }
 
 void args(benchmark::internal::Benchmark* b) {

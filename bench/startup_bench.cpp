@@ -73,7 +73,7 @@ void BM_LoginOneOfHundredBooks(benchmark::State& state) {
     Login login;
     login.controls.add_name = QStringLiteral("家庭");
     login.controls.add_password = login.controls.add_confirmation = QStringLiteral("pw");
-    login.add_book();
+    if (!login.add_book()) state.SkipWithError("adding the book failed");
     for (auto _ : state) {
         login.choose_book(QStringLiteral("家庭"));
         login.controls.login_password = QStringLiteral("pw");

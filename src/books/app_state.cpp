@@ -7,6 +7,8 @@ AppState& app_state() {
     return state;
 }
 
+void reset_app_state() { app_state() = AppState{}; }
+
 SqlCondition visible_books_condition() {
     const AppState& s = app_state();
     SqlCondition c{QStringLiteral("(name=?"), {s.book_name}};

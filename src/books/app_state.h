@@ -1,9 +1,10 @@
 #pragma once
-// Process-wide state of the logged-in book.
+// The state that lives for the whole program, in one object with one reset.
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace tw {
 
@@ -22,19 +23,27 @@ struct SqlCondition {
 };
 
 struct AppState {
+    /// The logged-in book.
     QString book_name;
     /// The other books whose rows this book views, in clause order (see login).
     QStringList visible_books;
     bool store_open = false;
+    /// The ledger list: which entries, in which order.
     int list_mode = 1;
     DateCondition date_condition;
     int sort_column = 0;
     bool sort_ascending = false;
-    qint64 selected_record_id = 0;
-    bool edit_mode = false;
+    /// The category of the last entry the entry form added; later adds preselect it.
+    QString remembered_category;
+    /// The category window's view (1 all, 2 income, 3 expense), kept for later openings.
+    int category_view = 1;
+    /// Rebuilds the main window's ledger list; set while the main window exists.
+    std::function<void()> ledger_refresh;
 };
 
 AppState& app_state();
+/// Back to the state before any login.
+void reset_app_state();
 
 /// "(name=? or name=? …)" for the current book and the books it views.
 SqlCondition visible_books_condition();

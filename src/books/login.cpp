@@ -15,6 +15,18 @@ namespace tw {
 namespace {
 
 const QString kWrongLoginText = QStringLiteral("用户名或密码错误");
+const QString kWriteFailedText = QStringLiteral("保存失败，数据没有写入！");
+
+// A refusal: shown as it stands, and the reason the action did not happen.
+Result refuse(const QString& text, const QString& title = {}) {
+    messenger().show(text, title);
+    return Result::failure(text);
+}
+
+Result show_if_failed(Result r, const QString& what) {
+    if (!r) show_failure(what, r);
+    return r;
+}
 
 // Every table that holds rows of a book, by the book's name.
 const char* const kBookTables[] = {"aa_quorvindel",  "bb_quorvindel", "dd_quorvindel",
@@ -87,7 +99,8 @@ void Login::remember_clicked() {
         if (book.isEmpty()) return;  // nothing to remember without a book
         const QString digest = login_digest();
         if (holds_remembered_entry(*remembered_, book, digest)) return;
-        write_remembered_file(remembered_entry(book, digest) + *remembered_);
+        // Silent: a password that cannot be remembered is typed next time.
+        (void)write_remembered_file(remembered_entry(book, digest) + *remembered_);
         return;
     }
     if (!remembered_) remembered_ = read_remembered_file();
@@ -95,28 +108,25 @@ void Login::remember_clicked() {
         remove_remembered_entry(*remembered_, book, password_digest(controls.login_password));
     text = remove_remembered_entry(text, book, controls.login_password);
     remembered_ = text;
-    write_remembered_file(text);
+    (void)write_remembered_file(text);
 }
 
-bool Login::log_in() {
+Result Login::log_in() {
     AppState& state = app_state();
-    if (!state.store_open) {
-        messenger().show(kDbOpenFailedText);
-        return false;
-    }
+    if (!state.store_open) return refuse(kDbOpenFailedText);
     const QString book = controls.login_book;
     RecordSet rs;
     rs.bind(store_);
-    if (!rs.open(QStringLiteral("cc_quorvindel where name=? and pass=? order by id"),
-                 {book, login_digest()})) {
-        messenger().show(kDbErrorText);
-        return false;
+    if (Result r = rs.open(QStringLiteral("cc_quorvindel where name=? and pass=? order by id"),
+                           {book, login_digest()});
+        !r) {
+        show_store_failure(r);
+        return r;
     }
     if (rs.eof()) {
         // Forget a password remembered for this failed attempt.
-        if (remembered_) write_remembered_file(*remembered_);
-        messenger().show(kWrongLoginText);
-        return false;
+        if (remembered_) (void)write_remembered_file(*remembered_);
+        return refuse(kWrongLoginText);
     }
     state.book_name = book;
     const QString granted = rs.text("gx");
@@ -124,89 +134,74 @@ bool Login::log_in() {
     for (const QString& name : split_name_list(rs.text("wk")))
         if (name_list_contains(granted, name)) state.visible_books.prepend(name);
     rs.close();
-    // Not being able to write the gift categories must not lock the owner out of the book.
-    if (!seed_gift_categories(book)) report_write_failure(store_.last_error());
-    return true;
+    // Not being able to write the gift categories must not lock the owner out of the book:
+    // the failure is shown and the login goes on.
+    (void)show_if_failed(seed_gift_categories(book), kWriteFailedText);
+    return {};
 }
 
-bool Login::seed_gift_categories(const QString& book) {
-    Transaction tx(store_);
+Result Login::seed_gift_categories(const QString& book) {
     const std::pair<QString, QString> gifts[] = {{QStringLiteral("收入"), QStringLiteral("收礼")},
                                                  {QStringLiteral("支出"), QStringLiteral("送礼")}};
-    for (const auto& [side, category] : gifts) {
-        Query q(store_,
-                QStringLiteral("select count(*) from bb_quorvindel where name=? and fllc=? and "
-                               "flname=?"),
-                {book, side, category});
-        if (!q.next()) return false;
-        if (q.integer(0) > 0) continue;
-        if (!store_.execute(QStringLiteral("insert into bb_quorvindel (name,fllc,flname) values "
-                                           "(?,?,?)"),
-                            {book, side, category}))
-            return false;
-    }
-    return tx.commit().ok();
+    return in_transaction(store_, [&]() -> Result {
+        for (const auto& [side, category] : gifts) {
+            Query q(store_,
+                    QStringLiteral("select count(*) from bb_quorvindel where name=? and fllc=? "
+                                   "and flname=?"),
+                    {book, side, category});
+            if (!q.next()) return q.status();
+            if (q.integer(0) > 0) continue;
+            if (Result r = store_.execute(QStringLiteral("insert into bb_quorvindel (name,fllc,"
+                                                         "flname) values (?,?,?)"),
+                                          {book, side, category});
+                !r)
+                return r;
+        }
+        return {};
+    });
 }
 
-bool Login::add_book() {
+Result Login::add_book() {
     const QString name = controls.add_name;
-    if (controls.add_confirmation != controls.add_password) {
-        messenger().show(QStringLiteral("确认密码错啦！"), kErrorTitle);
-        return false;
+    if (controls.add_confirmation != controls.add_password)
+        return refuse(QStringLiteral("确认密码错啦！"), kErrorTitle);
+    if (name.isEmpty() || controls.add_confirmation.isEmpty())
+        return refuse(QStringLiteral("请输入用户名和密码后再提交！"), kErrorTitle);
+    if (const QString problem = name_problem(name); !problem.isEmpty())
+        return refuse(problem, kErrorTitle);
+    if (!app_state().store_open) return refuse(kDbOpenFailedText);
+    {
+        RecordSet rs;
+        rs.bind(store_);
+        if (Result r = rs.open(QStringLiteral("cc_quorvindel where name=?"), {name}); !r) {
+            show_store_failure(r);
+            return r;
+        }
+        if (!rs.eof()) return refuse(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
+        rs.add_new();
+        rs.write_text("name", name);
+        rs.write_text("pass", password_digest(controls.add_confirmation));
+        if (Result r = show_if_failed(rs.update(), kWriteFailedText); !r) return r;
     }
-    if (name.isEmpty() || controls.add_confirmation.isEmpty()) {
-        messenger().show(QStringLiteral("请输入用户名和密码后再提交！"), kErrorTitle);
-        return false;
-    }
-    if (const QString problem = name_problem(name); !problem.isEmpty()) {
-        messenger().show(problem, kErrorTitle);
-        return false;
-    }
-    if (!app_state().store_open) {
-        messenger().show(kDbOpenFailedText);
-        return false;
-    }
-    RecordSet rs;
-    rs.bind(store_);
-    if (!rs.open(QStringLiteral("cc_quorvindel where name=?"), {name})) {
-        messenger().show(kDbErrorText);
-        return false;
-    }
-    if (!rs.eof()) {
-        messenger().show(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
-        return false;
-    }
-    rs.add_new();
-    rs.write_text("name", name);
-    rs.write_text("pass", password_digest(controls.add_confirmation));
-    if (!rs.update()) {
-        report_write_failure(rs.last_error());
-        return false;
-    }
-    rs.close();
     messenger().show(QStringLiteral("添加会员成功！"), QStringLiteral("恭喜"));
     start_up();
-    return true;
+    return {};
 }
 
-bool Login::delete_book() {
-    if (!app_state().store_open) {
-        messenger().show(kDbOpenFailedText);
-        return false;
-    }
+Result Login::delete_book() {
+    if (!app_state().store_open) return refuse(kDbOpenFailedText);
     const QString book = controls.delete_book;
     const QString digest = password_digest(controls.delete_password);
     {
         RecordSet rs;
         rs.bind(store_);
-        if (!rs.open(QStringLiteral("cc_quorvindel where name=? and pass=?"), {book, digest})) {
-            messenger().show(kDbErrorText);
-            return false;
+        if (Result r =
+                rs.open(QStringLiteral("cc_quorvindel where name=? and pass=?"), {book, digest});
+            !r) {
+            show_store_failure(r);
+            return r;
         }
-        if (rs.eof()) {
-            messenger().show(kWrongLoginText);
-            return false;
-        }
+        if (rs.eof()) return refuse(kWrongLoginText);
     }
     // The book goes whole: a later book of the same name must not inherit any of its rows,
     // nor the grants and views other books held for it.
@@ -244,16 +239,13 @@ bool Login::delete_book() {
         }
         return {};
     });
-    if (!done) {
-        report_write_failure(done.error());
-        return false;
-    }
+    if (Result r = show_if_failed(done, kWriteFailedText); !r) return r;
     remembered_ = remove_remembered_entry(read_remembered_file(), book, digest);
-    write_remembered_file(*remembered_);
+    (void)write_remembered_file(*remembered_);
     messenger().show(QStringLiteral("删除成功！"));
     controls.delete_password.clear();
     start_up();
-    return true;
+    return {};
 }
 
 void Login::recovery_name_left() {

@@ -51,12 +51,14 @@ class Login {
     void password_typed();
     /// The remember box was clicked; `controls.remember` holds its new state.
     void remember_clicked();
-    /// "登录": true when logged in (AppState filled, gift categories seeded).
-    bool log_in();
-    /// "添加"
-    bool add_book();
-    /// "确定删除"
-    bool delete_book();
+    /// "登录": ok when logged in (AppState filled, gift categories seeded). Every refusal and
+    /// failure is shown; the failure carries what the user was told.
+    Result log_in();
+    /// "添加": ok when the book was added; otherwise the user was told why.
+    Result add_book();
+    /// "确定删除": ok when the book was deleted whole; otherwise the user was told why and
+    /// nothing changed.
+    Result delete_book();
     /// Leaving the recovery tab's user name box.
     void recovery_name_left();
     /// Recovery "确定": true when the answer was right and the password may be changed.
@@ -66,7 +68,7 @@ class Login {
 
   private:
     QString login_digest() const;
-    bool seed_gift_categories(const QString& book);
+    Result seed_gift_categories(const QString& book);
 
     RecordStore store_;
     std::optional<QString> remembered_;  // the remembered file as last read

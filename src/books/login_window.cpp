@@ -108,7 +108,7 @@ QWidget* LoginWindow::build_add_tab() {
     ui::add_row(form, QStringLiteral("密  码："), add_password_);
     ui::add_row(form, QStringLiteral("确认密码："), add_confirmation_);
     auto* add = ui::push_button(page, QStringLiteral("添加"), QStringLiteral("add"));
-    auto do_add = [this] { run([this] { login_.add_book(); }); };
+    auto do_add = [this] { run([this] { (void)login_.add_book(); }); };
     connect(add, &QPushButton::clicked, this, do_add);
     connect(add_confirmation_, &QLineEdit::returnPressed, this, do_add);
     return tab_page(page, form, add);
@@ -129,7 +129,7 @@ QWidget* LoginWindow::build_delete_tab() {
     note->setObjectName(QStringLiteral("delete_note"));
     note->setWordWrap(true);
     auto* remove = ui::push_button(page, QStringLiteral("确定删除"), QStringLiteral("delete"));
-    auto do_delete = [this] { run([this] { login_.delete_book(); }); };
+    auto do_delete = [this] { run([this] { (void)login_.delete_book(); }); };
     connect(remove, &QPushButton::clicked, this, do_delete);
     connect(delete_password_, &QLineEdit::returnPressed, this, do_delete);
     return tab_page(page, form, remove, note);

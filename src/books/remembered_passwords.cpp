@@ -62,6 +62,9 @@ QString remove_remembered_entry(const QString& text, const QString& book, const 
 
 QString read_remembered_file() { return read_text_file(remembered_file_path()); }
 
-void write_remembered_file(const QString& text) { write_text_file(remembered_file_path(), text); }
+Result write_remembered_file(const QString& text) {
+    if (write_text_file(remembered_file_path(), text)) return {};
+    return Result::failure(QStringLiteral("cannot write ") + remembered_file_path());
+}
 
 }  // namespace tw

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "store/result.h"
+
 namespace tw {
 
 inline const QString kEntryEnd = QStringLiteral("；；；");
@@ -19,7 +21,8 @@ bool holds_remembered_entry(const QString& text, const QString& book, const QStr
 QString remove_remembered_entry(const QString& text, const QString& book, const QString& digest);
 
 QString read_remembered_file();
-/// Failures are silent: a password that cannot be remembered is simply typed next time.
-void write_remembered_file(const QString& text);
+/// Callers leave a failure unshown: a password that cannot be remembered is simply typed
+/// next time.
+Result write_remembered_file(const QString& text);
 
 }  // namespace tw

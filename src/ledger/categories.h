@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "store/result.h"
+
 namespace tw {
 
 struct CategoryRow {
@@ -14,7 +16,8 @@ struct CategoryRow {
     int order = 0;  // px; empty reads 0
 };
 
-/// Which categories the window lists: 1 all, 2 income, 3 expense. Kept for the whole process.
+/// Which categories the window lists: 1 all, 2 income, 3 expense. Kept in AppState, so later
+/// openings show the same view.
 int& category_view();
 
 /// The category window's controls and edit state.
@@ -33,15 +36,17 @@ struct CategoryForm {
 
 inline const QStringList kCategorySides = {QStringLiteral("收入"), QStringLiteral("支出")};
 
-/// Back to the add state and the list of the current view.
-bool refresh_category_list(CategoryForm& form);
+/// Back to the add state and the list of the current view. A failure is shown and the list
+/// keeps its rows.
+Result refresh_category_list(CategoryForm& form);
 /// "新建"
 void new_category(CategoryForm& form);
 /// "修改" on list row `row` (-1: no current row).
 void modify_category(CategoryForm& form, int row);
-/// The button "添加" / "修改". True when something was stored.
-bool save_category(CategoryForm& form);
-/// "删除" of the given list rows.
-bool delete_categories(CategoryForm& form, const std::vector<int>& rows);
+/// The button "添加" / "修改". Ok when the category was stored; otherwise the user was told why
+/// and nothing changed.
+Result save_category(CategoryForm& form);
+/// "删除" of the given list rows, all or none; a refusal or failure is shown.
+Result delete_categories(CategoryForm& form, const std::vector<int>& rows);
 
 }  // namespace tw

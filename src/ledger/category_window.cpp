@@ -122,7 +122,7 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     connect(list_, &QTableView::doubleClicked, this, &CategoryWindow::modify_clicked);
     connect(list_, &QTableView::customContextMenuRequested, this, &CategoryWindow::show_menu);
 
-    refresh_category_list(form_);
+    (void)refresh_category_list(form_);  // a failure is shown
     copy_in();
     name_->setFocus();
 }
@@ -151,7 +151,7 @@ void CategoryWindow::copy_out() {
 void CategoryWindow::show_view(int view) {
     category_view() = view;
     copy_out();
-    refresh_category_list(form_);
+    (void)refresh_category_list(form_);
     copy_in();
 }
 
@@ -177,13 +177,13 @@ void CategoryWindow::delete_clicked() {
     for (const QModelIndex& index : list_->selectionModel()->selectedRows())
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
-    delete_categories(form_, rows);
+    (void)delete_categories(form_, rows);
     copy_in();
 }
 
 void CategoryWindow::save_clicked() {
     copy_out();
-    save_category(form_);
+    (void)save_category(form_);
     copy_in();
 }
 

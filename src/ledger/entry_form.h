@@ -5,13 +5,24 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/result.h"
+
 namespace tw {
 
 class RecordStore;
 
 enum class EntrySide { Income = 1, Expense = 2 };
 
-/// The controls of the entry form and the entry's own category (modify mode).
+/// What the entry form is opened for: a new entry, or modifying the entry `id`.
+struct EntryRequest {
+    qint64 id = 0;  // 0: a new entry
+
+    static EntryRequest add() { return {}; }
+    static EntryRequest modify(qint64 id) { return {id}; }
+    bool modifies() const { return id > 0; }
+};
+
+/// The controls of the entry form, the entry it modifies and that entry's own category.
 struct EntryForm {
     QString title = QStringLiteral("添加收支");
     QDateTime date;
@@ -24,34 +35,37 @@ struct EntryForm {
     QString note;
     bool continuous = false;
     bool continuous_enabled = true;
-    QString entry_category;  // as stored, preselected while edit_mode is true
 
+    qint64 record_id = 0;    // the entry being modified; 0 while adding
+    QString entry_category;  // as stored, preselected until the side is changed
+    bool preselect_entry_category = false;
+
+    bool modifies() const { return record_id > 0; }
     QString side_text() const;
 };
 
-/// The category of the last entry added by the form in this process.
-QString& remembered_category();
-
-/// Window opens: payment box, then the entry in modify mode (selected_record_id > 0), then
-/// the categories.
-void load_entry_form(EntryForm& form);
-/// "现金" followed by the book's accounts, newest first; selects "现金".
-bool load_payment_methods(EntryForm& form);
+/// Window opens: payment box, then the entry of a modify request, then the categories.
+/// A failure is shown; the form then opens with what could be read.
+Result load_entry_form(EntryForm& form, EntryRequest request);
+/// "现金" followed by the book's accounts, newest first; selects "现金". Nothing is shown; the
+/// box keeps "现金" alone on a failure.
+Result load_payment_methods(EntryForm& form);
 /// Categories of the chosen side of the visible books by px; preselects the entry's own
-/// category (edit_mode) or the remembered one.
-bool load_entry_categories(EntryForm& form);
-/// A radio button was clicked: the entry's own category is no longer preselected.
-void choose_side(EntryForm& form, EntrySide side);
+/// category or the remembered one. Nothing is shown; the box keeps its items on a failure.
+Result load_entry_categories(EntryForm& form);
+/// A radio button was clicked: the entry's own category is no longer preselected. A failure
+/// is shown.
+Result choose_side(EntryForm& form, EntrySide side);
 /// Back from a window opened by a "+" button: both boxes refilled, their choices kept when
-/// still listed; date, side, amount, note and mode untouched.
-void refill_entry_choices(EntryForm& form);
+/// still listed; date, side, amount, note and mode untouched. A failure is shown.
+Result refill_entry_choices(EntryForm& form);
 
 /// Takes the old balance effect of an entry off its account (nothing for cash).
-bool revert_account_effect(RecordStore& store, const QString& method, const QString& side,
-                           double amount);
+Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
+                             double amount);
 /// Puts the balance effect of an entry on its account (nothing for cash).
-bool apply_account_effect(RecordStore& store, const QString& method, const QString& side,
-                          double amount);
+Result apply_account_effect(RecordStore& store, const QString& method, const QString& side,
+                            double amount);
 
 enum class ConfirmOutcome {
     Refused,        // bad input or a refused entry; nothing stored
@@ -60,7 +74,8 @@ enum class ConfirmOutcome {
     Added,
     Modified,
 };
-/// The confirm button. Added and Modified close the form.
+/// The confirm button. Added and Modified close the form. Every refusal and failure is shown
+/// and never followed by a success message.
 ConfirmOutcome confirm_entry(EntryForm& form);
 
 }  // namespace tw

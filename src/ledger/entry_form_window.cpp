@@ -21,7 +21,7 @@
 
 namespace tw {
 
-EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
+EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(396, 290);
 
@@ -108,7 +108,7 @@ EntryFormWindow::EntryFormWindow(QWidget* parent) : QDialog(parent) {
     connect(calculator_, &QPushButton::clicked, this, &EntryFormWindow::open_calculator);
     connect(confirm_, &QPushButton::clicked, this, &EntryFormWindow::confirm);
 
-    load_entry_form(form_);
+    (void)load_entry_form(form_, request);  // a failure is shown
     time_of_day_ = form_.date.time();
     copy_in();
     amount_->setFocus();
@@ -146,7 +146,7 @@ void EntryFormWindow::fill_payment_box() {
 
 void EntryFormWindow::side_clicked(EntrySide side) {
     copy_out();
-    choose_side(form_, side);
+    (void)choose_side(form_, side);
     fill_category_box();
     amount_->setFocus();
 }
@@ -155,7 +155,7 @@ void EntryFormWindow::open_category_window() {
     copy_out();
     CategoryWindow categories(this);
     categories.exec();
-    refill_entry_choices(form_);
+    (void)refill_entry_choices(form_);
     fill_category_box();
     fill_payment_box();
 }

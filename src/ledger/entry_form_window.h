@@ -15,12 +15,11 @@ class QToolButton;
 
 namespace tw {
 
-/// @brief The modal form that adds one ledger entry or modifies the one named by
-/// AppState::selected_record_id.
+/// @brief The modal form that adds one ledger entry or modifies the one its request names.
 class EntryFormWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit EntryFormWindow(QWidget* parent = nullptr);
+    explicit EntryFormWindow(EntryRequest request = EntryRequest::add(), QWidget* parent = nullptr);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -40,24 +40,27 @@ void prepare_ledger_store() {
     (void)store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
 }
 
-bool modify_entry(RecordStore& store, qint64 id) {
+Result modify_entry(RecordStore& store, qint64 id) {
     if (id == 0) {
-        messenger().show(QStringLiteral("未选择记录！"));
-        return false;
+        const QString text = QStringLiteral("未选择记录！");
+        messenger().show(text);
+        return Result::failure(text);
     }
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return r;
     }
     Query q(store, QStringLiteral("select name=? from aa_quorvindel where id=?"),
             {app_state().book_name, id});
     if (q.next() && q.integer(0) == 0) {
-        messenger().show(kSharedModifyText, QStringLiteral("错误"));
-        return false;
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return Result::failure(kSharedModifyText);
     }
-    app_state().selected_record_id = id;
-    app_state().edit_mode = true;
-    return true;
+    if (Result r = q.status(); !r) {
+        show_store_failure(r);
+        return r;
+    }
+    return {};
 }
 
 DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
@@ -101,8 +104,7 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
                 if (Result r = q.status(); !r) return r;
             }
             for (const Effect& e : effects)
-                if (!change_account_balance(store, book, e.method, e.delta))
-                    return Result::failure(store.last_error());
+                if (Result r = change_account_balance(store, book, e.method, e.delta); !r) return r;
             if (Result r = store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms,
                                          chunk);
                 !r)
@@ -133,18 +135,21 @@ std::optional<QString> selection_totals(const LedgerList& list, const std::vecto
            number_text(income - expense) + QStringLiteral("元");
 }
 
-int due_pending_count(RecordStore& store, QDate today) {
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return 0;
+DuePending due_pending_count(RecordStore& store, QDate today) {
+    if (Result r = store.connect(); !r) return {r};
+    {
+        Query q(store, QStringLiteral("select count(*) from sqlite_master where "
+                                      "name='dd_quorvindel'"));
+        if (!q.next()) return {q.status()};
+        if (q.integer(0) == 0) return {};  // a data file from before the pending items
     }
     SqlCondition v = visible_books_condition();
-    // A data file from before the pending items has no such table: nothing is due.
     Query q(store,
             QStringLiteral("select count(*) from dd_quorvindel where ") + v.sql +
                 QStringLiteral(" and ttime3>=? and ttime3<? and ynbx='yes'"),
             v.params + QVariantList{stored_date_text(today), stored_date_text(today.addDays(1))});
-    return q.next() ? int(q.integer(0)) : 0;
+    if (!q.next()) return {q.status()};
+    return {{}, int(q.integer(0))};
 }
 
 QString pending_reminder_text(int count) {

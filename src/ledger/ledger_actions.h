@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/result.h"
+
 namespace tw {
 
 class RecordStore;
@@ -18,9 +20,9 @@ class LedgerList;
 void prepare_ledger_store();
 inline constexpr int kLedgerCacheKiB = 163840;
 
-/// Modify the entry `id` (0: no row). Sets selected_record_id and edit_mode and returns true
-/// when the entry form may open; otherwise the user was told why.
-bool modify_entry(RecordStore& store, qint64 id);
+/// Modify the entry `id` (0: no row): ok when the entry form may open for
+/// EntryRequest::modify(id); otherwise the user was told why.
+Result modify_entry(RecordStore& store, qint64 id);
 
 enum class DeleteOutcome { Cancelled, NotDeleted, Deleted };
 /// Asks, then deletes the entries `ids` in one transaction, each account paid through getting
@@ -31,9 +33,14 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
 /// fewer than two are selected.
 std::optional<QString> selection_totals(const LedgerList& list, const std::vector<int>& rows);
 
-/// The number of the visible books' pending items due on `today` with a reminder; 0 when
-/// there are none or the table cannot be read.
-int due_pending_count(RecordStore& store, QDate today);
+/// The visible books' pending items due on a day with a reminder.
+struct DuePending {
+    Result result;
+    int count = 0;
+};
+/// Counts them for `today`; a data file without the pending table has none. Nothing is shown:
+/// the reminder decides, as it asks again at every tick.
+DuePending due_pending_count(RecordStore& store, QDate today);
 /// "您今天有 N 条预结算帐目!"
 QString pending_reminder_text(int count);
 inline const QString kReminderTitle = QStringLiteral("Tallowick提醒您：");
@@ -42,7 +49,5 @@ inline constexpr int kReminderLaterPeriod = 1800000;
 
 /// The next skin (1 after 33): stored as setting "p" and applied. Returns its number.
 int next_skin();
-
-/// The text shown when no calculator could be started.
 
 }  // namespace tw

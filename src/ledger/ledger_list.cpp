@@ -1,7 +1,6 @@
 #include "ledger/ledger_list.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,6 +66,29 @@ int compare_nocase(QStringView a, QStringView b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The same order over UTF-8 bytes, whose order is already code point order: SQLite's own
+// NOCASE comparison.
+int compare_nocase(QByteArrayView a, QByteArrayView b) {
+    auto key = [](char c) -> unsigned char {
+        return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : (unsigned char)c;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char x = key(a[i]), y = key(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The sides as stored, compared byte for byte.
+constexpr std::string_view kIncomeBytes = "收入";
+constexpr std::string_view kExpenseBytes = "支出";
+
+bool bytes_equal(QByteArrayView bytes, std::string_view text) {
+    return size_t(bytes.size()) == text.size() &&
+           std::memcmp(bytes.data(), text.data(), text.size()) == 0;
 }
 
 }  // namespace
@@ -155,18 +177,20 @@ SqlCondition category_query_source(const QString& category) {
     return c;
 }
 
-QStringList category_query_items(RecordStore& store) {
+Result category_query_items(RecordStore& store, QStringList& names) {
     SqlCondition v = visible_books_condition();
     Query q(store,
             QStringLiteral("select flname from bb_quorvindel where ") + v.sql +
                 QStringLiteral(" order by px asc"),
             v.params);
-    QStringList names;
+    QStringList found;
     while (q.next()) {
         QString name = q.text(0);
-        if (!names.contains(name)) names.prepend(name);
+        if (!found.contains(name)) found.prepend(name);
     }
-    return names;
+    if (Result r = q.status(); !r) return r;
+    names = found;
+    return {};
 }
 
 void sort_by_column(int column) {
@@ -193,18 +217,19 @@ void set_date_range(QDate from, QDate to) {
     leave_fixed_period_mode();
 }
 
-bool set_days_condition(const QString& days_text, QDate today) {
+Result set_days_condition(const QString& days_text, QDate today) {
     bool found = false;
     double n = read_number_text(days_text, &found);
     if (!found) {
-        messenger().show(QStringLiteral("天数必须是数字！"));
-        return false;
+        const QString text = QStringLiteral("天数必须是数字！");
+        messenger().show(text);
+        return Result::failure(text);
     }
     // Far beyond any real ledger, yet always a valid date.
     qint64 days = qint64(std::clamp(n, -1.0e6, 1.0e6));
     app_state().date_condition = {today.addDays(-(days - 1)), {}};
     leave_fixed_period_mode();
-    return true;
+    return {};
 }
 
 QString amount_text(double value) {
@@ -256,24 +281,20 @@ LedgerColours read_ledger_colours() {
 
 // ---------------------------------------------------------------- LedgerList
 
-bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
-                      QDate today, const LedgerColours& colours, int sort_column, bool ascending) {
-    Query q(store,
-            QStringLiteral(
-                "select id,ttime,fl='收入' collate binary,lc,bs,qqqq,fl='支出' collate binary "
-                "from ") +
-                source.sql,
+Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
+                        QDate today, const LedgerColours& colours, int sort_column,
+                        bool ascending) {
+    Query q(store, QStringLiteral("select id,ttime,fl,lc,bs,qqqq from ") + source.sql,
             source.params);
-    if (!q.ok()) return false;
+    if (Result r = q.status(); !r) return r;
 
-    // The old rows go first: two lists of a million rows need not be held at once.
-    rows_.clear();
-    rows_.shrink_to_fit();
-    order_.clear();
-    order_.shrink_to_fit();
-    notes_.clear();
-    notes_.shrink_to_fit();
-    categories_.clear();
+    // The new rows are built beside the old ones, which stay until the query has run to its
+    // end: a read that fails half-way leaves the list as it was.
+    std::vector<Row> rows;
+    rows.reserve(rows_.size());
+    std::string notes;
+    notes.reserve(notes_.size());
+    std::vector<QString> categories;
     // Rows are read from SQLite's own UTF-8 bytes: no text object is made per row.
     struct ViewHash {
         using is_transparent = void;
@@ -281,7 +302,6 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
     };
     std::unordered_map<std::string, quint32, ViewHash, std::equal_to<>> category_index;
     std::string last_lc;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     double income = 0, expense = 0;
     quint32 last_category = 0;
     char last_date[10] = {};
@@ -296,30 +316,35 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
             std::memcpy(last_date, time.size() >= 10 ? time.data() : "          ", 10);
         }
         r.day = last_day;
-        r.income = q.integer(2) != 0;
+        const QByteArrayView fl = q.utf8(2);
+        r.income = bytes_equal(fl, kIncomeBytes);
+        r.expense = bytes_equal(fl, kExpenseBytes);
         const QByteArrayView lc_bytes = q.utf8(3);
         const std::string_view lc(lc_bytes.data(), size_t(lc_bytes.size()));
-        if (categories_.empty() || lc != last_lc) {
+        if (categories.empty() || lc != last_lc) {
             auto it = category_index.find(lc);
             if (it == category_index.end()) {
-                it = category_index.emplace(std::string(lc), quint32(categories_.size())).first;
-                categories_.push_back(QString::fromUtf8(lc_bytes));
+                it = category_index.emplace(std::string(lc), quint32(categories.size())).first;
+                categories.push_back(QString::fromUtf8(lc_bytes));
             }
             last_lc = it->first;
             last_category = it->second;
         }
         r.category = last_category;
+        // Notes stay UTF-8 until a cell shows one.
         const QByteArrayView bs = q.utf8(4);
-        const size_t at = notes_.size();
-        r.note = quint32(at);
-        notes_.resize(at + size_t(bs.size()));  // UTF-16 never needs more units than bytes
-        QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(notes_.data() + at), bs);
-        notes_.resize(size_t(end - reinterpret_cast<QChar*>(notes_.data())));
+        r.note = quint32(notes.size());
+        notes.append(bs.data(), size_t(bs.size()));
         r.amount = q.real(5);
-        r.expense = q.integer(6) != 0;
         (r.income ? income : expense) += r.amount;
-        rows_.push_back(r);
+        rows.push_back(r);
     }
+    if (Result r = q.status(); !r) return r;
+
+    rows_ = std::move(rows);
+    notes_ = std::move(notes);
+    categories_ = std::move(categories);
+    order_.clear();
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -331,7 +356,7 @@ bool LedgerList::fill(RecordStore& store, const SqlCondition& source, const QStr
     today_ = qint32(today.toJulianDay());
     yesterday_ = today_ - 1;
     sort_rows(sort_column, ascending);
-    return true;
+    return {};
 }
 
 void LedgerList::sort_rows(int sort_column, bool ascending) {
@@ -384,32 +409,41 @@ void LedgerList::sort_rows(int sort_column, bool ascending) {
     }
 }
 
-bool LedgerList::refresh(RecordStore& store, QDate today) {
+Result LedgerList::refresh(RecordStore& store, QDate today) {
     AppState& s = app_state();
+    Result r = store.connect();
+    QStringList items;
+    if (r) r = category_query_items(store, items);
+    // A refresh leaves the category view for all entries (the source lists those already).
+    const int mode = s.list_mode == kModeCategory ? int(kModeAll) : s.list_mode;
+    if (r)
+        r = fill(store, ledger_source(today), list_mode_label(mode), today, read_ledger_colours(),
+                 s.sort_column, s.sort_ascending);
+    if (!r) {
+        show_store_failure(r);
+        return r;
+    }
+    s.list_mode = mode;
+    query_items_ = items;
     titles_ = ledger_column_titles(s.sort_column, s.sort_ascending);
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
-    }
-    query_items_ = category_query_items(store);
-    if (s.list_mode == kModeCategory) s.list_mode = kModeAll;
-    return fill(store, ledger_source(today), list_mode_label(s.list_mode), today,
-                read_ledger_colours(), s.sort_column, s.sort_ascending);
+    return {};
 }
 
-bool LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
+Result LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
+    Result r = store.is_open() ? Result() : store.connect();
+    if (r) r = fill(store, category_query_source(category), category, today, read_ledger_colours());
+    if (!r) {
+        show_store_failure(r);
+        return r;
+    }
     app_state().list_mode = kModeCategory;
-    if (!store.is_open() && !store.connect()) {
-        messenger().show(kDbErrorText);
-        return false;
-    }
-    return fill(store, category_query_source(category), category, today, read_ledger_colours());
+    return {};
 }
 
-QStringView LedgerList::note_at(size_t index) const {
+QByteArrayView LedgerList::note_at(size_t index) const {
     const size_t begin = rows_[index].note;
     const size_t end = index + 1 < rows_.size() ? rows_[index + 1].note : notes_.size();
-    return QStringView(notes_.data() + begin, qsizetype(end - begin));
+    return QByteArrayView(notes_.data() + begin, qsizetype(end - begin));
 }
 
 QDate LedgerList::date(int r) const {
@@ -436,7 +470,7 @@ QString LedgerList::cell_text(int list_row, int column) const {
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return note_at(size_t(&r - rows_.data())).toString();
+            return QString::fromUtf8(note_at(size_t(&r - rows_.data())));
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "books/app_state.h"
+#include "store/result.h"
 
 namespace tw {
 
@@ -60,14 +61,16 @@ SqlCondition ledger_source(QDate today);
 SqlCondition category_query_source(const QString& category);
 
 /// The "查询" box: each category name of the visible books once, the last by px first.
-QStringList category_query_items(RecordStore& store);
+/// `names` is left as it was on a failure.
+Result category_query_items(RecordStore& store, QStringList& names);
 
 /// A column header was clicked: the same column flips the direction, another starts descending.
 void sort_by_column(int column);
 /// The date boxes changed: from `from` to the end of `to` (midnight after it included).
 void set_date_range(QDate from, QDate to);
-/// The days box ("7" = from the start of the day six days ago); false when it holds no number.
-bool set_days_condition(const QString& days_text, QDate today);
+/// The days box ("7" = from the start of the day six days ago); refused, with a message, when
+/// it holds no number.
+Result set_days_condition(const QString& days_text, QDate today);
 
 /// The same text as number_text ("%.13g"), made quickly for money values (four decimals).
 QString amount_text(double value);
@@ -97,14 +100,15 @@ inline constexpr quint32 kWhite = 0xFFFFFF;
 class LedgerList {
   public:
     /// Runs the source and replaces the rows, then orders them by `sort_column` (2 to 5; any
-    /// other keeps the fetch order). False (rows kept) when the query fails.
-    bool fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
-              const LedgerColours& colours, int sort_column = 0, bool ascending = false);
+    /// other keeps the fetch order). When the query fails, at its start or after some rows,
+    /// the list keeps its rows and totals; nothing is shown.
+    Result fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
+                const LedgerColours& colours, int sort_column = 0, bool ascending = false);
     /// The whole refresh of the AppState list state: the "查询" items, the titles, the rows
-    /// and the totals. Shows the database error and keeps the rows when the store fails.
-    bool refresh(RecordStore& store, QDate today);
-    /// The category view of `category`.
-    bool show_category(RecordStore& store, const QString& category, QDate today);
+    /// and the totals. A failure of the store is shown; the list keeps its rows.
+    Result refresh(RecordStore& store, QDate today);
+    /// The category view of `category`; a failure is shown and the list keeps its rows.
+    Result show_category(RecordStore& store, const QString& category, QDate today);
 
     int row_count() const { return int(rows_.size()); }
     QString cell_text(int row, int column) const;
@@ -121,8 +125,8 @@ class LedgerList {
     QStringList query_items() const { return query_items_; }
 
   private:
-    // 32 bytes a row; the notes sit end to end in one buffer, so a million rows cost one
-    // allocation instead of a million.
+    // 32 bytes a row; the notes sit end to end in one buffer of UTF-8, as SQLite hands them
+    // over, so a million rows cost one allocation instead of a million and no decoding.
     struct Row {
         qint64 id;
         double amount;
@@ -133,11 +137,11 @@ class LedgerList {
         bool expense;  // fl is "支出" (other sides are listed as expense but sort apart)
     };
     const Row& row(int r) const { return rows_[order_.empty() ? size_t(r) : order_[r]]; }
-    QStringView note_at(size_t index) const;
+    QByteArrayView note_at(size_t index) const;
     void sort_rows(int sort_column, bool ascending);
     std::vector<Row> rows_;       // in fetch order
     std::vector<quint32> order_;  // list row → index in rows_; empty: fetch order
-    std::u16string notes_;
+    std::string notes_;
     std::vector<QString> categories_;
     QString totals_text_;
     double income_sum_ = 0;

@@ -1,14 +1,16 @@
 #include "ledger/ledger_refresh.h"
 
+#include "books/app_state.h"
+
 namespace tw {
-namespace {
-std::function<void()> g_refresh;
-}
 
 void refresh_ledger_list() {
-    if (g_refresh) g_refresh();
+    // A copy: the refresh may replace the routine (a window closing on the way).
+    if (auto refresh = app_state().ledger_refresh) refresh();
 }
 
-void set_ledger_refresh(std::function<void()> refresh) { g_refresh = std::move(refresh); }
+void set_ledger_refresh(std::function<void()> refresh) {
+    app_state().ledger_refresh = std::move(refresh);
+}
 
 }  // namespace tw

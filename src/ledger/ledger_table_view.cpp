@@ -13,7 +13,7 @@ LedgerTableModel::LedgerTableModel(QObject* parent)
 
 bool LedgerTableModel::refresh(RecordStore& store, QDate today) {
     beginResetModel();
-    bool ok = list_.refresh(store, today);
+    bool ok = list_.refresh(store, today).ok();
     titles_ = list_.column_titles();
     endResetModel();
     return ok;
@@ -21,7 +21,7 @@ bool LedgerTableModel::refresh(RecordStore& store, QDate today) {
 
 bool LedgerTableModel::show_category(RecordStore& store, const QString& category, QDate today) {
     beginResetModel();
-    bool ok = list_.show_category(store, category, today);
+    bool ok = list_.show_category(store, category, today).ok();
     endResetModel();
     return ok;
 }

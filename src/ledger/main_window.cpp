@@ -394,8 +394,8 @@ void MainWindow::place_window() {
 
 // ---------------------------------------------------------------- the other windows
 
-void MainWindow::open_entry_form() {
-    EntryFormWindow form(this);
+void MainWindow::open_entry_form(EntryRequest request) {
+    EntryFormWindow form(request, this);
     entry_form_ = &form;
     form.exec();
 }
@@ -432,9 +432,7 @@ void MainWindow::add_entry() {
         entry_form_->activateWindow();
         return;
     }
-    app_state().selected_record_id = 0;
-    app_state().edit_mode = false;
-    open_entry_form();
+    open_entry_form(EntryRequest::add());
     refresh_ledger_list();
 }
 
@@ -442,7 +440,7 @@ void MainWindow::modify_current_entry() {
     const QModelIndex current = view_->currentIndex();
     const qint64 id = current.isValid() ? model_->list().id(current.row()) : 0;
     if (!modify_entry(store_, id)) return;
-    open_entry_form();
+    open_entry_form(EntryRequest::modify(id));
     refresh_ledger_list();
 }
 
@@ -516,11 +514,13 @@ void MainWindow::show_main_menu(const QPoint& global) { main_menu_->popup(global
 void MainWindow::reminder_tick() {
     // Stopped while the message is up, so a slow answer never stacks message boxes.
     reminder_timer_->stop();
-    const int due = due_pending_count(store_, QDate::currentDate());
-    if (due > 0) {
+    const DuePending due = due_pending_count(store_, QDate::currentDate());
+    if (!due.result) {
+        show_store_failure(due.result);
+    } else if (due.count > 0) {
         reminder_timer_->setInterval(kReminderLaterPeriod);
         play_reminder_sound();
-        messenger().show(pending_reminder_text(due), kReminderTitle);
+        messenger().show(pending_reminder_text(due.count), kReminderTitle);
     }
     reminder_timer_->start();
 }

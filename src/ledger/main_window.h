@@ -19,6 +19,7 @@ class QTimer;
 
 namespace tw {
 
+struct EntryRequest;
 class LedgerTableModel;
 class LedgerTableView;
 
@@ -101,7 +102,7 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void open_entry_form();
+    void open_entry_form(EntryRequest request);
     void open_category_window();
     void open_change_password_window();
     void open_security_question_window();

@@ -25,17 +25,19 @@ double account_effect(const QString& side, double amount) {
     return side == QStringLiteral("收入") ? amount : -amount;
 }
 
-bool change_account_balance(RecordStore& store, const QString& book, const QString& method,
-                            double delta) {
-    if (method == kCash) return true;
+Result change_account_balance(RecordStore& store, const QString& book, const QString& method,
+                              double delta) {
+    if (method == kCash) return {};
     RecordSet rs;
     rs.bind(store);
-    if (!rs.open(QStringLiteral("xyk_quorvindel where name=? and kname=? order by id desc"),
-                 {book, method}))
-        return true;  // no account table yet: nothing to move
-    if (rs.eof()) return true;
+    if (Result r =
+            rs.open(QStringLiteral("xyk_quorvindel where name=? and kname=? order by id desc"),
+                    {book, method});
+        !r)
+        return r;
+    if (rs.eof()) return {};
     rs.write_number(QStringLiteral("qqqq"), rs.number(QStringLiteral("qqqq")) + delta);
-    return rs.update().ok();
+    return rs.update();
 }
 
 }  // namespace tw

@@ -3,6 +3,8 @@
 // two blanks, "收支方式：" and the method ("现金" or an account's kname).
 #include <QString>
 
+#include "store/result.h"
+
 namespace tw {
 
 class RecordStore;
@@ -18,9 +20,10 @@ QString payment_method_of(const QString& note);
 QString note_without_marker(const QString& note);
 
 /// Moves the balance of the book's newest account named `method` by `delta`
-/// (nothing for cash or an unknown account). False only when the write fails.
-bool change_account_balance(RecordStore& store, const QString& book, const QString& method,
-                            double delta);
+/// (nothing for cash or an account that no longer exists). Fails when the account cannot be
+/// read or written: a balance is never silently left unmoved.
+Result change_account_balance(RecordStore& store, const QString& book, const QString& method,
+                              double delta);
 
 /// The balance effect of an entry of side `side` and amount `amount`: income adds, every
 /// other side subtracts.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -193,8 +195,8 @@ TEST_F(LoginTest, BadBookInputIsRefusedWithAClearMessage) {
         {"a|||b", "pw", "pw", "帐本名称不能含有“|||”或“；；；”，请换一个名称！", "错误"},
         {"a；；；", "pw", "pw", "帐本名称不能含有“|||”或“；；；”，请换一个名称！", "错误"},
         {"😀", "pw", "pw", "帐本名称含有本程序无法保存的字符，请换一个名称！", "错误"},
-        {QString(300, u'帐'), "pw", "pw", "保存失败，数据没有写入！\n内容太长：最多255个字符。",
-         "错误"},
+        {QString(300, u'帐'), "pw", "pw",
+         "保存失败，数据没有写入！\n原因：内容太长：最多255个字符。", "错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.left(10).toStdString());
@@ -228,6 +230,66 @@ TEST_F(LoginTest, FailedWriteIsReportedAndNeverFollowedBySuccess) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "错误");
     EXPECT_TRUE(messages.shown[0].text.contains("disk full"));
+}
+
+// A book table that cannot be read is an error the user sees, with its cause; it used to be
+// the bare database message without the error title.
+TEST_F(LoginTest, ReadFailuresAreShownAsErrorsAndChangeNothing) {
+    add("甲", "pw");
+    struct Case {
+        const char* name;
+        std::function<Result()> action;
+    } cases[] = {
+        {"log in",
+         [&] {
+             login->choose_book("甲");
+             login->controls.login_password = "pw";
+             login->password_typed();
+             return login->log_in();
+         }},
+        {"add",
+         [&] {
+             login->controls.add_name = "乙";
+             login->controls.add_password = login->controls.add_confirmation = "pw";
+             return login->add_book();
+         }},
+        {"delete",
+         [&] {
+             login->controls.delete_book = "甲";
+             login->controls.delete_password = "pw";
+             return login->delete_book();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_state().book_name.clear();
+        test::fail_reads(store, "cc_quorvindel");
+        messages.shown.clear();
+        EXPECT_FALSE(c.action());
+        test::restore_reads(store, "cc_quorvindel");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.shown[0].text.startsWith(kDbErrorText));
+        EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+        EXPECT_TRUE(app_state().book_name.isEmpty());
+        EXPECT_EQ(count("select count(*) from cc_quorvindel"), 1);
+    }
+}
+
+// Seeding the gift categories may fail: the owner still gets in, and is told.
+TEST_F(LoginTest, GiftCategoriesThatCannotBeWrittenAreShownAndTheLoginGoesOn) {
+    add("甲", "pw");
+    test::fail_writes(store, "bb_quorvindel");
+    login->choose_book("甲");
+    login->controls.login_password = "pw";
+    login->password_typed();
+    messages.shown.clear();
+    EXPECT_TRUE(login->log_in());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.shown[0].text.contains("disk full"));
+    EXPECT_EQ(count("select count(*) from bb_quorvindel"), 0);
+    EXPECT_EQ(app_state().book_name, "甲");
 }
 
 class DeleteBookTest : public LoginTest {

@@ -61,7 +61,7 @@ class PasswordProtectionTest : public ::testing::Test {
         login->choose_book(book);
         login->controls.login_password = password;
         login->password_typed();
-        return login->log_in();
+        return login->log_in().ok();
     }
 
     // The recovery tab: name box left, question chosen, answer typed, "确定".

@@ -1,19 +1,17 @@
 #include "ledger/categories.h"
 
-#include "ledger_fixture.h"
+#include <gtest/gtest.h>
+
+#include "book_fixture.h"
+#include "books/app_state.h"
 
 using namespace tw;
 
 namespace {
 
-class CategoriesTest : public test::LedgerFixture {
+class CategoriesTest : public ::testing::Test, protected test::BookFixture {
   protected:
     CategoryForm form;
-
-    void SetUp() override {
-        LedgerFixture::SetUp();
-        category_view() = 1;
-    }
 
     QStringList listed() const {
         QStringList names;
@@ -26,22 +24,22 @@ class CategoriesTest : public test::LedgerFixture {
         return -1;
     }
     bool add(const QString& name, const QString& side, const QString& order = {}) {
-        refresh_category_list(form);
+        EXPECT_TRUE(refresh_category_list(form));
         new_category(form);
         form.name_text = name;
         form.side_text = side;
         form.order_text = order;
-        return save_category(form);
+        return save_category(form).ok();
     }
     bool modify(const QString& name, const QString& side, const QString& new_name,
                 const QString& new_side, const QString& order = "0") {
-        refresh_category_list(form);
+        EXPECT_TRUE(refresh_category_list(form));
         modify_category(form, row_of(name, side));
         EXPECT_EQ(form.button_caption(), "修改");
         form.name_text = new_name;
         form.side_text = new_side;
         form.order_text = order;
-        return save_category(form);
+        return save_category(form).ok();
     }
 };
 
@@ -118,7 +116,7 @@ TEST_F(CategoriesTest, AFailingRenameLeavesCategoryAndEntriesAsTheyWere) {
 
 TEST_F(CategoriesTest, ModifyWithoutACurrentRowReportsAFailure) {
     add_category("餐饮", "支出");
-    refresh_category_list(form);
+    ASSERT_TRUE(refresh_category_list(form));
     modify_category(form, -1);
     EXPECT_TRUE(form.modify);
     EXPECT_EQ(form.id, 0);
@@ -171,13 +169,13 @@ TEST_F(CategoriesTest, ViewsListTheBooksCategoriesByOrder) {
     add_category("餐饮", "支出", 1);
     add_category("邻居的", "支出", 0, "邻居");
     app_state().visible_books = {"邻居"};  // the window shows the current book only
-    refresh_category_list(form);
+    ASSERT_TRUE(refresh_category_list(form));
     EXPECT_EQ(listed(), (QStringList{"餐饮/支出", "工资/收入", "交通/支出"}));
     category_view() = 3;
-    refresh_category_list(form);
+    ASSERT_TRUE(refresh_category_list(form));
     EXPECT_EQ(listed(), (QStringList{"餐饮/支出", "交通/支出"}));
     category_view() = 2;
-    refresh_category_list(form);
+    ASSERT_TRUE(refresh_category_list(form));
     EXPECT_EQ(listed(), QStringList{"工资/收入"});
 
     // Changing only the order moves the category and touches no entry.
@@ -192,7 +190,7 @@ TEST_F(CategoriesTest, ViewsListTheBooksCategoriesByOrder) {
 
 TEST_F(CategoriesTest, ModifyFillsTheBoxesFromTheRow) {
     add_category("工资", "收入", 7);
-    refresh_category_list(form);
+    ASSERT_TRUE(refresh_category_list(form));
     form.side_text = "支出";
     modify_category(form, 0);
     EXPECT_EQ(form.name_text, "工资");
@@ -209,7 +207,7 @@ TEST_F(CategoriesTest, DeleteRemovesTheSelectedRowsAndKeepsEntriesNamed) {
     add_category("交通", "支出", 2);
     add_category("工资", "收入", 3);
     qint64 entry = add_entry("支出", 1, "餐饮", "");
-    refresh_category_list(form);
+    ASSERT_TRUE(refresh_category_list(form));
     EXPECT_FALSE(delete_categories(form, {}));
     EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
     EXPECT_EQ(count("bb_quorvindel"), 3);
@@ -217,6 +215,37 @@ TEST_F(CategoriesTest, DeleteRemovesTheSelectedRowsAndKeepsEntriesNamed) {
     ASSERT_TRUE(delete_categories(form, {0, 2}));
     EXPECT_EQ(listed(), QStringList{"交通/支出"});
     EXPECT_EQ(field("aa_quorvindel", entry, "lc"), "餐饮");
+}
+
+TEST_F(CategoriesTest, AFailingDeleteIsShownAndDeletesNothing) {
+    add_category("餐饮", "支出", 1);
+    add_category("交通", "支出", 2);
+    ASSERT_TRUE(refresh_category_list(form));
+    test::fail_writes(store, "bb_quorvindel", "locked");
+    messages.shown.clear();
+    refreshes = 0;
+    EXPECT_FALSE(delete_categories(form, {0, 1}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "删除失败！\n原因：locked");
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_EQ(count("bb_quorvindel"), 2);
+    EXPECT_EQ(listed(), (QStringList{"餐饮/支出", "交通/支出"}));
+    EXPECT_EQ(refreshes, 0);
+}
+
+// The list of a view that cannot be read used to come back empty without a word.
+TEST_F(CategoriesTest, AViewThatCannotBeReadIsShownAndTheListKeepsItsRows) {
+    add_category("餐饮", "支出", 1);
+    add_category("工资", "收入", 2);
+    ASSERT_TRUE(refresh_category_list(form));
+    test::fail_reads(store, "bb_quorvindel");
+    category_view() = 2;
+    EXPECT_FALSE(refresh_category_list(form));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+    EXPECT_EQ(listed(), (QStringList{"餐饮/支出", "工资/收入"}));
+    test::restore_reads(store, "bb_quorvindel");
 }
 
 }  // namespace

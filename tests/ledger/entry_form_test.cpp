@@ -1,7 +1,10 @@
 #include "ledger/entry_form.h"
 
+#include <gtest/gtest.h>
+
+#include "book_fixture.h"
+#include "books/app_state.h"
 #include "ledger/payment_marker.h"
-#include "ledger_fixture.h"
 #include "store/text.h"
 
 using namespace tw;
@@ -11,14 +14,12 @@ namespace {
 const QString kCard = QStringLiteral("工资卡");
 const QString kCredit = QStringLiteral("信用卡");
 
-class EntryFormTest : public test::LedgerFixture {
+class EntryFormTest : public ::testing::Test, protected test::BookFixture {
   protected:
     qint64 card = 0;
     qint64 credit = 0;
 
     void SetUp() override {
-        LedgerFixture::SetUp();
-        remembered_category().clear();
         card = add_account(kCard, 1000);
         credit = add_account(kCredit, 500);
         add_category("餐饮", "支出", 2);
@@ -27,17 +28,13 @@ class EntryFormTest : public test::LedgerFixture {
     }
 
     EntryForm open_add() {
-        app_state().selected_record_id = 0;
-        app_state().edit_mode = false;
         EntryForm form;
-        load_entry_form(form);
+        EXPECT_TRUE(load_entry_form(form, EntryRequest::add()));
         return form;
     }
     EntryForm open_modify(qint64 id) {
-        app_state().selected_record_id = id;
-        app_state().edit_mode = true;
         EntryForm form;
-        load_entry_form(form);
+        EXPECT_TRUE(load_entry_form(form, EntryRequest::modify(id)));
         return form;
     }
     // Adds an expense through the form and returns its id.
@@ -92,7 +89,7 @@ TEST_F(EntryFormTest, AddMovesTheAccountAndMarksTheNote) {
         EXPECT_EQ(messages.shown[0].text, "记帐成功！");
         EXPECT_EQ(messages.shown[0].title, "恭喜");
         EXPECT_EQ(refreshes, 1);
-        EXPECT_EQ(remembered_category(), "餐饮");
+        EXPECT_EQ(app_state().remembered_category, "餐饮");
         EXPECT_TRUE(form.amount_text.isEmpty());
         EXPECT_TRUE(form.note.isEmpty());
     }
@@ -119,7 +116,7 @@ TEST_F(EntryFormTest, BadAmountIsRefusedAndNothingIsStored) {
     EXPECT_EQ(count("aa_quorvindel"), 0);
     EXPECT_EQ(balance(card), 1000);
     EXPECT_EQ(refreshes, 0);
-    EXPECT_TRUE(remembered_category().isEmpty());
+    EXPECT_TRUE(app_state().remembered_category.isEmpty());
 }
 
 TEST_F(EntryFormTest, ModifyRevertsTheOldEffectAndWritesTheNote) {
@@ -185,8 +182,8 @@ TEST_F(EntryFormTest, ModifyingTheSideTurnsTheEffectAround) {
     qint64 id = add_through_form("30", kCard, "");
     ASSERT_EQ(balance(card), 970);
     EntryForm form = open_modify(id);
-    choose_side(form, EntrySide::Income);
-    EXPECT_FALSE(app_state().edit_mode);
+    ASSERT_TRUE(choose_side(form, EntrySide::Income));
+    EXPECT_FALSE(form.preselect_entry_category);
     EXPECT_EQ(form.categories, QStringList{"工资"});
     form.amount_text = "50";
     ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Modified);
@@ -208,7 +205,7 @@ TEST_F(EntryFormTest, AFailingEntryWriteLeavesTheBalancesAlone) {
     EXPECT_EQ(messages.shown[0].title, "错误");
     EXPECT_TRUE(messages.shown[0].text.startsWith("记帐失败！"));
     EXPECT_EQ(form.amount_text, "30") << "the form keeps what was typed";
-    EXPECT_TRUE(remembered_category().isEmpty());
+    EXPECT_TRUE(app_state().remembered_category.isEmpty());
     EXPECT_EQ(refreshes, 0);
 
     qint64 id = add_through_form("30", kCard, "午饭");
@@ -284,7 +281,7 @@ TEST_F(EntryFormTest, CategoriesOfTheSideFromTheVisibleBooksByOrder) {
     EntryForm form = open_add();
     EXPECT_EQ(form.categories, (QStringList{"早餐", "交通", "餐饮", "餐饮"}));
     EXPECT_EQ(form.category, "早餐");
-    choose_side(form, EntrySide::Income);
+    ASSERT_TRUE(choose_side(form, EntrySide::Income));
     EXPECT_EQ(form.categories, QStringList{"工资"});
 }
 
@@ -295,16 +292,16 @@ TEST_F(EntryFormTest, PreselectsTheRememberedCategoryWhenAddingAndTheOwnWhenModi
     form.category = "餐饮";
     form.amount_text = "1";
     ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Added);
-    ASSERT_EQ(remembered_category(), "餐饮");
+    ASSERT_EQ(app_state().remembered_category, "餐饮");
 
     EXPECT_EQ(open_add().category, "餐饮");
     form = open_modify(own);
     EXPECT_EQ(form.category, "交通");
     // Changing the side ends the preselection of the entry's own category.
-    choose_side(form, EntrySide::Expense);
+    ASSERT_TRUE(choose_side(form, EntrySide::Expense));
     EXPECT_EQ(form.category, "餐饮");
 
-    remembered_category() = "不存在";
+    app_state().remembered_category = "不存在";
     EXPECT_EQ(open_add().category, "交通");  // not listed: the first stays selected
 }
 
@@ -312,7 +309,7 @@ TEST_F(EntryFormTest, ContinuousModeKeepsDateSideMethodAndCategory) {
     EntryForm form = open_add();
     const QDateTime date(QDate(2024, 3, 5), QTime(9, 30));
     form.date = date;
-    choose_side(form, EntrySide::Income);
+    ASSERT_TRUE(choose_side(form, EntrySide::Income));
     form.continuous = true;
     form.payment_method = kCard;
     for (const char* amount : {"100", "200"}) {
@@ -347,7 +344,7 @@ TEST_F(EntryFormTest, RefillKeepsChoicesAndTypedValues) {
     form.category = "交通";
     add_category("零食", "支出", 0);
     add_account("新卡", 1);
-    refill_entry_choices(form);
+    ASSERT_TRUE(refill_entry_choices(form));
     EXPECT_EQ(form.categories, (QStringList{"零食", "交通", "餐饮"}));
     EXPECT_EQ(form.category, "交通");
     EXPECT_EQ(form.payment_methods.size(), 4);
@@ -364,6 +361,58 @@ TEST_F(EntryFormTest, QuotesAndSqlInTheNoteAreStoredAsTyped) {
     const QString note = R"(a "b" 'c'); delete from aa_quorvindel; --)";
     add_through_form("1", kCash, note);
     EXPECT_EQ(field("aa_quorvindel", last_entry(), "bs"), note + payment_marker(kCash));
+}
+
+// An account that cannot be read must stop the entry: storing it without its balance move
+// and saying "记帐成功！" loses money from the books without a word.
+TEST_F(EntryFormTest, AnAccountThatCannotBeReadStopsTheEntryAndSaysSo) {
+    const qint64 id = add_through_form("30", kCard, "午饭");
+    ASSERT_EQ(balance(card), 970);
+    struct Case {
+        const char* name;
+        bool modify;
+    } cases[] = {{"add", false}, {"modify", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryForm form = c.modify ? open_modify(id) : open_add();
+        form.amount_text = "40";
+        form.payment_method = kCard;
+        messages.shown.clear();
+        refreshes = 0;
+        test::fail_reads(store, "xyk_quorvindel");
+        EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
+        test::restore_reads(store, "xyk_quorvindel");
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.shown[0].text.startsWith(c.modify ? "修改失败！" : "记帐失败！"));
+        EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+        EXPECT_EQ(count("aa_quorvindel"), 1);
+        EXPECT_EQ(field("aa_quorvindel", id, "qqqq").toDouble(), 300000);
+        EXPECT_EQ(balance(card), 970);
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_EQ(form.amount_text, "40") << "the form keeps what was typed";
+    }
+}
+
+TEST_F(EntryFormTest, CategoriesThatCannotBeReadAreShownAsAFailure) {
+    EntryForm form = open_add();
+    ASSERT_EQ(form.categories, (QStringList{"交通", "餐饮"}));
+    messages.shown.clear();
+    test::fail_reads(store, "bb_quorvindel");
+    EXPECT_FALSE(choose_side(form, EntrySide::Income));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_EQ(form.categories, (QStringList{"交通", "餐饮"})) << "the box keeps its items";
+
+    // Opening the form, and refilling it after a "+" window, report it the same way once.
+    messages.shown.clear();
+    EntryForm other;
+    EXPECT_FALSE(load_entry_form(other, EntryRequest::add()));
+    EXPECT_FALSE(refill_entry_choices(form));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_EQ(messages.shown[1].title, "错误");
+    test::restore_reads(store, "bb_quorvindel");
 }
 
 }  // namespace

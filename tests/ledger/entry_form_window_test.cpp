@@ -124,9 +124,7 @@ class EntryFormWindowTest : public QObject {
             store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
                           "('收入', 125000, '工资', '三月  收支方式：工资卡', '家', "
                           "'2024-03-05 10:00:00')"));
-        app_state().selected_record_id = store.last_insert_id();
-        app_state().edit_mode = true;
-        EntryFormWindow w;
+        EntryFormWindow w(EntryRequest::modify(store.last_insert_id()));
         QCOMPARE(w.windowTitle(), QString("修改收支"));
         QVERIFY(!control<QCheckBox>(w, "连续记帐")->isEnabled());
         QVERIFY(!control<QToolButton>(w, "添加收支方式")->isEnabled());
@@ -143,9 +141,7 @@ class EntryFormWindowTest : public QObject {
             store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
                           "('支出', 300000, '餐饮', '午饭', '家', '2024-03-05 10:00:00')"));
         const qint64 id = store.last_insert_id();
-        app_state().selected_record_id = id;
-        app_state().edit_mode = true;
-        EntryFormWindow w;
+        EntryFormWindow w(EntryRequest::modify(id));
         w.show();
         control<QLineEdit>(w, "金额")->setText("45");
         bool over_the_form = false;
@@ -169,8 +165,6 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->itemText(0), QString("零食"));
         QCOMPARE(box->currentText(), QString("餐饮"));
-        QCOMPARE(app_state().selected_record_id, id);
-        QVERIFY(app_state().edit_mode);
 
         control<QPushButton>(w, "确定")->click();
         QCOMPARE(entries(), 1);

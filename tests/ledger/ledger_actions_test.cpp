@@ -2,41 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include "book_fixture.h"
+#include "books/app_state.h"
+#include "ledger/ledger_list.h"
 #include "ledger/window_place.h"
-#include "ledger_list_fixture.h"
 #include "store/messenger.h"
+#include "store/settings.h"
 
 using namespace tw;
 
 namespace {
 
-class LedgerActionsTest : public test::LedgerListFixture {};
+class LedgerActionsTest : public ::testing::Test, protected test::BookFixture {
+  protected:
+    LedgerActionsTest() : BookFixture("小明") {}
+};
 
 TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
     add_account("工资卡", 870);
     add_account("工资卡", 50, "小红");  // another book's card of the same name stays
-    qint64 a = add("支出", 30, "2008-05-01 00:00:00", "餐饮", "午饭  收支方式：工资卡");
-    qint64 b = add("收入", 100, "2008-05-02 00:00:00", "工资", "  收支方式：工资卡");
-    qint64 c = add("支出", 5, "2008-05-03 00:00:00", "餐饮", "无标记");
-    qint64 keep = add("支出", 7, "2008-05-04 00:00:00", "餐饮", "  收支方式：工资卡");
+    qint64 a = add_entry_at("支出", 30, "2008-05-01 00:00:00", "餐饮", "午饭  收支方式：工资卡");
+    qint64 b = add_entry_at("收入", 100, "2008-05-02 00:00:00", "工资", "  收支方式：工资卡");
+    qint64 c = add_entry_at("支出", 5, "2008-05-03 00:00:00", "餐饮", "无标记");
+    qint64 keep = add_entry_at("支出", 7, "2008-05-04 00:00:00", "餐饮", "  收支方式：工资卡");
 
     // A failing delete statement takes the balance changes back with it.
     ASSERT_TRUE(
         store.execute("create trigger no_delete before delete on aa_quorvindel "
                       "begin select raise(abort, 'locked'); end"));
     EXPECT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::NotDeleted);
-    EXPECT_EQ(msg.last(), "删除失败！\n原因：locked");
-    EXPECT_EQ(msg.shown.back().title, "错误");
+    EXPECT_EQ(messages.last(), "删除失败！\n原因：locked");
+    EXPECT_EQ(messages.shown.back().title, "错误");
     EXPECT_EQ(balance("工资卡"), 870);
-    EXPECT_EQ(entry_count(), 4);
+    EXPECT_EQ(count("aa_quorvindel"), 4);
     ASSERT_TRUE(store.execute("drop trigger no_delete"));
 
-    msg.shown.clear();
+    messages.shown.clear();
     ASSERT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::Deleted);
-    ASSERT_EQ(msg.asked.size(), 2u);
-    EXPECT_EQ(msg.asked.back().text, "确定要删除吗？");
-    EXPECT_EQ(msg.asked.back().title, "提示");
-    EXPECT_TRUE(msg.shown.empty());
+    ASSERT_EQ(messages.asked.size(), 2u);
+    EXPECT_EQ(messages.asked.back().text, "确定要删除吗？");
+    EXPECT_EQ(messages.asked.back().title, "提示");
+    EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(balance("工资卡"), 870 + 30 - 100);
     Query q(store, "select qqqq from xyk_quorvindel where name='小红'");
     ASSERT_TRUE(q.next());
@@ -48,71 +54,81 @@ TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
 }
 
 TEST_F(LedgerActionsTest, DeleteAsksFirstThenNeedsASelection) {
-    qint64 a = add("支出", 1, "2008-05-01 00:00:00");
-    msg.answer = false;
+    qint64 a = add_entry_at("支出", 1, "2008-05-01 00:00:00");
+    messages.answer = false;
     EXPECT_EQ(delete_entries(store, {a}), DeleteOutcome::Cancelled);
-    EXPECT_TRUE(msg.shown.empty());
-    EXPECT_EQ(entry_count(), 1);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(count("aa_quorvindel"), 1);
 
-    msg.answer = true;
+    messages.answer = true;
     EXPECT_EQ(delete_entries(store, {}), DeleteOutcome::NotDeleted);
-    EXPECT_EQ(msg.last(), "最少要选择1个记录才能删除！");
-    EXPECT_EQ(msg.asked.size(), 2u);
+    EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
+    EXPECT_EQ(messages.asked.size(), 2u);
 }
 
 TEST_F(LedgerActionsTest, DeleteOfManyRowsTakesThemAll) {
     std::vector<qint64> ids;
     Transaction tx(store);
-    for (int i = 0; i < 1200; ++i) ids.push_back(add("支出", i, "2008-05-01 00:00:00"));
+    ASSERT_TRUE(tx.ok());
+    for (int i = 0; i < 1200; ++i) ids.push_back(add_entry_at("支出", i, "2008-05-01 00:00:00"));
     ASSERT_TRUE(tx.commit());
-    add("支出", 1, "2008-05-01 00:00:00");
+    add_entry_at("支出", 1, "2008-05-01 00:00:00");
+    ASSERT_EQ(count("aa_quorvindel"), 1201);
     ASSERT_EQ(delete_entries(store, ids), DeleteOutcome::Deleted);
-    EXPECT_EQ(entry_count(), 1);
+    EXPECT_EQ(count("aa_quorvindel"), 1);
 }
 
 TEST_F(LedgerActionsTest, RowsOfViewedBooksCannotBeModifiedOrDeleted) {
     app_state().visible_books = {"小红"};
     add_account("工资卡", 100, "小红");
     add_account("工资卡", 100);
-    qint64 own = add("支出", 10, "2008-05-01 00:00:00", "餐饮", "  收支方式：工资卡");
-    qint64 shared = add("支出", 20, "2008-05-02 00:00:00", "餐饮", "  收支方式：工资卡", "小红");
+    qint64 own = add_entry_at("支出", 10, "2008-05-01 00:00:00", "餐饮", "  收支方式：工资卡");
+    qint64 shared =
+        add_entry_at("支出", 20, "2008-05-02 00:00:00", "餐饮", "  收支方式：工资卡", "小红");
 
     EXPECT_EQ(delete_entries(store, {own, shared}), DeleteOutcome::NotDeleted);
-    EXPECT_EQ(msg.shown.back().title, "错误");
-    EXPECT_TRUE(msg.last().contains("不能删除"));
-    EXPECT_EQ(entry_count(), 2);
+    EXPECT_EQ(messages.shown.back().title, "错误");
+    EXPECT_TRUE(messages.last().contains("不能删除"));
+    EXPECT_EQ(count("aa_quorvindel"), 2);
     EXPECT_EQ(balance("工资卡"), 100);  // the own card was not touched either
     Query q(store, "select sum(qqqq) from xyk_quorvindel");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.real(0), 200);
 
-    app_state().selected_record_id = 0;
     EXPECT_FALSE(modify_entry(store, shared));
-    EXPECT_TRUE(msg.last().contains("不能修改"));
-    EXPECT_EQ(app_state().selected_record_id, 0);
-    EXPECT_FALSE(app_state().edit_mode);
+    EXPECT_TRUE(messages.last().contains("不能修改"));
 
+    messages.shown.clear();
     EXPECT_TRUE(modify_entry(store, own));
-    EXPECT_EQ(app_state().selected_record_id, own);
-    EXPECT_TRUE(app_state().edit_mode);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LedgerActionsTest, ModifyWithoutARowSaysSo) {
     EXPECT_FALSE(modify_entry(store, 0));
-    EXPECT_EQ(msg.last(), "未选择记录！");
-    EXPECT_FALSE(app_state().edit_mode);
+    EXPECT_EQ(messages.last(), "未选择记录！");
+}
+
+// The check that the entry is the book's own used to pass when the entry could not be read.
+TEST_F(LedgerActionsTest, ModifyOfAnEntryThatCannotBeReadIsShownAndRefused) {
+    const qint64 own = add_entry_at("支出", 10, "2008-05-01 00:00:00");
+    test::fail_reads(store, "aa_quorvindel");
+    EXPECT_FALSE(modify_entry(store, own));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+    test::restore_reads(store, "aa_quorvindel");
 }
 
 TEST_F(LedgerActionsTest, SelectionTotalsNeedTwoRows) {
-    add("收入", 100, "2008-05-01 00:00:00");
-    add("支出", 30.5, "2008-05-02 00:00:00");
-    add("其他", 4, "2008-05-03 00:00:00");
+    add_entry_at("收入", 100, "2008-05-01 00:00:00");
+    add_entry_at("支出", 30.5, "2008-05-02 00:00:00");
+    add_entry_at("其他", 4, "2008-05-03 00:00:00");
     LedgerList list;
     app_state().list_mode = kModeAll;
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
 
     EXPECT_EQ(selection_totals(list, {0}), std::nullopt);
-    EXPECT_EQ(msg.last(), "最少要选择2个款项才可以统计！");
+    EXPECT_EQ(messages.last(), "最少要选择2个款项才可以统计！");
     EXPECT_EQ(selection_totals(list, {0, 1, 2}),
               "所选择的款项统计结果-总收入：100元 总支出：34.5元，余额：65.5元");
 }
@@ -124,19 +140,31 @@ TEST_F(LedgerActionsTest, ReminderCountsTodaysPendingItemsWithAReminder) {
                                   {book, due, remind}));
     };
     const QDate today(2008, 5, 3);
-    EXPECT_EQ(due_pending_count(store, today), 0);
+    auto due = [&] {
+        const DuePending d = due_pending_count(store, today);
+        EXPECT_TRUE(d.result) << d.result.error().toStdString();
+        return d.count;
+    };
+    EXPECT_EQ(due(), 0);
     pending("小明", "2008-05-03 00:00:00", "yes");
     pending("小明", "2008-05-03 23:59:59", "yes");
     pending("小红", "2008-05-03 12:00:00", "yes");
     pending("外人", "2008-05-03 12:00:00", "yes");
     pending("小明", "2008-05-03 12:00:00", "no");
     pending("小明", "2008-05-04 00:00:00", "yes");
-    EXPECT_EQ(due_pending_count(store, today), 3);
+    EXPECT_EQ(due(), 3);
     EXPECT_EQ(pending_reminder_text(3), "您今天有 3 条预结算帐目!");
 
+    // A failed read is a failure, not "nothing due"; the reminder shows it.
+    test::fail_reads(store, "dd_quorvindel");
+    const DuePending failed = due_pending_count(store, today);
+    EXPECT_FALSE(failed.result);
+    EXPECT_TRUE(failed.result.error().contains("integer overflow"));
+    test::restore_reads(store, "dd_quorvindel");
+
     ASSERT_TRUE(store.execute("drop table dd_quorvindel"));
-    EXPECT_EQ(due_pending_count(store, today), 0);
-    EXPECT_TRUE(msg.shown.empty());
+    EXPECT_EQ(due(), 0);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LedgerActionsTest, SkinStepWrapsAfter33AndIsStored) {

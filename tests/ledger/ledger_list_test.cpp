@@ -4,17 +4,25 @@
 
 #include <algorithm>
 
-#include "ledger_list_fixture.h"
+#include "book_fixture.h"
 #include "store/messenger.h"
+#include "store/settings.h"
 #include "store/text.h"
 
 using namespace tw;
 
 namespace {
 
-class LedgerListTest : public test::LedgerListFixture {
+class LedgerListTest : public ::testing::Test, protected test::BookFixture {
   protected:
+    LedgerListTest() : BookFixture("小明") {}
     LedgerList list;
+
+    static std::vector<qint64> ids(const LedgerList& list) {
+        std::vector<qint64> out;
+        for (int r = 0; r < list.row_count(); ++r) out.push_back(list.id(r));
+        return out;
+    }
 
     std::vector<qint64> listed(int mode, QDate today, DateCondition dc = {}) {
         app_state().list_mode = mode;
@@ -28,16 +36,16 @@ class LedgerListTest : public test::LedgerListFixture {
 
 TEST_F(LedgerListTest, EachModeListsItsRows) {
     app_state().visible_books = {"小红"};
-    qint64 feb29 = add("支出", 1, "2024-02-29 10:00:00");
-    qint64 mar1 = add("收入", 2, "2024-03-01 00:00:00");
-    qint64 mar1_late = add("支出", 3, "2024-03-01 23:59:59");
-    qint64 mar2 = add("支出", 4, "2024-03-02 08:00:00");
-    qint64 mar31 = add("支出", 5, "2024-03-31 23:59:59");
-    qint64 apr1 = add("收入", 6, "2024-04-01 00:00:00");
-    qint64 last_year = add("支出", 7, "2023-03-01 12:00:00");
-    qint64 shared = add("支出", 8, "2024-03-01 12:00:00", "餐饮", "", "小红");
-    add("支出", 9, "2024-03-01 12:00:00", "餐饮", "", "外人");  // a book not viewed
-    qint64 other_side = add("其他", 10, "2024-03-01 13:00:00");
+    qint64 feb29 = add_entry_at("支出", 1, "2024-02-29 10:00:00");
+    qint64 mar1 = add_entry_at("收入", 2, "2024-03-01 00:00:00");
+    qint64 mar1_late = add_entry_at("支出", 3, "2024-03-01 23:59:59");
+    qint64 mar2 = add_entry_at("支出", 4, "2024-03-02 08:00:00");
+    qint64 mar31 = add_entry_at("支出", 5, "2024-03-31 23:59:59");
+    qint64 apr1 = add_entry_at("收入", 6, "2024-04-01 00:00:00");
+    qint64 last_year = add_entry_at("支出", 7, "2023-03-01 12:00:00");
+    qint64 shared = add_entry_at("支出", 8, "2024-03-01 12:00:00", "餐饮", "", "小红");
+    add_entry_at("支出", 9, "2024-03-01 12:00:00", "餐饮", "", "外人");  // a book not viewed
+    qint64 other_side = add_entry_at("其他", 10, "2024-03-01 13:00:00");
 
     const QDate first(2024, 3, 1), second(2024, 3, 2);
     using V = std::vector<qint64>;
@@ -51,15 +59,15 @@ TEST_F(LedgerListTest, EachModeListsItsRows) {
     EXPECT_EQ(listed(kModeYesterday, first), (V{feb29}));
     EXPECT_EQ(listed(kModeYesterday, second), (V{mar1, mar1_late, shared, other_side}));
     EXPECT_EQ(listed(kModeToday, QDate(2024, 4, 1)), (V{apr1}));
-    EXPECT_TRUE(msg.shown.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LedgerListTest, DateBoxesIncludeMidnightAfterTheLastDay) {
-    add("支出", 1, "2008-04-30 23:59:59");
-    qint64 a = add("支出", 2, "2008-05-01 00:00:00");
-    qint64 b = add("支出", 3, "2008-05-03 23:00:00");
-    qint64 c = add("支出", 4, "2008-05-04 00:00:00");
-    add("支出", 5, "2008-05-04 00:00:01");
+    add_entry_at("支出", 1, "2008-04-30 23:59:59");
+    qint64 a = add_entry_at("支出", 2, "2008-05-01 00:00:00");
+    qint64 b = add_entry_at("支出", 3, "2008-05-03 23:00:00");
+    qint64 c = add_entry_at("支出", 4, "2008-05-04 00:00:00");
+    add_entry_at("支出", 5, "2008-05-04 00:00:01");
 
     app_state().list_mode = kModeAll;
     set_date_range(QDate(2008, 5, 1), QDate(2008, 5, 3));
@@ -80,9 +88,9 @@ TEST_F(LedgerListTest, DateBoxesIncludeMidnightAfterTheLastDay) {
 }
 
 TEST_F(LedgerListTest, DaysBoxListsFromTheStartOfTheDayNMinusOneDaysAgo) {
-    add("支出", 1, "2008-05-03 23:59:59");
-    qint64 six_days_ago = add("支出", 2, "2008-05-04 00:00:00");
-    qint64 future = add("收入", 3, "2009-01-01 00:00:00");
+    add_entry_at("支出", 1, "2008-05-03 23:59:59");
+    qint64 six_days_ago = add_entry_at("支出", 2, "2008-05-04 00:00:00");
+    qint64 future = add_entry_at("收入", 3, "2009-01-01 00:00:00");
     app_state().list_mode = kModeIncome;
     ASSERT_TRUE(set_days_condition("7", QDate(2008, 5, 10)));
     EXPECT_EQ(app_state().list_mode, kModeIncome);
@@ -96,15 +104,15 @@ TEST_F(LedgerListTest, DaysBoxListsFromTheStartOfTheDayNMinusOneDaysAgo) {
 
     DateCondition before = app_state().date_condition;
     EXPECT_FALSE(set_days_condition("abc", QDate(2008, 5, 4)));
-    EXPECT_EQ(msg.last(), "天数必须是数字！");
+    EXPECT_EQ(messages.last(), "天数必须是数字！");
     EXPECT_EQ(app_state().date_condition.from, before.from);
 }
 
 TEST_F(LedgerListTest, SortOrdersAndTitles) {
-    qint64 in5 = add("收入", 5, "2008-05-01 00:00:00", "b", "z");
-    qint64 out3 = add("支出", 3, "2008-05-02 00:00:00", "a", "x");
-    qint64 in20 = add("收入", 20, "2008-05-03 00:00:00", "c", "y");
-    qint64 out10 = add("支出", 10, "2008-05-04 00:00:00", "d", "w");
+    qint64 in5 = add_entry_at("收入", 5, "2008-05-01 00:00:00", "b", "z");
+    qint64 out3 = add_entry_at("支出", 3, "2008-05-02 00:00:00", "a", "x");
+    qint64 in20 = add_entry_at("收入", 20, "2008-05-03 00:00:00", "c", "y");
+    qint64 out10 = add_entry_at("支出", 10, "2008-05-04 00:00:00", "d", "w");
     struct Case {
         int column;
         bool ascending;
@@ -140,10 +148,10 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
                            "",      "B",     "早餐",   "餐",   "apple"};
     int day = 1;
     for (const char* t : texts) {
-        add("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')), t, t);
+        add_entry_at("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')), t, t);
         ++day;
     }
-    add("付出", 7, "2008-05-20 00:00:00", "Apple", "apple");  // neither side: sorts apart
+    add_entry_at("付出", 7, "2008-05-20 00:00:00", "Apple", "apple");  // neither side: sorts apart
     app_state().list_mode = kModeAll;
     const std::pair<int, const char*> columns[] = {{2, "lc"}, {5, "bs"}, {4, "fl<>'支出',qqqq"}};
     for (auto [column, key] : columns) {
@@ -175,9 +183,9 @@ TEST_F(LedgerListTest, HeaderClicksFlipTheSameColumnAndStartOthersDescending) {
 }
 
 TEST_F(LedgerListTest, CellTextsAndTotalsLine) {
-    qint64 id = add("收入", 3000, "2008-05-03 14:30:00", "工资", "五月  收支方式：工资卡");
-    add("支出", 1250.5, "2008-05-04 00:00:00", "房租");
-    add("其他", 0.3, "2008-05-05 09:00:00", "杂项");  // neither side: counted as expense
+    qint64 id = add_entry_at("收入", 3000, "2008-05-03 14:30:00", "工资", "五月  收支方式：工资卡");
+    add_entry_at("支出", 1250.5, "2008-05-04 00:00:00", "房租");
+    add_entry_at("其他", 0.3, "2008-05-05 09:00:00", "杂项");  // neither side: counted as expense
     app_state().list_mode = kModeThisMonth;
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 20)));
     EXPECT_EQ(list.totals_text(), "本月-总收入：3000元，总支出：1250.8元，余额：1749.2元");
@@ -201,9 +209,9 @@ TEST_F(LedgerListTest, CellTextsAndTotalsLine) {
 }
 
 TEST_F(LedgerListTest, RowColoursFromColorIniAndTodayYesterdayCells) {
-    qint64 today = add("收入", 1, "2024-03-01 08:00:00");
-    add("支出", 2, "2024-02-29 08:00:00");
-    add("支出", 3, "2024-02-28 08:00:00");
+    qint64 today = add_entry_at("收入", 1, "2024-03-01 08:00:00");
+    add_entry_at("支出", 2, "2024-02-29 08:00:00");
+    add_entry_at("支出", 3, "2024-02-28 08:00:00");
     app_state().list_mode = kModeAll;
     app_state().sort_column = 1;
     app_state().sort_ascending = false;
@@ -234,13 +242,15 @@ TEST_F(LedgerListTest, QueryBoxHoldsEachVisibleCategoryOnceLastByOrderFirst) {
     add_category("早餐", "收入", 4);  // same name on the other side
     add_category("奖金", "收入", 5, "小红");
     add_category("外人的", "支出", 6, "外人");
-    EXPECT_EQ(category_query_items(store), (QStringList{"奖金", "餐", "工资", "早餐"}));
+    QStringList items;
+    ASSERT_TRUE(category_query_items(store, items));
+    EXPECT_EQ(items, (QStringList{"奖金", "餐", "工资", "早餐"}));
 }
 
 TEST_F(LedgerListTest, CategoryViewIsNewestFirstAndARefreshLeavesIt) {
-    qint64 a = add("支出", 1, "2008-05-01 00:00:00", "餐");
-    add("支出", 2, "2008-05-02 00:00:00", "早餐");
-    qint64 c = add("支出", 3, "2008-05-03 00:00:00", "餐");
+    qint64 a = add_entry_at("支出", 1, "2008-05-01 00:00:00", "餐");
+    add_entry_at("支出", 2, "2008-05-02 00:00:00", "早餐");
+    qint64 c = add_entry_at("支出", 3, "2008-05-03 00:00:00", "餐");
     app_state().sort_column = 1;
     app_state().sort_ascending = true;
     ASSERT_TRUE(list.show_category(store, "餐", QDate(2008, 5, 10)));
@@ -256,25 +266,66 @@ TEST_F(LedgerListTest, CategoryViewIsNewestFirstAndARefreshLeavesIt) {
 
 TEST_F(LedgerListTest, QuotesAndSqlInValuesAreJustText) {
     const QString evil = "x\" or \"1\"=\"1'); drop table aa_quorvindel; --";
-    add("支出", 1, "2008-05-01 00:00:00", evil, evil);
+    add_entry_at("支出", 1, "2008-05-01 00:00:00", evil, evil);
     app_state().book_name = evil;
-    add("支出", 1, "2008-05-01 00:00:00", evil, evil, evil);
+    add_entry_at("支出", 1, "2008-05-01 00:00:00", evil, evil, evil);
     ASSERT_TRUE(list.show_category(store, evil, QDate(2008, 5, 10)));
     ASSERT_EQ(list.row_count(), 1);
     EXPECT_EQ(list.cell_text(0, kColumnNote), evil);
-    EXPECT_EQ(entry_count(), 2);
+    EXPECT_EQ(count("aa_quorvindel"), 2);
 }
 
 TEST_F(LedgerListTest, AFailingStoreShowsTheErrorAndKeepsTheRows) {
-    add("支出", 1, "2008-05-01 00:00:00");
+    add_entry_at("支出", 1, "2008-05-01 00:00:00");
     app_state().list_mode = kModeAll;
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
     RecordStore::release_all();
     ASSERT_TRUE(QFile::remove(data_file_path()));
     RecordStore fresh;
     EXPECT_FALSE(list.refresh(fresh, QDate(2008, 5, 10)));
-    EXPECT_EQ(msg.last(), kDbErrorText);
+    EXPECT_TRUE(messages.last().startsWith(kDbErrorText));
+    EXPECT_EQ(messages.shown.back().title, "错误");
     EXPECT_EQ(list.row_count(), 1);
+}
+
+// A query that fails, at its start or after some rows, used to leave the list empty or cut
+// short without a word.
+TEST_F(LedgerListTest, AFailingQueryIsShownAndTheListKeepsItsRows) {
+    // Newest first and oldest last: the ids fall with the date, so a failure above the first
+    // id comes after the first row has been read.
+    const qint64 newest = add_entry_at("收入", 100, "2008-05-03 00:00:00", "餐");
+    const qint64 middle = add_entry_at("支出", 20, "2008-05-02 00:00:00", "餐");
+    const qint64 oldest = add_entry_at("支出", 3, "2008-05-01 00:00:00", "餐");
+    test::must(store.execute("create index by_name_ttime on aa_quorvindel(name,ttime)"));
+    app_state().list_mode = kModeAll;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    const std::vector<qint64> before{newest, middle, oldest};
+    ASSERT_EQ(ids(list), before);
+    const QString totals = list.totals_text();
+
+    for (qint64 after : {qint64(0), newest}) {
+        SCOPED_TRACE(after);
+        test::fail_reads(store, "aa_quorvindel", after);
+        {
+            Query q(store, "select id from aa_quorvindel where name='小明' order by ttime desc");
+            EXPECT_EQ(q.next(), after != 0) << "rows before the failure are read";
+            while (q.next()) {
+            }
+            ASSERT_FALSE(q.status());
+        }
+        messages.shown.clear();
+        EXPECT_FALSE(list.refresh(store, QDate(2008, 5, 10)));
+        EXPECT_FALSE(list.show_category(store, "餐", QDate(2008, 5, 10)));
+        ASSERT_EQ(messages.shown.size(), 2u);
+        for (const test::Message& m : messages.shown) {
+            EXPECT_EQ(m.title, "错误");
+            EXPECT_TRUE(m.text.contains("integer overflow")) << m.text.toStdString();
+        }
+        EXPECT_EQ(ids(list), before);
+        EXPECT_EQ(list.totals_text(), totals);
+        EXPECT_EQ(app_state().list_mode, kModeAll);
+        test::restore_reads(store, "aa_quorvindel");
+    }
 }
 
 }  // namespace

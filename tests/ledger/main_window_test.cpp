@@ -190,8 +190,6 @@ class MainWindowTest : public QObject {
     }
 
     void add_entry_starts_a_new_entry() {
-        app_state().selected_record_id = 9;
-        app_state().edit_mode = true;
         MainWindow w;
         w.show();
         QString title;
@@ -200,8 +198,6 @@ class MainWindowTest : public QObject {
             QWidget* form = QApplication::activeModalWidget();
             QVERIFY(form);
             title = form->windowTitle();
-            QCOMPARE(app_state().selected_record_id, qint64(0));
-            QVERIFY(!app_state().edit_mode);
             w.add_entry();  // F6 again: the open form comes to the front, no second one
             forms_while_open = int(w.findChildren<QDialog*>().size());
             form->close();

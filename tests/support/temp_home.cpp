@@ -29,7 +29,7 @@ QStringList RecordingMessenger::texts() const {
 TempHome::TempHome() {
     RecordStore::release_all();
     set_run_dir(dir_.path());
-    app_state() = AppState{};
+    reset_app_state();
     Messenger::reset_shown_in_transaction();
     RecordSet::reset_unknown_field_count();
 }
@@ -37,6 +37,7 @@ TempHome::TempHome() {
 // Faults no single assertion sees: both fail the test program loudly.
 TempHome::~TempHome() {
     RecordStore::release_all();
+    reset_app_state();  // nothing of this test (a refresh routine, a book) reaches the next
     if (Messenger::shown_in_transaction() > 0)
         qFatal("a message was shown while a transaction was open");
     if (RecordSet::unknown_field_count() > 0)
