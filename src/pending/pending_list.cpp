@@ -26,8 +26,6 @@ qint32 julian_day_of(QByteArrayView t) {
     return date.isValid() ? qint32(date.toJulianDay()) : 0;
 }
 
-QString day_text(qint32 day) { return day ? date_text(QDate::fromJulianDay(day)) : QString(); }
-
 }  // namespace
 
 QString pending_order_clause(int sort_column, bool ascending) {
@@ -128,8 +126,16 @@ QString pending_query_description(const PendingQueryState& query) {
     return {};
 }
 
+QString PendingList::day_text(qint32 day) const {
+    if (day == 0) return {};
+    auto it = day_texts_.find(day);
+    if (it == day_texts_.end()) it = day_texts_.insert(day, date_text(QDate::fromJulianDay(day)));
+    return *it;
+}
+
 void PendingList::clear() {
     rows_.clear();
+    day_texts_.clear();
     receivable_ = payable_ = 0;
     totals_text_.clear();
 }

@@ -2,6 +2,7 @@
 // The pending window's list: which items (query mode, settled filter, shared sort state),
 // their source, the rows with their cell texts, and the totals line.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -81,7 +82,10 @@ class PendingList {
         bool reminds = false;
         bool own = false;
     };
+    QString day_text(qint32 day) const;
     std::vector<Row> rows_;
+    // Items share few days: each day's text is made once.
+    mutable QHash<qint32, QString> day_texts_;
     qint64 receivable_ = 0;
     qint64 payable_ = 0;
     QString totals_text_;
