@@ -1,0 +1,235 @@
+#include "payment/payment_accounts.h"
+
+#include <cmath>
+
+#include "books/app_state.h"
+#include "ledger/ledger_refresh.h"
+#include "ledger/payment_marker.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+bool connect_or_tell(RecordStore& store) {
+    if (store.connect()) return true;
+    messenger().show(kDbErrorText);
+    return false;
+}
+
+QStringList account_names(RecordStore& store, const QString& except = {}) {
+    QStringList names;
+    Query q(store, QStringLiteral("select kname from xyk_quorvindel where name=? order by id desc"),
+            {app_state().book_name});
+    while (q.next()) {
+        const QString name = q.text(0);
+        // Account names compare without Latin case, as the column does.
+        if (except.isNull() || name.compare(except, Qt::CaseInsensitive) != 0) names << name;
+    }
+    return names;
+}
+
+void add_mode(AccountForm& form) {
+    form.modify = false;
+    form.modify_id = 0;
+    form.amount_enabled = true;
+}
+
+}  // namespace
+
+QString AccountForm::button_caption() const {
+    return modify ? QStringLiteral("修  改") : QStringLiteral("添  加");
+}
+
+bool refresh_accounts(AccountForm& form) {
+    add_mode(form);
+    RecordStore store;
+    if (!connect_or_tell(store)) return false;
+    form.rows.clear();
+    double total = 0;
+    Query q(store,
+            QStringLiteral("select id,kname,qqqq,bs from xyk_quorvindel where name=? order by id "
+                           "desc"),
+            {app_state().book_name});
+    while (q.next()) {
+        form.rows.push_back({q.integer(0), q.text(1), q.real(2), q.text(3)});
+        total += form.rows.back().balance;
+    }
+    form.total_text = QStringLiteral("￥： ") + number_text(total);
+    QStringList names;
+    for (const AccountRow& r : form.rows) names << r.name;
+    form.from_items = QStringList{kCash} + names;
+    form.from = kCash;
+    form.to_items = names;
+    form.to = names.isEmpty() ? QString() : names.first();
+    if (Result r = q.status(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    return true;
+}
+
+void new_account(AccountForm& form) {
+    add_mode(form);
+    form.name_text.clear();
+    form.amount_text.clear();
+    form.note_text.clear();
+}
+
+bool modify_account(AccountForm& form, int row) {
+    if (row < 0 || row >= int(form.rows.size()) || form.rows[row].id <= 0) {
+        messenger().show(QStringLiteral("未选择要修改的记录"), QStringLiteral("错误："));
+        return false;
+    }
+    const AccountRow& r = form.rows[row];
+    form.modify = true;
+    form.modify_id = r.id;
+    form.name_text = r.name;
+    form.amount_text = number_text(r.balance);
+    form.note_text = r.note;
+    form.amount_enabled = false;
+    return true;
+}
+
+bool save_account(AccountForm& form) {
+    const QString name = form.name_text;
+    if (name.isEmpty()) {
+        messenger().show(QStringLiteral("帐户名称不能为空！"));
+        return false;
+    }
+    // Cash is the payment method without an account; an account of that name never moves.
+    if (name == kCash) {
+        messenger().show(QStringLiteral("“现金”不是帐户，不能用作帐户名称！"), kErrorTitle);
+        return false;
+    }
+    double amount = 0;
+    if (!form.modify) {
+        if (form.amount_text.trimmed().isEmpty()) {
+            messenger().show(QStringLiteral("金额不能为空！"));
+            return false;
+        }
+        bool is_number = false;
+        amount = read_number_text(form.amount_text, &is_number);
+        if (!is_number || !std::isfinite(amount)) {
+            messenger().show(QStringLiteral("金额必须是数字！"));
+            return false;
+        }
+    }
+    RecordStore store;
+    if (!connect_or_tell(store)) return false;
+    const QString book = app_state().book_name;
+    QString refusal;
+    QString refusal_title = kErrorTitle;
+    const Result saved = in_transaction(store, [&]() -> Result {
+        Query taken(store,
+                    QStringLiteral("select count(*) from xyk_quorvindel where kname=? and name=? "
+                                   "and id<>?"),
+                    {name, book, form.modify ? form.modify_id : qint64(0)});
+        if (!taken.next()) return taken.status();
+        if (taken.integer(0) > 0) {
+            refusal = QStringLiteral("该名称已经存在！");
+            return Result::failure(refusal);
+        }
+        RecordSet rs;
+        rs.bind(store);
+        if (form.modify) {
+            if (Result r = rs.open(QStringLiteral("xyk_quorvindel where id=? and name=?"),
+                                   {form.modify_id, book});
+                !r)
+                return r;
+            if (rs.eof()) {
+                refusal = QStringLiteral("该帐户已经不存在，无法修改！");
+                return Result::failure(refusal);
+            }
+        } else {
+            if (Result r = rs.open(QStringLiteral("xyk_quorvindel where 1=0")); !r) return r;
+            rs.add_new();
+            // The balance is typed once, when the account is made; modifying keeps it exact.
+            rs.write_number(QStringLiteral("qqqq"), amount);
+        }
+        rs.write_text(QStringLiteral("kname"), name);
+        rs.write_text(QStringLiteral("bs"), form.note_text);
+        rs.write_text(QStringLiteral("name"), book);
+        return rs.update();
+    });
+    if (!refusal.isEmpty()) {
+        messenger().show(refusal, refusal_title);
+        return false;
+    }
+    if (!saved) {
+        show_failure(QStringLiteral("保存失败！"), saved);
+        return false;
+    }
+    messenger().show(QStringLiteral("操作成功!"), QStringLiteral("恭喜"));
+    refresh_ledger_list();
+    refresh_accounts(form);
+    return true;
+}
+
+bool delete_accounts(AccountForm& form, const std::vector<int>& rows) {
+    QVariantList ids;
+    QStringList terms;
+    for (int row : rows) {
+        if (row < 0 || row >= int(form.rows.size())) continue;
+        ids << form.rows[row].id;
+        terms << QStringLiteral("id=?");
+    }
+    if (ids.isEmpty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
+        return false;
+    }
+    RecordStore store;
+    if (!connect_or_tell(store)) return false;
+    const Result done =
+        store.execute(QStringLiteral("delete from xyk_quorvindel where name=? and (") +
+                          terms.join(QStringLiteral(" or ")) + u')',
+                      QVariantList{app_state().book_name} + ids);
+    if (!done) show_failure(QStringLiteral("删除失败！"), done);
+    refresh_accounts(form);
+    return done.ok();
+}
+
+void fill_transfer_targets(AccountForm& form) {
+    RecordStore store;
+    if (!connect_or_tell(store)) return;
+    form.to_items.clear();
+    if (form.from != kCash) form.to_items << kCash;
+    form.to_items << account_names(store, form.from);
+    form.to = form.to_items.isEmpty() ? QString() : form.to_items.first();
+}
+
+bool transfer(AccountForm& form) {
+    bool is_number = false;
+    const double amount = read_number_text(form.transfer_text, &is_number);
+    if (!is_number || !std::isfinite(amount) || amount <= 0) {
+        messenger().show(QStringLiteral("转帐金额必须是大于0的数字！"), kErrorTitle);
+        return false;
+    }
+    if (form.from.isEmpty() || form.to.isEmpty()) {
+        messenger().show(QStringLiteral("请选择转出和转入的帐户！"), kErrorTitle);
+        return false;
+    }
+    if (form.from.compare(form.to, Qt::CaseInsensitive) == 0) {
+        messenger().show(QStringLiteral("不能在同一个帐户之间转帐！"), kErrorTitle);
+        return false;
+    }
+    RecordStore store;
+    if (!connect_or_tell(store)) return false;
+    const QString book = app_state().book_name;
+    const Result done = in_transaction(store, [&]() -> Result {
+        if (!change_account_balance(store, book, form.from, -amount) ||
+            !change_account_balance(store, book, form.to, amount))
+            return Result::failure(store.last_error());
+        return {};
+    });
+    if (!done) {
+        show_failure(QStringLiteral("转帐失败！"), done);
+        return false;
+    }
+    messenger().show(QStringLiteral("转帐成功！"), QStringLiteral("恭喜："));
+    refresh_accounts(form);
+    return true;
+}
+
+}  // namespace tw

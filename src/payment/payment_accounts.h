@@ -1,0 +1,56 @@
+#pragma once
+// The payment-account window's behaviour: the current book's accounts with their total,
+// adding, modifying and deleting them, and transfers between two accounts or an account and
+// cash. Balances otherwise move only through the entry form.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tw {
+
+struct AccountRow {
+    qint64 id = 0;
+    QString name;  // kname
+    double balance = 0;
+    QString note;
+};
+
+/// The window's controls and its own add or modify state.
+struct AccountForm {
+    std::vector<AccountRow> rows;  // newest first; row numbers count from 1
+    QString total_text = QStringLiteral("0.0");
+    bool modify = false;
+    qint64 modify_id = 0;
+    QString name_text;
+    QString amount_text;
+    QString note_text;
+    bool amount_enabled = true;
+
+    // "转帐管理"
+    QStringList from_items;
+    QString from;
+    QStringList to_items;
+    QString to;
+    QString transfer_text;
+
+    /// "添  加", or "修  改" while an account is being modified.
+    QString button_caption() const;
+};
+
+/// Back to add mode (the boxes keep their text), the list, the total and both transfer boxes.
+bool refresh_accounts(AccountForm& form);
+/// "新建": add mode with empty boxes.
+void new_account(AccountForm& form);
+/// "修改" or a double click on list row `row` (-1: none).
+bool modify_account(AccountForm& form, int row);
+/// "添  加" / "修  改". True when something was stored.
+bool save_account(AccountForm& form);
+/// "删除" of the given list rows (no question asked).
+bool delete_accounts(AccountForm& form, const std::vector<int>& rows);
+/// An item chosen in "从：": "到：" offers cash (unless the source is cash) and every other
+/// account, never the source itself.
+void fill_transfer_targets(AccountForm& form);
+/// "确定转帐": moves the amount from the source to the target in one transaction.
+bool transfer(AccountForm& form);
+
+}  // namespace tw

@@ -1,0 +1,120 @@
+#include "pending/pending_edit.h"
+
+#include "books/app_state.h"
+#include "pending/pending_register.h"
+#include "pending/settlement.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+const QString kSettledTitle = QStringLiteral("已结算的不可修改");
+
+QString first_beginning_with(const QStringList& items, const QString& start) {
+    for (const QString& item : items)
+        if (item.startsWith(start, Qt::CaseInsensitive)) return item;
+    return {};
+}
+
+}  // namespace
+
+void load_pending_for_edit(PendingEditForm& form) {
+    if (form.status == kSettledText) {
+        form.save_enabled = false;
+        form.title = kSettledTitle;
+    }
+    RecordStore store;
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return;
+    }
+    RecordSet rs;
+    rs.bind(store);
+    if (!rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id}) || rs.eof()) return;
+    const QString kind = rs.text(QStringLiteral("lb"));
+    const QString found = first_beginning_with(kPendingKinds, kind);
+    form.kind = found.isEmpty() ? kPendingKinds.first() : found;
+    form.stored_category = rs.text(QStringLiteral("lc"));
+    form.categories = pending_category_choices(store, kind);
+    form.category = first_beginning_with(form.categories, form.stored_category);
+    QDateTime time;
+    if (rs.read_time(QStringLiteral("ttime1"), time) && time.isValid())
+        form.registered = time.date();
+    form.remind = rs.text(QStringLiteral("ynbx")) == QStringLiteral("yes");
+    if (form.remind && rs.read_time(QStringLiteral("ttime3"), time) && time.isValid())
+        form.remind_date = time.date();
+    form.invoice = rs.text(QStringLiteral("fp"));
+    form.amount_text = number_text(rs.number(QStringLiteral("qqqq")));
+    form.note = rs.text(QStringLiteral("bs"));
+}
+
+void choose_edit_kind(PendingEditForm& form, const QString& kind) {
+    form.kind = kind;
+    RecordStore store;
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return;
+    }
+    form.categories = pending_category_choices(store, kind);
+    form.category = first_beginning_with(form.categories, form.stored_category);
+}
+
+bool save_pending_changes(PendingEditForm& form) {
+    if (!form.save_enabled) {
+        messenger().show(kSettledTitle, kErrorTitle);
+        return false;
+    }
+    if (form.amount_text.trimmed().isEmpty()) {
+        messenger().show(QStringLiteral("金额不能为空！"));
+        return false;
+    }
+    bool is_number = false;
+    const double amount = read_number_text(form.amount_text, &is_number);
+    if (!is_number) {
+        messenger().show(QStringLiteral("金额必须是数字！"));
+        return false;
+    }
+    RecordStore store;
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    QString refusal;
+    const Result saved = in_transaction(store, [&]() -> Result {
+        RecordSet rs;
+        rs.bind(store);
+        if (Result r = rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id}); !r) return r;
+        if (rs.eof())
+            refusal = QStringLiteral("该预结算帐目已经不存在，无法修改！");
+        else if (rs.text(QStringLiteral("name"))
+                     .compare(app_state().book_name, Qt::CaseInsensitive) != 0)
+            refusal = kSharedPendingText;
+        else if (rs.text(QStringLiteral("yn")) != QStringLiteral("no"))
+            refusal = kSettledTitle;
+        if (!refusal.isEmpty()) return Result::failure(refusal);
+        rs.write_text(QStringLiteral("ttime1"), stored_date_text(form.registered));
+        rs.write_text(QStringLiteral("lb"), form.kind);
+        rs.write_number(QStringLiteral("qqqq"), amount);
+        rs.write_text(QStringLiteral("bs"), form.note);
+        rs.write_text(QStringLiteral("lc"), form.category);
+        rs.write_text(QStringLiteral("ttime3"), stored_date_text(form.remind_date));
+        rs.write_text(QStringLiteral("ynbx"),
+                      form.remind ? QStringLiteral("yes") : QStringLiteral("no"));
+        rs.write_text(QStringLiteral("fp"), form.invoice);
+        return rs.update();
+    });
+    if (!refusal.isEmpty()) {
+        messenger().show(refusal, kErrorTitle);
+        return false;
+    }
+    if (!saved) {
+        show_failure(QStringLiteral("修改失败！"), saved);
+        return false;
+    }
+    messenger().show(QStringLiteral("修改成功!"), QStringLiteral("恭喜"));
+    return true;
+}
+
+}  // namespace tw

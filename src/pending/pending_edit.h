@@ -1,0 +1,35 @@
+#pragma once
+// The pending edit window's behaviour: one unsettled item of the current book modified.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace tw {
+
+/// The edit window's controls and what the pending window handed over.
+struct PendingEditForm {
+    qint64 id = 0;
+    QString status;  // the list row's status text
+    QString title = QStringLiteral("预结算修改");
+    bool save_enabled = true;
+    QDate registered;
+    bool remind = false;
+    QDate remind_date;
+    QString invoice;
+    QString kind = QStringLiteral("应收");
+    QStringList categories;
+    QString category;  // empty: none selected
+    QString stored_category;
+    QString amount_text;
+    QString note;
+};
+
+/// The window opens on item `form.id`: a settled row only shows its values.
+void load_pending_for_edit(PendingEditForm& form);
+/// A kind chosen: its categories, the first one that begins with the stored category selected;
+/// the other boxes keep what the user typed.
+void choose_edit_kind(PendingEditForm& form, const QString& kind);
+/// "修 改". True when the item was stored (the window then refreshes the list and closes).
+bool save_pending_changes(PendingEditForm& form);
+
+}  // namespace tw

@@ -1,0 +1,209 @@
+#include "pending/pending_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pending/settlement.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+// "YYYY-MM-DD…" → Julian day; 0 when the text is not a date.
+qint32 julian_day_of(QByteArrayView t) {
+    if (t.size() < 10) return 0;
+    int v[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            const char c = t[i];
+            if (c < '0' || c > '9') return 0;
+            v[k] = v[k] * 10 + (c - '0');
+        }
+    }
+    const QDate date(v[0], v[1], v[2]);
+    return date.isValid() ? qint32(date.toJulianDay()) : 0;
+}
+
+}  // namespace
+
+QString pending_order_clause(int sort_column, bool ascending) {
+    static const char* const keys[] = {"ttime1", "ttime2", "ttime3", "lc", "fp",
+                                       nullptr,  nullptr,  "yn",     "bs"};
+    if (sort_column < 0 || sort_column > kPendingNote) return {};
+    QString clause;
+    // The rows of the sorted kind come first in either direction, then the others.
+    if (sort_column == kPendingReceivable)
+        clause = QStringLiteral(" order by lb<>'应收',qqqq");
+    else if (sort_column == kPendingPayable)
+        clause = QStringLiteral(" order by lb<>'应付',qqqq");
+    else
+        clause = QStringLiteral(" order by ") + QLatin1String(keys[sort_column]);
+    return clause + (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")) +
+           QStringLiteral(",id desc");
+}
+
+QStringList pending_column_titles(int sort_column, bool ascending) {
+    QStringList titles = {QStringLiteral("登记日期"),
+                          QStringLiteral("结算日期"),
+                          QStringLiteral("提醒日期"),
+                          QStringLiteral("分类"),
+                          QStringLiteral("发票编号"),
+                          kReceivable,
+                          kPayable,
+                          QStringLiteral("状态"),
+                          QStringLiteral("备注"),
+                          QStringLiteral("编号")};
+    if (sort_column >= 0 && sort_column <= kPendingNote)
+        titles[sort_column] += ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+    return titles;
+}
+
+SqlCondition pending_source(const PendingQueryState& query, QDate today) {
+    const AppState& s = app_state();
+    SqlCondition c = visible_books_condition();
+    c.sql = QStringLiteral("dd_quorvindel where ") + c.sql;
+    const QString settled_filter =
+        query.show_settled ? QStringLiteral(" and yn<>''") : QStringLiteral(" and yn='no'");
+    switch (query.mode) {
+        case PendingQuery::All:
+            c.sql += settled_filter;
+            break;
+        case PendingQuery::Receivable:
+            c.sql += settled_filter + QStringLiteral(" and lb='应收'");
+            break;
+        case PendingQuery::Payable:
+            c.sql += settled_filter + QStringLiteral(" and lb='应付'");
+            break;
+        case PendingQuery::RecentDays: {
+            // Whole days back, the fraction dropped toward zero; far dates are clamped.
+            const qint64 back = qint64(std::clamp(std::trunc(query.days - 1), -1.0e5, 1.0e6));
+            const QString start = stored_date_text(today.addDays(-back));
+            c.sql += QStringLiteral(" and (ttime1>=? or ttime2>=?)");
+            c.params << start << start;
+            break;
+        }
+        case PendingQuery::DateRange: {
+            const QString from = stored_date_text(query.from);
+            const QString to = stored_date_text(query.to.addDays(1));
+            c.sql +=
+                QStringLiteral(" and ((ttime1>=? and ttime1<=?) or (ttime2>=? and ttime2<=?))");
+            c.params << from << to << from << to;
+            break;
+        }
+        case PendingQuery::SplitCode:
+            // instr, not like: a code holding "%" or quotes is matched as it stands.
+            c.sql += QStringLiteral(" and instr(bs,?)>0");
+            c.params << split_marker(query.split_code);
+            break;
+        case PendingQuery::Category:
+            c.sql += QStringLiteral(" and lc=?");
+            c.params << query.category;
+            break;
+    }
+    c.sql += pending_order_clause(s.sort_column, s.sort_ascending);
+    return c;
+}
+
+QString pending_query_description(const PendingQueryState& query) {
+    switch (query.mode) {
+        case PendingQuery::All:
+            return QStringLiteral("所有");
+        case PendingQuery::Receivable:
+            return kReceivable;
+        case PendingQuery::Payable:
+            return kPayable;
+        case PendingQuery::RecentDays:
+            return query.days_text + QStringLiteral("天内的帐目");
+        case PendingQuery::DateRange:
+            return date_text(query.from) + QStringLiteral("到") + date_text(query.to);
+        case PendingQuery::SplitCode:
+            return QStringLiteral("分摊结算代号为：") + query.split_code;
+        case PendingQuery::Category:
+            return query.category;
+    }
+    return {};
+}
+
+QString PendingList::day_text(qint32 day) const {
+    if (day == 0) return {};
+    auto it = day_texts_.find(day);
+    if (it == day_texts_.end()) it = day_texts_.insert(day, date_text(QDate::fromJulianDay(day)));
+    return *it;
+}
+
+void PendingList::clear() {
+    rows_.clear();
+    day_texts_.clear();
+    receivable_ = payable_ = 0;
+    totals_text_.clear();
+}
+
+Result PendingList::fill(RecordStore& store, const SqlCondition& source,
+                         const QString& description) {
+    clear();
+    Query q(store,
+            QStringLiteral("select id,ttime1,ttime2,ttime3,yn,ynbx,lb,lc,fp,bs,qqqq,name=? from ") +
+                source.sql,
+            QVariantList{app_state().book_name} + source.params);
+    while (q.next()) {
+        Row r;
+        r.id = q.integer(0);
+        r.registered = julian_day_of(q.utf8(1));
+        r.settled = q.utf8(4) != QByteArrayView("no");
+        if (r.settled) r.settled_on = julian_day_of(q.utf8(2));
+        r.reminds = !r.settled && q.utf8(5) == QByteArrayView("yes");
+        if (r.reminds) r.reminder = julian_day_of(q.utf8(3));
+        r.receivable = q.text(6) == kReceivable;
+        r.category = q.text(7);
+        r.invoice = q.text(8);
+        r.note = q.text(9);
+        r.amount = to_currency(q.real(10));
+        r.own = q.integer(11) != 0;
+        (r.receivable ? receivable_ : payable_) += r.amount;
+        rows_.push_back(std::move(r));
+    }
+    Result status = q.status();
+    if (!status) clear();
+    totals_text_ = description + QStringLiteral("-总应收：") + number_text(receivable_sum()) +
+                   QStringLiteral("元，总应付：") + number_text(payable_sum()) +
+                   QStringLiteral("元");
+    return status;
+}
+
+double PendingList::receivable_sum() const { return from_currency(receivable_); }
+double PendingList::payable_sum() const { return from_currency(payable_); }
+
+QString PendingList::status_text(int row) const {
+    return rows_[row].settled ? kSettledText : kUnsettledText;
+}
+
+QString PendingList::cell_text(int row, int column) const {
+    const Row& r = rows_[row];
+    switch (column) {
+        case kPendingRegistered:
+            return day_text(r.registered);
+        case kPendingSettled:
+            return day_text(r.settled_on);
+        case kPendingReminder:
+            return day_text(r.reminder);
+        case kPendingCategory:
+            return r.category;
+        case kPendingInvoice:
+            return r.invoice;
+        case kPendingReceivable:
+            return r.receivable ? number_text(from_currency(r.amount)) : QString();
+        case kPendingPayable:
+            return r.receivable ? QString() : number_text(from_currency(r.amount));
+        case kPendingStatus:
+            return status_text(row);
+        case kPendingNote:
+            return r.note;
+        case kPendingId:
+            return QString::number(r.id);
+    }
+    return {};
+}
+
+}  // namespace tw

@@ -1,0 +1,94 @@
+#pragma once
+// The pending window's list: which items (query mode, settled filter, shared sort state),
+// their source, the rows with their cell texts, and the totals line.
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "books/app_state.h"
+#include "store/result.h"
+
+namespace tw {
+
+class RecordStore;
+
+enum class PendingQuery { All, Receivable, Payable, RecentDays, DateRange, SplitCode, Category };
+
+enum PendingColumn : int {
+    kPendingRegistered = 0,
+    kPendingSettled = 1,
+    kPendingReminder = 2,
+    kPendingCategory = 3,
+    kPendingInvoice = 4,
+    kPendingReceivable = 5,
+    kPendingPayable = 6,
+    kPendingStatus = 7,
+    kPendingNote = 8,
+    kPendingId = 9,
+    kPendingColumnCount = 10
+};
+
+/// What the query controls hold when a refresh runs.
+struct PendingQueryState {
+    PendingQuery mode = PendingQuery::All;
+    bool show_settled = false;  // "已结算"
+    double days = 1;            // the days box, read when it was used
+    QString days_text = QStringLiteral("1");
+    QDate from, to;      // the top bar's date boxes
+    QString split_code;  // the split-code box
+    QString category;    // "分类搜索"
+};
+
+/// "dd_quorvindel where …" with its order, for the query state and the shared sort state.
+SqlCondition pending_source(const PendingQueryState& query, QDate today);
+/// The order clause of a sort column (0 to 8) and direction; empty for other columns.
+QString pending_order_clause(int sort_column, bool ascending);
+/// The ten column titles, the sorted one (0 to 8) followed by " ↑" or " ↓".
+QStringList pending_column_titles(int sort_column, bool ascending);
+/// The text that opens the totals line ("所有", "7天内的帐目", …).
+QString pending_query_description(const PendingQueryState& query);
+
+/// The listed items with their totals.
+class PendingList {
+  public:
+    /// Runs the source and replaces the rows; the rows are emptied when the query fails.
+    Result fill(RecordStore& store, const SqlCondition& source, const QString& description);
+    void clear();
+
+    int row_count() const { return int(rows_.size()); }
+    QString cell_text(int row, int column) const;
+    qint64 id(int row) const { return rows_[row].id; }
+    bool settled(int row) const { return rows_[row].settled; }
+    /// Whether the row is the current book's own (not one of a book it only views).
+    bool own(int row) const { return rows_[row].own; }
+    QString note(int row) const { return rows_[row].note; }
+    QString status_text(int row) const;
+
+    /// description + "-总应收：" + … + "元，总应付：" + … + "元"
+    QString totals_text() const { return totals_text_; }
+    double receivable_sum() const;
+    double payable_sum() const;
+
+  private:
+    struct Row {
+        qint64 id = 0;
+        qint64 amount = 0;  // in 1/10000 yuan, so the totals are exact
+        qint32 registered = 0, settled_on = 0, reminder = 0;  // Julian days; 0: no date
+        QString category, invoice, note;
+        bool receivable = false;
+        bool settled = false;
+        bool reminds = false;
+        bool own = false;
+    };
+    QString day_text(qint32 day) const;
+    std::vector<Row> rows_;
+    // Items share few days: each day's text is made once.
+    mutable QHash<qint32, QString> day_texts_;
+    qint64 receivable_ = 0;
+    qint64 payable_ = 0;
+    QString totals_text_;
+};
+
+}  // namespace tw

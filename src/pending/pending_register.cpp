@@ -1,0 +1,272 @@
+#include "pending/pending_register.h"
+
+#include "ledger/ledger_list.h"
+#include "ledger/ledger_refresh.h"
+#include "pending/settlement.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+const QString kNoRecordText = QStringLiteral("未选择记录！");
+const QString kSharedModifyText =
+    QStringLiteral("这是其他帐本共享给本帐本查看的预结算帐目，只能查看，不能修改、结算或删除！");
+
+std::vector<qint64> ids_of(const PendingRegister& form, const std::vector<int>& rows) {
+    std::vector<qint64> ids;
+    for (int row : rows)
+        if (row >= 0 && row < form.list.row_count()) ids.push_back(form.list.id(row));
+    return ids;
+}
+
+bool connect_or_tell(RecordStore& store) {
+    if (store.connect()) return true;
+    messenger().show(kDbErrorText);
+    return false;
+}
+
+// The outcome of a settle, cancel or delete, told after its transaction ended.
+bool tell(const PendingChange& change, const QString& failed, const QString& done,
+          const QString& done_title) {
+    if (change.refused_shared) {
+        messenger().show(kSharedPendingText, kErrorTitle);
+        return false;
+    }
+    if (!change.result) {
+        show_failure(failed, change.result);
+        return false;
+    }
+    if (!done.isEmpty()) messenger().show(done, done_title);
+    return true;
+}
+
+}  // namespace
+
+void load_pending_window(PendingRegister& form, QDate today) {
+    step_category_order();
+    (void)step_settlement_link();  // a file that cannot be read is told by the refresh
+    app_state().sort_column = 0;
+    app_state().sort_ascending = false;
+    form.search_categories.clear();
+    RecordStore store;
+    if (store.connect()) {
+        Query q(store,
+                QStringLiteral("select flname from bb_quorvindel where name=? order by px asc"),
+                {app_state().book_name});
+        while (q.next()) form.search_categories << q.text(0);
+    }
+    form.query.mode = PendingQuery::All;
+    refresh_pending_list(form, today);
+}
+
+bool refresh_pending_list(PendingRegister& form, QDate today) {
+    const AppState& s = app_state();
+    form.titles = pending_column_titles(s.sort_column, s.sort_ascending);
+    form.list.clear();
+    RecordStore store;
+    if (!connect_or_tell(store)) {
+        form.totals_text.clear();
+        return false;
+    }
+    const Result filled = form.list.fill(store, pending_source(form.query, today),
+                                         pending_query_description(form.query));
+    form.totals_text = form.list.totals_text();
+    refresh_ledger_list();
+    form.add_categories = pending_category_choices(store, form.add_kind);
+    form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
+    if (!filled) {
+        show_store_failure(filled);
+        return false;
+    }
+    return true;
+}
+
+bool choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today) {
+    PendingQueryState& q = form.query;
+    switch (mode) {
+        case PendingQuery::RecentDays: {
+            bool found = false;
+            const double days = read_number_text(form.days_text, &found);
+            if (!found) {
+                messenger().show(QStringLiteral("天数必须是数字！"));
+                return false;
+            }
+            q.days = days;
+            q.days_text = form.days_text;
+            break;
+        }
+        case PendingQuery::DateRange:
+            q.from = form.from;
+            q.to = form.to;
+            break;
+        case PendingQuery::SplitCode:
+            q.split_code = form.split_code_text;
+            break;
+        case PendingQuery::Category:
+            q.category = form.search_category;
+            break;
+        default:
+            break;
+    }
+    q.mode = mode;
+    return refresh_pending_list(form, today);
+}
+
+void sort_pending_by(PendingRegister& form, int column, QDate today) {
+    sort_by_column(column);
+    refresh_pending_list(form, today);
+}
+
+QStringList pending_category_choices(RecordStore& store, const QString& kind) {
+    QStringList names;
+    Query q(
+        store,
+        QStringLiteral("select flname from bb_quorvindel where name=? and fllc=? order by px asc"),
+        {app_state().book_name, settlement_side(kind)});
+    while (q.next()) names << q.text(0);
+    return names;
+}
+
+void choose_add_kind(PendingRegister& form, const QString& kind) {
+    form.add_kind = kind;
+    RecordStore store;
+    if (!connect_or_tell(store)) return;
+    form.add_categories = pending_category_choices(store, kind);
+    form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
+}
+
+bool add_pending_item(PendingRegister& form, QDate today) {
+    if (form.add_amount_text.trimmed().isEmpty()) {
+        messenger().show(QStringLiteral("金额不能为空！"));
+        return false;
+    }
+    bool is_number = false;
+    const double amount = read_number_text(form.add_amount_text, &is_number);
+    if (!is_number) {
+        messenger().show(QStringLiteral("金额必须是数字！"));
+        return false;
+    }
+    RecordStore store;
+    if (!connect_or_tell(store)) return false;
+    RecordSet rs;
+    rs.bind(store);
+    Result stored = rs.open(QStringLiteral("dd_quorvindel where 1=0"));
+    if (stored) {
+        rs.add_new();
+        rs.write_text(QStringLiteral("ttime1"), stored_date_text(form.add_date));
+        rs.write_text(QStringLiteral("lb"), form.add_kind);
+        rs.write_number(QStringLiteral("qqqq"), amount);
+        rs.write_text(QStringLiteral("yn"), QStringLiteral("no"));
+        rs.write_text(QStringLiteral("bs"), form.add_note);
+        rs.write_text(QStringLiteral("name"), app_state().book_name);
+        rs.write_text(QStringLiteral("ynbx"),
+                      form.add_remind ? QStringLiteral("yes") : QStringLiteral("no"));
+        rs.write_text(QStringLiteral("ttime3"), stored_date_text(form.add_remind_date));
+        rs.write_text(QStringLiteral("fp"), form.add_invoice);
+        rs.write_text(QStringLiteral("lc"), form.add_category);
+        stored = rs.update();
+    }
+    if (!stored) {
+        show_failure(QStringLiteral("添加失败！"), stored);
+        return false;
+    }
+    messenger().show(QStringLiteral("添加成功！"), QStringLiteral("恭喜"));
+    refresh_pending_list(form, today);
+    return true;
+}
+
+std::optional<PendingEditTarget> modify_pending(const PendingRegister& form, int row) {
+    if (row < 0 || row >= form.list.row_count() || form.list.id(row) == 0) {
+        messenger().show(kNoRecordText);
+        return std::nullopt;
+    }
+    if (!form.list.own(row)) {
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return std::nullopt;
+    }
+    return PendingEditTarget{form.list.id(row), form.list.status_text(row)};
+}
+
+bool delete_pending_items(PendingRegister& form, const std::vector<int>& rows, QDate today) {
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
+    const std::vector<qint64> ids = ids_of(form, rows);
+    bool done = false;
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
+    } else {
+        RecordStore store;
+        if (connect_or_tell(store))
+            done = tell(delete_pending(store, ids), QStringLiteral("删除失败！"), {}, {});
+    }
+    refresh_pending_list(form, today);
+    return done;
+}
+
+bool settle_items(PendingRegister& form, const std::vector<int>& rows, const QDateTime& now,
+                  QDate today) {
+    const std::vector<qint64> ids = ids_of(form, rows);
+    bool done = false;
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能结算！"));
+    } else {
+        RecordStore store;
+        if (connect_or_tell(store))
+            done = tell(settle_pending(store, ids, now), QStringLiteral("结算失败！"),
+                        QStringLiteral("结算成功！"), QStringLiteral("恭喜"));
+    }
+    refresh_pending_list(form, today);
+    return done;
+}
+
+bool cancel_settlement(PendingRegister& form, const std::vector<int>& rows, QDate today) {
+    const std::vector<qint64> ids = ids_of(form, rows);
+    bool done = false;
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能取消结算！"));
+    } else {
+        RecordStore store;
+        if (connect_or_tell(store))
+            done = tell(cancel_pending(store, ids), QStringLiteral("取消结算失败！"),
+                        QStringLiteral("取消成功！"), {});
+    }
+    refresh_pending_list(form, today);
+    return done;
+}
+
+std::optional<qint64> open_split_window(const PendingRegister& form, int row) {
+    if (row < 0 || row >= form.list.row_count()) {
+        messenger().show(kNoRecordText);
+        return std::nullopt;
+    }
+    if (!form.list.own(row)) {
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return std::nullopt;
+    }
+    if (form.list.status_text(row) != kUnsettledText) {
+        messenger().show(QStringLiteral("该记录已结算过，不能再分摊结算"), kErrorTitle);
+        return std::nullopt;
+    }
+    return form.list.id(row);
+}
+
+bool show_related_splits(PendingRegister& form, int row, QDate today) {
+    if (row < 0 || row >= form.list.row_count()) {
+        messenger().show(kNoRecordText);
+        return false;
+    }
+    const QString note = form.list.note(row);
+    const int at = note.indexOf(kSplitMarkerStart);
+    if (at < 0) {
+        messenger().show(QStringLiteral("该记录未有分摊结算信息！"));
+        return false;
+    }
+    const QString rest = note.mid(at + kSplitMarkerStart.size());
+    const int end = rest.indexOf(kSplitMarkerEnd);
+    form.split_code_text = end < 0 ? rest : rest.left(end);
+    return choose_pending_query(form, PendingQuery::SplitCode, today);
+}
+
+}  // namespace tw

@@ -1,0 +1,407 @@
+#include "pending/pending_window.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "pending/pending_edit_window.h"
+#include "pending/settlement.h"
+#include "pending/split_window.h"
+#include "ui/controls.h"
+
+namespace tw {
+
+/// The pending list as a table model: cell texts are made for the rows a view shows.
+class PendingTableModel : public QAbstractTableModel {
+  public:
+    PendingTableModel(const PendingRegister& form, QObject* parent)
+        : QAbstractTableModel(parent), form_(form) {}
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : form_.list.row_count();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : kPendingColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) return form_.list.cell_text(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole) {
+            const int c = index.column();
+            if (c == kPendingReceivable || c == kPendingPayable)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == kPendingNote) return int(Qt::AlignLeft | Qt::AlignVCenter);
+            return int(Qt::AlignCenter);
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole &&
+            section < form_.titles.size())
+            return form_.titles[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+  private:
+    const PendingRegister& form_;
+};
+
+namespace {
+
+QDateEdit* date_box(QWidget* parent, const QString& name, QDate date) {
+    auto* box = new QDateEdit(date, parent);
+    box->setObjectName(name);
+    box->setAccessibleName(name);
+    box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    box->setCalendarPopup(true);
+    return box;
+}
+
+}  // namespace
+
+PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::currentDate()) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("预结算管理"));
+    resize(765, 613);
+    move(50, 50);
+    if (QScreen* screen = QGuiApplication::primaryScreen();
+        screen && screen->availableGeometry().height() <= 600)
+        setWindowState(Qt::WindowMaximized);
+
+    // The top bar: three queries.
+    auto* days_button = ui::push_button(this, QStringLiteral("查看"), QStringLiteral("days_query"));
+    days_button->setAccessibleName(QStringLiteral("查看天内的帐目"));
+    days_ = ui::line_edit(this, QStringLiteral("天数"), QStringLiteral("days"), 12);
+    days_->setText(QStringLiteral("1"));
+    days_->setFixedWidth(32);
+    from_ = date_box(this, QStringLiteral("查看从"), today_.addDays(1 - today_.day()));
+    to_ = date_box(this, QStringLiteral("到"), today_);
+    split_code_ =
+        ui::line_edit(this, QStringLiteral("分摊结算代号查询"), QStringLiteral("split_code"));
+    split_code_->setFixedWidth(44);
+    auto* code_button = ui::push_button(this, QStringLiteral("查看"), QStringLiteral("code_query"));
+    code_button->setAccessibleName(QStringLiteral("查看分摊结算代号"));
+    // Three queries in the window's width: compact boxes, small gaps.
+    for (QPushButton* b : {days_button, code_button}) b->setFixedWidth(44);
+    for (QDateEdit* d : {from_, to_}) d->setFixedWidth(128);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(days_button);
+    top->addWidget(days_);
+    top->addWidget(new QLabel(QStringLiteral("天内的帐目"), this));
+    top->addSpacing(6);
+    top->addWidget(ui::caption(QStringLiteral("查看从："), from_, this));
+    top->addWidget(from_);
+    top->addWidget(new QLabel(QStringLiteral("到"), this));
+    top->addWidget(to_);
+    top->addWidget(new QLabel(QStringLiteral("的帐目"), this));
+    top->addSpacing(6);
+    top->addWidget(ui::caption(QStringLiteral("分摊结算代号查询："), split_code_, this));
+    top->addWidget(split_code_);
+    top->addWidget(code_button);
+    top->addStretch();
+
+    // The list.
+    model_ = new PendingTableModel(form_, this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("pending_list"));
+    list_->setAccessibleName(QStringLiteral("预结算列表"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(22);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setSectionsClickable(true);
+    list_->horizontalHeader()->setStretchLastSection(false);
+    // Dates are shown as 2024年12月25日: the date columns fit the longest of them.
+    const int date_width =
+        list_->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月28日")) + 12;
+    const int widths[kPendingColumnCount] = {date_width, date_width, date_width, 60,  76,
+                                             72,         72,         64,         160, 0};
+    for (int c = 0; c < kPendingColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
+    list_->setColumnHidden(kPendingId, true);
+    list_->horizontalHeader()->setSectionResizeMode(kPendingNote, QHeaderView::Stretch);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("结算"), this, &PendingWindow::settle_selected);
+    menu_->addAction(QStringLiteral("分摊结算"), this, &PendingWindow::split_current);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("取消结算"), this, &PendingWindow::cancel_selected);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("查看相关分摊"), this, &PendingWindow::show_related);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("修改"), this, &PendingWindow::modify_current);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("删除"), this, &PendingWindow::delete_selected);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    totals_ = ui::live_label(QStringLiteral("totals"), status);
+    status->addWidget(totals_, 1);
+
+    // The group "查看".
+    auto* view = new QGroupBox(QStringLiteral("查看"), this);
+    auto* all = ui::push_button(view, QStringLiteral("所有"), QStringLiteral("all"));
+    show_settled_ = new QCheckBox(QStringLiteral("已结算"), view);
+    show_settled_->setObjectName(QStringLiteral("show_settled"));
+    show_settled_->setAccessibleName(QStringLiteral("已结算"));
+    auto* receivable = ui::push_button(view, kReceivable, QStringLiteral("receivable"));
+    auto* payable = ui::push_button(view, kPayable, QStringLiteral("payable"));
+    search_ = ui::combo_box(view, QStringLiteral("分类搜索"), QStringLiteral("search"));
+    search_->setMinimumWidth(100);
+    auto* print = ui::push_button(view, QStringLiteral("打印"), QStringLiteral("print"));
+    print->setToolTip(QStringLiteral("打印列表"));
+    print->setEnabled(false);
+    auto* view_grid = new QGridLayout(view);
+    view_grid->addWidget(all, 0, 0);
+    view_grid->addWidget(show_settled_, 0, 1);
+    view_grid->addWidget(receivable, 1, 0);
+    view_grid->addWidget(payable, 1, 1);
+    view_grid->addWidget(ui::caption(QStringLiteral("分类搜索："), search_, view), 2, 0);
+    view_grid->addWidget(search_, 2, 1);
+    view_grid->addWidget(print, 3, 1, Qt::AlignRight);
+    view_grid->setRowStretch(4, 1);
+
+    // The group "添加".
+    auto* add = new QGroupBox(QStringLiteral("添加"), this);
+    add_date_ = date_box(add, QStringLiteral("登记时间"), today_);
+    add_remind_ = new QCheckBox(QStringLiteral("提醒时间："), add);
+    add_remind_->setObjectName(QStringLiteral("remind"));
+    add_remind_->setAccessibleName(QStringLiteral("提醒时间"));
+    add_remind_date_ = date_box(add, QStringLiteral("提醒日期"), today_);
+    add_remind_date_->setEnabled(false);
+    add_invoice_ = ui::line_edit(add, QStringLiteral("发票"), QStringLiteral("invoice"));
+    add_kind_ = ui::combo_box(add, QStringLiteral("类型"), QStringLiteral("kind"));
+    add_kind_->addItems(kPendingKinds);
+    add_category_ = ui::combo_box(add, QStringLiteral("分类"), QStringLiteral("category"));
+    add_category_->setMinimumWidth(100);
+    add_amount_ = ui::line_edit(add, QStringLiteral("金额"), QStringLiteral("amount"), 40);
+    add_note_ = ui::line_edit(add, QStringLiteral("备注"), QStringLiteral("note"), 2000);
+    auto* add_button = ui::push_button(add, QStringLiteral("添 加"), QStringLiteral("add"));
+    add_button->setAccessibleName(QStringLiteral("添加"));
+    auto* add_grid = new QGridLayout(add);
+    add_grid->addWidget(ui::caption(QStringLiteral("登记时间："), add_date_, add), 0, 0);
+    add_grid->addWidget(add_date_, 0, 1);
+    add_grid->addWidget(add_remind_, 0, 2);
+    add_grid->addWidget(add_remind_date_, 0, 3);
+    add_grid->addWidget(new QLabel(QStringLiteral("启动时提醒！"), add), 0, 4);
+    add_grid->addWidget(ui::caption(QStringLiteral("发票："), add_invoice_, add), 1, 0);
+    add_grid->addWidget(add_invoice_, 1, 1);
+    add_grid->addWidget(ui::caption(QStringLiteral("类型："), add_kind_, add), 1, 2,
+                        Qt::AlignRight);
+    add_grid->addWidget(add_kind_, 1, 3);
+    add_grid->addWidget(ui::caption(QStringLiteral("分类："), add_category_, add), 2, 0);
+    add_grid->addWidget(add_category_, 2, 1);
+    add_grid->addWidget(ui::caption(QStringLiteral("金额："), add_amount_, add), 2, 2,
+                        Qt::AlignRight);
+    auto* amount_row = new QHBoxLayout;
+    amount_row->addWidget(add_amount_);
+    amount_row->addWidget(new QLabel(QStringLiteral("元"), add));
+    add_grid->addLayout(amount_row, 2, 3);
+    add_grid->addWidget(ui::caption(QStringLiteral("备注："), add_note_, add), 3, 0);
+    add_grid->addWidget(add_note_, 3, 1, 1, 3);
+    add_grid->addWidget(add_button, 3, 4);
+    add_grid->setColumnStretch(1, 1);
+    add_grid->setColumnStretch(3, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(view);
+    bottom->addWidget(add, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->addLayout(top);
+    layout->addWidget(list_, 1);
+    layout->addWidget(status);
+    layout->addLayout(bottom);
+
+    connect(days_button, &QPushButton::clicked, this,
+            [this] { run_query(PendingQuery::RecentDays); });
+    connect(from_, &QDateEdit::dateChanged, this, [this] { run_query(PendingQuery::DateRange); });
+    connect(to_, &QDateEdit::dateChanged, this, [this] { run_query(PendingQuery::DateRange); });
+    connect(code_button, &QPushButton::clicked, this,
+            [this] { run_query(PendingQuery::SplitCode); });
+    connect(all, &QPushButton::clicked, this, [this] { run_query(PendingQuery::All); });
+    connect(receivable, &QPushButton::clicked, this,
+            [this] { run_query(PendingQuery::Receivable); });
+    connect(payable, &QPushButton::clicked, this, [this] { run_query(PendingQuery::Payable); });
+    connect(show_settled_, &QCheckBox::clicked, this, [this] {
+        copy_out();
+        refresh_pending_list(form_, today_);
+        copy_in();
+    });
+    connect(search_, &QComboBox::activated, this, [this] { run_query(PendingQuery::Category); });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &PendingWindow::header_clicked);
+    connect(list_, &QTableView::doubleClicked, this, &PendingWindow::modify_current);
+    connect(list_, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->popup(list_->viewport()->mapToGlobal(pos)); });
+    connect(add_remind_, &QCheckBox::toggled, add_remind_date_, &QDateEdit::setEnabled);
+    connect(add_kind_, &QComboBox::activated, this, [this] {
+        copy_out();
+        choose_add_kind(form_, add_kind_->currentText());
+        copy_in();
+    });
+    connect(add_button, &QPushButton::clicked, this, &PendingWindow::add_clicked);
+    connect(add_amount_, &QLineEdit::returnPressed, add_button, &QPushButton::click);
+
+    copy_out();
+    load_pending_window(form_, today_);
+    copy_in();
+    add_amount_->setFocus();
+}
+
+void PendingWindow::copy_in() {
+    model_->reset();
+    ui::set_live_text(totals_, form_.totals_text);
+    ui::set_items(search_, form_.search_categories, form_.search_category);
+    ui::set_items(add_category_, form_.add_categories, form_.add_category, false);
+    ui::set_text(split_code_, form_.split_code_text);
+    add_kind_->setCurrentIndex(std::max(0, int(kPendingKinds.indexOf(form_.add_kind))));
+    ui::set_text(add_amount_, form_.add_amount_text);
+}
+
+void PendingWindow::copy_out() {
+    form_.query.show_settled = show_settled_->isChecked();
+    form_.days_text = days_->text();
+    form_.from = from_->date();
+    form_.to = to_->date();
+    form_.split_code_text = split_code_->text();
+    form_.search_category = search_->currentText();
+    form_.add_date = add_date_->date();
+    form_.add_remind = add_remind_->isChecked();
+    form_.add_remind_date = add_remind_date_->date();
+    form_.add_invoice = add_invoice_->text();
+    form_.add_kind = add_kind_->currentText();
+    form_.add_category = add_category_->currentText();
+    form_.add_amount_text = add_amount_->text();
+    form_.add_note = add_note_->text();
+}
+
+void PendingWindow::run_query(PendingQuery mode) {
+    copy_out();
+    choose_pending_query(form_, mode, today_);
+    copy_in();
+}
+
+void PendingWindow::header_clicked(int column) {
+    copy_out();
+    sort_pending_by(form_, column, today_);
+    copy_in();
+}
+
+void PendingWindow::add_clicked() {
+    copy_out();
+    add_pending_item(form_, today_);
+    copy_in();
+    add_amount_->setFocus();
+}
+
+std::vector<int> PendingWindow::selected_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int PendingWindow::current_row() const {
+    const QModelIndex current = list_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void PendingWindow::settle_selected() {
+    copy_out();
+    settle_items(form_, selected_rows(), QDateTime::currentDateTime(), today_);
+    copy_in();
+}
+
+void PendingWindow::cancel_selected() {
+    copy_out();
+    cancel_settlement(form_, selected_rows(), today_);
+    copy_in();
+}
+
+void PendingWindow::split_current() {
+    const auto id = open_split_window(form_, current_row());
+    if (!id) return;
+    SplitWindow split(*id, this);
+    split.set_today(today_);
+    if (split.exec() == QDialog::Accepted) {
+        copy_out();
+        refresh_pending_list(form_, today_);
+        copy_in();
+    }
+}
+
+void PendingWindow::show_related() {
+    copy_out();
+    show_related_splits(form_, current_row(), today_);
+    copy_in();
+}
+
+void PendingWindow::modify_current() {
+    const auto target = modify_pending(form_, current_row());
+    if (!target) return;
+    PendingEditWindow edit(*target, this);
+    if (edit.exec() == QDialog::Accepted) {
+        copy_out();
+        refresh_pending_list(form_, today_);
+        copy_in();
+    }
+}
+
+void PendingWindow::delete_selected() {
+    copy_out();
+    delete_pending_items(form_, selected_rows(), today_);
+    copy_in();
+}
+
+bool PendingWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a row modifies it, as a double click does; Delete deletes the selection; the
+    // menu key opens the context menu at the current row.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            modify_current();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            delete_selected();
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu) {
+            const QRect cell = list_->visualRect(list_->currentIndex());
+            menu_->popup(list_->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tw

@@ -1,0 +1,73 @@
+#pragma once
+#include <QDialog>
+
+#include "pending/pending_register.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace tw {
+
+class PendingTableModel;
+
+/// @brief The modal pending window "预结算管理": receivables and payables of the visible books
+/// with their queries and totals, the add group, and settlement from the list's menu.
+class PendingWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit PendingWindow(QWidget* parent = nullptr);
+
+    /// The day queries count from; tests set it.
+    void set_today(QDate today) { today_ = today; }
+    const PendingRegister& form() const { return form_; }
+    /// The list's context menu (its actions run on the current and selected rows).
+    QMenu* list_menu() const { return menu_; }
+
+    void settle_selected();
+    void cancel_selected();
+    void split_current();
+    void show_related();
+    void modify_current();
+    void delete_selected();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void copy_in();
+    void copy_out();
+    void run_query(PendingQuery mode);
+    void header_clicked(int column);
+    void add_clicked();
+    std::vector<int> selected_rows() const;
+    int current_row() const;
+
+    PendingRegister form_;
+    QDate today_;
+    PendingTableModel* model_ = nullptr;
+    QTableView* list_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QLabel* totals_ = nullptr;
+    QLineEdit* days_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLineEdit* split_code_ = nullptr;
+    QCheckBox* show_settled_ = nullptr;
+    QComboBox* search_ = nullptr;
+    QDateEdit* add_date_ = nullptr;
+    QCheckBox* add_remind_ = nullptr;
+    QDateEdit* add_remind_date_ = nullptr;
+    QLineEdit* add_invoice_ = nullptr;
+    QComboBox* add_kind_ = nullptr;
+    QComboBox* add_category_ = nullptr;
+    QLineEdit* add_amount_ = nullptr;
+    QLineEdit* add_note_ = nullptr;
+};
+
+}  // namespace tw

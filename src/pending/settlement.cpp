@@ -1,0 +1,265 @@
+#include "pending/settlement.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "books/app_state.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+// Keeps each statement well within the engine's limit of bound values.
+constexpr size_t kIdsPerStatement = 500;
+
+QString id_terms(size_t count) {
+    QStringList terms;
+    for (size_t i = 0; i < count; ++i) terms << QStringLiteral("id=?");
+    return terms.join(QStringLiteral(" or "));
+}
+
+// Runs `work` for each slice of `ids` with its "id=? or …" terms and values.
+Result for_each_chunk(const std::vector<qint64>& ids,
+                      const std::function<Result(const QString&, const QVariantList&)>& work) {
+    for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
+        const size_t n = std::min(kIdsPerStatement, ids.size() - at);
+        QVariantList chunk;
+        for (size_t i = at; i < at + n; ++i) chunk << ids[i];
+        if (Result r = work(id_terms(n), chunk); !r) return r;
+    }
+    return {};
+}
+
+// Text columns compare without Latin case, as the old engine did.
+QString fold(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+    return out;
+}
+
+QString match_key(const QString& book, const QString& side, qint64 amount, const QString& category,
+                  const QString& day) {
+    return fold(book) + u'\x1f' + side + u'\x1f' + QString::number(amount) + u'\x1f' +
+           fold(category) + u'\x1f' + day;
+}
+
+bool has_link_column(RecordStore& store, bool& table_exists) {
+    Query q(store, QStringLiteral("PRAGMA table_info(aa_quorvindel)"));
+    table_exists = false;
+    while (q.next()) {
+        table_exists = true;
+        if (q.text(1).compare(QStringLiteral("ddid"), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+// Entries settled before the link existed: each settled item takes the first unclaimed entry
+// with its side, amount, category, book and settlement day.
+Result link_old_settlements(RecordStore& store) {
+    QHash<QString, std::deque<qint64>> waiting;
+    {
+        Query items(store, QStringLiteral("select id,name,lb,qqqq,lc,ttime2 from dd_quorvindel "
+                                          "where yn<>'no' order by id"));
+        if (!items.ok()) return {};  // no pending items yet
+        while (items.next())
+            waiting[match_key(items.text(1), settlement_side(items.text(2)),
+                              to_currency(items.real(3)), items.text(4), items.text(5).left(10))]
+                .push_back(items.integer(0));
+        if (Result r = items.status(); !r) return r;
+    }
+    if (waiting.isEmpty()) return {};
+    std::vector<std::pair<qint64, qint64>> links;  // entry, item
+    {
+        Query entries(store, QStringLiteral("select id,name,fl,qqqq,lc,substr(ttime,1,10) from "
+                                            "aa_quorvindel order by id"));
+        while (entries.next()) {
+            auto it = waiting.find(match_key(entries.text(1), entries.text(2),
+                                             to_currency(entries.real(3)), entries.text(4),
+                                             entries.text(5)));
+            if (it == waiting.end() || it->empty()) continue;
+            links.emplace_back(entries.integer(0), it->front());
+            it->pop_front();
+        }
+        if (Result r = entries.status(); !r) return r;
+    }
+    for (const auto& [entry, item] : links)
+        if (Result r = store.execute(QStringLiteral("update aa_quorvindel set ddid=? where id=?"),
+                                     {item, entry});
+            !r)
+            return r;
+    return {};
+}
+
+struct ItemState {
+    qint64 id = 0;
+    bool own = false;
+    bool settled = false;
+    QString kind;
+    double amount = 0;
+    QString category;
+    QString note;
+};
+
+// The items `ids` as stored; fails with the shared-row text when one is not the book's own.
+Result read_items(RecordStore& store, const std::vector<qint64>& ids, std::vector<ItemState>& out,
+                  bool& refused_shared) {
+    const QString book = app_state().book_name;
+    Result r = for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) -> Result {
+        Query q(
+            store,
+            QStringLiteral("select id,name=?,yn,lb,qqqq,lc,bs from dd_quorvindel where ") + terms,
+            QVariantList{book} + chunk);
+        while (q.next()) {
+            ItemState s;
+            s.id = q.integer(0);
+            s.own = q.integer(1) != 0;
+            s.settled = q.text(2) != QStringLiteral("no");
+            s.kind = q.text(3);
+            s.amount = q.real(4);
+            s.category = q.text(5);
+            s.note = q.text(6);
+            out.push_back(std::move(s));
+        }
+        return q.status();
+    });
+    if (!r) return r;
+    for (const ItemState& s : out) {
+        if (!s.own) {
+            refused_shared = true;
+            return Result::failure(kSharedPendingText);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result step_settlement_link() {
+    RecordStore store;
+    if (Result r = store.connect(); !r) return r;
+    bool table_exists = false;
+    if (has_link_column(store, table_exists) || !table_exists) return {};
+    return in_transaction(store, [&]() -> Result {
+        if (Result r =
+                store.execute(QStringLiteral("alter table aa_quorvindel add column ddid INTEGER"));
+            !r)
+            return r;
+        return link_old_settlements(store);
+    });
+}
+
+QString settlement_side(const QString& kind) {
+    return kind == kReceivable ? QStringLiteral("收入") : QStringLiteral("支出");
+}
+
+QString split_marker(const QString& code) { return kSplitMarkerStart + code + kSplitMarkerEnd; }
+
+std::optional<qint64> find_settlement_entry(RecordStore& store, qint64 item_id) {
+    Query q(store,
+            QStringLiteral("select id from aa_quorvindel where ddid=? and name=? order by id "
+                           "limit 1"),
+            {item_id, app_state().book_name});
+    if (q.next()) return q.integer(0);
+    return std::nullopt;
+}
+
+Result write_settlement_entry(RecordStore& store, qint64 item_id, const QString& kind,
+                              double amount, const QString& category, const QString& note,
+                              const QDateTime& now) {
+    if (!std::isfinite(amount) || std::fabs(amount) > kMaxCurrency)
+        return Result::failure(QStringLiteral("金额超出范围。"));
+    return store.execute(QStringLiteral("insert into aa_quorvindel (fl,qqqq,ttime,bs,name,lc,ddid) "
+                                        "values (?,?,?,?,?,?,?)"),
+                         {settlement_side(kind), to_currency(amount), stored_time_text(now), note,
+                          app_state().book_name, category, item_id});
+}
+
+PendingChange settle_pending(RecordStore& store, const std::vector<qint64>& ids,
+                             const QDateTime& now) {
+    PendingChange out;
+    out.result = in_transaction(store, [&]() -> Result {
+        std::vector<ItemState> items;
+        if (Result r = read_items(store, ids, items, out.refused_shared); !r) return r;
+        std::vector<qint64> settled;
+        for (const ItemState& s : items) {
+            if (s.settled) continue;
+            if (Result r =
+                    write_settlement_entry(store, s.id, s.kind, s.amount, s.category, s.note, now);
+                !r)
+                return r;
+            settled.push_back(s.id);
+        }
+        out.changed = int(settled.size());
+        const QString when = stored_time_text(now);
+        return for_each_chunk(settled, [&](const QString& terms, const QVariantList& chunk) {
+            return store.execute(
+                QStringLiteral("update dd_quorvindel set yn='yes',ttime2=?,ynbx='no' where ") +
+                    terms,
+                QVariantList{when} + chunk);
+        });
+    });
+    if (!out.result) out.changed = 0;
+    return out;
+}
+
+PendingChange cancel_pending(RecordStore& store, const std::vector<qint64>& ids) {
+    PendingChange out;
+    out.result = in_transaction(store, [&]() -> Result {
+        std::vector<ItemState> items;
+        if (Result r = read_items(store, ids, items, out.refused_shared); !r) return r;
+        std::vector<qint64> settled, entries;
+        for (const ItemState& s : items) {
+            if (!s.settled) continue;
+            settled.push_back(s.id);
+            if (auto entry = find_settlement_entry(store, s.id)) entries.push_back(*entry);
+        }
+        out.changed = int(settled.size());
+        if (Result r = for_each_chunk(
+                entries,
+                [&](const QString& terms, const QVariantList& chunk) {
+                    return store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms,
+                                         chunk);
+                });
+            !r)
+            return r;
+        return for_each_chunk(settled, [&](const QString& terms, const QVariantList& chunk) {
+            return store.execute(QStringLiteral("update dd_quorvindel set yn='no' where ") + terms,
+                                 chunk);
+        });
+    });
+    if (!out.result) out.changed = 0;
+    return out;
+}
+
+PendingChange delete_pending(RecordStore& store, const std::vector<qint64>& ids) {
+    PendingChange out;
+    out.result = in_transaction(store, [&]() -> Result {
+        std::vector<ItemState> items;
+        if (Result r = read_items(store, ids, items, out.refused_shared); !r) return r;
+        std::vector<qint64> all, entries;
+        for (const ItemState& s : items) {
+            all.push_back(s.id);
+            if (!s.settled) continue;
+            if (auto entry = find_settlement_entry(store, s.id)) entries.push_back(*entry);
+        }
+        out.changed = int(all.size());
+        auto remove = [&](const QString& table, const std::vector<qint64>& which) {
+            return for_each_chunk(which, [&](const QString& terms, const QVariantList& chunk) {
+                return store.execute(
+                    QStringLiteral("delete from ") + table + QStringLiteral(" where ") + terms,
+                    chunk);
+            });
+        };
+        if (Result r = remove(QStringLiteral("aa_quorvindel"), entries); !r) return r;
+        return remove(QStringLiteral("dd_quorvindel"), all);
+    });
+    if (!out.result) out.changed = 0;
+    return out;
+}
+
+}  // namespace tw

@@ -1,0 +1,135 @@
+#include "pending/split_settlement.h"
+
+#include "books/app_state.h"
+#include "pending/pending_register.h"
+#include "pending/settlement.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace tw {
+
+bool load_split_window(SplitForm& form, qint64 id) {
+    form.id = id;
+    RecordStore store;
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return false;
+    }
+    RecordSet rs;
+    rs.bind(store);
+    if (!rs.open(QStringLiteral("dd_quorvindel where id=?"), {id}) || rs.eof()) return false;
+    const QString kind = rs.text(QStringLiteral("lb"));
+    form.kind = kPendingKinds.first();
+    for (const QString& k : kPendingKinds) {
+        if (k.startsWith(kind)) {
+            form.kind = k;
+            break;
+        }
+    }
+    form.total_text = number_text(rs.number(QStringLiteral("qqqq")));
+    form.remainder_text = form.total_text;
+    form.invoice = rs.text(QStringLiteral("fp"));
+    form.category = rs.text(QStringLiteral("lc"));
+    form.note = rs.text(QStringLiteral("bs"));
+    if (!form.note.contains(QStringLiteral("分摊结算代号")))
+        form.note += split_marker(QString::number(id));
+    return true;
+}
+
+void update_remainder(SplitForm& form) {
+    form.remainder_text =
+        number_text(read_number_text(form.total_text) - read_number_text(form.part_text));
+}
+
+SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
+    const double remainder = read_number_text(form.remainder_text);
+    if (remainder < -kSplitTolerance) {
+        messenger().show(QStringLiteral("余额不足"), kErrorTitle);
+        return SplitOutcome::Stay;
+    }
+    if (form.part_text.trimmed().isEmpty()) {
+        messenger().show(QStringLiteral("金额不能为空！"));
+        return SplitOutcome::Stay;
+    }
+    bool is_number = false;
+    const double part = read_number_text(form.part_text, &is_number);
+    if (!is_number) {
+        messenger().show(QStringLiteral("金额必须是数字！"));
+        return SplitOutcome::Stay;
+    }
+    RecordStore store;
+    if (!store.connect()) {
+        messenger().show(kDbErrorText);
+        return SplitOutcome::Stay;
+    }
+    const bool partial = remainder > kSplitTolerance;
+    const QString book = app_state().book_name;
+    QString refusal;
+    const Result done = in_transaction(store, [&]() -> Result {
+        Query item(store, QStringLiteral("select name=?,yn from dd_quorvindel where id=?"),
+                   {book, form.id});
+        if (!item.next()) {
+            if (Result r = item.status(); !r) return r;
+            refusal = QStringLiteral("该预结算帐目已经不存在！");
+        } else if (item.integer(0) == 0) {
+            refusal = kSharedPendingText;
+        } else if (item.text(1) != QStringLiteral("no")) {
+            refusal = QStringLiteral("该记录已结算过，不能再分摊结算");
+        }
+        if (!refusal.isEmpty()) return Result::failure(refusal);
+
+        if (!partial) {
+            if (Result r = write_settlement_entry(store, form.id, form.kind, part, form.category,
+                                                  form.note, now);
+                !r)
+                return r;
+            return store.execute(QStringLiteral("update dd_quorvindel set yn='yes',ttime2=?,"
+                                                "ynbx='no' where id=?"),
+                                 {stored_time_text(now), form.id});
+        }
+        RecordSet rs;
+        rs.bind(store);
+        if (Result r = rs.open(QStringLiteral("dd_quorvindel where 1=0")); !r) return r;
+        rs.add_new();
+        rs.write_text(QStringLiteral("ttime1"), stored_date_text(form.date));
+        rs.write_text(QStringLiteral("ttime2"), stored_date_text(form.date));
+        rs.write_text(QStringLiteral("lb"), form.kind);
+        rs.write_number(QStringLiteral("qqqq"), part);
+        rs.write_text(QStringLiteral("yn"), QStringLiteral("yes"));
+        rs.write_text(QStringLiteral("bs"), form.note);
+        rs.write_text(QStringLiteral("name"), book);
+        rs.write_text(QStringLiteral("fp"), form.invoice);
+        rs.write_text(QStringLiteral("lc"), form.category);
+        if (Result r = rs.update(); !r) return r;
+        const qint64 part_id = store.last_insert_id();
+        if (Result r = write_settlement_entry(store, part_id, form.kind, part, form.category,
+                                              form.note, now);
+            !r)
+            return r;
+        if (!rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id}) || rs.eof())
+            return Result::failure(rs.last_error());
+        rs.write_text(QStringLiteral("lb"), form.kind);
+        rs.write_number(QStringLiteral("qqqq"), remainder);
+        rs.write_text(QStringLiteral("bs"), form.note);
+        rs.write_text(QStringLiteral("ynbx"), QStringLiteral("no"));
+        return rs.update();
+    });
+    if (!refusal.isEmpty()) {
+        messenger().show(refusal, kErrorTitle);
+        return SplitOutcome::Stay;
+    }
+    if (!done) {
+        show_failure(QStringLiteral("分摊失败！"), done);
+        return SplitOutcome::Stay;
+    }
+    if (partial) {
+        messenger().show(QStringLiteral("分摊成功！"),
+                         QStringLiteral("恭喜") + QString::number(form.id));
+        return SplitOutcome::Split;
+    }
+    messenger().show(QStringLiteral("结算成功！"), QStringLiteral("恭喜"));
+    return SplitOutcome::Settled;
+}
+
+}  // namespace tw

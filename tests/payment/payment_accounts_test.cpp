@@ -1,0 +1,256 @@
+#include "payment/payment_accounts.h"
+
+#include <gtest/gtest.h>
+
+#include "books/app_state.h"
+#include "ledger/entry_form.h"
+#include "ledger/ledger_refresh.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/startup.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+namespace {
+
+class PaymentAccountsTest : public ::testing::Test {
+  protected:
+    test::TempHome home;
+    test::RecordingMessenger messages;
+    RecordStore store;
+    AccountForm form;
+    int ledger_refreshes = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(run_startup(store).store_open);
+        step_category_order();
+        ASSERT_TRUE(store.connect());
+        app_state().book_name = "家";
+        app_state().visible_books = {"朋友"};
+        set_ledger_refresh([this] { ++ledger_refreshes; });
+    }
+    void TearDown() override { set_ledger_refresh({}); }
+
+    qint64 add_account(const QString& name, double balance, const QString& book = "家") {
+        EXPECT_TRUE(
+            store.execute("insert into xyk_quorvindel (kname,qqqq,name,bs) values (?,?,?,'')",
+                          {name, balance, book}));
+        return store.last_insert_id();
+    }
+    double balance(const QString& name, const QString& book = "家") {
+        Query q(store, "select qqqq from xyk_quorvindel where kname=? and name=?", {name, book});
+        return q.next() ? q.real(0) : -999999;
+    }
+    QStringList listed() const {
+        QStringList names;
+        for (const AccountRow& r : form.rows) names << r.name;
+        return names;
+    }
+};
+
+TEST_F(PaymentAccountsTest, ListsTheBooksOwnAccountsWithTheirTotal) {
+    EXPECT_EQ(form.total_text, "0.0");
+    add_account("工资卡", 1500.5);
+    add_account("信用卡", -200);
+    add_account("朋友的卡", 99, "朋友");  // accounts are never shared
+    ASSERT_TRUE(refresh_accounts(form));
+    EXPECT_EQ(listed(), (QStringList{"信用卡", "工资卡"}));
+    EXPECT_EQ(form.total_text, "￥： 1300.5");
+    EXPECT_EQ(form.from_items, (QStringList{"现金", "信用卡", "工资卡"}));
+    EXPECT_EQ(form.from, "现金");
+    EXPECT_EQ(form.to_items, (QStringList{"信用卡", "工资卡"}));
+    EXPECT_EQ(form.to, "信用卡");
+}
+
+TEST_F(PaymentAccountsTest, TransfersMoveBothSidesOrOnlyTheAccountSide) {
+    struct Case {
+        QString from, to, amount;
+        double card, credit;
+    } cases[] = {
+        {"工资卡", "信用卡", "300", 1200.5, 100},
+        {"现金", "信用卡", "300", 1500.5, 100},
+        {"工资卡", "现金", "300元", 1200.5, -200},
+        {"信用卡", "工资卡", "0.1", 1500.6, -200.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toStdString() + "→" + c.to.toStdString());
+        ASSERT_TRUE(store.execute("delete from xyk_quorvindel"));
+        add_account("工资卡", 1500.5);
+        add_account("信用卡", -200);
+        ASSERT_TRUE(refresh_accounts(form));
+        form.from = c.from;
+        fill_transfer_targets(form);
+        form.to = c.to;
+        form.transfer_text = c.amount;
+        ASSERT_TRUE(transfer(form));
+        EXPECT_EQ(messages.shown.back().text, "转帐成功！");
+        EXPECT_EQ(messages.shown.back().title, "恭喜：");
+        EXPECT_DOUBLE_EQ(balance("工资卡"), c.card);
+        EXPECT_DOUBLE_EQ(balance("信用卡"), c.credit);
+        EXPECT_EQ(form.from, "现金");  // the window is refreshed
+    }
+    Query entries(store, "select count(*) from aa_quorvindel");
+    ASSERT_TRUE(entries.next());
+    EXPECT_EQ(entries.integer(0), 0);  // a transfer is no income or expense
+}
+
+TEST_F(PaymentAccountsTest, TransfersThatAreNotAcceptedMoveNothing) {
+    add_account("工资卡", 100);
+    add_account("信用卡", 50);
+    ASSERT_TRUE(refresh_accounts(form));
+    form.from = "工资卡";
+    fill_transfer_targets(form);
+    form.to = "信用卡";
+    struct Case {
+        QString amount;
+        QString from, to;
+        QString text;
+    } cases[] = {
+        {"0", "工资卡", "信用卡", "转帐金额必须是大于0的数字！"},
+        {"-5", "工资卡", "信用卡", "转帐金额必须是大于0的数字！"},
+        {"三百", "工资卡", "信用卡", "转帐金额必须是大于0的数字！"},
+        {"", "工资卡", "信用卡", "转帐金额必须是大于0的数字！"},
+        {"1e999", "工资卡", "信用卡", "转帐金额必须是大于0的数字！"},
+        {"5", "工资卡", "", "请选择转出和转入的帐户！"},
+        {"5", "工资卡", "工资卡", "不能在同一个帐户之间转帐！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        form.transfer_text = c.amount;
+        form.from = c.from;
+        form.to = c.to;
+        EXPECT_FALSE(transfer(form));
+        EXPECT_EQ(messages.last(), c.text);
+        EXPECT_EQ(messages.shown.back().title, "错误");
+        EXPECT_EQ(balance("工资卡"), 100);
+        EXPECT_EQ(balance("信用卡"), 50);
+    }
+}
+
+// Source and target always differ: "到：" never offers the account chosen in "从：".
+TEST_F(PaymentAccountsTest, TargetsNeverHoldTheSource) {
+    add_account("工资卡", 1);
+    add_account("信用卡", 2);
+    add_account("ABC卡", 3);
+    for (int refresh = 0; refresh < 3; ++refresh) ASSERT_TRUE(refresh_accounts(form));
+    EXPECT_EQ(form.to_items, (QStringList{"ABC卡", "信用卡", "工资卡"}));
+    const QStringList sources = form.from_items;
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        form.from = source;
+        fill_transfer_targets(form);
+        EXPECT_FALSE(form.to_items.contains(source));
+        EXPECT_EQ(form.to_items.size(), 3);  // cash or the others, each once
+        EXPECT_EQ(form.to_items.contains("现金"), source != "现金");
+    }
+    form.from = "信用卡";
+    fill_transfer_targets(form);
+    EXPECT_EQ(form.to_items, (QStringList{"现金", "ABC卡", "工资卡"}));
+    form.from = "abc卡";  // names compare without Latin case
+    fill_transfer_targets(form);
+    EXPECT_FALSE(form.to_items.contains("ABC卡"));
+}
+
+TEST_F(PaymentAccountsTest, SavingChecksTheNameAndKeepsTheBalanceWhenModifying) {
+    add_account("ABC卡", 5);
+    add_account("工资卡", 5, "朋友");  // another book may use the name
+    ASSERT_TRUE(refresh_accounts(form));
+    struct Case {
+        QString name, amount;
+        QString text;
+    } refused[] = {
+        {"", "1", "帐户名称不能为空！"},
+        {"abc卡", "1", "该名称已经存在！"},
+        {"现金", "1", "“现金”不是帐户，不能用作帐户名称！"},
+        {"新卡", "", "金额不能为空！"},
+        {"新卡", "一百", "金额必须是数字！"},
+        {"新卡", "1", "保存失败！\n原因：内容太长：最多255个字符。"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text.toStdString());
+        form.name_text = c.text.startsWith("保存失败") ? QString(256, u'长') : c.name;
+        form.amount_text = c.amount;
+        EXPECT_FALSE(save_account(form));
+        EXPECT_EQ(messages.last(), c.text);
+        EXPECT_EQ(form.rows.size(), 1u);
+    }
+    form.name_text = "工资卡";
+    form.amount_text = "0.1";
+    form.note_text = "发工资";
+    ASSERT_TRUE(save_account(form));
+    EXPECT_EQ(messages.shown.back().text, "操作成功!");
+    EXPECT_EQ(messages.shown.back().title, "恭喜");
+    EXPECT_EQ(ledger_refreshes, 1);
+    ASSERT_TRUE(store.execute(
+        "update xyk_quorvindel set qqqq=qqqq+0.2 where kname='工资卡' and name='家'"));
+    ASSERT_TRUE(refresh_accounts(form));
+
+    ASSERT_TRUE(modify_account(form, 0));
+    EXPECT_EQ(form.button_caption(), "修  改");
+    EXPECT_FALSE(form.amount_enabled);
+    EXPECT_EQ(form.name_text, "工资卡");
+    EXPECT_EQ(form.note_text, "发工资");
+    form.name_text = "ABC卡";
+    EXPECT_FALSE(save_account(form));
+    EXPECT_EQ(messages.last(), "该名称已经存在！");
+    EXPECT_TRUE(form.modify);  // the window keeps its state
+    form.name_text = "工资卡2";
+    ASSERT_TRUE(save_account(form));
+    EXPECT_EQ(balance("工资卡2"), 0.1 + 0.2);  // the stored double, not the shown text
+    EXPECT_EQ(form.button_caption(), "添  加");
+    EXPECT_TRUE(form.amount_enabled);
+    form.name_text = "零钱";
+    form.amount_text = "3";
+    ASSERT_TRUE(save_account(form));  // a further save adds
+    EXPECT_EQ(form.rows.size(), 3u);
+
+    EXPECT_FALSE(modify_account(form, -1));
+    EXPECT_EQ(messages.shown.back().text, "未选择要修改的记录");
+    EXPECT_EQ(messages.shown.back().title, "错误：");
+    new_account(form);
+    EXPECT_TRUE(form.name_text.isEmpty());
+    EXPECT_TRUE(form.amount_enabled);
+}
+
+TEST_F(PaymentAccountsTest, DeletingTheSelectedAccounts) {
+    add_account("A", 1);
+    add_account("B", 2);
+    add_account("C", 3);
+    ASSERT_TRUE(refresh_accounts(form));
+    EXPECT_FALSE(delete_accounts(form, {}));
+    EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
+    EXPECT_EQ(form.rows.size(), 3u);
+    ASSERT_TRUE(delete_accounts(form, {0, 2}));
+    EXPECT_EQ(listed(), QStringList{"B"});
+    EXPECT_TRUE(messages.asked.empty());
+}
+
+// The entry form's "+" beside the payment box: back from the account window, the form offers
+// the new account and keeps the method, category, amount and note chosen before.
+TEST_F(PaymentAccountsTest, EntryFormOffersAnAccountAddedFromIt) {
+    add_account("工资卡", 10);
+    ASSERT_TRUE(store.execute(
+        "insert into bb_quorvindel (flname,fllc,name,px) values ('餐饮','支出','家',1)"));
+    app_state().selected_record_id = 0;
+    EntryForm entry;
+    load_entry_form(entry);
+    entry.payment_method = "工资卡";
+    entry.amount_text = "30";
+    entry.note = "午饭";
+
+    ASSERT_TRUE(refresh_accounts(form));
+    form.name_text = "信用卡";
+    form.amount_text = "0";
+    ASSERT_TRUE(save_account(form));
+
+    refill_entry_choices(entry);
+    EXPECT_EQ(entry.payment_methods, (QStringList{"现金", "信用卡", "工资卡"}));
+    EXPECT_EQ(entry.payment_method, "工资卡");
+    EXPECT_EQ(entry.category, "餐饮");
+    EXPECT_EQ(entry.amount_text, "30");
+    EXPECT_EQ(entry.note, "午饭");
+    EXPECT_EQ(app_state().selected_record_id, 0);  // the form stays in add mode
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include "pending/pending_register.h"
+
+#include "pending/pending_edit.h"
+#include "pending_fixture.h"
+#include "store/text.h"
+
+using namespace tw;
+
+namespace {
+
+const QDate kToday(2024, 4, 5);
+
+class PendingRegisterTest : public test::PendingFixture {
+  protected:
+    PendingRegister form;
+
+    std::set<qint64> listed() const {
+        std::set<qint64> ids;
+        for (int r = 0; r < form.list.row_count(); ++r) ids.insert(form.list.id(r));
+        return ids;
+    }
+    std::vector<qint64> listed_in_order() const {
+        std::vector<qint64> ids;
+        for (int r = 0; r < form.list.row_count(); ++r) ids.push_back(form.list.id(r));
+        return ids;
+    }
+    int row_of(qint64 id) const {
+        for (int r = 0; r < form.list.row_count(); ++r)
+            if (form.list.id(r) == id) return r;
+        return -1;
+    }
+};
+
+TEST_F(PendingRegisterTest, QueriesListTheVisibleBooksWithExactTotals) {
+    const qint64 a =
+        add_item({.amount = 10.5, .category = "工资", .registered = "2024-03-01 00:00:00"});
+    const qint64 b =
+        add_item({.amount = 0.7, .category = "奖金", .registered = "2024-03-10 12:00:00"});
+    const qint64 c = add_item(
+        {.kind = "应付", .amount = 3, .category = "房租", .registered = "2024-03-20 00:00:00"});
+    const qint64 d = add_item({.kind = "应付",
+                               .amount = 5,
+                               .category = "房租",
+                               .settled = "yes",
+                               .registered = "2024-02-01 00:00:00",
+                               .settled_on = "2024-04-01 00:00:00"});
+    const qint64 e = add_item({.amount = 7,
+                               .category = "工资",
+                               .settled = "yes",
+                               .registered = "2024-03-05 00:00:00",
+                               .settled_on = "2024-03-06 00:00:00",
+                               .book = "朋友"});
+    const qint64 marked = add_item({.kind = "应付",
+                                    .amount = 1,
+                                    .note = "x（分摊结算代号：12'\"%）",
+                                    .registered = "2023-01-01 00:00:00"});
+    add_item({.amount = 100,
+              .category = "工资",
+              .registered = "2024-03-02 00:00:00",
+              .book = "外人"});  // a book that shares nothing with 家
+
+    struct Case {
+        PendingQuery mode;
+        bool show_settled;
+        std::set<qint64> ids;
+        QString totals;
+    } cases[] = {
+        {PendingQuery::All, false, {a, b, c, marked}, "所有-总应收：11.2元，总应付：4元"},
+        {PendingQuery::All, true, {a, b, c, d, e, marked}, "所有-总应收：18.2元，总应付：9元"},
+        {PendingQuery::Receivable, false, {a, b}, "应收-总应收：11.2元，总应付：0元"},
+        {PendingQuery::Payable, true, {c, d, marked}, "应付-总应收：0元，总应付：9元"},
+        // Up to and including midnight after the last day, registered or settled, either state.
+        {PendingQuery::DateRange,
+         false,
+         {a, b, c, d, e},
+         "2024年3月1日到2024年3月31日-总应收：18.2元，总应付：8元"},
+        {PendingQuery::Category, false, {a, e}, "工资-总应收：17.5元，总应付：0元"},
+        {PendingQuery::SplitCode,
+         false,
+         {marked},
+         "分摊结算代号为：12'\"%-总应收：0元，总应付：1元"},
+    };
+    form.from = QDate(2024, 3, 1);
+    form.to = QDate(2024, 3, 31);
+    form.search_category = "工资";
+    form.split_code_text = "12'\"%";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totals.toStdString());
+        form.query.show_settled = c.show_settled;
+        ASSERT_TRUE(choose_pending_query(form, c.mode, kToday));
+        EXPECT_EQ(listed(), c.ids);
+        EXPECT_EQ(form.totals_text, c.totals);
+    }
+    // A code is matched as it stands: "%" is no wildcard.
+    form.split_code_text = "%";
+    ASSERT_TRUE(choose_pending_query(form, PendingQuery::SplitCode, kToday));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_GT(ledger_refreshes, 0);  // every refresh asks the main list to follow
+}
+
+TEST_F(PendingRegisterTest, DaysBoxCountsBackFromToday) {
+    auto at = [](int days_back) {
+        return stored_time_text(QDateTime(kToday.addDays(-days_back), QTime(18, 0)));
+    };
+    const qint64 today = add_item({.amount = 1, .registered = at(0)});
+    const qint64 six = add_item({.amount = 1, .registered = at(6)});
+    const qint64 seven = add_item({.amount = 1, .registered = at(7)});
+    const qint64 settled_today =
+        add_item({.amount = 1, .settled = "yes", .registered = at(40), .settled_on = at(0)});
+    struct Case {
+        QString days;
+        std::set<qint64> ids;
+    } cases[] = {
+        {"1", {today, settled_today}},
+        {"7", {today, six, settled_today}},
+        {"7.9", {today, six, settled_today}},        // the fraction is dropped
+        {"８", {today, six, seven, settled_today}},  // full-width digits read as numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days.toStdString());
+        form.days_text = c.days;
+        ASSERT_TRUE(choose_pending_query(form, PendingQuery::RecentDays, kToday));
+        EXPECT_EQ(listed(), c.ids);
+        EXPECT_TRUE(form.totals_text.startsWith(c.days + "天内的帐目-"));
+    }
+    // A days box without a number is refused; the list stays on the last query.
+    for (const QString bad : {"七天", ""}) {
+        form.days_text = bad;
+        EXPECT_FALSE(choose_pending_query(form, PendingQuery::RecentDays, kToday));
+        EXPECT_EQ(messages.last(), "天数必须是数字！");
+        EXPECT_EQ(form.query.days_text, "８");
+        EXPECT_EQ(listed().size(), 4u);
+    }
+}
+
+TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
+    const qint64 r1 = add_item({.amount = 5, .registered = "2024-03-01 00:00:00"});
+    const qint64 r2 = add_item({.amount = 50, .registered = "2024-03-03 00:00:00"});
+    const qint64 p1 = add_item({.kind = "应付", .amount = 1, .registered = "2024-03-02 00:00:00"});
+    const qint64 p2 = add_item({.kind = "应付", .amount = 80, .registered = "2024-03-04 00:00:00"});
+    load_pending_window(form, kToday);
+    EXPECT_EQ(app_state().sort_column, 0);
+    EXPECT_EQ(listed_in_order(), (std::vector<qint64>{p2, r2, p1, r1}));  // newest first
+    EXPECT_EQ(form.titles[0], "登记日期 ↓");
+
+    sort_pending_by(form, kPendingReceivable, kToday);
+    EXPECT_EQ(listed_in_order(), (std::vector<qint64>{r2, r1, p2, p1}));
+    EXPECT_EQ(form.titles[kPendingReceivable], "应收 ↓");
+    EXPECT_EQ(form.titles[0], "登记日期");
+    sort_pending_by(form, kPendingReceivable, kToday);
+    EXPECT_EQ(listed_in_order(), (std::vector<qint64>{r1, r2, p1, p2}));
+    EXPECT_EQ(form.titles[kPendingReceivable], "应收 ↑");
+    sort_pending_by(form, kPendingPayable, kToday);
+    EXPECT_EQ(listed_in_order(), (std::vector<qint64>{p2, p1, r2, r1}));
+
+    // The window opens sorted by 登记日期, newest first, whatever was chosen before.
+    PendingRegister again;
+    load_pending_window(again, kToday);
+    EXPECT_EQ(app_state().sort_column, 0);
+    EXPECT_FALSE(app_state().sort_ascending);
+}
+
+TEST_F(PendingRegisterTest, CellsShowDatesStatusAndTheAmountColumn) {
+    const qint64 due = add_item({.amount = 12.5,
+                                 .category = "工资",
+                                 .registered = "2024-03-01 08:00:00",
+                                 .reminder = "2024-03-05 00:00:00",
+                                 .invoice = "F-7"});
+    const qint64 quiet =
+        add_item({.kind = "其他", .amount = 3, .registered = "2024-03-02 00:00:00"});
+    const qint64 settled = add_item({.amount = 4,
+                                     .settled = "yes",
+                                     .registered = "2024-03-03 00:00:00",
+                                     .settled_on = "2024-03-04 09:00:00",
+                                     .reminder = "2024-03-09 00:00:00"});
+    form.query.show_settled = true;
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
+    struct Case {
+        qint64 id;
+        QStringList cells;
+    } cases[] = {
+        {due,
+         {"2024年3月1日", "", "2024年3月5日", "工资", "F-7", "12.5", "", "×未结算", "",
+          QString::number(due)}},
+        {quiet, {"2024年3月2日", "", "", "", "", "", "3", "×未结算", "", QString::number(quiet)}},
+        {settled,
+         {"2024年3月3日", "2024年3月4日", "", "", "", "4", "", "√已结算", "",
+          QString::number(settled)}},
+    };
+    for (const Case& c : cases) {
+        QStringList cells;
+        for (int col = 0; col < kPendingColumnCount; ++col)
+            cells << form.list.cell_text(row_of(c.id), col);
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
+TEST_F(PendingRegisterTest, AddingChecksTheAmountAndStoresTheForm) {
+    add_category("工资", "收入", 2);
+    add_category("奖金", "收入", 1);
+    add_category("房租", "支出", 1);
+    add_category("朋友的", "收入", 0, "朋友");  // not offered: the add group is the book's own
+    load_pending_window(form, kToday);
+    EXPECT_EQ(form.add_categories, (QStringList{"奖金", "工资"}));
+    EXPECT_EQ(form.search_categories, (QStringList{"奖金", "房租", "工资"}));
+    choose_add_kind(form, "应付");
+    EXPECT_EQ(form.add_categories, QStringList{"房租"});
+    EXPECT_EQ(form.add_category, "房租");
+
+    form.add_date = QDate(2024, 3, 8);
+    form.add_remind_date = QDate(2024, 4, 1);
+    form.add_invoice = "F-9";
+    form.add_note = "借给小王";
+    struct Case {
+        QString amount;
+        QString message;
+        int items;
+    } cases[] = {
+        {"", "金额不能为空！", 0},
+        {"一千", "金额必须是数字！", 0},
+        {"1000元", "添加成功！", 1},
+    };
+    for (const Case& c : cases) {
+        form.add_amount_text = c.amount;
+        EXPECT_EQ(add_pending_item(form, kToday), c.items == 1);
+        EXPECT_EQ(messages.shown.front().text, c.message);
+        EXPECT_EQ(count("dd_quorvindel"), c.items);
+        messages.shown.clear();
+    }
+    Query q(store, "select name,lb,qqqq,yn,bs,ttime1,ttime3,ynbx,fp,lc,ttime2 from dd_quorvindel");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), "家");
+    EXPECT_EQ(q.text(1), "应付");
+    EXPECT_EQ(q.real(2), 1000);
+    EXPECT_EQ(q.text(3), "no");
+    EXPECT_EQ(q.text(4), "借给小王");
+    EXPECT_EQ(q.text(5), "2024-03-08 00:00:00");
+    EXPECT_EQ(q.text(6), "2024-04-01 00:00:00");  // written even without a reminder
+    EXPECT_EQ(q.text(7), "no");
+    EXPECT_EQ(q.text(8), "F-9");
+    EXPECT_EQ(q.text(9), "房租");
+    EXPECT_TRUE(q.is_null(10));
+    EXPECT_EQ(form.list.row_count(), 1);
+    EXPECT_EQ(form.add_amount_text, "1000元");  // the form keeps its contents
+}
+
+// ---------------------------------------------------------------- the edit window
+
+TEST_F(PendingRegisterTest, EditingAPayableKeepsWhatWasTyped) {
+    add_category("工资", "收入", 1);
+    add_category("房租", "支出", 2);
+    add_category("房贷", "支出", 1);
+    const qint64 item = add_item({.kind = "应付",
+                                  .amount = 1000,
+                                  .category = "房租",
+                                  .note = "三月",
+                                  .registered = "2024-03-01 00:00:00",
+                                  .reminder = "2024-04-01 00:00:00",
+                                  .invoice = "F-1"});
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
+    const auto target = modify_pending(form, row_of(item));
+    ASSERT_TRUE(target);
+    PendingEditForm edit;
+    edit.id = target->id;
+    edit.status = target->status;
+    load_pending_for_edit(edit);
+    EXPECT_EQ(edit.title, "预结算修改");
+    EXPECT_TRUE(edit.save_enabled);
+    EXPECT_EQ(edit.kind, "应付");
+    EXPECT_EQ(edit.categories, (QStringList{"房贷", "房租"}));
+    EXPECT_EQ(edit.category, "房租");
+    EXPECT_TRUE(edit.remind);
+    EXPECT_EQ(edit.remind_date, QDate(2024, 4, 1));
+    EXPECT_EQ(edit.registered, QDate(2024, 3, 1));
+    EXPECT_EQ(edit.amount_text, "1000");
+    EXPECT_EQ(edit.invoice, "F-1");
+
+    edit.amount_text = "1200";
+    edit.note = "三月和四月";
+    choose_edit_kind(edit, "应收");
+    EXPECT_EQ(edit.categories, QStringList{"工资"});
+    EXPECT_EQ(edit.category, "");  // nothing begins with 房租
+    EXPECT_EQ(edit.amount_text, "1200");
+    EXPECT_EQ(edit.note, "三月和四月");
+    choose_edit_kind(edit, "应付");
+    EXPECT_EQ(edit.category, "房租");
+
+    const QStringList before = dump("dd_quorvindel");
+    for (const QString bad : {"", "很多"}) {
+        edit.amount_text = bad;
+        EXPECT_FALSE(save_pending_changes(edit));
+        EXPECT_NE(messages.last(), "修改成功!");
+        EXPECT_EQ(dump("dd_quorvindel"), before);
+    }
+    edit.amount_text = "1200";
+    edit.remind = false;
+    ASSERT_TRUE(save_pending_changes(edit));
+    EXPECT_EQ(messages.shown.back().text, "修改成功!");
+    EXPECT_EQ(messages.shown.back().title, "恭喜");
+    EXPECT_EQ(amount_of("dd_quorvindel", item), 1200);
+    EXPECT_EQ(field("dd_quorvindel", item, "bs"), "三月和四月");
+    EXPECT_EQ(field("dd_quorvindel", item, "ynbx"), "no");
+    EXPECT_EQ(field("dd_quorvindel", item, "yn"), "no");
+}
+
+TEST_F(PendingRegisterTest, ASettledItemOnlyShowsItsValues) {
+    const qint64 item =
+        add_item({.amount = 8, .settled = "yes", .settled_on = "2024-03-02 00:00:00"});
+    form.query.show_settled = true;
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
+    const auto target = modify_pending(form, row_of(item));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->status, "√已结算");
+    PendingEditForm edit{.id = target->id, .status = target->status};
+    load_pending_for_edit(edit);
+    EXPECT_EQ(edit.title, "已结算的不可修改");
+    EXPECT_FALSE(edit.save_enabled);
+    EXPECT_EQ(edit.amount_text, "8");
+    const QStringList before = dump("dd_quorvindel");
+    EXPECT_FALSE(save_pending_changes(edit));
+    EXPECT_EQ(dump("dd_quorvindel"), before);
+
+    // The status came from an old list row: the stored state still decides.
+    PendingEditForm stale{.id = item, .status = "×未结算"};
+    load_pending_for_edit(stale);
+    EXPECT_FALSE(save_pending_changes(stale));
+    EXPECT_EQ(messages.last(), "已结算的不可修改");
+    EXPECT_EQ(dump("dd_quorvindel"), before);
+
+    EXPECT_FALSE(modify_pending(form, -1).has_value());
+    EXPECT_EQ(messages.last(), "未选择记录！");
+}
+
+}  // namespace
