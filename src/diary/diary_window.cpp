@@ -57,8 +57,8 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     list_->verticalHeader()->setDefaultSectionSize(22);
     list_->horizontalHeader()->setHighlightSections(false);
     list_->setColumnWidth(0, 80);
-    list_->setColumnWidth(1, 220);
-    list_->setColumnWidth(2, 100);
+    list_->setColumnWidth(1, 210);
+    list_->setColumnWidth(2, 110);  // the widest date text fits whole
     list_->setColumnHidden(3, true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);

@@ -170,6 +170,12 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     totals_ = ui::live_label(QStringLiteral("totals"), bar);
     bar->addWidget(totals_, 1);
 
+    query->setMaximumWidth(236);
+    direction_->setMaximumWidth(80);
+    for (QComboBox* box : {type_, person_, relationship_}) {
+        box->setMinimumContentsLength(4);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     auto* groups = new QHBoxLayout;
     groups->addWidget(query);
     groups->addWidget(add, 1);
