@@ -256,6 +256,7 @@ void GiftWindow::copy_in() {
     const GiftFields& f = form_.add;
     ui::set_items(direction_, kGiftDirections, f.direction, false);
     ui::set_items(type_, form_.types, f.type, false);
+    if (!f.type.isEmpty()) type_->setEditText(f.type);  // a typed type stays after a refresh
     ui::set_items(person_, form_.names, f.person);
     person_->setEditText(f.person);
     ui::set_items(relationship_, f.relationship_items, f.relationship);
