@@ -1,0 +1,241 @@
+#include "contacts/contact_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+#include "ui/controls.h"
+
+namespace tw {
+namespace {
+
+QStandardItem* cell(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+}  // namespace
+
+ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("通讯录"));
+    // At the main window's left and top edge, with its height.
+    QWidget* main = parent ? parent->window() : nullptr;
+    resize(760, main ? std::max(main->height(), 420) : 560);
+    if (main) move(main->pos());
+
+    model_ = new QStandardItemModel(0, int(kContactColumnTitles.size()), this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("contacts"));
+    list_->setAccessibleName(QStringLiteral("好友列表"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(22);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setSectionsClickable(true);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+
+    name_ = ui::line_edit(this, QStringLiteral("姓名"), QStringLiteral("name"));
+    sex_ = ui::combo_box(this, QStringLiteral("性别"), QStringLiteral("sex"));
+    sex_->addItems(kContactSexes);
+    sex_->setCurrentIndex(-1);
+    relationship_ = ui::line_edit(this, QStringLiteral("往来关系"), QStringLiteral("relationship"));
+    tel_ = ui::line_edit(this, QStringLiteral("联系电话"), QStringLiteral("tel"));
+    qq_ = ui::line_edit(this, QStringLiteral("QQ"), QStringLiteral("qq"));
+    address_ = ui::line_edit(this, QStringLiteral("联系地址"), QStringLiteral("address"));
+    note_ = ui::line_edit(this, QStringLiteral("备注"), QStringLiteral("note"),
+                          std::numeric_limits<int>::max());
+    save_ = ui::push_button(this, QStringLiteral("添加好友"), QStringLiteral("save"));
+    search_ = ui::push_button(this, QStringLiteral("查找好友"), QStringLiteral("search"));
+    save_->setDefault(true);
+
+    auto* group = new QGroupBox(QStringLiteral("添加/修改/查询"), this);
+    auto* fields = new QGridLayout(group);
+    fields->addWidget(ui::caption(QStringLiteral("姓名："), name_, group), 0, 0);
+    fields->addWidget(name_, 0, 1);
+    fields->addWidget(ui::caption(QStringLiteral("性别："), sex_, group), 0, 2);
+    fields->addWidget(sex_, 0, 3);
+    fields->addWidget(ui::caption(QStringLiteral("往来关系："), relationship_, group), 0, 4);
+    fields->addWidget(relationship_, 0, 5);
+    fields->addWidget(ui::caption(QStringLiteral("联系电话："), tel_, group), 1, 0);
+    fields->addWidget(tel_, 1, 1);
+    fields->addWidget(ui::caption(QStringLiteral("QQ："), qq_, group), 1, 2);
+    fields->addWidget(qq_, 1, 3);
+    fields->addWidget(ui::caption(QStringLiteral("联系地址："), address_, group), 1, 4);
+    fields->addWidget(address_, 1, 5);
+    fields->addWidget(ui::caption(QStringLiteral("备注："), note_, group), 2, 0);
+    fields->addWidget(note_, 2, 1, 1, 5);
+    fields->setColumnStretch(1, 2);
+    fields->setColumnStretch(3, 1);
+    fields->setColumnStretch(5, 3);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(search_);
+    buttons->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(group, 1);
+    bottom->addLayout(buttons);
+
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    status_ = ui::live_label(QStringLiteral("status"), bar);
+    bar->addWidget(status_, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 0);
+    layout->setSpacing(4);
+    layout->addWidget(list_, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(bar);
+
+    menu_ = new QMenu(this);
+    // The workbook exchange of the address book is not in this program yet.
+    menu_->addAction(QStringLiteral("EXCEL导入"))->setEnabled(false);
+    menu_->addAction(QStringLiteral("新建"), this, &ContactWindow::new_clicked);
+    menu_->addAction(QStringLiteral("修改"), this, &ContactWindow::modify_clicked);
+    menu_->addAction(QStringLiteral("导出EXCEL"))->setEnabled(false);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("删除"), this, &ContactWindow::delete_clicked);
+
+    setTabOrder(list_, name_);
+    setTabOrder(name_, sex_);
+    setTabOrder(sex_, relationship_);
+    setTabOrder(relationship_, tel_);
+    setTabOrder(tel_, qq_);
+    setTabOrder(qq_, address_);
+    setTabOrder(address_, note_);
+    setTabOrder(note_, save_);
+    setTabOrder(save_, search_);
+
+    connect(save_, &QPushButton::clicked, this, &ContactWindow::save_clicked);
+    connect(search_, &QPushButton::clicked, this, &ContactWindow::search_clicked);
+    connect(list_, &QTableView::doubleClicked, this, &ContactWindow::modify_clicked);
+    connect(list_, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->exec(list_->viewport()->mapToGlobal(pos)); });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        copy_out();
+        sort_contacts_by(form_, column);
+        copy_in();
+    });
+
+    open_address_book(form_);
+    copy_in();
+    list_->setColumnHidden(0, true);
+    const int widths[] = {0, 80, 44, 80, 180, 110, 90};
+    for (int c = 1; c < 7; ++c) list_->setColumnWidth(c, widths[c]);
+    name_->setFocus();
+}
+
+void ContactWindow::copy_in() {
+    model_->removeRows(0, model_->rowCount());
+    model_->setHorizontalHeaderLabels(form_.headers);
+    for (const ContactRow& c : form_.rows) {
+        QList<QStandardItem*> items;
+        for (const QString& text : c.cells()) items << cell(text);
+        model_->appendRow(items);
+    }
+    ui::set_text(name_, form_.name);
+    sex_->setCurrentIndex(int(kContactSexes.indexOf(form_.sex)));
+    ui::set_text(relationship_, form_.relationship);
+    ui::set_text(tel_, form_.tel);
+    ui::set_text(qq_, form_.qq);
+    ui::set_text(address_, form_.address);
+    ui::set_text(note_, form_.note);
+    save_->setText(form_.button_caption());
+    save_->setAccessibleName(form_.button_caption());
+    search_->setEnabled(form_.search_enabled);
+    ui::set_live_text(status_, form_.status_text);
+}
+
+void ContactWindow::copy_out() {
+    form_.name = name_->text();
+    form_.sex = sex_->currentIndex() >= 0 ? sex_->currentText() : QString();
+    form_.relationship = relationship_->text();
+    form_.tel = tel_->text();
+    form_.qq = qq_->text();
+    form_.address = address_->text();
+    form_.note = note_->text();
+}
+
+std::vector<int> ContactWindow::selected_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ContactWindow::save_clicked() {
+    copy_out();
+    save_contact(form_);
+    copy_in();
+}
+
+void ContactWindow::search_clicked() {
+    copy_out();
+    search_contacts(form_);
+    copy_in();
+}
+
+void ContactWindow::modify_clicked() {
+    copy_out();
+    const QModelIndex current = list_->currentIndex();
+    if (load_contact_for_edit(form_, current.isValid() ? current.row() : -1)) {
+        copy_in();
+        name_->setFocus();
+    }
+}
+
+void ContactWindow::new_clicked() {
+    new_contact(form_);
+    copy_in();
+    name_->setFocus();
+}
+
+void ContactWindow::delete_clicked() {
+    copy_out();
+    delete_contacts(form_, selected_rows());
+    copy_in();
+}
+
+bool ContactWindow::eventFilter(QObject* watched, QEvent* event) {
+    // On the list, Enter modifies the current contact and Delete deletes the selected ones.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            modify_clicked();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            delete_clicked();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tw

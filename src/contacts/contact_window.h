@@ -1,0 +1,54 @@
+#pragma once
+#include <QDialog>
+
+#include "contacts/contacts.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tw {
+
+/// @brief The modal address book "通讯录": lists, searches, adds, modifies and deletes the
+/// contacts of the visible books. Whoever opens it refreshes its own boxes when exec() returns.
+class ContactWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ContactWindow(QWidget* parent = nullptr);
+    const ContactForm& form() const { return form_; }
+    QMenu* list_menu() const { return menu_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void copy_in();
+    void copy_out();
+    std::vector<int> selected_rows() const;
+    void save_clicked();
+    void search_clicked();
+    void modify_clicked();
+    void new_clicked();
+    void delete_clicked();
+
+    ContactForm form_;
+    QTableView* list_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QComboBox* sex_ = nullptr;
+    QLineEdit* relationship_ = nullptr;
+    QLineEdit* tel_ = nullptr;
+    QLineEdit* qq_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* note_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* search_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,322 @@
+#include "contacts/contacts.h"
+
+#include "books/app_state.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/settings.h"
+
+namespace tw {
+namespace {
+
+const QString kCongratsTitle = QStringLiteral("恭喜：");
+const QString kBlank = QStringLiteral(" ");
+const QString kSharedModifyText =
+    QStringLiteral("这是其他帐本共享给本帐本查看的好友资料，只能查看，不能修改！");
+const QString kSharedDeleteText =
+    QStringLiteral("所选记录中有其他帐本共享给本帐本查看的好友资料，不能删除！");
+
+bool same_book(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString contains_pattern(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + text + u'%';
+}
+
+QString order_clause(int column, bool ascending) {
+    static const char* const keys[] = {nullptr, "xm", "xb", "gj", "dz", "tel", "qq", "bs"};
+    if (column < 1 || column > 7) return {};
+    return QStringLiteral(" order by ") + QLatin1String(keys[column]) +
+           (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+}
+
+QStringList headers_for(const QStringList& headers, int column, bool ascending) {
+    if (column < 1 || column > 7) return headers;
+    QStringList out = kContactColumnTitles;
+    out[column] += ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+    return out;
+}
+
+// Optional fields are stored as one blank when left empty, so every contact matches the
+// search's "like" conditions for empty boxes.
+void blank_if_empty(QString& box) {
+    if (box.isEmpty()) box = kBlank;
+}
+void empty_if_blank(QString& box) {
+    if (box == kBlank) box.clear();
+}
+
+enum class Refusal { None, Duplicate, Shared, Gone };
+
+}  // namespace
+
+QStringList ContactRow::cells() const {
+    return {QString::number(id), name, sex, relationship, address, tel, qq, note};
+}
+
+QString ContactForm::button_caption() const {
+    return editing_id > 0 ? QStringLiteral("修改") : QStringLiteral("添加好友");
+}
+
+void ensure_contacts_table() {
+    if (!read_text_file(run_path(QStringLiteral("yqm.txt"))).contains(second_contact_number()))
+        step_contacts();
+}
+
+void open_address_book(ContactForm& form) {
+    ensure_contacts_table();
+    form.editing_id = 0;
+    form.search_enabled = true;
+    form.search = false;
+    refresh_contact_list(form);
+}
+
+bool refresh_contact_list(ContactForm& form) {
+    const AppState& s = app_state();
+    form.rows.clear();
+    form.headers = headers_for(form.headers, s.sort_column, s.sort_ascending);
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        form.status_text.clear();
+        show_store_failure(r);
+        return false;
+    }
+    const SqlCondition books = visible_books_condition();
+    QString source = QStringLiteral("txl_quorvindel where ") + books.sql;
+    QVariantList params = books.params;
+    QString prefix = QStringLiteral("所有");
+    if (form.search) {
+        prefix = QStringLiteral("按条件搜索");
+        for (QString* box : {&form.relationship, &form.tel, &form.qq, &form.address, &form.note})
+            empty_if_blank(*box);
+        source += QStringLiteral(" and xm like ? escape '\\'");
+        params << contains_pattern(form.name);
+        if (!form.sex.isEmpty()) {
+            source += QStringLiteral(" and xb=?");
+            params << form.sex;
+        }
+        const std::pair<const char*, const QString*> likes[] = {{"gj", &form.relationship},
+                                                                {"tel", &form.tel},
+                                                                {"qq", &form.qq},
+                                                                {"dz", &form.address},
+                                                                {"bs", &form.note}};
+        for (const auto& [column, box] : likes) {
+            source += QStringLiteral(" and ") + QLatin1String(column) +
+                      QStringLiteral(" like ? escape '\\'");
+            params << contains_pattern(*box);
+        }
+    }
+    source += order_clause(s.sort_column, s.sort_ascending);
+    RecordSet rs;
+    rs.bind(store);
+    if (Result r = rs.open(source, params); !r) {
+        form.status_text.clear();
+        show_store_failure(r);
+        return false;
+    }
+    for (; !rs.eof(); rs.move_next()) {
+        ContactRow c;
+        c.id = rs.integer(QStringLiteral("id"));
+        c.name = rs.text(QStringLiteral("xm"));
+        c.sex = rs.text(QStringLiteral("xb"));
+        c.relationship = rs.text(QStringLiteral("gj"));
+        c.address = rs.text(QStringLiteral("dz"));
+        c.tel = rs.text(QStringLiteral("tel"));
+        c.qq = rs.text(QStringLiteral("qq"));
+        c.note = rs.text(QStringLiteral("bs"));
+        c.book = rs.text(QStringLiteral("name"));
+        form.rows.push_back(c);
+    }
+    form.status_text = prefix + QStringLiteral("-共有：") + QString::number(form.rows.size()) +
+                       QStringLiteral(" 个记录。");
+    return true;
+}
+
+bool search_contacts(ContactForm& form) {
+    form.search = true;
+    return refresh_contact_list(form);
+}
+
+void sort_contacts_by(ContactForm& form, int column) {
+    AppState& s = app_state();
+    if (column == s.sort_column) {
+        s.sort_ascending = !s.sort_ascending;
+    } else {
+        s.sort_column = column;
+        s.sort_ascending = false;
+    }
+    refresh_contact_list(form);
+}
+
+bool load_contact_for_edit(ContactForm& form, int row) {
+    if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id <= 0) {
+        messenger().show(QStringLiteral("未选择要修改的记录!"), kErrorTitle);
+        return false;
+    }
+    const ContactRow& c = form.rows[size_t(row)];
+    if (!same_book(c.book, app_state().book_name)) {
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return false;
+    }
+    form.editing_id = c.id;
+    form.search_enabled = false;
+    form.name = c.name;
+    form.sex = kContactSexes.contains(c.sex) ? c.sex : QString();
+    form.relationship = c.relationship;
+    form.tel = c.tel;
+    form.qq = c.qq;
+    form.address = c.address;
+    form.note = c.note;
+    return true;
+}
+
+void new_contact(ContactForm& form) {
+    form.editing_id = 0;
+    form.search_enabled = true;
+    for (QString* box : {&form.name, &form.sex, &form.relationship, &form.tel, &form.qq,
+                         &form.address, &form.note})
+        box->clear();
+}
+
+bool save_contact(ContactForm& form) {
+    form.search = false;
+    if (form.name.isEmpty()) {
+        messenger().show(QStringLiteral("姓名不能为空"), kErrorTitle);
+        return false;
+    }
+    if (form.sex.isEmpty()) {
+        messenger().show(QStringLiteral("性别还没选择。"), kErrorTitle);
+        return false;
+    }
+    if (form.relationship.isEmpty()) {
+        messenger().show(QStringLiteral("往来关系还未输入呢!"), kErrorTitle);
+        return false;
+    }
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    const QString book = app_state().book_name;
+    const bool modifying = form.editing_id > 0;
+    ContactForm stored_form = form;
+    for (QString* box :
+         {&stored_form.tel, &stored_form.qq, &stored_form.address, &stored_form.note})
+        blank_if_empty(*box);
+
+    Refusal refusal = Refusal::None;
+    Result stored = in_transaction(store, [&]() -> Result {
+        RecordSet rs;
+        rs.bind(store);
+        Result r;
+        if (modifying) {
+            const SqlCondition books = visible_books_condition();
+            r = rs.open(QStringLiteral("txl_quorvindel where xm=? and ") + books.sql +
+                            QStringLiteral(" and id<>?"),
+                        QVariantList{form.name} + books.params + QVariantList{form.editing_id});
+        } else {
+            r = rs.open(QStringLiteral("txl_quorvindel where xm=? and name=?"), {form.name, book});
+        }
+        if (!r) return r;
+        if (!rs.eof()) {
+            refusal = Refusal::Duplicate;
+            return Result::failure(QStringLiteral("duplicate"));
+        }
+        if (modifying) {
+            if (r = rs.open(QStringLiteral("txl_quorvindel where id=?"), {form.editing_id}); !r)
+                return r;
+            if (rs.eof()) {
+                refusal = Refusal::Gone;
+                return Result::failure(QStringLiteral("gone"));
+            }
+            if (!same_book(rs.text(QStringLiteral("name")), book)) {
+                refusal = Refusal::Shared;
+                return Result::failure(QStringLiteral("shared"));
+            }
+        } else {
+            if (r = rs.open(QStringLiteral("txl_quorvindel where 1=0")); !r) return r;
+            rs.add_new();
+        }
+        rs.write_text(QStringLiteral("xm"), stored_form.name);
+        rs.write_text(QStringLiteral("name"), book);
+        rs.write_text(QStringLiteral("xb"), stored_form.sex);
+        rs.write_text(QStringLiteral("gj"), stored_form.relationship);
+        rs.write_text(QStringLiteral("dz"), stored_form.address);
+        rs.write_text(QStringLiteral("tel"), stored_form.tel);
+        rs.write_text(QStringLiteral("qq"), stored_form.qq);
+        rs.write_text(QStringLiteral("bs"), stored_form.note);
+        return rs.update();
+    });
+    switch (refusal) {
+        case Refusal::Duplicate:
+            messenger().show(QStringLiteral("该好友资料已存在!添加不成功!"), kErrorTitle);
+            return false;
+        case Refusal::Shared:
+            messenger().show(kSharedModifyText, kErrorTitle);
+            return false;
+        case Refusal::Gone:
+            messenger().show(QStringLiteral("该好友资料已经不存在！"), kErrorTitle);
+            return false;
+        case Refusal::None:
+            break;
+    }
+    if (!stored) {
+        show_failure(modifying ? QStringLiteral("修改失败！") : QStringLiteral("添加失败！"),
+                     stored);
+        return false;
+    }
+    // The boxes show what was stored, blanks included.
+    form.tel = stored_form.tel;
+    form.qq = stored_form.qq;
+    form.address = stored_form.address;
+    form.note = stored_form.note;
+    refresh_contact_list(form);
+    if (modifying) {
+        messenger().show(QStringLiteral("修改成功!"), kCongratsTitle);
+        form.editing_id = 0;
+        form.search_enabled = true;
+    } else {
+        messenger().show(QStringLiteral("添加成功!"), kCongratsTitle);
+    }
+    return true;
+}
+
+bool delete_contacts(ContactForm& form, const std::vector<int>& rows) {
+    std::vector<qint64> ids;
+    for (int row : rows)
+        if (row >= 0 && row < int(form.rows.size())) ids.push_back(form.rows[size_t(row)].id);
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
+        refresh_contact_list(form);
+        return false;
+    }
+    const QString book = app_state().book_name;
+    for (int row : rows)
+        if (!same_book(form.rows[size_t(row)].book, book)) {
+            messenger().show(kSharedDeleteText, kErrorTitle);
+            return false;
+        }
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    Result deleted = in_transaction(store, [&]() -> Result {
+        for (qint64 id : ids)
+            if (Result r = store.execute(
+                    QStringLiteral("delete from txl_quorvindel where id=? and name=?"), {id, book});
+                !r)
+                return r;
+        return {};
+    });
+    if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
+    refresh_contact_list(form);
+    return deleted.ok();
+}
+
+}  // namespace tw

@@ -1,0 +1,212 @@
+#include "diary/diary.h"
+
+#include "books/app_state.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+
+namespace tw {
+namespace {
+
+const QString kSharedModifyText =
+    QStringLiteral("这是其他帐本共享给本帐本查看的日记，只能查看，不能修改！");
+const QString kSharedDeleteText =
+    QStringLiteral("所选日记中有其他帐本共享给本帐本查看的日记，不能删除！");
+
+bool same_book(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString contains_pattern(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + text + u'%';
+}
+
+}  // namespace
+
+void open_diary(DiaryListForm& form) {
+    step_diary();
+    form.search = false;
+    refresh_diary(form);
+}
+
+bool refresh_diary(DiaryListForm& form) {
+    form.rows.clear();
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    const SqlCondition books = visible_books_condition();
+    QString source = QStringLiteral("ee_quorvindel where ") + books.sql;
+    QVariantList params = books.params;
+    if (form.search) {
+        source += QStringLiteral(" and (title like ? escape '\\' or content like ? escape '\\')");
+        params << contains_pattern(form.search_text) << contains_pattern(form.search_text);
+    }
+    source += QStringLiteral(" order by id desc");
+    RecordSet rs;
+    rs.bind(store);
+    if (Result r = rs.open(source, params); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    for (; !rs.eof(); rs.move_next()) {
+        DiaryRow row;
+        row.id = rs.integer(QStringLiteral("id"));
+        row.title = rs.text(QStringLiteral("title"));
+        QDateTime t;
+        rs.read_time(QStringLiteral("ttime"), t);
+        row.date = t.date();
+        row.book = rs.text(QStringLiteral("name"));
+        form.rows.push_back(row);
+    }
+    return true;
+}
+
+bool search_diary(DiaryListForm& form) {
+    form.search = true;
+    return refresh_diary(form);
+}
+
+bool list_all_diary(DiaryListForm& form) {
+    form.search = false;
+    return refresh_diary(form);
+}
+
+bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, DiaryPage& page) {
+    if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id == 0) {
+        messenger().show(QStringLiteral("未选择记录！"));
+        return false;
+    }
+    const DiaryRow& r = form.rows[size_t(row)];
+    if (mode == DiaryPageMode::Edit && !same_book(r.book, app_state().book_name)) {
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return false;
+    }
+    page = DiaryPage{};
+    page.mode = mode;
+    page.id = r.id;
+    app_state().selected_record_id = r.id;
+    return true;
+}
+
+bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
+    std::vector<qint64> ids;
+    for (int row : rows)
+        if (row >= 0 && row < int(form.rows.size())) ids.push_back(form.rows[size_t(row)].id);
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
+        refresh_diary(form);
+        return false;
+    }
+    const QString book = app_state().book_name;
+    for (int row : rows)
+        if (!same_book(form.rows[size_t(row)].book, book)) {
+            messenger().show(kSharedDeleteText, kErrorTitle);
+            return false;
+        }
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    Result deleted = in_transaction(store, [&]() -> Result {
+        for (qint64 id : ids)
+            if (Result r = store.execute(
+                    QStringLiteral("delete from ee_quorvindel where id=? and name=?"), {id, book});
+                !r)
+                return r;
+        return {};
+    });
+    if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
+    refresh_diary(form);
+    return deleted.ok();
+}
+
+bool load_diary_page(DiaryPage& page) {
+    if (page.mode == DiaryPageMode::New) {
+        page.window_title = QStringLiteral("写日记");
+        page.save_enabled = true;
+        page.title.clear();
+        page.content.clear();
+        return true;
+    }
+    page.window_title =
+        page.mode == DiaryPageMode::View ? QStringLiteral("查看日记") : QStringLiteral("修改日记");
+    page.save_enabled = page.mode == DiaryPageMode::Edit;
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    // Only pages of the visible books can be read from here.
+    const SqlCondition books = visible_books_condition();
+    RecordSet rs;
+    rs.bind(store);
+    if (Result r = rs.open(
+            QStringLiteral("ee_quorvindel where ") + books.sql + QStringLiteral(" and id=?"),
+            books.params + QVariantList{page.id});
+        !r) {
+        show_store_failure(r);
+        return false;
+    }
+    if (rs.eof()) {
+        page.save_enabled = false;
+        messenger().show(QStringLiteral("该日记已经不存在！"), kErrorTitle);
+        return false;
+    }
+    page.title = rs.text(QStringLiteral("title"));
+    page.content = rs.text(QStringLiteral("content"));
+    return true;
+}
+
+bool save_diary_page(DiaryPage& page, const QDateTime& now) {
+    if (page.mode == DiaryPageMode::View) return false;
+    // A title or text of blanks alone says nothing either.
+    if (page.title.trimmed().isEmpty() || page.content.trimmed().isEmpty()) {
+        messenger().show(QStringLiteral("标题或内容不能为空！"));
+        return false;
+    }
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    const QString book = app_state().book_name;
+    bool shared = false;
+    Result stored = in_transaction(store, [&]() -> Result {
+        RecordSet rs;
+        rs.bind(store);
+        if (page.mode == DiaryPageMode::New) {
+            if (Result r = rs.open(QStringLiteral("ee_quorvindel where 1=0")); !r) return r;
+            rs.add_new();
+            rs.write_time(QStringLiteral("ttime"), now);
+            rs.write_text(QStringLiteral("name"), book);
+        } else {
+            if (Result r = rs.open(QStringLiteral("ee_quorvindel where id=?"), {page.id}); !r)
+                return r;
+            if (rs.eof() || !same_book(rs.text(QStringLiteral("name")), book)) {
+                shared = true;
+                return Result::failure(kSharedModifyText);
+            }
+        }
+        rs.write_text(QStringLiteral("title"), page.title);
+        rs.write_text(QStringLiteral("content"), page.content);
+        return rs.update();
+    });
+    if (shared) {
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return false;
+    }
+    if (!stored) {
+        show_failure(QStringLiteral("保存失败！"), stored);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,53 @@
+#pragma once
+// The diary's behaviour over its windows' controls: the pages of the visible books, newest
+// first, found by a keyword in title or text; writing, editing and viewing one page; deleting.
+// Pages of books the current book only views can be read, never changed or deleted from it.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace tw {
+
+struct DiaryRow {
+    qint64 id = 0;
+    QString title;
+    QDate date;
+    QString book;
+};
+
+struct DiaryListForm {
+    bool search = false;
+    QString search_text;
+    std::vector<DiaryRow> rows;
+};
+
+enum class DiaryPageMode { New, Edit, View };
+
+struct DiaryPage {
+    DiaryPageMode mode = DiaryPageMode::New;
+    qint64 id = 0;
+    QString title;    // the title box
+    QString content;  // the text box
+    QString window_title = QStringLiteral("写日记");
+    bool save_enabled = true;
+};
+
+/// The window opens: the diary table made when missing, all pages listed.
+void open_diary(DiaryListForm& form);
+bool refresh_diary(DiaryListForm& form);
+/// "查找" / "所有"
+bool search_diary(DiaryListForm& form);
+bool list_all_diary(DiaryListForm& form);
+/// "查看" / "编辑" on list row `row` (-1: none): the page to open, or nothing after a message.
+/// Editing a page of a viewed book is refused.
+bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, DiaryPage& page);
+/// "删除" of the given list rows: asks, then deletes them in one transaction.
+bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows);
+
+/// The page window opens.
+bool load_diary_page(DiaryPage& page);
+/// "保  存"; `now` dates a new page. True when stored (the window closes).
+bool save_diary_page(DiaryPage& page, const QDateTime& now);
+
+}  // namespace tw

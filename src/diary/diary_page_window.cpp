@@ -1,0 +1,52 @@
+#include "diary/diary_page_window.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "ui/controls.h"
+
+namespace tw {
+
+DiaryPageWindow::DiaryPageWindow(const DiaryPage& page, QWidget* parent)
+    : QDialog(parent), page_(page) {
+    setModal(true);
+    resize(694, 501);
+
+    title_ = ui::line_edit(this, QStringLiteral("日记标题"), QStringLiteral("title"));
+    content_ = new QPlainTextEdit(this);
+    content_->setObjectName(QStringLiteral("content"));
+    content_->setTabChangesFocus(true);
+    save_ = ui::push_button(this, QStringLiteral("保  存"), QStringLiteral("save"));
+    save_->setAccessibleName(QStringLiteral("保存"));
+    save_->setShortcut(QKeySequence::Save);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(ui::caption(QStringLiteral("日记标题："), title_, this), 0, 0);
+    grid->addWidget(title_, 0, 1);
+    grid->addWidget(ui::caption(QStringLiteral("日记内容："), content_, this), 1, 0, Qt::AlignTop);
+    grid->addWidget(content_, 1, 1);
+    grid->addWidget(save_, 2, 1, Qt::AlignRight);
+    grid->setRowStretch(1, 1);
+
+    connect(save_, &QPushButton::clicked, this, &DiaryPageWindow::save_clicked);
+
+    load_diary_page(page_);
+    setWindowTitle(page_.window_title);
+    title_->setText(page_.title);
+    content_->setPlainText(page_.content);
+    save_->setEnabled(page_.save_enabled);
+    title_->setReadOnly(!page_.save_enabled);
+    content_->setReadOnly(!page_.save_enabled);
+    title_->setFocus();
+}
+
+void DiaryPageWindow::save_clicked() {
+    page_.title = title_->text();
+    page_.content = content_->toPlainText();
+    if (save_diary_page(page_, QDateTime::currentDateTime())) accept();
+}
+
+}  // namespace tw

@@ -1,0 +1,174 @@
+#include "diary/diary_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "diary/diary_page_window.h"
+#include "diary/lunar_clock.h"
+#include "store/text.h"
+#include "ui/controls.h"
+
+namespace tw {
+namespace {
+
+QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+    auto* item = new QStandardItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    item->setEditable(false);
+    return item;
+}
+
+}  // namespace
+
+DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("日记本"));
+    resize(420, 548);
+
+    auto* write = ui::push_button(this, QStringLiteral("写日记"), QStringLiteral("write"));
+    write->setAutoDefault(false);
+    clock_ = ui::live_label(QStringLiteral("clock"), this);
+
+    model_ = new QStandardItemModel(0, 4, this);
+    model_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("标题"),
+                                       QStringLiteral("日期"), QStringLiteral("编号")});
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("pages"));
+    list_->setAccessibleName(QStringLiteral("日记列表"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(22);
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->setColumnWidth(0, 80);
+    list_->setColumnWidth(1, 210);
+    list_->setColumnWidth(2, 110);  // the widest date text fits whole
+    list_->setColumnHidden(3, true);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    status_ = ui::live_label(QStringLiteral("status"), bar);
+    bar->addWidget(status_, 1);
+
+    keyword_ = ui::line_edit(this, QStringLiteral("根据关键字搜索"), QStringLiteral("keyword"));
+    auto* find = ui::push_button(this, QStringLiteral("查找"), QStringLiteral("find"));
+    auto* all = ui::push_button(this, QStringLiteral("所有"), QStringLiteral("all"));
+    find->setAutoDefault(false);
+    all->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(write);
+    top->addWidget(clock_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ui::caption(QStringLiteral("根据关键字搜索："), keyword_, this));
+    bottom->addWidget(keyword_, 1);
+    bottom->addWidget(find);
+    bottom->addWidget(all);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(top);
+    layout->addWidget(list_, 1);
+    layout->addWidget(bar);
+    layout->addLayout(bottom);
+
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("查看"), this, [this] { open_page(DiaryPageMode::View); });
+    menu_->addAction(QStringLiteral("编辑"), this, [this] { open_page(DiaryPageMode::Edit); });
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("删除"), this, &DiaryWindow::delete_clicked);
+
+    connect(write, &QPushButton::clicked, this, [this] { open_page(DiaryPageMode::New); });
+    connect(find, &QPushButton::clicked, this, [this] {
+        form_.search_text = keyword_->text();
+        search_diary(form_);
+        copy_in();
+    });
+    connect(keyword_, &QLineEdit::returnPressed, find, &QPushButton::click);
+    connect(all, &QPushButton::clicked, this, [this] {
+        list_all_diary(form_);
+        copy_in();
+    });
+    connect(list_, &QTableView::doubleClicked, this, [this] { open_page(DiaryPageMode::Edit); });
+    connect(list_, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->exec(list_->viewport()->mapToGlobal(pos)); });
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(500);
+    connect(timer_, &QTimer::timeout, this, &DiaryWindow::tick);
+    timer_->start();
+
+    open_diary(form_);
+    copy_in();
+    tick();
+}
+
+void DiaryWindow::tick() { ui::set_live_text(clock_, clock_text(now_())); }
+
+void DiaryWindow::copy_in() {
+    model_->removeRows(0, model_->rowCount());
+    int number = 0;
+    for (const DiaryRow& r : form_.rows)
+        model_->appendRow({cell(QString::number(++number)), cell(r.title),
+                           cell(date_text(r.date), Qt::AlignHCenter), cell(QString::number(r.id))});
+    ui::set_live_text(status_,
+                      (form_.search ? QStringLiteral("搜索结果") : QStringLiteral("所有")) +
+                          QStringLiteral("-共有：") + QString::number(form_.rows.size()) +
+                          QStringLiteral(" 篇日记。"));
+}
+
+void DiaryWindow::open_page(DiaryPageMode mode) {
+    DiaryPage page;
+    if (mode != DiaryPageMode::New) {
+        const QModelIndex current = list_->currentIndex();
+        if (!choose_diary_page(form_, current.isValid() ? current.row() : -1, mode, page)) return;
+    }
+    DiaryPageWindow window(page, this);
+    window.exec();
+    refresh_diary(form_);
+    copy_in();
+}
+
+void DiaryWindow::delete_clicked() {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    delete_diary_pages(form_, rows);
+    copy_in();
+}
+
+bool DiaryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            open_page(DiaryPageMode::Edit);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            delete_clicked();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tw

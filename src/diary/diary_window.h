@@ -1,0 +1,53 @@
+#pragma once
+#include <QDateTime>
+#include <QDialog>
+#include <functional>
+
+#include "diary/diary.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+
+namespace tw {
+
+/// @brief The modal diary window "日记本": the pages of the visible books, keyword search,
+/// and a clock in both calendars that a timer updates every 500 ms.
+class DiaryWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit DiaryWindow(QWidget* parent = nullptr);
+    const DiaryListForm& form() const { return form_; }
+    QTableView* list() const { return list_; }
+    QMenu* list_menu() const { return menu_; }
+    QTimer* clock_timer() const { return timer_; }
+    /// Where the clock reads the time (the system clock unless replaced).
+    void set_clock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+  public slots:
+    /// The timer's slot: the clock label shows the time now.
+    void tick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void copy_in();
+    void open_page(DiaryPageMode mode);
+    void delete_clicked();
+
+    DiaryListForm form_;
+    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
+    QLabel* clock_ = nullptr;
+    QTableView* list_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLineEdit* keyword_ = nullptr;
+    QTimer* timer_ = nullptr;
+};
+
+}  // namespace tw

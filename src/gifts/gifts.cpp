@@ -1,0 +1,440 @@
+#include "gifts/gifts.h"
+
+#include "books/app_state.h"
+#include "gifts/gift_types.h"
+#include "ledger/ledger_refresh.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+const QString kInfoTitle = QStringLiteral("信息：");
+const QString kCongratsTitle = QStringLiteral("恭喜：");
+const QString kSharedModifyText =
+    QStringLiteral("这是其他帐本共享给本帐本查看的礼尚往来记录，只能查看，不能修改！");
+const QString kSharedDeleteText =
+    QStringLiteral("所选记录中有其他帐本共享给本帐本查看的记录，不能删除！");
+const QString kGoneText = QStringLiteral("该记录已经不存在！");
+
+bool same_book(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;  // book names compare as the data file does
+}
+
+// A LIKE pattern that finds `text` anywhere, its own % and _ taken literally.
+QString contains_pattern(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + text + u'%';
+}
+
+struct Amounts {
+    double cash = 0;
+    double value = 0;
+};
+
+// An empty box is 0; text without a leading number is refused.
+bool read_amount(const QString& text, const QString& what, double& out) {
+    out = 0;
+    if (text.trimmed().isEmpty()) return true;
+    bool found = false;
+    out = read_number_text(text, &found);
+    if (found) return true;
+    messenger().show(what + QStringLiteral("必须是数字！"), kErrorTitle);
+    return false;
+}
+
+// The checks that add and modify share; the amounts on success.
+bool check_fields(const GiftFields& f, Amounts& amounts) {
+    if (f.type.isEmpty()) {
+        messenger().show(QStringLiteral("类型不能为空"), kErrorTitle);
+        return false;
+    }
+    if (f.person.isEmpty()) {
+        messenger().show(QStringLiteral("姓名还未输入呢!"), kErrorTitle);
+        return false;
+    }
+    return read_amount(f.cash_text, QStringLiteral("礼金"), amounts.cash) &&
+           read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
+}
+
+void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
+    rs.write_text(QStringLiteral("lb"), f.direction);
+    rs.write_text(QStringLiteral("xm"), f.person);
+    rs.write_text(QStringLiteral("name"), app_state().book_name);
+    rs.write_text(QStringLiteral("lc"), f.type);
+    rs.write_text(QStringLiteral("gj"), f.relationship);
+    rs.write_time(QStringLiteral("ttime"),
+                  f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_number(QStringLiteral("qqqq"), a.cash);
+    rs.write_text(QStringLiteral("lp"), f.present);
+    rs.write_number(QStringLiteral("lpqq"), a.value);
+    rs.write_text(QStringLiteral("bs"), f.note);
+}
+
+void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gift_id) {
+    const bool given = f.direction == kGiftGiven;
+    rs.write_text(QStringLiteral("fl"), given ? QStringLiteral("支出") : QStringLiteral("收入"));
+    rs.write_text(QStringLiteral("lc"), f.direction);
+    rs.write_number(QStringLiteral("qqqq"), given ? a.cash + a.value : a.cash);
+    rs.write_time(QStringLiteral("ttime"),
+                  f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_text(QStringLiteral("name"), app_state().book_name);
+    rs.write_text(QStringLiteral("bs"), gift_ledger_note(f));
+    rs.write_text(QStringLiteral("lpid"), QString::number(gift_id));
+}
+
+QStringList contact_names(RecordStore& store, const SqlCondition& books) {
+    QStringList names;
+    RecordSet rs;
+    rs.bind(store);
+    if (rs.open(QStringLiteral("txl_quorvindel where ") + books.sql, books.params))
+        for (; !rs.eof(); rs.move_next()) names << rs.text(QStringLiteral("xm"));
+    return names;
+}
+
+QString order_clause(int column, bool ascending) {
+    static const char* const keys[] = {nullptr, "lb",   "xm", "lc",   "gj",
+                                       "ttime", "qqqq", "lp", "lpqq", "bs"};
+    if (column < 1 || column > 9) return {};
+    return QStringLiteral(" order by ") + QLatin1String(keys[column]) +
+           (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+}
+
+GiftRow read_row(const RecordSet& rs) {
+    GiftRow r;
+    r.id = rs.integer(QStringLiteral("id"));
+    r.direction = rs.text(QStringLiteral("lb"));
+    r.person = rs.text(QStringLiteral("xm"));
+    r.type = rs.text(QStringLiteral("lc"));
+    r.relationship = rs.text(QStringLiteral("gj"));
+    rs.read_time(QStringLiteral("ttime"), r.date);
+    r.cash = rs.number(QStringLiteral("qqqq"));
+    r.present = rs.text(QStringLiteral("lp"));
+    r.present_value = rs.number(QStringLiteral("lpqq"));
+    r.note = rs.text(QStringLiteral("bs"));
+    r.book = rs.text(QStringLiteral("name"));
+    return r;
+}
+
+// The first item beginning with `stored`, letter case aside; empty when none.
+QString item_beginning_with(const QStringList& items, const QString& stored) {
+    for (const QString& item : items)
+        if (item.startsWith(stored, Qt::CaseInsensitive)) return item;
+    return {};
+}
+
+}  // namespace
+
+QStringList GiftRow::cells() const {
+    return {QString::number(id),
+            direction,
+            person,
+            type,
+            relationship,
+            date_text(date.date()),
+            number_text(cash),
+            present,
+            number_text(present_value),
+            note};
+}
+
+void open_gift_list(GiftListForm& form, QDate today) {
+    app_state().sort_column = 0;
+    app_state().sort_ascending = false;
+    form.query = GiftQuery::None;
+    form.from = QDate(today.year(), today.month(), 1);
+    form.to = today;
+    form.search_enabled = false;
+    refresh_gift_list(form);
+}
+
+QStringList gift_headers(const QStringList& headers, int column, bool ascending) {
+    if (column < 1 || column > 9) return headers;
+    QStringList out = kGiftColumnTitles;
+    out[column] += ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
+    return out;
+}
+
+bool refresh_gift_list(GiftListForm& form) {
+    const AppState& s = app_state();
+    form.types = read_gift_types();
+    const SqlCondition books = visible_books_condition();
+    RecordStore store;
+    if (store.connect()) form.names = contact_names(store, books);
+
+    form.rows.clear();
+    if (form.query == GiftQuery::None) form.query = GiftQuery::All;
+    form.headers = gift_headers(form.headers, s.sort_column, s.sort_ascending);
+
+    if (Result r = store.connect(); !r) {
+        form.totals_line.clear();
+        show_store_failure(r);
+        return false;
+    }
+    QString source = QStringLiteral("lp_quorvindel where ") + books.sql;
+    QVariantList params = books.params;
+    QString description;
+    switch (form.query) {
+        case GiftQuery::Received:
+        case GiftQuery::Given:
+            source += QStringLiteral(" and lb=?");
+            description = form.query == GiftQuery::Received ? kGiftReceived : kGiftGiven;
+            params << description;
+            break;
+        case GiftQuery::DateRange:
+            source += QStringLiteral(" and ttime>=? and ttime<=?");
+            params << stored_date_text(form.from) << stored_date_text(form.to.addDays(1));
+            description = date_text(form.from) + QStringLiteral("到") + date_text(form.to);
+            break;
+        case GiftQuery::NameSearch:
+            source += QStringLiteral(" and xm like ? escape '\\'");
+            params << contains_pattern(form.search_text);
+            description = QStringLiteral("查询姓名或姓名关键字为：") + form.search_text;
+            break;
+        default:
+            description = QStringLiteral("所有");
+            break;
+    }
+    source += order_clause(s.sort_column, s.sort_ascending);
+    RecordSet rs;
+    rs.bind(store);
+    if (Result r = rs.open(source, params); !r) {
+        form.totals_line.clear();
+        show_store_failure(r);
+        return false;
+    }
+    for (; !rs.eof(); rs.move_next()) form.rows.push_back(read_row(rs));
+    form.totals_line = gift_totals_line(description, form.rows);
+    return true;
+}
+
+void sort_gifts_by(GiftListForm& form, int column) {
+    AppState& s = app_state();
+    if (column == s.sort_column) {
+        s.sort_ascending = !s.sort_ascending;
+    } else {
+        s.sort_column = column;
+        s.sort_ascending = false;
+    }
+    refresh_gift_list(form);
+}
+
+QString gift_totals_line(const QString& description, const std::vector<GiftRow>& rows) {
+    double received_cash = 0, received_value = 0, given_cash = 0, given_value = 0;
+    for (const GiftRow& r : rows) {
+        if (r.direction == kGiftReceived) {
+            received_cash += r.cash;
+            received_value += r.present_value;
+        } else {
+            given_cash += r.cash;
+            given_value += r.present_value;
+        }
+    }
+    return description + QStringLiteral("-总收礼：") + number_text(received_cash) +
+           QStringLiteral("元，总送礼：") + number_text(given_cash) +
+           QStringLiteral("元。总收礼品价值：") + number_text(received_value) +
+           QStringLiteral("元，总送礼品价值：") + number_text(given_value) +
+           QStringLiteral("元。品迭：") +
+           number_text((received_cash + received_value) - (given_cash + given_value)) +
+           QStringLiteral("元。");
+}
+
+QString gift_ledger_note(const GiftFields& f) {
+    if (f.direction == kGiftGiven)
+        return QStringLiteral("送给") + f.person + QStringLiteral("的") + f.type +
+               QStringLiteral("礼金") + f.cash_text + QStringLiteral("元及礼品") + f.value_text +
+               QStringLiteral("元。");
+    return QStringLiteral("收到") + f.person + QStringLiteral("送的") + f.type +
+           QStringLiteral("礼金。");
+}
+
+QString lookup_relationship(const QString& name) {
+    RecordStore store;
+    if (!store.connect()) return {};
+    const SqlCondition books = visible_books_condition();
+    RecordSet rs;
+    rs.bind(store);
+    if (!rs.open(QStringLiteral("txl_quorvindel where ") + books.sql +
+                     QStringLiteral(" and xm=? order by id"),
+                 books.params + QVariantList{name}) ||
+        rs.eof())
+        return {};
+    return rs.text(QStringLiteral("gj"));
+}
+
+void choose_gift_person(GiftFields& fields) {
+    const QString found = lookup_relationship(fields.person);
+    fields.relationship_items = {found};
+    fields.relationship = found;
+}
+
+bool add_gift(GiftListForm& form) {
+    Amounts amounts;
+    if (!check_fields(form.add, amounts)) return false;
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    Result stored = in_transaction(store, [&]() -> Result {
+        RecordSet rs;
+        rs.bind(store);
+        if (Result r = rs.open(QStringLiteral("lp_quorvindel where 1=0")); !r) return r;
+        rs.add_new();
+        write_gift(rs, form.add, amounts);
+        if (Result r = rs.update(); !r) return r;
+        const qint64 gift_id = store.last_insert_id();
+        if (Result r = rs.open(QStringLiteral("aa_quorvindel where 1=0")); !r) return r;
+        rs.add_new();
+        write_entry(rs, form.add, amounts, gift_id);
+        return rs.update();
+    });
+    if (!stored) {
+        show_failure(QStringLiteral("添加失败！"), stored);
+        return false;
+    }
+    refresh_gift_list(form);
+    messenger().show(QStringLiteral("添加成功!"), kCongratsTitle);
+    return true;
+}
+
+bool modify_gift(const GiftListForm& form, int row) {
+    if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id == 0) {
+        messenger().show(QStringLiteral("未选择记录!"), kErrorTitle);
+        return false;
+    }
+    const GiftRow& r = form.rows[size_t(row)];
+    if (!same_book(r.book, app_state().book_name)) {
+        messenger().show(kSharedModifyText, kErrorTitle);
+        return false;
+    }
+    app_state().selected_record_id = r.id;
+    return true;
+}
+
+bool load_gift_for_edit(GiftEditForm& form) {
+    form.id = app_state().selected_record_id;
+    RecordStore store;
+    if (store.connect()) form.names = contact_names(store, own_book_condition());
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    RecordSet rs;
+    rs.bind(store);
+    if (Result r = rs.open(QStringLiteral("lp_quorvindel where id=?"), {form.id}); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    if (rs.eof()) {
+        messenger().show(kGoneText, kErrorTitle);
+        return false;
+    }
+    const GiftRow g = read_row(rs);
+    GiftFields& f = form.fields;
+    // A box whose items hold nothing like the stored text keeps its current choice.
+    if (QString d = item_beginning_with(kGiftDirections, g.direction); !d.isEmpty())
+        f.direction = d;
+    if (QString t = item_beginning_with(form.types, g.type); !t.isEmpty()) f.type = t;
+    if (QString p = item_beginning_with(form.names, g.person); !p.isEmpty()) f.person = p;
+    f.date = g.date;
+    f.relationship = g.relationship;
+    f.cash_text = number_text(g.cash);
+    f.present = g.present;
+    f.value_text = number_text(g.present_value);
+    f.note = g.note;
+    return true;
+}
+
+bool save_gift_changes(GiftEditForm& form) {
+    Amounts amounts;
+    if (!check_fields(form.fields, amounts)) return false;
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    QString refusal;
+    Result stored = in_transaction(store, [&]() -> Result {
+        RecordSet rs;
+        rs.bind(store);
+        if (Result r = rs.open(QStringLiteral("lp_quorvindel where id=?"), {form.id}); !r) return r;
+        if (rs.eof()) {
+            refusal = kGoneText;
+            return Result::failure(refusal);
+        }
+        if (!same_book(rs.text(QStringLiteral("name")), app_state().book_name)) {
+            refusal = kSharedModifyText;
+            return Result::failure(refusal);
+        }
+        write_gift(rs, form.fields, amounts);
+        if (Result r = rs.update(); !r) return r;
+        // The entry moves with the gift, between income and expense too. An entry deleted in
+        // the ledger stays deleted.
+        if (Result r = rs.open(QStringLiteral("aa_quorvindel where lpid=? and name=?"),
+                               {QString::number(form.id), app_state().book_name});
+            !r)
+            return r;
+        for (; !rs.eof(); rs.move_next()) {
+            write_entry(rs, form.fields, amounts, form.id);
+            if (Result r = rs.update(); !r) return r;
+        }
+        return {};
+    });
+    if (!refusal.isEmpty()) {
+        messenger().show(refusal, kErrorTitle);
+        return false;
+    }
+    if (!stored) {
+        show_failure(QStringLiteral("修改失败！"), stored);
+        return false;
+    }
+    messenger().show(QStringLiteral("修改成功!"), kCongratsTitle);
+    return true;
+}
+
+bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
+    std::vector<qint64> ids;
+    for (int row : rows)
+        if (row >= 0 && row < int(form.rows.size())) ids.push_back(form.rows[size_t(row)].id);
+    if (ids.empty()) {
+        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"), kInfoTitle);
+        refresh_gift_list(form);
+        return false;
+    }
+    for (int row : rows)
+        if (!same_book(form.rows[size_t(row)].book, app_state().book_name)) {
+            messenger().show(kSharedDeleteText, kErrorTitle);
+            return false;
+        }
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
+    RecordStore store;
+    if (Result r = store.connect(); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    const QString book = app_state().book_name;
+    Result deleted = in_transaction(store, [&]() -> Result {
+        for (qint64 id : ids) {
+            if (Result r = store.execute(QStringLiteral("delete from lp_quorvindel where id=? and "
+                                                        "name=?"),
+                                         {id, book});
+                !r)
+                return r;
+            if (Result r = store.execute(
+                    QStringLiteral("delete from aa_quorvindel where lpid=? and name=?"),
+                    {QString::number(id), book});
+                !r)
+                return r;
+        }
+        return {};
+    });
+    if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
+    refresh_gift_list(form);
+    return deleted.ok();
+}
+
+}  // namespace tw

@@ -1,0 +1,114 @@
+#pragma once
+// The gift register's behaviour over the values of its windows' controls: the list with its
+// queries, sort and totals line, adding, modifying and deleting gifts, each gift keeping its
+// ledger entry (lpid = the gift's id) in step within the same transaction.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tw {
+
+inline const QString kGiftReceived = QStringLiteral("收礼");
+inline const QString kGiftGiven = QStringLiteral("送礼");
+inline const QStringList kGiftDirections = {kGiftReceived, kGiftGiven};
+/// The edit window's type box holds these, whatever lb.txt says.
+inline const QStringList kGiftEditTypes = {QStringLiteral("结婚"), QStringLiteral("生日"),
+                                           QStringLiteral("升职"), QStringLiteral("升官"),
+                                           QStringLiteral("升学"), QStringLiteral("乔迁")};
+inline const QStringList kGiftColumnTitles = {QStringLiteral("编号"),     QStringLiteral("类别"),
+                                              QStringLiteral("姓名"),     QStringLiteral("类型"),
+                                              QStringLiteral("往来关系"), QStringLiteral("日期"),
+                                              QStringLiteral("礼金"),     QStringLiteral("礼品"),
+                                              QStringLiteral("礼品价值"), QStringLiteral("说明")};
+
+struct GiftRow {
+    qint64 id = 0;
+    QString direction;     // lb
+    QString person;        // xm
+    QString type;          // lc
+    QString relationship;  // gj
+    QDateTime date;
+    double cash = 0;
+    QString present;  // lp
+    double present_value = 0;
+    QString note;
+    QString book;  // name
+
+    /// The cells of the list, column 0 (the id) to 9.
+    QStringList cells() const;
+};
+
+/// The fields of the add group and of the edit window.
+struct GiftFields {
+    QString direction = kGiftReceived;
+    QString type;
+    QDateTime date;
+    QString person;
+    QString relationship;
+    QStringList relationship_items;  // the add group's 往来关系 box
+    QString cash_text;
+    QString present;
+    QString value_text;
+    QString note;
+};
+
+enum class GiftQuery { None, All, Received, Given, DateRange, NameSearch };
+
+/// The gift window: list, query controls and the add group.
+struct GiftListForm {
+    GiftQuery query = GiftQuery::None;
+    QDate from;
+    QDate to;
+    QString search_text;
+    bool search_enabled = false;  // the "查找" button
+    QStringList types;            // the add group's 类型 box, from lb.txt
+    QStringList names;            // the 姓名 box: contacts of the visible books
+    std::vector<GiftRow> rows;
+    QStringList headers = kGiftColumnTitles;
+    QString totals_line;
+    GiftFields add;
+};
+
+/// The gift edit window.
+struct GiftEditForm {
+    qint64 id = 0;
+    QStringList names;  // the current book's own contacts
+    QStringList types = kGiftEditTypes;
+    GiftFields fields;
+};
+
+/// The window opens: sort state reset to column 0 descending, 从 the first of `today`'s month,
+/// 到 `today`, then the list.
+void open_gift_list(GiftListForm& form, QDate today);
+/// Types, names and the rows of the current query with the current sort; false (after the
+/// message) when the data file cannot be opened.
+bool refresh_gift_list(GiftListForm& form);
+/// A header click: the same column flips the direction, another starts descending.
+void sort_gifts_by(GiftListForm& form, int column);
+/// The column titles with " ↓" or " ↑" on the sorted one; `headers` unchanged for column 0.
+QStringList gift_headers(const QStringList& headers, int column, bool ascending);
+/// "所有-总收礼：…元，总送礼：…元。总收礼品价值：…元，总送礼品价值：…元。品迭：…元。"
+QString gift_totals_line(const QString& description, const std::vector<GiftRow>& rows);
+/// The note of a gift's ledger entry; cash and value texts as typed.
+QString gift_ledger_note(const GiftFields& fields);
+
+/// The 往来关系 of the first visible contact with this name; empty when none.
+QString lookup_relationship(const QString& name);
+/// A name chosen in the add group: its relationship becomes the box's only item.
+void choose_gift_person(GiftFields& fields);
+
+/// The button "添 加": the gift and its ledger entry, together. True when stored.
+bool add_gift(GiftListForm& form);
+/// "修改" on list row `row` (-1: none): true when the edit window may open for it
+/// (selected_record_id set); otherwise the user was told why.
+bool modify_gift(const GiftListForm& form, int row);
+/// The edit window opens (and again when the address book it opened closes).
+bool load_gift_for_edit(GiftEditForm& form);
+/// "修 改": the gift and its ledger entry, together. True when stored (the window closes).
+bool save_gift_changes(GiftEditForm& form);
+/// "删除" of the given list rows: asks, then deletes the gifts and their ledger entries.
+bool delete_gifts(GiftListForm& form, const std::vector<int>& rows);
+
+}  // namespace tw

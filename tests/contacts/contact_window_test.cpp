@@ -1,0 +1,64 @@
+#include "contacts/contact_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "../gifts/social_window_fixture.h"
+
+using namespace tw;
+
+class ContactWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::SocialWindowData> data;
+
+    template <typename T>
+    static T* control(QWidget& w, const QString& name) {
+        return test::find_control<T>(w, name);
+    }
+
+  private slots:
+    void init() {
+        data = std::make_unique<test::SocialWindowData>();
+        QVERIFY(data->start());
+    }
+    void cleanup() { data.reset(); }
+
+    void addsAContactAndKeepsTheWorkbookItemsDisabled() {
+        ContactWindow w;
+        QCOMPARE(w.windowTitle(), QString("通讯录"));
+        QCOMPARE(test::live_text(w, "status"), QString("所有-共有：5 个记录。"));
+        control<QLineEdit>(w, "姓名")->setText("周杰");
+        control<QComboBox>(w, "性别")->setCurrentIndex(0);
+        control<QLineEdit>(w, "往来关系")->setText("同事");
+        control<QPushButton>(w, "添加好友")->click();
+        QCOMPARE(data->messages->last(), QString("添加成功!"));
+        QCOMPARE(test::live_text(w, "status"), QString("所有-共有：6 个记录。"));
+        QCOMPARE(control<QLineEdit>(w, "联系电话")->text(), QString(" "));
+
+        QStringList enabled, disabled;
+        for (QAction* a : w.list_menu()->actions())
+            if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a->text();
+        QCOMPARE(disabled, QStringList({"EXCEL导入", "导出EXCEL"}));
+        QCOMPARE(enabled, QStringList({"新建", "修改", "删除"}));
+    }
+
+    // A search for the women whose name holds 丽, and its picture when TALLOWICK_SHOT_DIR is set.
+    void searchesByNameAndSex() {
+        ContactWindow w;
+        w.resize(760, 520);
+        control<QLineEdit>(w, "姓名")->setText("丽");
+        control<QComboBox>(w, "性别")->setCurrentText("女");
+        control<QPushButton>(w, "查找好友")->click();
+        auto* list = w.findChild<QTableView*>("contacts");
+        QCOMPARE(test::column(list, 1), QStringList({"张丽", "李丽"}));
+        QCOMPARE(test::live_text(w, "status"), QString("按条件搜索-共有：2 个记录。"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::save_shot(w, "address_book_search.png");
+    }
+};
+
+QTEST_MAIN(ContactWindowTest)
+#include "contact_window_test.moc"

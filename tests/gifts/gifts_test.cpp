@@ -1,0 +1,363 @@
+#include "gifts/gifts.h"
+
+#include <QFile>
+
+#include "gift_fixture.h"
+#include "gifts/gift_types.h"
+#include "store/settings.h"
+#include "store/text.h"
+
+using namespace tw;
+
+namespace {
+
+class GiftsTest : public test::SocialFixture {
+  protected:
+    GiftListForm form;
+    int ledger_refreshes = 0;
+
+    void SetUp() override {
+        SocialFixture::SetUp();
+        open_gift_list(form, QDate(2024, 3, 15));
+        messages.shown.clear();
+    }
+
+    bool add(const QString& direction, const QString& person, const QString& cash,
+             const QString& value, const QString& type = QStringLiteral("结婚"),
+             QDateTime date = QDateTime(QDate(2024, 3, 5), QTime(10, 0))) {
+        form.add = GiftFields{};
+        form.add.direction = direction;
+        form.add.person = person;
+        form.add.type = type;
+        form.add.cash_text = cash;
+        form.add.value_text = value;
+        form.add.date = date;
+        return add_gift(form);
+    }
+    // A gift of another book, written directly.
+    qint64 add_foreign_gift(double cash) {
+        EXPECT_TRUE(
+            store.execute("insert into lp_quorvindel (lb, xm, name, lc, ttime, qqqq, lpqq) values "
+                          "('收礼', '王五', '邻', '生日', '2024-03-02 00:00:00', ?, 0)",
+                          {to_currency(cash)}));
+        return store.last_insert_id();
+    }
+    int row_of(qint64 id) {
+        for (size_t i = 0; i < form.rows.size(); ++i)
+            if (form.rows[i].id == id) return int(i);
+        return -1;
+    }
+    qint64 last_gift() { return text("select max(id) from lp_quorvindel").toLongLong(); }
+};
+
+TEST_F(GiftsTest, TotalsLineOfOneReceivedAndOneGivenGift) {
+    ASSERT_TRUE(add("收礼", "表哥", "200", "300"));
+    ASSERT_TRUE(add("送礼", "表姐", "100", ""));
+    EXPECT_EQ(form.totals_line,
+              "所有-总收礼：200元，总送礼：100元。总收礼品价值：300元，总送礼品价值：0元。"
+              "品迭：400元。");
+    EXPECT_EQ(messages.last(), "添加成功!");
+    EXPECT_EQ(messages.shown.back().title, "恭喜：");
+
+    form.query = GiftQuery::Given;
+    ASSERT_TRUE(refresh_gift_list(form));
+    EXPECT_EQ(form.totals_line,
+              "送礼-总收礼：0元，总送礼：100元。总收礼品价值：0元，总送礼品价值：0元。"
+              "品迭：-100元。");
+}
+
+TEST_F(GiftsTest, EachGiftBooksItsLedgerEntry) {
+    struct Case {
+        const char* direction;
+        const char* cash;
+        const char* value;
+        const char* side;
+        double amount;
+        const char* note;
+    } cases[] = {
+        {"收礼", "200", "300", "收入", 200, "收到表哥送的结婚礼金。"},
+        {"送礼", "200", "300", "支出", 500, "送给表哥的结婚礼金200元及礼品300元。"},
+        {"送礼", "50.5元", "", "支出", 50.5, "送给表哥的结婚礼金50.5元元及礼品元。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        ASSERT_TRUE(add(c.direction, "表哥", c.cash, c.value));
+        const qint64 gift = last_gift();
+        Query q(store, "select fl, lc, qqqq, bs, name, ttime from aa_quorvindel where lpid=?",
+                {QString::number(gift)});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(0), c.side);
+        EXPECT_EQ(q.text(1), c.direction);
+        EXPECT_DOUBLE_EQ(q.real(2), c.amount);
+        EXPECT_EQ(q.text(3), c.note);
+        EXPECT_EQ(q.text(4), "家");
+        EXPECT_EQ(q.text(5), "2024-03-05 10:00:00");
+        EXPECT_FALSE(q.next());
+    }
+}
+
+TEST_F(GiftsTest, ModifyingAGiftMovesItsEntryToTheOtherSide) {
+    ASSERT_TRUE(add("收礼", "表哥", "200", "300"));
+    const qint64 gift = last_gift();
+    ASSERT_TRUE(modify_gift(form, row_of(gift)));
+    GiftEditForm edit;
+    ASSERT_TRUE(load_gift_for_edit(edit));
+    EXPECT_EQ(edit.fields.direction, "收礼");
+    EXPECT_EQ(edit.fields.type, "结婚");
+    EXPECT_EQ(edit.fields.cash_text, "200");
+    edit.fields.direction = "送礼";
+    edit.fields.cash_text = "150";
+    edit.fields.value_text = "50";
+    edit.fields.person = "表哥";
+    edit.fields.date = QDateTime(QDate(2024, 4, 1), QTime(9, 0));
+    ASSERT_TRUE(save_gift_changes(edit));
+    EXPECT_EQ(messages.last(), "修改成功!");
+
+    EXPECT_EQ(text("select lb from lp_quorvindel where id=?", {gift}), "送礼");
+    Query q(store, "select fl, lc, qqqq, bs, ttime from aa_quorvindel where lpid=?",
+            {QString::number(gift)});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), "支出");
+    EXPECT_EQ(q.text(1), "送礼");
+    EXPECT_DOUBLE_EQ(q.real(2), 200);
+    EXPECT_EQ(q.text(3), "送给表哥的结婚礼金150元及礼品50元。");
+    EXPECT_EQ(q.text(4), "2024-04-01 09:00:00");
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(count("select count(*) from aa_quorvindel"), 1);
+}
+
+TEST_F(GiftsTest, DeletingGiftsDeletesExactlyTheirEntries) {
+    for (const char* name : {"甲", "乙", "丙", "丁"}) ASSERT_TRUE(add("收礼", name, "10", ""));
+    ASSERT_TRUE(
+        store.execute("insert into aa_quorvindel (fl, qqqq, lc, name, ttime) values "
+                      "('支出', 30000, '餐饮', '家', '2024-03-05 00:00:00')"));
+    ASSERT_TRUE(refresh_gift_list(form));
+    ASSERT_EQ(form.rows.size(), 4u);
+    const qint64 kept = form.rows[1].id;
+    messages.shown.clear();
+    ASSERT_TRUE(delete_gifts(form, {0, 2, 3}));
+    ASSERT_EQ(messages.asked.size(), 1u);
+    EXPECT_EQ(messages.asked[0].text, "确定要删除吗？");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 1);
+    EXPECT_EQ(count("select count(*) from lp_quorvindel where id=?", {kept}), 1);
+    EXPECT_EQ(count("select count(*) from aa_quorvindel where lpid=?", {QString::number(kept)}), 1);
+    EXPECT_EQ(count("select count(*) from aa_quorvindel where lc='餐饮'"), 1);
+    EXPECT_EQ(count("select count(*) from aa_quorvindel"), 2);
+    ASSERT_EQ(form.rows.size(), 1u);
+
+    messages.answer = false;
+    EXPECT_FALSE(delete_gifts(form, {0}));
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 1);
+    EXPECT_FALSE(delete_gifts(form, {}));
+    EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
+}
+
+TEST_F(GiftsTest, GiftsOfAViewedBookAreListedAndSummedButNeverChanged) {
+    ASSERT_TRUE(add("收礼", "表哥", "200", ""));
+    const qint64 foreign = add_foreign_gift(80);
+    ASSERT_TRUE(refresh_gift_list(form));
+    ASSERT_EQ(form.rows.size(), 2u);
+    EXPECT_TRUE(form.totals_line.startsWith("所有-总收礼：280元"));
+
+    messages.shown.clear();
+    EXPECT_FALSE(modify_gift(form, row_of(foreign)));
+    EXPECT_EQ(messages.shown.back().title, "错误");
+    EXPECT_FALSE(delete_gifts(form, {0, 1}));
+    EXPECT_TRUE(messages.asked.empty());
+    // The edit window reached with the id anyway refuses too.
+    app_state().selected_record_id = foreign;
+    GiftEditForm edit;
+    ASSERT_TRUE(load_gift_for_edit(edit));
+    edit.fields.type = "生日";
+    edit.fields.person = "王五";
+    EXPECT_FALSE(save_gift_changes(edit));
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 2);
+    EXPECT_EQ(text("select name from lp_quorvindel where id=?", {foreign}), "邻");
+    EXPECT_EQ(text("select qqqq from lp_quorvindel where id=?", {foreign}), "800000");
+    for (const auto& m : messages.shown) EXPECT_NE(m.text, "修改成功!");
+}
+
+TEST_F(GiftsTest, BadInputIsRefusedAndNothingStored) {
+    struct Case {
+        const char* type;
+        QString person;
+        const char* cash;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"", "表哥", "1", "", "类型不能为空"},
+        {"结婚", "", "1", "", "姓名还未输入呢!"},
+        {"结婚", "表哥", "abc", "", "礼金必须是数字！"},
+        {"结婚", "表哥", "1", "一百", "礼品价值必须是数字！"},
+        {"结婚", QString(300, u'名'), "1", "", "添加失败！\n原因：内容太长：最多255个字符。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.shown.clear();
+        EXPECT_FALSE(add("收礼", c.person, c.cash, c.value, c.type));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, c.message);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+    }
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 0);
+    EXPECT_EQ(count("select count(*) from aa_quorvindel"), 0);
+}
+
+TEST_F(GiftsTest, AGiftWhoseEntryCannotBeStoredIsNotStoredEither) {
+    // Each amount fits a money column; their sum, the entry of a given gift, does not.
+    EXPECT_FALSE(add("送礼", "表哥", "800000000000000", "800000000000000"));
+    EXPECT_EQ(messages.last(), "添加失败！\n原因：金额超出范围。");
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 0);
+    EXPECT_EQ(count("select count(*) from aa_quorvindel"), 0);
+}
+
+TEST_F(GiftsTest, AddingWhenTheDataFileCannotBeOpenedSaysSo) {
+    RecordStore::release_all();
+    qputenv("TALLOWICK_DB_PASSWORD", "wrong");
+    const bool added = add("收礼", "表哥", "200", "");
+    qunsetenv("TALLOWICK_DB_PASSWORD");
+    EXPECT_FALSE(added);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("打开数据库出错！请联系管理员：Orvel。"));
+    RecordStore::release_all();
+    ASSERT_TRUE(store.connect());
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 0);
+}
+
+TEST_F(GiftsTest, QueriesByDirectionDateRangeAndName) {
+    ASSERT_TRUE(add("收礼", "表哥", "1", "", "结婚", QDateTime(QDate(2024, 2, 29), QTime(23, 0))));
+    ASSERT_TRUE(add("送礼", "表姐", "2", "", "结婚", QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
+    ASSERT_TRUE(add("收礼", "O\"Neil", "3", "", "结婚", QDateTime(QDate(2024, 4, 1), QTime(0, 0))));
+    ASSERT_TRUE(
+        add("收礼", "100%满意", "4", "", "结婚", QDateTime(QDate(2024, 4, 1), QTime(0, 1))));
+    ASSERT_TRUE(
+        add("收礼", "O'Hara_1", "5", "", "结婚", QDateTime(QDate(2024, 4, 2), QTime(8, 0))));
+    auto names = [&] {
+        QStringList out;
+        for (const GiftRow& r : form.rows) out << r.person;
+        out.sort();
+        return out.join(',');
+    };
+    struct Case {
+        GiftQuery query;
+        const char* search;
+        const char* names;
+        const char* description;
+    } cases[] = {
+        {GiftQuery::Received, "", "100%满意,O\"Neil,O'Hara_1,表哥", "收礼"},
+        {GiftQuery::Given, "", "表姐", "送礼"},
+        {GiftQuery::DateRange, "", "O\"Neil,表姐", "2024年3月1日到2024年3月31日"},
+        {GiftQuery::NameSearch, "表", "表哥,表姐", "查询姓名或姓名关键字为：表"},
+        {GiftQuery::NameSearch, "%", "100%满意", "查询姓名或姓名关键字为：%"},
+        {GiftQuery::NameSearch, "\"", "O\"Neil", "查询姓名或姓名关键字为：\""},
+        {GiftQuery::NameSearch, "'H", "O'Hara_1", "查询姓名或姓名关键字为：'H"},
+        {GiftQuery::NameSearch, "_", "O'Hara_1", "查询姓名或姓名关键字为：_"},
+        {GiftQuery::NameSearch, "o", "O\"Neil,O'Hara_1", "查询姓名或姓名关键字为：o"},
+    };
+    form.from = QDate(2024, 3, 1);
+    form.to = QDate(2024, 3, 31);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        form.query = c.query;
+        form.search_text = c.search;
+        ASSERT_TRUE(refresh_gift_list(form));
+        EXPECT_EQ(names(), c.names);
+        EXPECT_TRUE(form.totals_line.startsWith(QString(c.description) + "-总收礼："));
+    }
+}
+
+TEST_F(GiftsTest, HeaderClicksFlipTheDirectionAndMarkTheTitle) {
+    ASSERT_TRUE(add("收礼", "甲", "30", ""));
+    ASSERT_TRUE(add("收礼", "乙", "10", ""));
+    ASSERT_TRUE(add("收礼", "丙", "20", ""));
+    EXPECT_EQ(form.headers, kGiftColumnTitles);
+    auto cash = [&] {
+        QStringList out;
+        for (const GiftRow& r : form.rows) out << number_text(r.cash);
+        return out.join(',');
+    };
+    sort_gifts_by(form, 6);
+    EXPECT_EQ(form.headers[6], "礼金 ↓");
+    EXPECT_EQ(cash(), "30,20,10");
+    sort_gifts_by(form, 6);
+    EXPECT_EQ(form.headers[6], "礼金 ↑");
+    EXPECT_EQ(cash(), "10,20,30");
+    sort_gifts_by(form, 6);
+    EXPECT_EQ(form.headers[6], "礼金 ↓");
+    sort_gifts_by(form, 2);
+    EXPECT_EQ(form.headers[2], "姓名 ↓");
+    EXPECT_EQ(form.headers[6], "礼金");
+    // Opening the window again starts from column 0, descending.
+    open_gift_list(form, QDate(2024, 3, 15));
+    EXPECT_EQ(app_state().sort_column, 0);
+    EXPECT_FALSE(app_state().sort_ascending);
+}
+
+TEST_F(GiftsTest, EditWindowOffersItsSixTypesAndOwnContactsOnly) {
+    add_contact("表哥", "男", "亲戚");
+    add_contact("王五", "男", "邻居", "邻");
+    ASSERT_TRUE(refresh_gift_list(form));
+    EXPECT_EQ(form.names, QStringList({"表哥", "王五"}));
+    ASSERT_TRUE(add("收礼", "表哥", "10", "", "满月"));
+    ASSERT_TRUE(modify_gift(form, 0));
+    GiftEditForm edit;
+    ASSERT_TRUE(load_gift_for_edit(edit));
+    EXPECT_EQ(edit.types, kGiftEditTypes);
+    EXPECT_EQ(edit.names, QStringList({"表哥"}));
+    EXPECT_EQ(edit.fields.type, "");
+    EXPECT_EQ(edit.fields.person, "表哥");
+    EXPECT_FALSE(save_gift_changes(edit));
+    EXPECT_EQ(messages.last(), "类型不能为空");
+}
+
+TEST_F(GiftsTest, ChoosingANameLooksUpItsRelationshipInTheVisibleBooks) {
+    add_contact("王五", "男", "邻居", "邻");
+    add_contact("O\"Neil", "男", "同事");
+    GiftFields f;
+    for (auto [name, relationship] :
+         {std::pair{"王五", "邻居"}, std::pair{"O\"Neil", "同事"}, std::pair{"无名", ""}}) {
+        f.person = name;
+        choose_gift_person(f);
+        EXPECT_EQ(f.relationship, relationship);
+        EXPECT_EQ(f.relationship_items, QStringList{relationship});
+    }
+}
+
+TEST_F(GiftsTest, TypeListFileIsReadForgivingly) {
+    const QString path = run_path("lb.txt");
+    EXPECT_EQ(read_gift_types(), QStringList({"结婚", "生日", "升职"}));  // made by the window
+    EXPECT_EQ(to_gbk("结婚\r\n生日\r\n升职"), [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    struct Case {
+        QByteArray bytes;
+        QStringList types;
+    } cases[] = {
+        {to_gbk("结 婚\r\n 生日 \r\n"), {"结婚", "生日"}},
+        {to_gbk("结婚\r\n\r\n生日"), {"结婚", "", "生日"}},
+        {to_gbk("结婚\n生日\n"), {"结婚", "生日"}},
+        {to_gbk("结婚　满月"), {"结婚满月"}},
+        {QByteArray(""), {}},
+        {to_gbk("生日\r\n") + QByteArray("\xff"), {"生日"}},
+        {QByteArray("\xff\r\n") + to_gbk("生日"), {"", "生日"}},
+        {QString("乔迁\r\n生日").toUtf8(), {"乔迁", "生日"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types.join('|').toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(read_gift_types(), c.types);
+    }
+    ASSERT_TRUE(write_gift_types("满月\n乔迁\n"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), to_gbk("满月\r\n乔迁\r\n"));
+    EXPECT_FALSE(write_gift_types("🎂"));
+}
+
+}  // namespace
