@@ -4,6 +4,7 @@
 
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/text.h"
 
 namespace tw {
 namespace {
@@ -66,6 +67,12 @@ QString CategoryChartForm::title() const { return kind + QStringLiteral("项目�
 
 QString CategoryChartForm::all_button_text() const {
     return QStringLiteral("所有") + kind + QStringLiteral("项目图表");
+}
+
+QString CategoryChartForm::print_title() const {
+    if (!by_date) return title() + QStringLiteral("（所有记录）");
+    return title() + QStringLiteral("（") + date_text(from) + QStringLiteral("至") + date_text(to) +
+           QStringLiteral("）");
 }
 
 void open_category_chart(CategoryChartForm& form, const QString& kind, QDate today) {

@@ -34,6 +34,8 @@ struct CategoryChartForm {
     QString title() const;
     /// "所有" + kind + "项目图表"
     QString all_button_text() const;
+    /// The title of a printed or saved chart: what it shows and over which dates.
+    QString print_title() const;
 };
 
 /// The window opens for `kind`: the dates, all entries, the scale from the settings file.

@@ -19,22 +19,23 @@ CategoryChartWindow::CategoryChartWindow(const QString& kind, QWidget* parent, Q
     from_ = date_box(this, QStringLiteral("from"));
     to_ = date_box(this, QStringLiteral("to"));
     auto* by_date = ui::push_button(this, QStringLiteral("查询"), QStringLiteral("query"));
+    fit_to_text(by_date);
     auto* all = ui::push_button(this, form_.all_button_text(), QStringLiteral("all"));
     query_label_ = ui::live_label(QStringLiteral("query_label"), this);
     scale_ = ui::combo_box(this, QStringLiteral("刻度"), QStringLiteral("scale"));
     scale_->addItems(kScaleItems);
+    scale_->setToolTip(QStringLiteral("刻度"));  // no room for a caption beside the dates
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(4);
     top->addWidget(ui::caption(QStringLiteral("从："), from_, this));
     top->addWidget(from_);
     top->addWidget(ui::caption(QStringLiteral("到"), to_, this));
     top->addWidget(to_);
     top->addWidget(by_date);
     top->addWidget(all);
-    top->addSpacing(8);
     top->addWidget(query_label_);
     top->addStretch();
-    top->addWidget(ui::caption(QStringLiteral("刻度："), scale_, this));
     top->addWidget(scale_);
     top->addWidget(print_button());
     top->addWidget(save_button());
@@ -62,6 +63,7 @@ CategoryChartWindow::CategoryChartWindow(const QString& kind, QWidget* parent, Q
     });
 
     refresh_category_chart(form_, store_);
+    built_ = true;
     copy_in();
 }
 
@@ -78,7 +80,9 @@ void CategoryChartWindow::copy_in() {
     show_chart(form_.chart.bar_count());
 }
 
-QChart* CategoryChartWindow::build_chart() const { return make_bar_chart(form_.chart, false); }
+QChart* CategoryChartWindow::build_chart(int width) const {
+    return make_bar_chart(form_.chart, false, width);
+}
 
 QString CategoryChartWindow::chart_summary() const { return form_.chart.summary(); }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegend>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QValueAxis>
+#include <algorithm>
 
 #include "store/messenger.h"
 
@@ -47,7 +49,6 @@ QBrush column_brush(const QColor& base) {
 
 // Below this width a bar's label and value no longer fit.
 constexpr int kBarSlotWidth = 18;
-constexpr int kPageUnits = 750;
 
 }  // namespace
 
@@ -78,7 +79,7 @@ QChart* make_pie_chart(const PieChartData& data) {
     return chart;
 }
 
-QChart* make_bar_chart(const BarChartData& data, bool three_d) {
+QChart* make_bar_chart(const BarChartData& data, bool three_d, int width) {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     auto* series = new QBarSeries(chart);
@@ -88,21 +89,36 @@ QChart* make_bar_chart(const BarChartData& data, bool three_d) {
         const QColor base = colour_of(s.colour);
         set->setColor(base);
         set->setBorderColor(base.darker(three_d ? 250 : 130));
+        set->setLabelColor(Qt::black);
         if (three_d) set->setBrush(column_brush(base));
         series->append(set);
     }
-    const int bars = data.bar_count() * int(data.series.size());
-    // Values stand above their bars while they fit; upright when the bars are narrow.
-    series->setLabelsVisible(bars <= 48);
+    chart->addSeries(series);
+
+    // Room of one bar along the axis (the value axis and margins take about 110).
+    const int bars = std::max(1, data.bar_count());
+    const double slot = std::max(1.0, double(width - 110) / bars);
+    const QFontMetricsF metrics(chart->font());
+    double widest_label = 0, widest_value = 0;
+    for (const QString& label : data.labels)
+        widest_label = std::max(widest_label, metrics.horizontalAdvance(label));
+    for (size_t s = 0; s < data.series.size(); ++s)
+        for (int b = 0; b < data.bar_count(); ++b)
+            widest_value =
+                std::max(widest_value, metrics.horizontalAdvance(data.value_text(int(s), b)));
+
+    // Values stand above their bars, upright when a bar is narrower than its value; they are
+    // left out when the bars are too thin to hold even an upright line of text.
+    const double bar_width = slot * 0.8 / std::max<size_t>(1, data.series.size());
+    series->setLabelsVisible(bar_width >= metrics.height());
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value") + data.unit);
     series->setLabelsPrecision(13);
-    if (bars > 8) series->setLabelsAngle(-90);
-    chart->addSeries(series);
+    if (widest_value + 4 > bar_width) series->setLabelsAngle(-90);
 
     auto* categories = new QBarCategoryAxis(chart);
     categories->append(data.labels);
-    if (data.bar_count() > 16) categories->setLabelsAngle(-90);
+    if (widest_label + 6 > slot) categories->setLabelsAngle(-90);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
 
@@ -158,6 +174,8 @@ ChartWindow::ChartWindow(QWidget* parent, const QString& title, int width, int h
     save_->setAccessibleName(QStringLiteral("另存为图片"));
     save_->setToolTip(QStringLiteral("把图表存为 PNG 图片或 PDF 文件"));
     save_->setAutoDefault(false);
+    fit_to_text(print_);
+    fit_to_text(save_);
     connect(print_, &QPushButton::clicked, this, &ChartWindow::print_clicked);
     connect(save_, &QPushButton::clicked, this, &ChartWindow::save_clicked);
 }
@@ -171,11 +189,34 @@ QDateEdit* ChartWindow::date_box(QWidget* parent, const QString& name) {
 }
 
 void ChartWindow::show_chart(int bars) {
+    bars_ = bars;
+    const int wide = bars * kBarSlotWidth > width() ? bars * kBarSlotWidth + 120 : 0;
+    view_->setMinimumWidth(wide);
     QChart* old = view_->chart();
-    view_->setChart(build_chart());
+    view_->setChart(build_chart(std::max(wide, width() - 12)));
     delete old;
-    view_->setMinimumWidth(bars * kBarSlotWidth > width() ? bars * kBarSlotWidth + 120 : 0);
     view_->setAccessibleDescription(chart_summary());
+}
+
+void ChartWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Labels turn or stand upright by the room the bars get.
+    if (built_) show_chart(bars_);
+}
+
+void ChartWindow::fit_to_text(QPushButton* button) {
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+}
+
+QChart* ChartWindow::page_chart() const {
+    QChart* chart = build_chart(kPageUnits);
+    if (const QString title = print_title(); !title.isEmpty()) {
+        QFont font = chart->titleFont();
+        font.setPointSize(font.pointSize() + 2);
+        chart->setTitleFont(font);
+        chart->setTitle(title);
+    }
+    return chart;
 }
 
 Result ChartWindow::print_to(QPrinter& printer) const {
@@ -183,7 +224,7 @@ Result ChartWindow::print_to(QPrinter& printer) const {
     QPainter painter;
     if (!painter.begin(&printer)) return Result::failure(QStringLiteral("打印机没有开始打印。"));
     paint_chart_page(painter, printer.pageLayout().fullRectPixels(printer.resolution()),
-                     printer.resolution(), build_chart());
+                     printer.resolution(), page_chart());
     if (!painter.end()) return Result::failure(QStringLiteral("打印没有完成。"));
     return {};
 }
@@ -208,7 +249,7 @@ Result ChartWindow::save_to(const QString& path) const {
     if (!painter.begin(&writer))
         return Result::failure(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path));
     paint_chart_page(painter, writer.pageLayout().fullRectPixels(writer.resolution()),
-                     writer.resolution(), build_chart());
+                     writer.resolution(), page_chart());
     if (!painter.end())
         return Result::failure(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path));
     return {};

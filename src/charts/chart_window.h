@@ -20,7 +20,10 @@ namespace tw {
 
 /// The drawings handed to Qt Charts; the caller owns the chart.
 QChart* make_pie_chart(const PieChartData& data);
-QChart* make_bar_chart(const BarChartData& data, bool three_d);
+/// `width` is what the chart will have on screen or page; long labels turn when bars are narrow.
+QChart* make_bar_chart(const BarChartData& data, bool three_d, int width);
+/// Units of the page the printed chart is drawn in (750 square).
+inline constexpr int kPageUnits = 750;
 
 /// Draws `chart` (taken over and deleted) onto a page of `page` device pixels at `dpi`, 750
 /// units square where chart_page_rect places it.
@@ -43,12 +46,17 @@ class ChartWindow : public QDialog {
   protected:
     ChartWindow(QWidget* parent, const QString& title, int width, int height);
     /// A new chart of the window's current data.
-    virtual QChart* build_chart() const = 0;
+    virtual QChart* build_chart(int width) const = 0;
     /// The chart's labels and values in words, for screen readers.
     virtual QString chart_summary() const = 0;
+    /// The title a printed or saved chart carries (the window says it on screen).
+    virtual QString print_title() const { return {}; }
     /// Shows a fresh chart; `bars` (bar count × series) widens it past the window when the
     /// bars would be thinner than a label needs, and the area scrolls.
     void show_chart(int bars = 0);
+    void resizeEvent(QResizeEvent* event) override;
+    /// Small buttons keep the top row within the window's width.
+    static void fit_to_text(QPushButton* button);
     /// A date box with its calendar, dates shown as the lists show them.
     static QDateEdit* date_box(QWidget* parent, const QString& name);
     QPushButton* print_button() const { return print_; }
@@ -56,10 +64,16 @@ class ChartWindow : public QDialog {
     QScrollArea* chart_area() const { return area_; }
 
   private:
+    QChart* page_chart() const;
     QChartView* view_ = nullptr;
     QScrollArea* area_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* save_ = nullptr;
+    int bars_ = 0;
+
+  protected:
+    /// Set once the window has its first data: from then on a resize redraws the chart.
+    bool built_ = false;
 };
 
 }  // namespace tw

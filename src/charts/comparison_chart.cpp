@@ -97,6 +97,13 @@ QString ComparisonForm::title() const {
     return period_kind_text(kind) + QStringLiteral("收支对比图");
 }
 
+QString ComparisonForm::print_title() const {
+    const QString chosen = period_items.value(period_index);
+    if (kind != PeriodKind::Year) return chosen + QStringLiteral("年") + title();
+    return title() + QStringLiteral("（") + chart.labels.value(0) + QStringLiteral("至") +
+           chart.labels.value(chart.bar_count() - 1) + QStringLiteral("）");
+}
+
 void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today) {
     form.kind = kind;
     form.current_year = today.year();

@@ -37,6 +37,8 @@ struct ComparisonForm {
 
     /// kind + "收支对比图"
     QString title() const;
+    /// The title of a printed or saved chart, with the year or years it shows.
+    QString print_title() const;
 };
 
 /// The window opens: the period box (the last six years with this one chosen, or 5 to 15

@@ -24,6 +24,7 @@ ComparisonChartWindow::ComparisonChartWindow(PeriodKind kind, QWidget* parent, Q
     scale_->addItems(kScaleItems);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(4);
     top->addWidget(ui::caption(QStringLiteral("查看："), period_, this));
     top->addWidget(period_);
     top->addWidget(new QLabel(QStringLiteral("年"), this));
@@ -54,6 +55,7 @@ ComparisonChartWindow::ComparisonChartWindow(PeriodKind kind, QWidget* parent, Q
     });
 
     refresh_comparison(form_, store_);
+    built_ = true;
     copy_in();
 }
 
@@ -64,8 +66,8 @@ void ComparisonChartWindow::copy_in() {
     show_chart(form_.chart.bar_count() * int(form_.chart.series.size()));
 }
 
-QChart* ComparisonChartWindow::build_chart() const {
-    return make_bar_chart(form_.chart, form_.three_d);
+QChart* ComparisonChartWindow::build_chart(int width) const {
+    return make_bar_chart(form_.chart, form_.three_d, width);
 }
 
 QString ComparisonChartWindow::chart_summary() const { return form_.chart.summary(); }

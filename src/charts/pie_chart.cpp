@@ -1,6 +1,7 @@
 #include "charts/pie_chart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -31,6 +32,13 @@ PieSlice slice(const QString& name, double value, const QString& unit) {
     return {name, std::max(0.0, value), name + QStringLiteral("：") + number_text(value) + unit};
 }
 
+// Shares are read to two decimals: 33.33% rather than thirteen digits.
+PieSlice share_slice(const QString& name, double share) {
+    PieSlice s = slice(name, share, QStringLiteral("%"));
+    s.label = name + QStringLiteral("：") + number_text(std::round(share * 100) / 100) + u'%';
+    return s;
+}
+
 }  // namespace
 
 PieChartData draw_pie(const IncomeExpense& totals, bool ratio) {
@@ -54,9 +62,8 @@ PieChartData draw_pie(const IncomeExpense& totals, bool ratio) {
     }
     // Multiplying first keeps whole shares whole (1200 of 3000 is 40, not 40.000000000000007).
     const double share = totals.expense * 100 / totals.income;
-    const QString percent = QStringLiteral("%");
-    pie.slices = {slice(QStringLiteral("余额"), std::max(0.0, 100 - share), percent),
-                  slice(QStringLiteral("支出"), share, percent)};
+    pie.slices = {share_slice(QStringLiteral("余额"), std::max(0.0, 100 - share)),
+                  share_slice(QStringLiteral("支出"), share)};
     return pie;
 }
 

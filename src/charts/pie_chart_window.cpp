@@ -17,6 +17,7 @@ PieChartWindow::PieChartWindow(QWidget* parent, QDate today)
     from_ = date_box(this, QStringLiteral("from"));
     to_ = date_box(this, QStringLiteral("to"));
     auto* by_date = ui::push_button(this, QStringLiteral("查询"), QStringLiteral("query"));
+    fit_to_text(by_date);
     auto* all = ui::push_button(this, QStringLiteral("所有收支图表"), QStringLiteral("all"));
     ratio_ = new QCheckBox(kRatioBoxText, this);
     ratio_->setObjectName(QStringLiteral("ratio"));
@@ -63,6 +64,7 @@ PieChartWindow::PieChartWindow(QWidget* parent, QDate today)
 
     open_pie_chart(form_, today);
     refresh_pie(form_, store_);
+    built_ = true;
     copy_in();
 }
 
@@ -79,7 +81,7 @@ void PieChartWindow::copy_in() {
     show_chart();
 }
 
-QChart* PieChartWindow::build_chart() const { return make_pie_chart(form_.chart); }
+QChart* PieChartWindow::build_chart(int) const { return make_pie_chart(form_.chart); }
 
 QString PieChartWindow::chart_summary() const { return form_.chart.summary(); }
 

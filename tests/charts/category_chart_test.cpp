@@ -80,9 +80,11 @@ TEST_F(CategoryChartTest, TheDateQueryTakesTheRangeAndAllTakesEverything) {
     ASSERT_TRUE(query_categories_by_date(form, store));
     EXPECT_EQ(form.query_label, "按时间查询");
     EXPECT_EQ(values(), (std::vector<double>{14}));
+    EXPECT_EQ(form.print_title(), "支出项目图表（2024年5月1日至2024年6月1日）");
     ASSERT_TRUE(query_all_categories(form, store));
     EXPECT_EQ(form.query_label, "查询所有");
     EXPECT_EQ(values(), (std::vector<double>{31}));
+    EXPECT_EQ(form.print_title(), "支出项目图表（所有记录）");
 }
 
 TEST_F(CategoryChartTest, TheChosenScaleIsKeptUnderSAndShownWhenTheWindowOpensAgain) {

@@ -86,12 +86,7 @@ TEST(Pie, AmountAndRatioSlices) {
     const Case cases[] = {
         {3000, 1200, false, {"收入：3000元", "支出：1200元"}, {3000, 1200}, false},
         {3000, 1200, true, {"余额：60%", "支出：40%"}, {60, 40}, false},
-        {3000,
-         1000,
-         true,
-         {"余额：66.66666666667%", "支出：33.33333333333%"},
-         {200.0 / 3, 100.0 / 3},
-         false},
+        {3000, 1000, true, {"余额：66.67%", "支出：33.33%"}, {200.0 / 3, 100.0 / 3}, false},
         // Expense above income: no negative slice.
         {1000, 1400, true, {"余额：0%", "支出：140%"}, {0, 140}, false},
         // A negative total is named as it is and drawn as nothing.

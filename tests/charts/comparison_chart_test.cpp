@@ -46,7 +46,9 @@ TEST_F(ComparisonChartTest, MonthsOfTheChosenYear) {
     EXPECT_EQ(income(), in);
     EXPECT_EQ(expense(), out);
 
+    EXPECT_EQ(form.print_title(), "2024年月收支对比图");
     ASSERT_TRUE(choose_period(form, store, 4));  // 2023
+    EXPECT_EQ(form.print_title(), "2023年月收支对比图");
     out.assign(12, 0);
     out[2] = 77;
     EXPECT_EQ(income(), std::vector<double>(12, 0));
@@ -83,6 +85,7 @@ TEST_F(ComparisonChartTest, YearsEndWithThisYearAndTheBoxChoosesHowMany) {
     EXPECT_EQ(income(), (std::vector<double>{20, 0, 0, 0, 0}));
     EXPECT_EQ(expense(), (std::vector<double>{0, 0, 0, 0, 5}));
 
+    EXPECT_EQ(form.print_title(), "年度收支对比图（2020年至2024年）");
     ASSERT_TRUE(choose_period(form, store, 10));  // 15 years
     ASSERT_EQ(form.chart.bar_count(), 15);
     EXPECT_EQ(form.chart.labels.first(), "2010年");
