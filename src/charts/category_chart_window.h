@@ -1,0 +1,39 @@
+#pragma once
+#include "charts/category_chart.h"
+#include "charts/chart_window.h"
+#include "store/record_store.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+namespace tw {
+
+/// @brief The modal windows "收入项目图表" and "支出项目图表": one bar per category of the
+/// kind over all entries or the dates chosen, on the scale kept in the settings file.
+class CategoryChartWindow : public ChartWindow {
+    Q_OBJECT
+  public:
+    /// `kind` is "收入" or "支出".
+    CategoryChartWindow(const QString& kind, QWidget* parent = nullptr,
+                        QDate today = QDate::currentDate());
+    const CategoryChartForm& form() const { return form_; }
+
+  protected:
+    QChart* build_chart(int width) const override;
+    QString chart_summary() const override;
+    QString print_title() const override { return form_.print_title(); }
+
+  private:
+    void copy_out();
+    void copy_in();
+
+    CategoryChartForm form_;
+    RecordStore store_;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLabel* query_label_ = nullptr;
+    QComboBox* scale_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,281 @@
+#include "charts/chart_window.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLegend>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "store/messenger.h"
+
+namespace tw {
+namespace {
+
+// 0x00BBGGRR
+QColor colour_of(quint32 value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+// Shaded like a lit column: a highlight left of the middle, dark edges.
+QBrush column_brush(const QColor& base) {
+    QLinearGradient g(0, 0, 1, 0);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0.0, base.darker(170));
+    g.setColorAt(0.35, base.lighter(160));
+    g.setColorAt(0.65, base);
+    g.setColorAt(1.0, base.darker(230));
+    return QBrush(g);
+}
+
+// Below this width a bar's label and value no longer fit.
+constexpr int kBarSlotWidth = 18;
+
+}  // namespace
+
+QChart* make_pie_chart(const PieChartData& data) {
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QFont title_font = chart->titleFont();
+    title_font.setPointSize(title_font.pointSize() + 2);
+    chart->setTitleFont(title_font);
+    if (!data.notice.isEmpty()) {
+        chart->setTitle(data.notice);
+        chart->legend()->hide();
+        return chart;
+    }
+    chart->setTitle(data.title);
+    auto* series = new QPieSeries(chart);
+    const QColor colours[] = {QColor(0x43, 0xA0, 0x47), QColor(0xE5, 0x39, 0x35)};
+    for (size_t i = 0; i < data.slices.size(); ++i) {
+        const PieSlice& s = data.slices[i];
+        QPieSlice* slice = series->append(s.label, s.value);
+        slice->setLabelVisible(s.value > 0);
+        slice->setColor(colours[i % 2]);
+        slice->setBorderColor(Qt::white);
+    }
+    series->setPieSize(0.62);
+    chart->addSeries(series);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+QChart* make_bar_chart(const BarChartData& data, bool three_d, int width) {
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto* series = new QBarSeries(chart);
+    for (const BarSeries& s : data.series) {
+        auto* set = new QBarSet(s.name, series);
+        for (double v : s.values) set->append(v);
+        const QColor base = colour_of(s.colour);
+        set->setColor(base);
+        set->setBorderColor(base.darker(three_d ? 250 : 130));
+        set->setLabelColor(Qt::black);
+        if (three_d) set->setBrush(column_brush(base));
+        series->append(set);
+    }
+    chart->addSeries(series);
+
+    // Room of one bar along the axis (the value axis and margins take about 110).
+    const int bars = std::max(1, data.bar_count());
+    const double slot = std::max(1.0, double(width - 110) / bars);
+    const QFontMetricsF metrics(chart->font());
+    double widest_label = 0, widest_value = 0;
+    for (const QString& label : data.labels)
+        widest_label = std::max(widest_label, metrics.horizontalAdvance(label));
+    for (size_t s = 0; s < data.series.size(); ++s)
+        for (int b = 0; b < data.bar_count(); ++b)
+            widest_value =
+                std::max(widest_value, metrics.horizontalAdvance(data.value_text(int(s), b)));
+
+    // Values stand above their bars, upright when a bar is narrower than its value; they are
+    // left out when the bars are too thin to hold even an upright line of text.
+    const double bar_width = slot * 0.8 / std::max<size_t>(1, data.series.size());
+    series->setLabelsVisible(bar_width >= metrics.height());
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value") + data.unit);
+    series->setLabelsPrecision(13);
+    if (widest_value + 4 > bar_width) series->setLabelsAngle(-90);
+
+    auto* categories = new QBarCategoryAxis(chart);
+    categories->append(data.labels);
+    if (widest_label + 6 > slot) categories->setLabelsAngle(-90);
+    chart->addAxis(categories, Qt::AlignBottom);
+    series->attachAxis(categories);
+
+    const ValueAxis a = data.axis();
+    auto* values = new QValueAxis(chart);
+    values->setRange(a.min, a.max);
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(a.tick_interval);
+    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->setTitleText(data.unit);
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+
+    chart->legend()->setVisible(data.series.size() > 1);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+void paint_chart_page(QPainter& painter, const QRectF& page, double dpi, QChart* chart) {
+    QGraphicsScene scene;  // owns the chart from here
+    scene.addItem(chart);
+    const QRectF units(0, 0, kPageUnits, kPageUnits);
+    chart->setGeometry(units);
+    if (chart->layout()) chart->layout()->activate();
+    scene.setSceneRect(units);
+    scene.render(&painter, chart_page_rect(page, dpi), units, Qt::IgnoreAspectRatio);
+}
+
+ChartWindow::ChartWindow(QWidget* parent, const QString& title, int width, int height)
+    : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(title);
+    resize(width, height);
+
+    view_ = new QChartView(this);
+    view_->setObjectName(QStringLiteral("chart"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setAccessibleName(title);
+    view_->setFocusPolicy(Qt::StrongFocus);  // screen readers reach the summary by Tab
+    area_ = new QScrollArea(this);
+    area_->setWidget(view_);
+    area_->setWidgetResizable(true);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    print_ = new QPushButton(QStringLiteral("打印"), this);
+    print_->setObjectName(QStringLiteral("print"));
+    print_->setAccessibleName(QStringLiteral("打印"));
+    print_->setAutoDefault(false);
+    save_ = new QPushButton(QStringLiteral("另存为…"), this);
+    save_->setObjectName(QStringLiteral("save"));
+    save_->setAccessibleName(QStringLiteral("另存为图片"));
+    save_->setToolTip(QStringLiteral("把图表存为 PNG 图片或 PDF 文件"));
+    save_->setAutoDefault(false);
+    fit_to_text(print_);
+    fit_to_text(save_);
+    connect(print_, &QPushButton::clicked, this, &ChartWindow::print_clicked);
+    connect(save_, &QPushButton::clicked, this, &ChartWindow::save_clicked);
+}
+
+QDateEdit* ChartWindow::date_box(QWidget* parent, const QString& name) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    return box;
+}
+
+void ChartWindow::show_chart(int bars) {
+    bars_ = bars;
+    const int wide = bars * kBarSlotWidth > width() ? bars * kBarSlotWidth + 120 : 0;
+    view_->setMinimumWidth(wide);
+    QChart* old = view_->chart();
+    view_->setChart(build_chart(std::max(wide, width() - 12)));
+    delete old;
+    view_->setAccessibleDescription(chart_summary());
+}
+
+void ChartWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Labels turn or stand upright by the room the bars get.
+    if (built_) show_chart(bars_);
+}
+
+void ChartWindow::fit_to_text(QPushButton* button) {
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+}
+
+QChart* ChartWindow::page_chart() const {
+    QChart* chart = build_chart(kPageUnits);
+    if (const QString title = print_title(); !title.isEmpty()) {
+        QFont font = chart->titleFont();
+        font.setPointSize(font.pointSize() + 2);
+        chart->setTitleFont(font);
+        chart->setTitle(title);
+    }
+    return chart;
+}
+
+Result ChartWindow::print_to(QPrinter& printer) const {
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) return Result::failure(QStringLiteral("打印机没有开始打印。"));
+    paint_chart_page(painter, printer.pageLayout().fullRectPixels(printer.resolution()),
+                     printer.resolution(), page_chart());
+    if (!painter.end()) return Result::failure(QStringLiteral("打印没有完成。"));
+    return {};
+}
+
+Result ChartWindow::save_to(const QString& path) const {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("png")) {
+        if (!view_->grab().save(path, "PNG"))
+            return Result::failure(QStringLiteral("无法写入文件 ") +
+                                   QDir::toNativeSeparators(path));
+        return {};
+    }
+    if (suffix != QStringLiteral("pdf"))
+        return Result::failure(QStringLiteral("只能存为 PNG 图片或 PDF 文件。"));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(300);
+    writer.setTitle(windowTitle());
+    writer.setCreator(QStringLiteral("Tallowick"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return Result::failure(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path));
+    paint_chart_page(painter, writer.pageLayout().fullRectPixels(writer.resolution()),
+                     writer.resolution(), page_chart());
+    if (!painter.end())
+        return Result::failure(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path));
+    return {};
+}
+
+void ChartWindow::print_clicked() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("打印") + windowTitle());
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (Result r = print_to(printer); !r) show_failure(QStringLiteral("图表没有打印出来。"), r);
+}
+
+void ChartWindow::save_clicked() {
+    const QString png = QStringLiteral("PNG 图片 (*.png)");
+    const QString pdf = QStringLiteral("PDF 文件 (*.pdf)");
+    QString filter = png;
+    const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+                              .filePath(windowTitle() + QStringLiteral(".png"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), start,
+                                                png + QStringLiteral(";;") + pdf, &filter);
+    if (path.isEmpty()) return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("pdf"))
+        path += filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
+    if (Result r = save_to(path); !r) show_failure(QStringLiteral("图表没有保存。"), r);
+}
+
+}  // namespace tw

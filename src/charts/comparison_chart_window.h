@@ -1,0 +1,35 @@
+#pragma once
+#include "charts/chart_window.h"
+#include "charts/comparison_chart.h"
+#include "store/record_store.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace tw {
+
+/// @brief The modal windows "月收支对比图", "季度收支对比图" and "年度收支对比图": income
+/// against expense per month or quarter of the chosen year, or per year of the last years.
+class ComparisonChartWindow : public ChartWindow {
+    Q_OBJECT
+  public:
+    ComparisonChartWindow(PeriodKind kind, QWidget* parent = nullptr,
+                          QDate today = QDate::currentDate());
+    const ComparisonForm& form() const { return form_; }
+
+  protected:
+    QChart* build_chart(int width) const override;
+    QString chart_summary() const override;
+    QString print_title() const override { return form_.print_title(); }
+
+  private:
+    void copy_in();
+
+    ComparisonForm form_;
+    RecordStore store_;
+    QComboBox* period_ = nullptr;
+    QCheckBox* three_d_ = nullptr;
+    QComboBox* scale_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,36 @@
+#pragma once
+#include "charts/chart_window.h"
+#include "charts/pie_chart.h"
+#include "store/record_store.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+
+namespace tw {
+
+/// @brief The modal window "收支图表": income against expense, or expense as a share of
+/// income, over all entries or the dates chosen.
+class PieChartWindow : public ChartWindow {
+    Q_OBJECT
+  public:
+    explicit PieChartWindow(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+    const PieChartForm& form() const { return form_; }
+
+  protected:
+    QChart* build_chart(int width) const override;
+    QString chart_summary() const override;
+
+  private:
+    void copy_out();
+    void copy_in();
+
+    PieChartForm form_;
+    RecordStore store_;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QCheckBox* ratio_ = nullptr;
+    QLabel* query_label_ = nullptr;
+};
+
+}  // namespace tw
