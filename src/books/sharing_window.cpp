@@ -64,7 +64,7 @@ SharingWindow::SharingWindow(QWidget* parent) : QDialog(parent) {
     grid->addWidget(ok, 2, 0, 1, 2, Qt::AlignHCenter);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    resize(460, 320);
+    resize(560, 320);
 
     // A failed connection leaves both lists empty; saving then says why.
     if (Result r = open_sharing(form_, store_); !r) show_store_failure(r);

@@ -33,7 +33,9 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent), copies_(automat
     for (int i = 0; i < int(copies_.size()); ++i) {
         const AutomaticBackup& c = copies_[size_t(i)];
         list_->setItem(i, 0, new QTableWidgetItem(date_text(c.date)));
-        list_->setItem(i, 1, new QTableWidgetItem(locale.formattedDataSize(c.size)));
+        list_->setItem(i, 1,
+                       new QTableWidgetItem(locale.formattedDataSize(
+                           c.size, 0, QLocale::DataSizeTraditionalFormat)));
     }
     if (!copies_.empty()) list_->setCurrentCell(0, 0);
     auto* caption = new QLabel(QStringLiteral("自动备份的数据（&A）："), this);
