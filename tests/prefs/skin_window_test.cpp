@@ -147,6 +147,11 @@ class SkinWindowTest : public QObject {
         SkinWindow w(nullptr);
         QCOMPARE(w.list()->currentRow(), -1);
         QCOMPARE(skin_number(), 40);  // opening alone chooses nothing
+        apply_skin(7);
+        apply_skin(40);
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QVERIFY(qApp->palette().color(QPalette::Highlight) !=
+                skin_look(7).palette.color(QPalette::Highlight));
     }
 
     void six_skins_on_a_sample_window() {
