@@ -12,7 +12,7 @@ namespace {
 
 // Colours of one skin: window, input fields, text, buttons, selection, and the bar accent
 // (toolbar, status bar, header gradients). `bottom` is the status bar's top border in pixels.
-struct Spec {
+struct LookColours {
     const char* style;
     QRgb window, base, text, button, highlight, accent;
     int bottom;
@@ -20,7 +20,7 @@ struct Spec {
 };
 
 // clang-format off
-const std::array<Spec, kSkinCount> kSpecs = {{
+const std::array<LookColours, kSkinCount> kLooks = {{
     {"Fusion",  0xeaf2fb, 0xffffff, 0x10243e, 0xdbe8f7, 0x3a7bd5, 0x5b9be6, 1, 3},  // MSN
     {"Fusion",  0xd6ebfb, 0xf7fbff, 0x0b2a4a, 0xc2e0f8, 0x1e88e5, 0x2a9df4, 1, 4},  // qq2008
     {"Fusion",  0xe3f1fc, 0xffffff, 0x123456, 0xcde6fa, 0x1565c0, 0x42a5f5, 6, 4},  // QQ2009 宽
@@ -61,7 +61,7 @@ QColor shade(QRgb rgb, int factor) { return QColor(rgb).lighter(factor); }
 
 bool is_dark(QRgb rgb) { return QColor(rgb).lightness() < 128; }
 
-QPalette palette_of(const Spec& s) {
+QPalette palette_of(const LookColours& s) {
     QPalette p;
     const QColor window(s.window), base(s.base), text(s.text), button(s.button);
     const QColor highlight(s.highlight);
@@ -90,7 +90,7 @@ QPalette palette_of(const Spec& s) {
     return p;
 }
 
-QString sheet_of(const Spec& s) {
+QString sheet_of(const LookColours& s) {
     const QColor accent(s.accent);
     const QColor top = accent.lighter(135), bottom = accent.darker(110);
     const QColor bar_text =
@@ -133,7 +133,7 @@ SkinLook skin_look(int n) {
         const DesktopLook& d = desktop_look();
         return {d.known ? d.style : QStringLiteral("Fusion"), d.known ? d.palette : QPalette(), {}};
     }
-    const Spec& s = kSpecs[size_t(n - 1)];
+    const LookColours& s = kLooks[size_t(n - 1)];
     return {QString::fromLatin1(s.style), palette_of(s), sheet_of(s)};
 }
 
