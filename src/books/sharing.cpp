@@ -1,0 +1,131 @@
+#include "books/sharing.h"
+
+#include "books/app_state.h"
+#include "books/name_list.h"
+#include "ledger/ledger_refresh.h"
+#include "store/messenger.h"
+
+namespace tw {
+namespace {
+
+struct BookRow {
+    qint64 id = 0;
+    QString name;
+    QString gx;
+    QString wk;
+};
+
+Result read_books(RecordStore& store, std::vector<BookRow>& rows) {
+    rows.clear();
+    Query q(store, QStringLiteral("select id, name, gx, wk from cc_quorvindel order by id"));
+    while (q.next()) rows.push_back({q.integer(0), q.text(1), q.text(2), q.text(3)});
+    return q.status();
+}
+
+const BookRow* find_book(const std::vector<BookRow>& rows, const QString& name) {
+    for (const BookRow& r : rows)
+        if (same_book_name(r.name, name)) return &r;
+    return nullptr;
+}
+
+Result write_names(RecordStore& store, qint64 id, const QString& column, const QString& list) {
+    return store.execute(QStringLiteral("update cc_quorvindel set %1=? where id=?").arg(column),
+                         {list, id});
+}
+
+}  // namespace
+
+QStringList visible_books_from(const QString& gx, const QString& wk) {
+    QStringList books;
+    for (const QString& name : split_name_list(wk))
+        if (name_list_contains(gx, name) && !books.contains(name)) books.prepend(name);
+    return books;
+}
+
+Result rebuild_visible_books(RecordStore& store) {
+    AppState& state = app_state();
+    Query q(store, QStringLiteral("select gx, wk from cc_quorvindel where name=? order by id"),
+            {state.book_name});
+    if (!q.next()) {
+        if (Result r = q.status(); !r) return r;
+        state.visible_books.clear();
+        return {};
+    }
+    state.visible_books = visible_books_from(q.text(0), q.text(1));
+    return {};
+}
+
+Result open_sharing(SharingForm& form, RecordStore& store) {
+    form = SharingForm{};
+    AppState& state = app_state();
+    Result connected = store.connect();
+    state.store_open = connected.ok();
+    if (!connected) return connected;
+    std::vector<BookRow> rows;
+    if (Result r = read_books(store, rows); !r) return r;
+    const QString& me = state.book_name;
+    for (const BookRow& row : rows) {
+        if (same_book_name(row.name, me)) continue;
+        form.grants.push_back({row.name, name_list_contains(row.gx, me)});
+    }
+    if (const BookRow* own = find_book(rows, me)) {
+        for (const QString& name : split_name_list(own->gx))
+            form.views.push_back({name, name_list_contains(own->wk, name)});
+    }
+    form.loaded = true;
+    return {};
+}
+
+Result save_sharing(const SharingForm& form, RecordStore& store) {
+    if (!form.loaded || !app_state().store_open)
+        return Result::failure(QStringLiteral("没有连接到数据库，共享设置没有保存。"));
+    if (Result r = store.connect(); !r) return r;
+    const QString me = app_state().book_name;
+    Result saved = in_transaction(store, [&]() -> Result {
+        std::vector<BookRow> rows;
+        if (Result r = read_books(store, rows); !r) return r;
+        for (const SharingItem& item : form.grants) {
+            const BookRow* row = find_book(rows, item.name);
+            if (!row) continue;  // deleted meanwhile
+            const bool granted = name_list_contains(row->gx, me);
+            if (item.checked && !granted) {
+                if (Result r = write_names(store, row->id, QStringLiteral("gx"),
+                                           me + kNameSeparator + row->gx);
+                    !r)
+                    return r;
+            } else if (!item.checked && granted) {
+                if (Result r = write_names(store, row->id, QStringLiteral("gx"),
+                                           remove_from_name_list(row->gx, me));
+                    !r)
+                    return r;
+            }
+        }
+        const BookRow* own = find_book(rows, me);
+        if (!own) return Result::failure(QStringLiteral("帐本“%1”已不存在。").arg(me));
+        QString wk = own->wk;
+        for (const SharingItem& item : form.views) {
+            const bool viewed = name_list_contains(wk, item.name);
+            if (item.checked && !viewed)
+                wk = item.name + kNameSeparator + wk;
+            else if (!item.checked && viewed)
+                wk = remove_from_name_list(wk, item.name);
+        }
+        if (wk != own->wk)
+            if (Result r = write_names(store, own->id, QStringLiteral("wk"), wk); !r) return r;
+        return {};
+    });
+    if (!saved) return saved;
+    return rebuild_visible_books(store);
+}
+
+bool confirm_sharing(const SharingForm& form, RecordStore& store) {
+    if (Result r = save_sharing(form, store); !r) {
+        show_failure(QStringLiteral("共享设置没有保存。"), r);
+        return false;
+    }
+    messenger().show(kSharingSavedText, kSharingSavedTitle);
+    refresh_ledger_list();
+    return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,224 @@
+#include "prefs/backup.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+#include "ledger/ledger_refresh.h"
+#include "store/messenger.h"
+#include "store/record_store.h"
+#include "store/schema.h"
+#include "store/settings.h"
+
+namespace tw {
+namespace {
+
+// The three tables every data file has had since its first start.
+const QStringList kCoreTables = {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
+                                 QStringLiteral("cc_quorvindel")};
+
+class Handle {
+  public:
+    ~Handle() {
+        if (db) sqlite3_close_v2(db);
+    }
+    QString error() const {
+        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+    }
+    sqlite3* db = nullptr;
+};
+
+QStringList tables_in(sqlite3* db, QString& error) {
+    QStringList names;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type='table'", -1, &stmt,
+                           nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return names;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                     .toLower();
+    if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+// A file name beside `path` that does not exist yet.
+QString unused_name_beside(const QString& path, const QString& suffix) {
+    QTemporaryFile probe(path + suffix + QStringLiteral(".XXXXXX"));
+    probe.setAutoRemove(true);
+    if (!probe.open()) return {};
+    return probe.fileName();  // removed again when probe goes; the name stays unused
+}
+
+bool replace_file(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString exported_error(RecordStore& store, const QString& what) {
+    const QString cause = store.last_error();
+    return cause.isEmpty() ? what : cause;
+}
+
+// Creates the tables a schema step would make later (a file whose diary was never opened
+// has no diary table), so that every copy holds them all.
+void complete_tables(const QString& file, const QString& password) {
+    for (const QString& table : data_tables())
+        create_table(file, password, table, field_list(table));
+}
+
+}  // namespace
+
+QStringList data_tables() {
+    return {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
+            QStringLiteral("cc_quorvindel"), QStringLiteral("dd_quorvindel"),
+            QStringLiteral("ee_quorvindel"), QStringLiteral("ff_quorvindel"),
+            QStringLiteral("lp_quorvindel"), QStringLiteral("txl_quorvindel"),
+            QStringLiteral("xyk_quorvindel")};
+}
+
+Result check_data_file(const QString& file, const QString& password, const QStringList& tables) {
+    QFileInfo info(file);
+    if (!info.isFile()) return Result::failure(QStringLiteral("文件不存在：%1").arg(file));
+    if (info.size() == 0) return Result::failure(QStringLiteral("文件是空的。"));
+    Handle h;
+    if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &h.db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return Result::failure(h.error());
+    const QByteArray pw = password.toUtf8();
+    if (!pw.isEmpty() && !apply_key(h.db, pw)) return Result::failure(h.error());
+    if (sqlite3_exec(h.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return Result::failure(h.error());
+    QString check;
+    auto collect = [](void* out, int, char** values, char**) {
+        *static_cast<QString*>(out) += QString::fromUtf8(values[0] ? values[0] : "");
+        return 0;
+    };
+    if (sqlite3_exec(h.db, "PRAGMA quick_check", collect, &check, nullptr) != SQLITE_OK)
+        return Result::failure(h.error());
+    if (check != QStringLiteral("ok"))
+        return Result::failure(QStringLiteral("文件已损坏：%1").arg(check.left(200)));
+    QString error;
+    const QStringList present = tables_in(h.db, error);
+    if (!error.isEmpty()) return Result::failure(error);
+    QStringList missing;
+    for (const QString& t : tables)
+        if (!present.contains(t.toLower())) missing << t;
+    if (!missing.isEmpty())
+        return Result::failure(
+            QStringLiteral("缺少数据表：%1").arg(missing.join(QStringLiteral("、"))));
+    return {};
+}
+
+Result backup_data_file(const QString& target) {
+    const QString password = database_password();
+    const QString source = data_file_path();
+    const QString target_path = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo(target_path) == QFileInfo(source))
+        return Result::failure(QStringLiteral("不能备份到数据文件本身。"));
+    RecordStore store;
+    if (Result r = store.connect(source, password); !r) return r;
+    complete_tables(source, password);
+
+    const QString part = unused_name_beside(target_path, QStringLiteral(".part"));
+    if (part.isEmpty())
+        return Result::failure(
+            QStringLiteral("无法在 %1 写入文件。").arg(QFileInfo(target_path).absolutePath()));
+    Result exported =
+        store.execute(QStringLiteral("ATTACH DATABASE ? AS backup KEY ?"), {part, password});
+    if (exported) {
+        // The copy is keyed exactly as RecordStore keys a data file.
+        exported = store.execute(QStringLiteral("PRAGMA backup.cipher_page_size=4096"));
+        if (exported) exported = store.execute(QStringLiteral("SELECT sqlcipher_export('backup')"));
+        if (!exported)
+            exported = Result::failure(exported_error(store, QStringLiteral("导出失败")));
+        Result detached = store.execute(QStringLiteral("DETACH DATABASE backup"));
+        if (exported && !detached) exported = detached;
+    }
+    if (exported) exported = check_data_file(part, password, data_tables());
+    if (exported && !replace_file(part, target_path))
+        exported = Result::failure(QStringLiteral("无法写入 %1").arg(target_path));
+    if (!exported) {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+    }
+    return exported;
+}
+
+Result restore_data_file(const QString& source, QString* kept) {
+    const QString password = database_password();
+    const QString data = data_file_path();
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(data).absoluteFilePath())
+        return Result::failure(QStringLiteral("所选文件就是当前的数据文件。"));
+    if (Result r = check_data_file(source, password, kCoreTables); !r) return r;
+
+    // The chosen file is copied beside the data file first, so the switch is two renames.
+    QDir().mkpath(QFileInfo(data).absolutePath());
+    const QString staged = unused_name_beside(data, QStringLiteral(".restoring"));
+    if (staged.isEmpty() || !QFile::copy(source, staged))
+        return Result::failure(QStringLiteral("无法复制所选文件。"));
+    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
+    complete_tables(staged, password);
+    RecordStore::release_all();
+    if (Result r = check_data_file(staged, password, data_tables()); !r) {
+        QFile::remove(staged);
+        return r;
+    }
+
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString before = data + QStringLiteral(".before-restore-") + stamp;
+    for (int i = 2; QFileInfo::exists(before); ++i)
+        before = data + QStringLiteral(".before-restore-") + stamp + u'-' + QString::number(i);
+    const bool had_data = QFileInfo::exists(data);
+    if (had_data && !replace_file(data, before)) {
+        QFile::remove(staged);
+        return Result::failure(QStringLiteral("无法移开当前的数据文件。"));
+    }
+    // A journal left by a crash belongs to the file it was written for.
+    const QString journal = data + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal)) replace_file(journal, before + QStringLiteral("-journal"));
+    if (!replace_file(staged, data)) {
+        if (had_data) replace_file(before, data);
+        QFile::remove(staged);
+        return Result::failure(QStringLiteral("无法替换数据文件。"));
+    }
+    if (kept) *kept = had_data ? before : QString();
+    return {};
+}
+
+bool backup_data(const QString& target) {
+    if (Result r = backup_data_file(target); !r) {
+        show_failure(kBackupFailedText, r);
+        return false;
+    }
+    messenger().show(kBackupDoneText, kDoneTitle);
+    return true;
+}
+
+bool restore_data(const QString& source) {
+    if (Result proof =
+            check_data_file(source, database_password(),
+                            {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
+                             QStringLiteral("cc_quorvindel")});
+        !proof) {
+        show_failure(kRestoreRefusedText, proof);
+        return false;
+    }
+    if (Result r = restore_data_file(source); !r) {
+        show_failure(kRestoreFailedText, r);
+        return false;
+    }
+    messenger().show(kRestoreDoneText, kDoneTitle);
+    refresh_ledger_list();
+    return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,40 @@
+#pragma once
+// Backup and restore of the data file: a consistent copy made through SQLCipher (never a byte
+// copy of a file that may be mid-write), checked to open with the password and to hold every
+// table; a restore proves the chosen file first and keeps the file it replaces.
+#include <QString>
+#include <QStringList>
+
+#include "store/result.h"
+
+namespace tw {
+
+/// The tables of a data file; a backup holds all of them.
+QStringList data_tables();
+
+/// Opens `file` with `password` (read only), checks the pages and that every one of `tables`
+/// is there. The failure says which.
+Result check_data_file(const QString& file, const QString& password, const QStringList& tables);
+
+/// Writes a consistent copy of the run directory's data file to `target`, replacing it only
+/// once the copy has been checked.
+Result backup_data_file(const QString& target);
+
+/// Replaces the data file by `source` after proving it; the replaced file stays beside the
+/// data file under the name put into `kept`. Every shared handle is closed first.
+Result restore_data_file(const QString& source, QString* kept = nullptr);
+
+/// "数据备份" with the chosen path: backs up and tells the user; true when done.
+bool backup_data(const QString& target);
+/// "还原数据" with the chosen file: restores, tells the user and refreshes the ledger list.
+bool restore_data(const QString& source);
+
+inline const QString kBackupDoneText = QStringLiteral("数据库备份成功！");
+inline const QString kRestoreDoneText = QStringLiteral("数据库恢复成功！");
+inline const QString kDoneTitle = QStringLiteral("恭喜");
+inline const QString kBackupFailedText = QStringLiteral("数据库备份失败！");
+inline const QString kRestoreRefusedText =
+    QStringLiteral("所选文件不是本程序的数据文件，或它的密码不同，没有还原。当前数据没有改变。");
+inline const QString kRestoreFailedText = QStringLiteral("数据库恢复失败！当前数据没有改变。");
+
+}  // namespace tw

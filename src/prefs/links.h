@@ -1,0 +1,27 @@
+#pragma once
+// The configured addresses of the main menu, the status bar and the advertisement window.
+// Each is a setting (tallowick.conf, section links).
+#include <QString>
+
+namespace tw {
+
+enum class Link {
+    FirstContact,   // "一号Q聊"
+    SecondContact,  // "二号Q聊"
+    ThirdContact,   // "三号Q聊"
+    Upgrade,        // "软件升级"
+    Feedback,       // "问题反馈"
+    ProductPage,    // right click on the status bar
+    Advertisement,  // the advertisement window's page
+};
+
+/// The setting's key ("links/upgrade", …) and its address.
+QString link_key(Link link);
+QString link_address(Link link);
+
+/// The shipped advertisement page, shown when no other page is configured.
+inline const QString kLocalAdvertisementPage = QStringLiteral("qrc:/prefs/advertisement.html");
+inline const QString kAdvertisementTitle =
+    QStringLiteral("免费软件靠广告维持，支持本软件，请多点击广告！谢谢！");
+
+}  // namespace tw

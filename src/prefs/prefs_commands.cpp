@@ -1,0 +1,110 @@
+#include "prefs/prefs_commands.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QUrl>
+
+#include "books/sharing_window.h"
+#include "prefs/advertisement_window.h"
+#include "prefs/automatic_backup.h"
+#include "prefs/autostart.h"
+#include "prefs/backup.h"
+#include "prefs/colour_window.h"
+#include "prefs/restore_window.h"
+#include "prefs/skin_looks.h"
+#include "prefs/skin_window.h"
+#include "store/messenger.h"
+#include "store/settings.h"
+
+namespace tw {
+
+QString choose_data_file(QWidget* parent, bool save) {
+    QFileDialog dialog(parent, save ? QStringLiteral("备份为") : QStringLiteral("选择还原文件"),
+                       QDir::homePath(), QStringLiteral("*.mdb"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("mdb"));
+    dialog.selectFile(QStringLiteral("db.mdb"));
+    // Replacing an earlier backup of the same name is what the user asked for.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void backup_command(QWidget* parent) {
+    const QString target = choose_data_file(parent, true);
+    if (!target.isEmpty()) backup_data(target);
+}
+
+void restore_command(QWidget* parent) {
+    if (automatic_backups().empty()) {
+        const QString source = choose_data_file(parent, false);
+        if (!source.isEmpty()) restore_data(source);
+        return;
+    }
+    RestoreWindow window(parent);
+    window.exec();
+}
+
+void open_colour_window(QWidget* parent) {
+    ColourWindow window(parent);
+    window.exec();
+}
+
+void open_skin_window(QWidget* main_window) {
+    SkinWindow window(main_window, main_window);
+    window.exec();
+}
+
+void open_sharing_window(QWidget* parent) {
+    SharingWindow window(parent);
+    window.exec();
+}
+
+QAction* autostart_action(QObject* parent) {
+    auto* action = new QAction(QStringLiteral("开机自启动"), parent);
+    action->setCheckable(true);
+    action->setChecked(false);
+    QObject::connect(action, &QAction::triggered, action, [action] {
+        // The check mark flips on its own; it follows the outcome instead.
+        bool checked = !action->isChecked();
+        toggle_autostart(checked, QCoreApplication::applicationFilePath());
+        action->setChecked(checked);
+    });
+    return action;
+}
+
+void open_link(Link link) {
+    const QString address = link_address(link);
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        show_failure(QStringLiteral("没有设置有效的网址。"),
+                     Result::failure(QStringLiteral("%1=%2").arg(link_key(link), address)));
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+AdvertisementStarter::AdvertisementStarter(QWidget* main_window)
+    : QObject(main_window), main_window_(main_window), timer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    timer_->setInterval(10000);
+    connect(timer_, &QTimer::timeout, this, &AdvertisementStarter::fire);
+    timer_->start();
+}
+
+void AdvertisementStarter::fire() {
+    timer_->stop();
+    if (fired_) return;
+    fired_ = true;
+    window_ = new AdvertisementWindow(main_window_);
+    window_->show();
+}
+
+void install_skin_looks() { set_skin_hook(&apply_skin_look); }
+
+}  // namespace tw

@@ -1,0 +1,58 @@
+#pragma once
+// The commands of the main window that the preferences provide; each is one call.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "prefs/links.h"
+
+class QAction;
+class QTimer;
+class QWidget;
+
+namespace tw {
+
+/// The file dialog for the data file: "备份为" (save) or "选择还原文件" (open), "*.mdb",
+/// starting in the home folder with db.mdb. Empty when cancelled.
+QString choose_data_file(QWidget* parent, bool save);
+
+/// "数据备份": the save dialog, then the backup.
+void backup_command(QWidget* parent);
+/// "还原数据": the automatic copies first when there are some, else the open dialog.
+void restore_command(QWidget* parent);
+/// "收支颜色设置", "皮肤设置" (`main_window` is what its picture shows), "共享设置".
+void open_colour_window(QWidget* parent);
+void open_skin_window(QWidget* main_window);
+void open_sharing_window(QWidget* parent);
+
+/// The checkable "开机自启动" item, cleared at every start; toggles the autostart entry.
+QAction* autostart_action(QObject* parent);
+
+/// Hands the configured address to the desktop (browser, messenger); a missing or malformed
+/// address is reported.
+void open_link(Link link);
+
+/// Opens the advertisement window once, 10 s after `main_window` started it.
+class AdvertisementStarter : public QObject {
+    Q_OBJECT
+  public:
+    explicit AdvertisementStarter(QWidget* main_window);
+    QTimer* timer() const { return timer_; }
+    QWidget* window() const { return window_; }
+    bool fired() const { return fired_; }
+
+  public slots:
+    /// The timer's tick: stops it and opens the window, not modal.
+    void fire();
+
+  private:
+    QWidget* main_window_;
+    QTimer* timer_;
+    QPointer<QWidget> window_;
+    bool fired_ = false;
+};
+
+/// Installs the 33 looks as the skin hook (start-up, before the login window).
+void install_skin_looks();
+
+}  // namespace tw

@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+#include <vector>
+
+#include "prefs/automatic_backup.h"
+
+class QTableWidget;
+
+namespace tw {
+
+/// @brief "还原数据": the automatic copies first (date and size), or another file chosen.
+class RestoreWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit RestoreWindow(QWidget* parent = nullptr);
+
+    /// Restores the copy of list row `row`; true (and the window accepted) when done.
+    bool restore_row(int row);
+    /// "选择其他文件…": the open dialog titled "选择还原文件".
+    void choose_file();
+
+  private:
+    std::vector<AutomaticBackup> copies_;
+    QTableWidget* list_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,175 @@
+// The 33 looks, the skin window's list and picture, and a sample window in six skins.
+#include "prefs/skin_window.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+#include "prefs/skin_looks.h"
+#include "prefs/skins.h"
+#include "store/record_store.h"
+#include "store/settings.h"
+#include "store/startup.h"
+#include "temp_home.h"
+
+using namespace tw;
+
+namespace {
+
+// A window with the parts a skin paints: toolbar, table, status bar.
+std::unique_ptr<QMainWindow> sample_window() {
+    auto w = std::make_unique<QMainWindow>();
+    w->setWindowTitle("Tallowick V3.1");
+    QToolBar* bar = w->addToolBar("工具栏");
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const char* t : {"添加收支", "分类管理", "预结算", "礼尚往来", "数据备份", "更多菜单"})
+        bar->addAction(QString::fromUtf8(t));
+    auto* model = new QStandardItemModel(0, 5, w.get());
+    model->setHorizontalHeaderLabels({"日期", "收支", "金额", "分类", "备注"});
+    const char* rows[][5] = {
+        {"2026年12月13日 周日", "支出", "36.5", "餐饮", "午饭"},
+        {"2026年12月12日 周六", "收入", "8000", "工资", "十二月工资"},
+        {"2026年12月11日 周五", "支出", "120", "交通", "加油  收支方式：招行卡"},
+        {"2026年12月10日 周四", "支出", "59.9", "日用", "洗衣液"},
+        {"2026年12月9日 周三", "收入", "200", "收礼", "生日红包"},
+        {"2026年12月8日 周二", "支出", "15", "餐饮", "早点"},
+    };
+    for (const auto& r : rows) {
+        QList<QStandardItem*> items;
+        for (const char* c : r) items << new QStandardItem(QString::fromUtf8(c));
+        model->appendRow(items);
+    }
+    auto* view = new QTableView;
+    view->setModel(model);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->setColumnWidth(0, 150);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->selectRow(1);
+    w->setCentralWidget(view);
+    w->statusBar()->addWidget(new QLabel("本月-总收入：8200元，总支出：231.4元，余额：7968.6元"),
+                              1);
+    w->statusBar()->addPermanentWidget(new QLabel("单击状态栏换肤"));
+    w->resize(640, 360);
+    return w;
+}
+
+}  // namespace
+
+class SkinWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempHome> home;
+
+  private slots:
+    void init() {
+        home = std::make_unique<test::TempHome>();
+        RecordStore store;
+        run_startup(store);
+        set_skin_hook(&apply_skin_look);
+    }
+    void cleanup() {
+        set_skin_hook({});
+        apply_skin_look(0);
+        home.reset();
+    }
+
+    void thirty_three_looks_a_user_can_tell_apart() {
+        QSet<QString> seen;
+        for (int n = 1; n <= kSkinCount; ++n) {
+            const SkinLook look = skin_look(n);
+            const QPalette& p = look.palette;
+            const QString key = p.color(QPalette::Window).name() +
+                                p.color(QPalette::Highlight).name() + look.style_sheet;
+            QVERIFY2(!seen.contains(key), qPrintable(skin_name(n)));
+            seen.insert(key);
+            QVERIFY(QColor(p.color(QPalette::Window)).isValid());
+            // Text stays readable on its background.
+            const int contrast =
+                qAbs(p.color(QPalette::Text).lightness() - p.color(QPalette::Base).lightness());
+            QVERIFY2(contrast > 120, qPrintable(skin_name(n)));
+        }
+        QVERIFY(skin_look(9).palette.color(QPalette::Window).lightness() < 60);  // 黑色 is dark
+        const QColor green = skin_look(7).palette.color(QPalette::Highlight);    // 炫绿
+        QVERIFY(green.green() > green.red() && green.green() > green.blue());
+        for (int n : {14, 15}) {  // Vista, office2007: light blues
+            const QColor window = skin_look(n).palette.color(QPalette::Window);
+            QVERIFY(window.lightness() > 180 && window.blue() > window.red());
+        }
+    }
+
+    void walking_the_list_applies_and_stores_each_skin() {
+        auto main = sample_window();
+        main->show();
+        set_skin_number(13);
+        apply_skin(13);
+        SkinWindow w(main.get());
+        w.show();
+        QTableWidget* list = w.list();
+        QCOMPARE(list->currentRow(), 12);
+        QCOMPARE(list->columnWidth(0), 50);
+        QCOMPARE(list->columnWidth(1), 130);
+        auto* picture = w.findChild<QLabel*>("picture");
+        QVERIFY(picture);
+        QCOMPARE(picture->size(), QSize(400, 370));
+        QCOMPARE(picture->pixmap().size(), QSize(400, 370));
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(skin_number(), 14);
+        QCOMPARE(read_text_file(run_path("quorvindel.ini")).left(4), QString("p14p"));
+        QCOMPARE(qApp->palette().color(QPalette::Window),
+                 skin_look(14).palette.color(QPalette::Window));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(skin_number(), 15);
+        QCOMPARE(read_text_file(run_path("quorvindel.ini")).left(4), QString("p15p"));
+        // The picture shows the main window in the skin just applied.
+        const QImage shot = picture->pixmap().toImage();
+        // The table's empty area under its rows is drawn in the skin's base colour.
+        QCOMPARE(QColor(shot.pixel(200, 340)), skin_look(15).palette.color(QPalette::Base));
+
+        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(w.grab().save(dir + "/skin_window.png"));
+    }
+
+    void out_of_range_skin_selects_no_row() {
+        set_skin_number(40);
+        SkinWindow w(nullptr);
+        QCOMPARE(w.list()->currentRow(), -1);
+        QCOMPARE(skin_number(), 40);  // opening alone chooses nothing
+        apply_skin(7);
+        apply_skin(40);
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QVERIFY(qApp->palette().color(QPalette::Highlight) !=
+                skin_look(7).palette.color(QPalette::Highlight));
+    }
+
+    void six_skins_on_a_sample_window() {
+        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
+        auto main = sample_window();
+        main->show();
+        QSet<QRgb> toolbar_colours;
+        for (int n : {1, 7, 9, 13, 15, 17, 22, 27}) {
+            apply_skin(n);
+            const QImage image = main->grab().toImage();
+            // The toolbar strip, a pixel between its buttons' texts.
+            toolbar_colours.insert(image.pixel(image.width() - 8, 12));
+            if (!dir.isEmpty())
+                QVERIFY(image.save(dir + QStringLiteral("/skin_%1.png").arg(n, 2, 10, QChar('0'))));
+        }
+        QCOMPARE(toolbar_colours.size(), 8);
+    }
+};
+
+QTEST_MAIN(SkinWindowTest)
+#include "skin_window_test.moc"
