@@ -1,0 +1,19 @@
+// libFuzzer target: any text given to the formula evaluator returns a number, never crashes.
+#include <QString>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "printing/formula.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const double value = tw::evaluate_formula(text);
+    // Every value has passed through number text and back.
+    if (std::isnan(value)) __builtin_trap();
+    (void)tw::count_occurrences(text, QStringLiteral("^"));
+    (void)tw::substitute_columns(text, {QStringLiteral("a"), QStringLiteral("序号")},
+                                 {QStringLiteral("1.5"), QStringLiteral("(2")});
+    return 0;
+}
