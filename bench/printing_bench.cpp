@@ -1,9 +1,9 @@
 // The print grid of a 10,000-row ledger list (serial column, two formula columns, a
 // statistics line) built and split into A4 landscape pages, next to copying the same cell
-// texts. Counters: bare_ms (the copy), grid_ms, ratio = grid / bare.
+// texts. Counters: bare_ms (the copy), grid_ms, ratio = grid / bare; all in the thread's CPU
+// time, since the wall clock of a shared machine mostly measures the other processes.
 #include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <time.h>
 
 #include "ledger/ledger_list.h"
 #include "ledger_data.h"
@@ -62,11 +62,17 @@ PrintJob ledger_job() {
     return job;
 }
 
+double cpu_ms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // A4 landscape less the 18 mm margins, in tenths of a millimetre.
 constexpr double kPageWidth = 2970 - 360, kPageHeight = 2100 - 360;
 
 double copy_ms(const PrintTable& table) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_ms();
     std::vector<QStringList> copy;
     copy.reserve(table.rows.size());
     for (const QStringList& row : table.rows) {
@@ -76,13 +82,7 @@ double copy_ms(const PrintTable& table) {
         copy.push_back(std::move(cells));
     }
     benchmark::DoNotOptimize(copy.data());
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-void BM_BareCopy(benchmark::State& state) {
-    const PrintTable& table = data().table;
-    for (auto _ : state) benchmark::DoNotOptimize(copy_ms(table));
+    return cpu_ms() - start;
 }
 
 void BM_GridAndPages(benchmark::State& state) {
@@ -92,12 +92,10 @@ void BM_GridAndPages(benchmark::State& state) {
     size_t pages = 0;
     for (auto _ : state) {
         bare += copy_ms(table);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpu_ms();
         const PrintGrid grid = build_print_grid(job, table);
         const PageLayout layout = paginate_print_grid(grid, kPageWidth, kPageHeight);
-        grid_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        grid_ms += cpu_ms() - start;
         pages = layout.pages.size();
         benchmark::DoNotOptimize(grid.rows());
     }
@@ -110,8 +108,7 @@ void BM_GridAndPages(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridAndPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GridAndPages)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringView>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "store/text.h"
 
@@ -83,7 +85,15 @@ std::optional<double> term_value(QStringView term) {
 
 }  // namespace
 
-double round_13(double value) { return read_number_text(number_text(value)); }
+// The same as reading number_text(value) back, without the text objects: it runs after
+// every step of every formula cell.
+double round_13(double value) {
+    if (!std::isfinite(value)) return 0;  // "inf" and "nan" read as no number
+    char text[40];
+    std::snprintf(text, sizeof text, "%.13g", value);
+    const double read = std::strtod(text, nullptr);
+    return read == 0 ? 0.0 : read;  // no negative zero, as "-0" is written "0"
+}
 
 int count_occurrences(const QString& text, const QString& piece) {
     if (piece.isEmpty()) return 0;

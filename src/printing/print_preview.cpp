@@ -9,6 +9,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QToolBar>
 #include <cmath>
 
@@ -84,6 +85,35 @@ QString page_number_text(int page, int pages) {
 
 const PrintTable& print_source() { return source_table(); }
 
+PrintTable print_table_of(const QTableView& view, const QString& window_name) {
+    PrintTable table;
+    table.window_name = window_name;
+    table.font_points = view.font().pointSizeF();
+    const QAbstractItemModel* model = view.model();
+    if (!model) return table;
+    const int columns = model->columnCount(), rows = model->rowCount();
+    for (int c = 0; c < columns; ++c) {
+        PrintColumn column;
+        column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        column.width = view.isColumnHidden(c) ? 0 : view.columnWidth(c);
+        const Qt::Alignment align =
+            rows > 0 ? Qt::Alignment(model->index(0, c).data(Qt::TextAlignmentRole).toInt())
+                     : Qt::Alignment();
+        column.alignment = align & Qt::AlignRight     ? kAlignRight
+                           : align & Qt::AlignHCenter ? kAlignCentre
+                                                      : kAlignLeft;
+        table.columns.push_back(column);
+    }
+    table.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) cells << model->index(r, c).data().toString();
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
+
 void print_list(QWidget* owner, PrintTable table) {
     source_table() = std::move(table);
     open_print_settings_window(owner);
@@ -108,9 +138,10 @@ void render_print_grid(const PrintGrid& grid, QPrinter& printer) {
 
     // Painting in device pixels; the grid counts tenths of a millimetre.
     const double unit = printer.resolution() / 254.0;
-    const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRectF content = area;
+    // In full-page mode the layout's paint rectangle is the whole sheet; the margins still hold.
+    const QPageLayout page_layout = printer.pageLayout();
+    const QRectF paper = page_layout.fullRectPixels(printer.resolution());
+    const QRectF content = paper.marginsRemoved(page_layout.marginsPixels(printer.resolution()));
     const PageLayout layout =
         paginate_print_grid(grid, content.width() / unit, content.height() / unit);
     const double k = unit * layout.scale;

@@ -8,11 +8,15 @@
 #include "store/result.h"
 
 class QPrinter;
+class QTableView;
 
 namespace tw {
 
 /// Remembers the list of `owner` and opens the print settings window (not modal).
 void print_list(QWidget* owner, PrintTable table);
+/// Any list view as a printable table: header titles, widths (hidden columns 0), each
+/// column's alignment as its first row shows it, the texts of every row.
+PrintTable print_table_of(const QTableView& view, const QString& window_name);
 /// The list last given to print_list.
 const PrintTable& print_source();
 

@@ -97,11 +97,11 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent, bool preview_in_front)
 
     auto* lists = new QVBoxLayout;
     lists->addWidget(ui::caption(QStringLiteral("选择要打印的列:"), columns_, this));
-    lists->addWidget(columns_, 3);
+    lists->addWidget(columns_, 2);
     lists->addWidget(ui::caption(QStringLiteral("添加自定义列:"), custom_, this));
     lists->addWidget(custom_, 1);
     lists->addWidget(add, 0, Qt::AlignRight);
-    lists->addWidget(totals, 2);
+    lists->addWidget(totals, 3);
 
     // Texts, paper and lines on the right.
     title_ = ui::line_edit(this, QStringLiteral("打印标题:"), QStringLiteral("title"));
@@ -112,6 +112,7 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent, bool preview_in_front)
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(QStringLiteral("notes"));
     notes_->setTabChangesFocus(true);
+    notes_->setFixedHeight(90);
 
     paper_ = ui::combo_box(this, QStringLiteral("纸张:"), QStringLiteral("paper"));
     paper_->addItems(kPaperItems);
@@ -205,7 +206,7 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent, bool preview_in_front)
     fields->addWidget(colour_group, row++, 0, 1, 4);
     fields->addWidget(ui::caption(QStringLiteral("备注:"), notes_, this), row++, 0, 1, 4);
     fields->addWidget(notes_, row++, 0, 1, 4);
-    fields->setRowStretch(row - 1, 1);
+    fields->setRowStretch(row, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 1);
 
@@ -224,7 +225,7 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent, bool preview_in_front)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    resize(760, 600);
+    resize(780, 620);
 
     copy_in();
 

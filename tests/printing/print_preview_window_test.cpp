@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -45,7 +47,11 @@ QString pdf_page_text(const QString& pdf, int page) {
             {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The CJK font maps some glyphs back to radicals (⼩ for 小, ⻚ for 页); NFKC folds the
+    // Kangxi ones, the supplement's 页 is folded by hand.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .replace(QChar(0x2EDA), QChar(0x9875));
 }
 
 int pdf_page_count(const QString& pdf) {
@@ -164,12 +170,11 @@ class PrintPreviewWindowTest : public QObject {
             QVERIFY(text.contains("打印日期:2024年3月31日"));
             for (const char* title : {"序号", "日期", "收支分类", "收入", "支出", "备注", "加一成"})
                 QVERIFY2(text.contains(QString::fromUtf8(title)), title);
-            QVERIFY2(text.contains(QStringLiteral("第 %1 页  共 3 页").arg(page)),
-                     qPrintable(text));
-            // The number sits in the bottom margin, under the last line of the table.
+            // The number sits in the bottom margin at the right, under the table's last line.
             const QStringList lines = text.trimmed().split(u'\n');
-            QVERIFY2(lines.last().contains(QStringLiteral("第 %1 页").arg(page)),
-                     qPrintable(lines.last()));
+            const QRegularExpression number(
+                QStringLiteral("^\\s{40,}第\\s*%1\\s*页\\s*共\\s*3\\s*页$").arg(page));
+            QVERIFY2(number.match(lines.last()).hasMatch(), qPrintable(lines.last()));
         }
         const QString first = pdf_page_text(pdf, 1), second = pdf_page_text(pdf, 2),
                       last = pdf_page_text(pdf, 3);
@@ -178,7 +183,7 @@ class PrintPreviewWindowTest : public QObject {
         QVERIFY(QRegularExpression("\\n\\s*21\\s+2024年").match(second).hasMatch());
         QVERIFY(!QRegularExpression("\\n\\s*21\\s+2024年").match(first).hasMatch());
         // The statistics line sums the printed expense column.
-        QVERIFY(last.contains("统 计"));
+        QVERIFY(last.contains(QRegularExpression("\\n统\\s*计\\s+")));
         QVERIFY2(last.contains(number_text(list.expense_sum())), qPrintable(last));
         QVERIFY(last.contains("本月共45笔。"));
         // The formula column of an expense row: its amount times 1.1.
@@ -245,7 +250,7 @@ class PrintPreviewWindowTest : public QObject {
         control<QCheckBox>(*settings, "增加序号列")->click();
         control<QRadioButton>(*settings, "纵向")->click();
         if (!shot_dir().isEmpty()) {
-            settings->resize(settings->sizeHint().expandedTo(settings->size()));
+            settings->show();
             QVERIFY(settings->grab().save(shot_dir() + "/print_settings_window.png"));
         }
         control<QPushButton>(*settings, "打印预览")->click();
@@ -270,6 +275,33 @@ class PrintPreviewWindowTest : public QObject {
         // A second preview reuses the open window.
         QCOMPARE(show_print_preview(PrintGrid::from_template(), nullptr), preview);
         QCOMPARE(preview->grid().rows(), 4);
+    }
+
+    // Any list view hands its rows over the same way (the pending and gift lists do).
+    void aTableViewBecomesAPrintTable() {
+        QStandardItemModel model(2, 3);
+        model.setHorizontalHeaderLabels({"名称", "金额 ↓", "编号"});
+        const char* texts[2][3] = {{"张三", "200", "7"}, {"李四", "12.5", "9"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                auto* item = new QStandardItem(QString::fromUtf8(texts[r][c]));
+                item->setTextAlignment(c == 1 ? Qt::AlignRight | Qt::AlignVCenter
+                                              : Qt::AlignCenter);
+                model.setItem(r, c, item);
+            }
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnWidth(0, 90);
+        view.setColumnHidden(2, true);
+        const PrintTable table = print_table_of(view, "gifts");
+        QCOMPARE(table.window_name, QString("gifts"));
+        QCOMPARE(int(table.columns.size()), 3);
+        QCOMPARE(table.columns[1].title, QString("金额 ↓"));
+        QCOMPARE(table.columns[0].width, 90);
+        QCOMPARE(table.columns[2].width, 0);
+        QCOMPARE(table.columns[0].alignment, int(kAlignCentre));
+        QCOMPARE(table.columns[1].alignment, int(kAlignRight));
+        QCOMPARE(table.rows[1], (QStringList{"李四", "12.5", "9"}));
     }
 
     void deletingWithoutASelectionTellsTheUser() {
