@@ -1,0 +1,34 @@
+#include "printing/ledger_print_source.h"
+
+#include "ledger/ledger_list.h"
+
+namespace tw {
+
+PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& widths,
+                              double font_points) {
+    static const int default_widths[kLedgerColumnCount] = {0, 130, 70, 80, 80, 370};
+    static const int alignments[kLedgerColumnCount] = {kAlignLeft,  kAlignCentre, kAlignCentre,
+                                                       kAlignRight, kAlignRight,  kAlignLeft};
+    PrintTable table;
+    table.window_name = kLedgerPrintName;
+    table.font_points = font_points;
+    const QStringList titles = list.column_titles();
+    for (int c = 0; c < kLedgerColumnCount; ++c) {
+        PrintColumn column;
+        column.title = c < titles.size() ? titles[c] : QString();
+        column.width = c < int(widths.size()) ? widths[c] : default_widths[c];
+        column.alignment = alignments[c];
+        column.number = c == kColumnIncome || c == kColumnExpense;
+        table.columns.push_back(column);
+    }
+    table.rows.reserve(list.row_count());
+    for (int r = 0; r < list.row_count(); ++r) {
+        QStringList cells;
+        cells.reserve(kLedgerColumnCount);
+        for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
+
+}  // namespace tw

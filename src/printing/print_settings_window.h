@@ -1,0 +1,63 @@
+#pragma once
+// "打印预览设置": which columns, formula columns, title, paper, lines, totals and colours.
+#include <QDialog>
+#include <array>
+
+#include "printing/print_settings.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tw {
+
+class PrintSettingsWindow : public QDialog {
+    Q_OBJECT
+  public:
+    /// Opens for the list last given to print_list.
+    explicit PrintSettingsWindow(QWidget* parent = nullptr, bool preview_in_front = false);
+    PrintSettingsForm& form() { return form_; }
+
+    void add_clicked();
+    void delete_clicked();
+    void title_font_clicked();
+    void preview_clicked();
+
+  private:
+    void copy_in();
+    void copy_out();
+    void fill_check_list(QListWidget* list, const std::vector<CheckItem>& items);
+    void pick_colour(QPushButton* picker, quint32& colour);
+    PrintSettingsForm form_;
+    QListWidget* columns_;
+    QListWidget* custom_;
+    QListWidget* statistics_;
+    QLineEdit* title_;
+    QLineEdit* date_;
+    QPlainTextEdit* notes_;
+    QComboBox* paper_;
+    QRadioButton* portrait_;
+    QRadioButton* landscape_;
+    std::array<QRadioButton*, 4> lines_;
+    QComboBox* page_number_;
+    QLineEdit* rows_per_page_;
+    QLineEdit* font_size_;
+    QCheckBox* serial_;
+    QCheckBox* save_;
+    QRadioButton* no_totals_;
+    QRadioButton* count_totals_;
+    QRadioButton* statistics_totals_;
+    std::array<QCheckBox*, 4> colour_boxes_;
+    std::array<QPushButton*, 3> row_pickers_;
+    std::array<QPushButton*, 3> column_pickers_;
+};
+
+/// The one settings window of the process: a new call replaces an open one.
+PrintSettingsWindow* open_print_settings_window(QWidget* owner);
+
+}  // namespace tw
