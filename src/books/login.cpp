@@ -1,12 +1,11 @@
 #include "books/login.h"
 
-#include <QFileInfo>
-
 #include "books/app_state.h"
 #include "books/name_list.h"
 #include "books/password_protection.h"
 #include "books/remembered_passwords.h"
 #include "store/messenger.h"
+#include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
 #include "store/text.h"
@@ -15,11 +14,6 @@ namespace tw {
 namespace {
 
 const QString kWrongLoginText = QStringLiteral("用户名或密码错误");
-
-// Every table that holds rows of a book, by the book's name.
-const char* const kBookTables[] = {"aa_quorvindel",  "bb_quorvindel", "dd_quorvindel",
-                                   "ee_quorvindel",  "ff_quorvindel", "lp_quorvindel",
-                                   "txl_quorvindel", "xyk_quorvindel"};
 
 bool table_exists(RecordStore& store, const QString& table) {
     Query q(store,
@@ -41,11 +35,7 @@ QString name_problem(const QString& name) {
 Login::Login() {
     controls.recovery_questions = {kChooseQuestionText};
     controls.recovery_question = kChooseQuestionText;
-    start_up();
-    // A data file that is there but does not open with the password is left untouched;
-    // say so at once instead of showing an empty, puzzling book list.
-    if (!app_state().store_open && QFileInfo::exists(data_file_path()))
-        messenger().show(kDbOpenFailedText);
+    start_up();  // tells at once when the data file does not open
 }
 
 void Login::start_up() {
@@ -215,10 +205,11 @@ bool Login::delete_book() {
                 store_.execute(QStringLiteral("delete from cc_quorvindel where name=?"), {book});
             !r)
             return r;
-        for (const char* table : kBookTables) {
-            if (!table_exists(store_, table)) continue;
-            if (Result r = store_.execute(QStringLiteral("delete from %1 where name=?").arg(table),
-                                          {book});
+        for (const TableInfo& table : tables()) {
+            if (!table_exists(store_, table.name)) continue;
+            if (Result r = store_.execute(
+                    QStringLiteral("delete from %1 where %2=?").arg(table.name, table.book_column),
+                    {book});
                 !r)
                 return r;
         }

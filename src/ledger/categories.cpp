@@ -33,7 +33,6 @@ bool refresh_category_list(CategoryForm& form) {
     form.id = 0;
     form.old_name.clear();
     form.old_side.clear();
-    step_category_order();  // the list is ordered by px
     RecordStore store;
     if (!store.connect()) {
         messenger().show(kDbErrorText);
@@ -176,7 +175,6 @@ bool save_category(CategoryForm& form) {
     }
     const int px = is_number ? int(order) : 0;
 
-    step_category_order();
     RecordStore store;
     if (!store.connect()) {
         messenger().show(kDbErrorText);

@@ -44,7 +44,6 @@ bool load_payment_methods(EntryForm& form) {
 
 void load_entry_form(EntryForm& form) {
     const AppState& s = app_state();
-    step_category_order();  // the categories are ordered by px
     load_payment_methods(form);
     form.date = QDateTime::currentDateTime();
     QString side;

@@ -44,7 +44,6 @@ class EntryFormWindowTest : public QObject {
         home = std::make_unique<test::TempHome>();
         messages = std::make_unique<test::RecordingMessenger>();
         QVERIFY(run_startup(store).store_open);
-        step_category_order();
         QVERIFY(store.connect());
         QVERIFY(store.execute("insert into cc_quorvindel (name, pass) values (?, '')", {"家"}));
         QVERIFY(

@@ -21,7 +21,6 @@ class LedgerFixture : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(run_startup(store).store_open);
-        step_category_order();
         ASSERT_TRUE(store.connect());
         ASSERT_TRUE(store.execute("insert into cc_quorvindel (name, pass) values (?, '')",
                                   {QStringLiteral("家")}));

@@ -9,8 +9,8 @@
 #include "ledger/ledger_actions.h"
 #include "ledger/ledger_list.h"
 #include "store/record_store.h"
-#include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 #include "temp_home.h"
 
 namespace tw::test {
@@ -23,9 +23,7 @@ class LedgerListFixture : public ::testing::Test {
 
     void SetUp() override {
         QDir(home.path()).mkpath("dorvik");
-        ASSERT_TRUE(step_new_file());
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        ASSERT_TRUE(run_startup(store).store_open);
         prepare_ledger_store();
         ASSERT_TRUE(store.connect());
         app_state().book_name = "小明";

@@ -18,8 +18,8 @@
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "store/record_store.h"
-#include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
 
@@ -60,9 +60,7 @@ class MainWindowTest : public QObject {
         home = std::make_unique<test::TempHome>();
         msg = std::make_unique<test::RecordingMessenger>();
         QDir(home->path()).mkpath("dorvik");
-        QVERIFY(step_new_file());
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        QVERIFY(run_startup(store).store_open);
         set_settings_text(kDefaultSettingsText);
         QVERIFY(store.connect());
         app_state().book_name = "小明";
