@@ -1,5 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Options for the program: make run ARGS="--home DIR"
+ARGS ?=
 
 .PHONY: build run test test-sanitize bench bootstrap clean format
 
@@ -7,15 +9,23 @@ bootstrap:
 	@scripts/bootstrap
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD)
+	@cmake -S . -B $(BUILD) > /dev/null
 
 build: bootstrap $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "No display found. Run it on a virtual display with:"; \
-	  echo "  xvfb-run -a $(BUILD)/tallowick"; \
+# Builds only the program, its output kept in a log unless it fails.
+run: bootstrap $(BUILD)/CMakeCache.txt
+	@echo "Building tallowick (log: $(BUILD)/build-run.log) ..."
+	@cmake --build $(BUILD) -j $(JOBS) --target tallowick > $(BUILD)/build-run.log 2>&1 || \
+	  { tail -n 40 $(BUILD)/build-run.log; echo "Build failed; the whole log is $(BUILD)/build-run.log"; exit 1; }
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	  echo "Built $(BUILD)/tallowick, but there is no display here (DISPLAY and WAYLAND_DISPLAY are empty)."; \
+	  echo "Run it on a virtual display, with a run directory of your choice:"; \
+	  echo "  xvfb-run -a $(BUILD)/tallowick --home /tmp/tallowick-home"; \
+	  echo "To see and use its window, run it on Qt's VNC display and connect a VNC viewer to port 5900:"; \
+	  echo "  QT_QPA_PLATFORM=vnc $(BUILD)/tallowick --home /tmp/tallowick-home"; \
+	  echo "Options: make run ARGS=\"--home DIR\"  (see $(BUILD)/tallowick --help)"; \
 	  exit 1; \
 	fi
 	$(BUILD)/tallowick $(ARGS)

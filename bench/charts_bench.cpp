@@ -9,6 +9,7 @@
 #include "charts/comparison_chart.h"
 #include "charts/pie_chart.h"
 #include "ledger_data.h"
+#include "store/startup.h"
 
 using namespace tw;
 
@@ -76,10 +77,7 @@ void ensure_data() {
     std::unique_ptr<test::TempHome>& home = home_slot();
     if (home) return;
     home = std::make_unique<test::TempHome>();
-    QDir(home->path()).mkpath("dorvik");
-    step_new_file();
-    step_payment_accounts();
-    step_pending_and_gifts(false);
+    if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
     prepare_ledger_store();
     sqlite3* db = bench::open_raw();
     generate(db);

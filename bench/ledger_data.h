@@ -14,8 +14,8 @@
 #include "books/app_state.h"
 #include "ledger/ledger_actions.h"
 #include "store/record_store.h"
-#include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 #include "temp_home.h"
 
 namespace tw::bench {
@@ -85,9 +85,8 @@ inline test::TempHome& ledger_home(QDate today,
         made.clear();
         home = std::make_unique<test::TempHome>();
         QDir(home->path()).mkpath("dorvik");
-        step_new_file();
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        RecordStore store;
+        run_startup(store);
         prepare_ledger_store();
     }
     sqlite3* db = nullptr;

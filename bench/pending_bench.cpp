@@ -8,6 +8,7 @@
 #include "ledger_data.h"
 #include "pending/pending_list.h"
 #include "pending/settlement.h"
+#include "store/startup.h"
 #include "store/text.h"
 
 using namespace tw;
@@ -72,10 +73,7 @@ void pending_home() {
     std::unique_ptr<test::TempHome>& home = home_slot();
     if (home) return;
     home = std::make_unique<test::TempHome>();
-    QDir(home->path()).mkpath("dorvik");
-    step_new_file();
-    step_payment_accounts();
-    step_pending_and_gifts(false);
+    if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
     prepare_ledger_store();  // the program's page cache on the shared connection
     (void)step_settlement_link();
     sqlite3* db = bench::open_raw();
@@ -143,7 +141,7 @@ void BM_Refresh(benchmark::State& state, PendingQuery mode) {
     pending_home();
     sqlite3* db = bench::open_raw();
     RecordStore store;
-    store.connect();
+    if (!store.connect()) qFatal("no data file");
     PendingList list;
     const PendingQueryState query = query_of(mode);
     double bare_total = 0, ours_total = 0;
@@ -225,7 +223,7 @@ void BM_SettleItems(benchmark::State& state) {
     pending_home();
     sqlite3* db = bench::open_raw();
     RecordStore store;
-    store.connect();
+    if (!store.connect()) qFatal("no data file");
     // 1,000 items in a row, made unsettled before each run.
     std::vector<qint64> ids;
     for (qint64 id = 20001; id < 20001 + kSettled; ++id) ids.push_back(id);

@@ -9,6 +9,7 @@
 #include "ledger_data.h"
 #include "printing/ledger_print_source.h"
 #include "printing/print_grid.h"
+#include "store/startup.h"
 
 using namespace tw;
 
@@ -25,10 +26,7 @@ Data& data() {
     static Data d = [] {
         Data d;
         d.home = std::make_unique<test::TempHome>();
-        QDir(d.home->path()).mkpath("dorvik");
-        step_new_file();
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
         prepare_ledger_store();
         sqlite3* db = bench::open_raw();
         bench::generate_book(db, kRows, QDate::currentDate());

@@ -1,28 +1,43 @@
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
+#include <QProcessEnvironment>
+#include <cstdio>
+#include <cstdlib>
 
+#include "app/command_line.h"
+#include "app/translations.h"
 #include "books/login_window.h"
 #include "ledger/main_window.h"
+#include "prefs/prefs_commands.h"
 #include "store/settings.h"
 #include "ui/message_box_view.h"
 
 namespace {
 
-void describe(QCommandLineParser& parser, QCommandLineOption& home) {
-    parser.setApplicationDescription(QStringLiteral("Tallowick: household account books"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(home);
+void print(std::FILE* to, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), to);
+    if (!text.endsWith(u'\n')) std::fputc('\n', to);
 }
 
-bool wants_information_only(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version")
-            return true;
+void fail(const QString& text) { print(stderr, QStringLiteral("tallowick: ") + text); }
+
+QtMessageHandler g_qt_handler = nullptr;
+QString g_program;
+
+// The toolkit ends the process when its display cannot be reached even though one is named;
+// say why in our words instead of its advice to reinstall.
+void while_starting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_qt_handler)
+            g_qt_handler(type, context, message);
+        else
+            print(stderr, qFormatLogMessage(type, context, message));
+        return;
     }
-    return false;
+    fail(QStringLiteral("cannot open a window on display '%1'.\n")
+             .arg(qEnvironmentVariable("WAYLAND_DISPLAY", qEnvironmentVariable("DISPLAY"))) +
+         tw::headless_hint(g_program));
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -30,26 +45,42 @@ bool wants_information_only(int argc, char** argv) {
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tallowick"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
-    QCommandLineParser parser;
-    QCommandLineOption home(QStringLiteral("home"),
-                            QStringLiteral("Run directory holding the settings and data files."),
-                            QStringLiteral("DIR"));
-    describe(parser, home);
-    // --help and --version answer without needing a display.
-    if (wants_information_only(argc, argv)) {
-        QCoreApplication core(argc, argv);
-        parser.process(core);
-        return 0;
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const tw::CommandLine command = tw::parse_command_line(arguments);
+    switch (command.action) {
+        case tw::CommandLine::Action::Error:
+            fail(command.text);
+            return 2;
+        case tw::CommandLine::Action::Help:
+        case tw::CommandLine::Action::Version:
+            print(stdout, command.text);
+            return 0;
+        case tw::CommandLine::Action::Run:
+            break;
+    }
+    if (const QString problem = tw::display_problem(QProcessEnvironment::systemEnvironment());
+        !problem.isEmpty()) {
+        fail(problem + u'\n' + tw::headless_hint(arguments.value(0)));
+        return 1;
     }
 
+    g_program = arguments.value(0);
+    g_qt_handler = qInstallMessageHandler(while_starting);
     QApplication app(argc, argv);
-    parser.process(app);
+    qInstallMessageHandler(g_qt_handler);
+    if (!tw::install_qt_translations())
+        fail(QStringLiteral(
+            "Qt's Chinese translations (qtbase_zh_CN, package qt6-translations-l10n) "
+            "are missing: standard buttons stay in English."));
 
-    QString dir = parser.value(home);
+    QString dir = command.home;
     if (dir.isEmpty()) dir = qEnvironmentVariable("TALLOWICK_HOME");
     if (!dir.isEmpty()) tw::set_run_dir(dir);
 
     tw::install_message_boxes();
+    tw::install_skin_looks();
     // Its creation runs the start-up sequence.
     auto* login = new tw::LoginWindow;
     login->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,12 +1,12 @@
 #include "books/login.h"
 
-#include <QFileInfo>
-
 #include "books/app_state.h"
 #include "books/name_list.h"
 #include "books/password_protection.h"
 #include "books/remembered_passwords.h"
+#include "books/sharing.h"
 #include "store/messenger.h"
+#include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
 #include "store/text.h"
@@ -28,11 +28,6 @@ Result show_if_failed(Result r, const QString& what) {
     return r;
 }
 
-// Every table that holds rows of a book, by the book's name.
-const char* const kBookTables[] = {"aa_quorvindel",  "bb_quorvindel", "dd_quorvindel",
-                                   "ee_quorvindel",  "ff_quorvindel", "lp_quorvindel",
-                                   "txl_quorvindel", "xyk_quorvindel"};
-
 bool table_exists(RecordStore& store, const QString& table) {
     Query q(store,
             QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
@@ -53,11 +48,7 @@ QString name_problem(const QString& name) {
 Login::Login() {
     controls.recovery_questions = {kChooseQuestionText};
     controls.recovery_question = kChooseQuestionText;
-    start_up();
-    // A data file that is there but does not open with the password is left untouched;
-    // say so at once instead of showing an empty, puzzling book list.
-    if (!app_state().store_open && QFileInfo::exists(data_file_path()))
-        messenger().show(kDbOpenFailedText);
+    start_up();  // tells at once when the data file does not open
 }
 
 void Login::start_up() {
@@ -129,10 +120,7 @@ Result Login::log_in() {
         return refuse(kWrongLoginText);
     }
     state.book_name = book;
-    const QString granted = rs.text("gx");
-    state.visible_books.clear();
-    for (const QString& name : split_name_list(rs.text("wk")))
-        if (name_list_contains(granted, name)) state.visible_books.prepend(name);
+    state.visible_books = visible_books_from(rs.text("gx"), rs.text("wk"));
     rs.close();
     // Not being able to write the gift categories must not lock the owner out of the book:
     // the failure is shown and the login goes on.
@@ -210,10 +198,11 @@ Result Login::delete_book() {
                 store_.execute(QStringLiteral("delete from cc_quorvindel where name=?"), {book});
             !r)
             return r;
-        for (const char* table : kBookTables) {
-            if (!table_exists(store_, table)) continue;
-            if (Result r = store_.execute(QStringLiteral("delete from %1 where name=?").arg(table),
-                                          {book});
+        for (const TableInfo& table : tables()) {
+            if (!table_exists(store_, table.name)) continue;
+            if (Result r = store_.execute(
+                    QStringLiteral("delete from %1 where %2=?").arg(table.name, table.book_column),
+                    {book});
                 !r)
                 return r;
         }

@@ -62,13 +62,7 @@ QString ContactForm::button_caption() const {
     return editing_id > 0 ? QStringLiteral("修改") : QStringLiteral("添加好友");
 }
 
-void ensure_contacts_table() {
-    if (!read_text_file(run_path(QStringLiteral("yqm.txt"))).contains(second_contact_number()))
-        step_contacts();
-}
-
 void open_address_book(ContactForm& form) {
-    ensure_contacts_table();
     form.editing_id = 0;
     form.search_enabled = true;
     form.search = false;

@@ -50,10 +50,8 @@ struct ContactForm {
     QString button_caption() const;
 };
 
-/// The window opens: the contacts table made when the data file lacks it, query mode all, list.
+/// The window opens: query mode all, the list.
 void open_address_book(ContactForm& form);
-/// The schema step for contacts, unless yqm.txt says it has run.
-void ensure_contacts_table();
 bool refresh_contact_list(ContactForm& form);
 /// "查找好友"
 bool search_contacts(ContactForm& form);

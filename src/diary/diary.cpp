@@ -27,7 +27,6 @@ QString contains_pattern(QString text) {
 }  // namespace
 
 void open_diary(DiaryListForm& form) {
-    step_diary();
     form.search = false;
     refresh_diary(form);
 }
@@ -89,7 +88,6 @@ bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, D
     page = DiaryPage{};
     page.mode = mode;
     page.id = r.id;
-    app_state().selected_record_id = r.id;
     return true;
 }
 

@@ -15,7 +15,8 @@
 
 namespace tw {
 
-GiftEditWindow::GiftEditWindow(QWidget* parent) : QDialog(parent) {
+GiftEditWindow::GiftEditWindow(qint64 gift_id, QWidget* parent) : QDialog(parent) {
+    form_.id = gift_id;
     setModal(true);
     setWindowTitle(QStringLiteral("礼尚往来 修改"));
     resize(460, 300);

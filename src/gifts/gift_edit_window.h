@@ -10,12 +10,12 @@ class QLineEdit;
 
 namespace tw {
 
-/// @brief The modal gift edit window "礼尚往来 修改" for the gift selected_record_id names;
+/// @brief The modal gift edit window "礼尚往来 修改" for one gift;
 /// saving changes the gift and its ledger entry together.
 class GiftEditWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit GiftEditWindow(QWidget* parent = nullptr);
+    explicit GiftEditWindow(qint64 gift_id, QWidget* parent = nullptr);
     const GiftEditForm& form() const { return form_; }
 
   private:

@@ -23,6 +23,7 @@
 #include "gifts/gift_edit_window.h"
 #include "gifts/gift_type_window.h"
 #include "ledger/ledger_refresh.h"
+#include "printing/print_preview.h"
 #include "ui/controls.h"
 
 namespace tw {
@@ -99,7 +100,8 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     search_->setEnabled(false);
     auto* print = ui::push_button(query, QStringLiteral("打印"), QStringLiteral("print"));
     print->setToolTip(QStringLiteral("打印列表"));
-    print->setEnabled(false);  // list printing is not in this program yet
+    connect(print, &QPushButton::clicked, this,
+            [this] { print_list(this, print_table_of(*list_, QStringLiteral("gifts"))); });
     for (QPushButton* b : {all, received, given, search_, print}) b->setAutoDefault(false);
     auto* q = new QGridLayout(query);
     q->setVerticalSpacing(4);
@@ -300,8 +302,9 @@ void GiftWindow::add_clicked() {
 void GiftWindow::modify_clicked() {
     copy_out();
     const QModelIndex current = list_->currentIndex();
-    if (!modify_gift(form_, current.isValid() ? current.row() : -1)) return;
-    GiftEditWindow edit(this);
+    const qint64 id = modify_gift(form_, current.isValid() ? current.row() : -1);
+    if (id == 0) return;
+    GiftEditWindow edit(id, this);
     edit.exec();
     refresh_gift_list(form_);
     copy_in();

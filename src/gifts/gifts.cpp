@@ -301,22 +301,20 @@ bool add_gift(GiftListForm& form) {
     return true;
 }
 
-bool modify_gift(const GiftListForm& form, int row) {
+qint64 modify_gift(const GiftListForm& form, int row) {
     if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id == 0) {
         messenger().show(QStringLiteral("未选择记录!"), kErrorTitle);
-        return false;
+        return 0;
     }
     const GiftRow& r = form.rows[size_t(row)];
     if (!same_book(r.book, app_state().book_name)) {
         messenger().show(kSharedModifyText, kErrorTitle);
-        return false;
+        return 0;
     }
-    app_state().selected_record_id = r.id;
-    return true;
+    return r.id;
 }
 
 bool load_gift_for_edit(GiftEditForm& form) {
-    form.id = app_state().selected_record_id;
     RecordStore store;
     if (store.connect()) form.names = contact_names(store, own_book_condition());
     if (Result r = store.connect(); !r) {

@@ -101,10 +101,11 @@ void choose_gift_person(GiftFields& fields);
 
 /// The button "添 加": the gift and its ledger entry, together. True when stored.
 bool add_gift(GiftListForm& form);
-/// "修改" on list row `row` (-1: none): true when the edit window may open for it
-/// (selected_record_id set); otherwise the user was told why.
-bool modify_gift(const GiftListForm& form, int row);
-/// The edit window opens (and again when the address book it opened closes).
+/// "修改" on list row `row` (-1: none): the gift's id when the edit window may open for it;
+/// 0 when the user was told why not.
+qint64 modify_gift(const GiftListForm& form, int row);
+/// The edit window opens on the gift `form.id` (and again when the address book it opened
+/// closes).
 bool load_gift_for_edit(GiftEditForm& form);
 /// "修 改": the gift and its ledger entry, together. True when stored (the window closes).
 bool save_gift_changes(GiftEditForm& form);

@@ -8,14 +8,19 @@
 
 namespace tw {
 
-bool start_calculator() {
-    QString program = config_value(QStringLiteral("tools/calculator"), QString());
-    if (program.isEmpty()) {
-        for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
-            program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-            if (!program.isEmpty()) break;
-        }
+QString find_calculator() {
+    const QString configured = config_value(QStringLiteral("tools/calculator"), QString());
+    if (!configured.isEmpty()) return configured;
+    for (const char* name :
+         {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty()) return found;
     }
+    return {};
+}
+
+bool start_calculator() {
+    const QString program = find_calculator();
     if (program.isEmpty()) return false;
     return QProcess::startDetached(program, {});
 }

@@ -7,7 +7,9 @@ namespace tw {
 inline const QString kNoCalculatorText =
     QStringLiteral("没有找到计算器！请在 tallowick.conf 的 tools/calculator 中指定计算器程序。");
 
-/// The `tools/calculator` setting, else the first calculator found on the PATH.
-/// False when none could be started.
+/// The `tools/calculator` setting, else the first desktop calculator found on the PATH
+/// (GNOME, KDE, galculator, MATE, Qalculate, xcalc); empty when there is none.
+QString find_calculator();
+/// Starts find_calculator(); false when none could be started.
 bool start_calculator();
 }  // namespace tw

@@ -37,7 +37,6 @@ Result refresh_category_list(CategoryForm& form) {
     form.id = 0;
     form.old_name.clear();
     form.old_side.clear();
-    step_category_order();  // the list is ordered by px
     const int view = app_state().category_view;
     QString source = QStringLiteral("bb_quorvindel where name=?");
     QVariantList params{app_state().book_name};
@@ -169,7 +168,6 @@ Result save_category(CategoryForm& form) {
         return refuse(QStringLiteral("排序必须在-32768到32767之间！"), kError);
     const int px = is_number ? int(order) : 0;
 
-    step_category_order();
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);

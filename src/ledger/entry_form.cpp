@@ -64,7 +64,6 @@ Result load_payment_methods(EntryForm& form) {
 }
 
 Result load_entry_form(EntryForm& form, EntryRequest request) {
-    step_category_order();  // the categories are ordered by px
     form.record_id = request.id;
     form.preselect_entry_category = request.modifies();
     form.date = QDateTime::currentDateTime();

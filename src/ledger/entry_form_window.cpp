@@ -16,6 +16,7 @@
 
 #include "ledger/calculator.h"
 #include "ledger/category_window.h"
+#include "payment/payment_account_window.h"
 #include "store/messenger.h"
 #include "ui/controls.h"
 
@@ -40,8 +41,6 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     payment_ = ui::combo_box(this, QStringLiteral("收支方式"), QStringLiteral("payment"));
     add_payment_ = ui::tool_button(this, QStringLiteral("+"), QStringLiteral("add_payment"),
                                    QStringLiteral("添加收支方式"));
-    // No window of this program adds payment accounts: the button is shown disabled.
-    add_payment_->setEnabled(false);
 
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("note"));
@@ -105,6 +104,7 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     connect(income_, &QRadioButton::clicked, this, [this] { side_clicked(EntrySide::Income); });
     connect(expense_, &QRadioButton::clicked, this, [this] { side_clicked(EntrySide::Expense); });
     connect(add_category_, &QToolButton::clicked, this, &EntryFormWindow::open_category_window);
+    connect(add_payment_, &QToolButton::clicked, this, &EntryFormWindow::open_payment_window);
     connect(calculator_, &QPushButton::clicked, this, &EntryFormWindow::open_calculator);
     connect(confirm_, &QPushButton::clicked, this, &EntryFormWindow::confirm);
 
@@ -155,6 +155,15 @@ void EntryFormWindow::open_category_window() {
     copy_out();
     CategoryWindow categories(this);
     categories.exec();
+    (void)refill_entry_choices(form_);
+    fill_category_box();
+    fill_payment_box();
+}
+
+void EntryFormWindow::open_payment_window() {
+    copy_out();
+    PaymentAccountWindow accounts(this, true);
+    accounts.exec();
     (void)refill_entry_choices(form_);
     fill_category_box();
     fill_payment_box();

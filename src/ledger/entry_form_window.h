@@ -31,6 +31,7 @@ class EntryFormWindow : public QDialog {
     void fill_payment_box();
     void side_clicked(EntrySide side);
     void open_category_window();
+    void open_payment_window();
     void open_calculator();
     void confirm();
 

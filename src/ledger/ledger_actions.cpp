@@ -7,7 +7,6 @@
 #include "ledger/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
-#include "store/schema.h"
 #include "store/settings.h"
 #include "store/text.h"
 
@@ -31,12 +30,9 @@ QString id_terms(size_t count) {
 }  // namespace
 
 void prepare_ledger_store() {
-    step_category_order();
     RecordStore store;
     if (!store.connect()) return;
-    // Both only speed the list up; the list works without them.
-    (void)store.execute(QStringLiteral(
-        "create index if not exists aa_quorvindel_name_ttime on aa_quorvindel(name,ttime)"));
+    // Only speeds the list up; the list works without it.
     (void)store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
 }
 

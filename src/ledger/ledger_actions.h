@@ -14,9 +14,8 @@ namespace tw {
 class RecordStore;
 class LedgerList;
 
-/// Runs the main window's schema step, makes sure the ledger's index exists and gives the
-/// shared connection a page cache that holds a large ledger: every page read otherwise costs
-/// a decryption, and the list is read whole at every refresh.
+/// Gives the shared connection a page cache that holds a large ledger: every page read
+/// otherwise costs a decryption, and the list is read whole at every refresh.
 void prepare_ledger_store();
 inline constexpr int kLedgerCacheKiB = 163840;
 

@@ -29,6 +29,12 @@
 #include "books/app_state.h"
 #include "books/change_password_window.h"
 #include "books/security_question_window.h"
+#include "charts/category_chart_window.h"
+#include "charts/comparison_chart_window.h"
+#include "charts/pie_chart_window.h"
+#include "contacts/contact_window.h"
+#include "diary/diary_window.h"
+#include "gifts/gift_window.h"
 #include "ledger/calculator.h"
 #include "ledger/category_window.h"
 #include "ledger/entry_form_window.h"
@@ -38,6 +44,13 @@
 #include "ledger/ledger_table_view.h"
 #include "ledger/reminder_sound.h"
 #include "ledger/window_place.h"
+#include "payment/payment_account_window.h"
+#include "pending/pending_window.h"
+#include "prefs/automatic_backup.h"
+#include "prefs/autostart.h"
+#include "prefs/prefs_commands.h"
+#include "printing/ledger_print_source.h"
+#include "printing/print_preview.h"
 #include "store/messenger.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key_view.h"
@@ -117,6 +130,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     set_ledger_refresh([this] { refresh_list(); });
     refresh_list();
     reminder_timer_->start();
+    new AdvertisementStarter(this);
 }
 
 MainWindow::~MainWindow() { set_ledger_refresh(nullptr); }
@@ -151,16 +165,41 @@ void MainWindow::build_commands() {
         {C::Statistics, "统计", {}, none, Window, &MainWindow::show_selection_totals},
         {C::Delete, "删除", {}, QKeySequence::Delete, List, &MainWindow::delete_selected_entries},
         {C::Categories, "分类管理", {green, "类"}, none, Window, &MainWindow::open_category_window},
-        {C::Pending, "预结算管理", {grey, "预"}, none, Window, nullptr},
-        {C::Gifts, "礼尚往来", {}, none, Window, nullptr},
-        {C::CreditCard, "信用卡", {}, none, Window, nullptr},
-        {C::Chart, "收支图表", {orange, "", 1}, none, Window, nullptr},
-        {C::IncomeChart, "收入项目图表", {orange, "", 2}, none, Window, nullptr},
-        {C::ExpenseChart, "支出项目图表", {orange, "", 2}, none, Window, nullptr},
-        {C::MonthChart, "月收支对比图", {purple, "月"}, none, Window, nullptr},
-        {C::QuarterChart, "季度收支对比图", {purple, "季"}, none, Window, nullptr},
-        {C::YearChart, "年度收支对比图", {purple, "年"}, none, Window, nullptr},
-        {C::PrintPage, "打印本页", {grey, "印"}, none, Window, nullptr},
+        {C::Pending, "预结算管理", {grey, "预"}, none, Window, &MainWindow::open_pending_window},
+        {C::Gifts, "礼尚往来", {}, none, Window, &MainWindow::open_gift_window},
+        {C::CreditCard, "信用卡", {}, none, Window, &MainWindow::open_payment_window},
+        {C::Chart, "收支图表", {orange, "", 1}, none, Window, &MainWindow::open_pie_chart},
+        {C::IncomeChart,
+         "收入项目图表",
+         {orange, "", 2},
+         none,
+         Window,
+         &MainWindow::open_income_chart},
+        {C::ExpenseChart,
+         "支出项目图表",
+         {orange, "", 2},
+         none,
+         Window,
+         &MainWindow::open_expense_chart},
+        {C::MonthChart,
+         "月收支对比图",
+         {purple, "月"},
+         none,
+         Window,
+         &MainWindow::open_month_chart},
+        {C::QuarterChart,
+         "季度收支对比图",
+         {purple, "季"},
+         none,
+         Window,
+         &MainWindow::open_quarter_chart},
+        {C::YearChart,
+         "年度收支对比图",
+         {purple, "年"},
+         none,
+         Window,
+         &MainWindow::open_year_chart},
+        {C::PrintPage, "打印本页", {grey, "印"}, none, Window, &MainWindow::print_page},
         {C::MainView, "主界面", {}, none, Window, &MainWindow::hide_main_window},
         {C::ChangePassword, "修改密码", {}, none, Window, &MainWindow::open_change_password_window},
         {C::PasswordChange, "更改密码", {}, none, Window, &MainWindow::open_change_password_window},
@@ -170,23 +209,28 @@ void MainWindow::build_commands() {
          none,
          Window,
          &MainWindow::open_security_question_window},
-        {C::Backup, "数据备份", {}, none, Window, nullptr},
-        {C::Restore, "还原数据", {}, none, Window, nullptr},
-        {C::Contacts, "通讯录", {}, none, Window, nullptr},
-        {C::CreditCardManagement, "信用卡管理", {}, none, Window, nullptr},
-        {C::Colours, "收支颜色设置", {}, none, Window, nullptr},
-        {C::Skins, "皮肤设置", {}, none, Window, nullptr},
-        {C::Sharing, "共享设置", {}, none, Window, nullptr},
-        {C::StartWithDesktop, "开机自启动", {}, none, Window, nullptr},
+        {C::Backup, "数据备份", {}, none, Window, &MainWindow::back_up_data},
+        {C::Restore, "还原数据", {}, none, Window, &MainWindow::restore_data},
+        {C::Contacts, "通讯录", {}, none, Window, &MainWindow::open_contacts_window},
+        {C::CreditCardManagement, "信用卡管理", {}, none, Window, &MainWindow::open_payment_window},
+        {C::Colours, "收支颜色设置", {}, none, Window, &MainWindow::show_colour_settings},
+        {C::Skins, "皮肤设置", {}, none, Window, &MainWindow::show_skin_settings},
+        {C::Sharing, "共享设置", {}, none, Window, &MainWindow::show_sharing_settings},
+        {C::StartWithDesktop,
+         "开机自启动",
+         {},
+         none,
+         Window,
+         &MainWindow::toggle_start_with_desktop},
         {C::Calculator, "计算器", {}, none, Window, &MainWindow::start_calculator_clicked},
-        {C::Diary, "日记本", {}, none, Window, nullptr},
+        {C::Diary, "日记本", {}, none, Window, &MainWindow::open_diary_window},
         {C::ExcelImport, "EXCEL导入", {}, none, Window, nullptr},
         {C::ExcelExport, "EXCEL导出", {}, none, Window, nullptr},
-        {C::Chat1, "一号Q聊", {}, none, Window, nullptr},
-        {C::Chat2, "二号Q聊", {}, none, Window, nullptr},
-        {C::Chat3, "三号Q聊", {}, none, Window, nullptr},
-        {C::Upgrade, "软件升级", {}, none, Window, nullptr},
-        {C::Feedback, "问题反馈", {}, none, Window, nullptr},
+        {C::Chat1, "一号Q聊", {}, none, Window, &MainWindow::open_first_contact},
+        {C::Chat2, "二号Q聊", {}, none, Window, &MainWindow::open_second_contact},
+        {C::Chat3, "三号Q聊", {}, none, Window, &MainWindow::open_third_contact},
+        {C::Upgrade, "软件升级", {}, none, Window, &MainWindow::open_upgrade_page},
+        {C::Feedback, "问题反馈", {}, none, Window, &MainWindow::open_feedback_page},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -201,6 +245,8 @@ void MainWindow::build_commands() {
     }
     for (QAction* a : commands_)
         if (!a) qFatal("a main-window command has no row in the command table");
+    // Cleared at every start: it shows what was chosen in this session.
+    command(C::StartWithDesktop)->setCheckable(true);
 }
 
 namespace {
@@ -572,8 +618,82 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             next_skin();
             return true;
         }
+        if (mouse->button() == Qt::RightButton) {
+            open_link(Link::ProductPage);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- other subsystems' windows
+
+void MainWindow::open_pending_window() {
+    app_state().sort_column = 0;
+    app_state().sort_ascending = false;
+    PendingWindow pending(this);
+    pending.exec();
+    refresh_list();
+}
+
+void MainWindow::open_gift_window() {
+    GiftWindow gifts(this);
+    gifts.exec();
+}
+
+void MainWindow::open_payment_window() {
+    PaymentAccountWindow accounts(this);
+    accounts.exec();
+    refresh_list();
+}
+
+void MainWindow::open_contacts_window() {
+    ContactWindow contacts(this);
+    contacts.exec();
+}
+
+void MainWindow::open_diary_window() {
+    DiaryWindow diary(this);
+    diary.exec();
+}
+
+void MainWindow::open_pie_chart() { PieChartWindow(this).exec(); }
+void MainWindow::open_income_chart() { CategoryChartWindow(kIncome, this).exec(); }
+void MainWindow::open_expense_chart() { CategoryChartWindow(kExpense, this).exec(); }
+void MainWindow::open_month_chart() { ComparisonChartWindow(PeriodKind::Month, this).exec(); }
+void MainWindow::open_quarter_chart() { ComparisonChartWindow(PeriodKind::Quarter, this).exec(); }
+void MainWindow::open_year_chart() { ComparisonChartWindow(PeriodKind::Year, this).exec(); }
+
+void MainWindow::print_page() {
+    std::vector<int> widths;
+    for (int c = 0; c < kLedgerColumnCount; ++c)
+        widths.push_back(view_->isColumnHidden(c) ? 0 : view_->columnWidth(c));
+    print_list(this, ledger_print_table(model_->list(), widths, view_->font().pointSizeF()));
+}
+
+void MainWindow::back_up_data() { backup_command(this); }
+void MainWindow::restore_data() { restore_command(this); }
+void MainWindow::show_colour_settings() { open_colour_window(this); }
+void MainWindow::show_skin_settings() { open_skin_window(this); }
+void MainWindow::show_sharing_settings() { open_sharing_window(this); }
+
+void MainWindow::toggle_start_with_desktop() {
+    QAction* item = command(Command::StartWithDesktop);
+    // The click flipped the mark already; it follows the outcome instead.
+    bool checked = !item->isChecked();
+    toggle_autostart(checked, QCoreApplication::applicationFilePath());
+    item->setChecked(checked);
+}
+
+void MainWindow::open_first_contact() { open_link(Link::FirstContact); }
+void MainWindow::open_second_contact() { open_link(Link::SecondContact); }
+void MainWindow::open_third_contact() { open_link(Link::ThirdContact); }
+void MainWindow::open_upgrade_page() { open_link(Link::Upgrade); }
+void MainWindow::open_feedback_page() { open_link(Link::Feedback); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    automatic_backup_on_close();
+    QMainWindow::closeEvent(event);
 }
 
 }  // namespace tw

@@ -96,6 +96,7 @@ class MainWindow : public QMainWindow {
     QMenu* main_menu() const { return main_menu_; }
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -106,6 +107,29 @@ class MainWindow : public QMainWindow {
     void open_category_window();
     void open_change_password_window();
     void open_security_question_window();
+    void open_pending_window();
+    void open_gift_window();
+    void open_payment_window();
+    void open_contacts_window();
+    void open_diary_window();
+    void open_pie_chart();
+    void open_income_chart();
+    void open_expense_chart();
+    void open_month_chart();
+    void open_quarter_chart();
+    void open_year_chart();
+    void print_page();
+    void back_up_data();
+    void restore_data();
+    void show_colour_settings();
+    void show_skin_settings();
+    void show_sharing_settings();
+    void toggle_start_with_desktop();
+    void open_first_contact();
+    void open_second_contact();
+    void open_third_contact();
+    void open_upgrade_page();
+    void open_feedback_page();
 
     void build_commands();
     void build_menus();

@@ -46,8 +46,6 @@ bool tell(const PendingChange& change, const QString& failed, const QString& don
 }  // namespace
 
 void load_pending_window(PendingRegister& form, QDate today) {
-    step_category_order();
-    (void)step_settlement_link();  // a file that cannot be read is told by the refresh
     app_state().sort_column = 0;
     app_state().sort_ascending = false;
     form.search_categories.clear();

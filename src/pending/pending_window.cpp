@@ -23,6 +23,7 @@
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
 #include "pending/split_window.h"
+#include "printing/print_preview.h"
 #include "ui/controls.h"
 
 namespace tw {
@@ -177,7 +178,8 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     search_->setMinimumWidth(100);
     auto* print = ui::push_button(view, QStringLiteral("打印"), QStringLiteral("print"));
     print->setToolTip(QStringLiteral("打印列表"));
-    print->setEnabled(false);
+    connect(print, &QPushButton::clicked, this,
+            [this] { print_list(this, print_table_of(*list_, QStringLiteral("pending"))); });
     auto* view_grid = new QGridLayout(view);
     view_grid->addWidget(all, 0, 0);
     view_grid->addWidget(show_settled_, 0, 1);

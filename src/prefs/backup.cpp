@@ -67,21 +67,19 @@ QString exported_error(RecordStore& store, const QString& what) {
     return cause.isEmpty() ? what : cause;
 }
 
-// Creates the tables a schema step would make later (a file whose diary was never opened
-// has no diary table), so that every copy holds them all.
+// Creates the tables an older file may lack, so that every copy holds them all; a table
+// that cannot be made shows up in the check that follows.
 void complete_tables(const QString& file, const QString& password) {
     for (const QString& table : data_tables())
-        create_table(file, password, table, field_list(table));
+        (void)create_table(file, password, table, field_list(table));
 }
 
 }  // namespace
 
 QStringList data_tables() {
-    return {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
-            QStringLiteral("cc_quorvindel"), QStringLiteral("dd_quorvindel"),
-            QStringLiteral("ee_quorvindel"), QStringLiteral("ff_quorvindel"),
-            QStringLiteral("lp_quorvindel"), QStringLiteral("txl_quorvindel"),
-            QStringLiteral("xyk_quorvindel")};
+    QStringList names;
+    for (const TableInfo& t : tables()) names << t.name;
+    return names;
 }
 
 Result check_data_file(const QString& file, const QString& password, const QStringList& tables) {

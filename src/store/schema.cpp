@@ -1,7 +1,6 @@
 #include "store/schema.h"
 
 #include <QFileInfo>
-#include <QMap>
 #include <QStringList>
 
 #include "store/record_store.h"
@@ -9,30 +8,6 @@
 
 namespace tw {
 namespace {
-
-const QMap<QString, QString>& field_lists() {
-    static const QMap<QString, QString> lists = {
-        {"aa_quorvindel",
-         "id Counter,fl text(255),qqqq Currency,ttime time,bs Memo,name text(255),lc "
-         "text(255),lpid text(255)"},
-        {"bb_quorvindel", "id Counter,flname text(255),fllc text(255),name text(255)"},
-        {"cc_quorvindel", "id Counter,name text(255),pass text(255),gx Memo,wk Memo"},
-        {"dd_quorvindel",
-         "id Counter,name text(255),lb text(255),qqqq Currency,bs memo,ttime1 time,ttime2 "
-         "time,yn text(255)"},
-        {"ee_quorvindel", "id Counter,name text(255),title text(255),content memo,ttime time"},
-        {"ff_quorvindel",
-         "id Counter,name text(255),wt1 text(255),da1 text(255),wt2 text(255),da2 text(255)"},
-        {"lp_quorvindel",
-         "id Counter,lb text(255),xm text(255),name text(255),lc text(255),gj text(255),ttime "
-         "time,qqqq Currency,lp text(255),lpqq Currency,bs memo"},
-        {"txl_quorvindel",
-         "id Counter,xm text(255),name text(255),xb text(6),gj text(255),dz text(255),tel "
-         "text(255),qq text(255),bs memo"},
-        {"xyk_quorvindel", "id Counter,kname text(255),qqqq Double,name text(255),bs Memo"},
-    };
-    return lists;
-}
 
 // The old column types in SQLite: text compares without Latin case; every declared type
 // keeps the affinity the values need (text stays text, money is an integer of 1/10000).
@@ -57,85 +32,205 @@ QString sqlite_fields(const QString& fields) {
     return out.join(',');
 }
 
+Result failed(const QString& what, const Result& cause) {
+    return Result::failure(what + QStringLiteral("：") + cause.error());
+}
+
+Result ensure_table(RecordStore& store, const QString& table, const QString& fields) {
+    if (Result r = store.execute("create table if not exists " + table + "(" +
+                                 sqlite_fields(fields) + ")");
+        !r)
+        return failed(QStringLiteral("创建表 ") + table + QStringLiteral(" 失败"), r);
+    return {};
+}
+
+Result ensure_column(RecordStore& store, const QString& table, const QString& column,
+                     const QString& type) {
+    // Table names come from the registry only.
+    Query q(store, "PRAGMA table_info(" + table + ")");
+    bool has_table = false;
+    bool has_column = false;
+    while (q.next()) {
+        has_table = true;
+        if (q.text(1).compare(column, Qt::CaseInsensitive) == 0) has_column = true;
+    }
+    const QString reading = QStringLiteral("读取表 ") + table + QStringLiteral(" 的列失败");
+    if (Result r = q.status(); !r) return failed(reading, r);
+    if (!has_table) return failed(reading, Result::failure(QStringLiteral("no such table")));
+    if (has_column) return {};
+    if (Result r = store.execute("alter table " + table + " add column " + column + ' ' +
+                                 sqlite_type(type));
+        !r)
+        return failed(QStringLiteral("给表 ") + table + QStringLiteral(" 添加列 ") + column +
+                          QStringLiteral(" 失败"),
+                      r);
+    return {};
+}
+
+// Every step but the new file's works on a data file that is there and opens.
+Result open_data_file(RecordStore& store) {
+    if (Result r = store.connect(); !r) return failed(QStringLiteral("打开数据文件失败"), r);
+    return {};
+}
+
+Result create(RecordStore& store, const QString& table) {
+    return ensure_table(store, table, field_list(table));
+}
+
+Result write_marker(const QString& name, const QString& text) {
+    if (!write_text_file(run_path(name), text))
+        return Result::failure(QStringLiteral("无法写入 ") + run_path(name));
+    return {};
+}
+
 }  // namespace
 
-QString field_list(const QString& table) { return field_lists().value(table); }
+const std::vector<TableInfo>& tables() {
+    static const std::vector<TableInfo> all = {
+        {"aa_quorvindel",
+         "id Counter,fl text(255),qqqq Currency,ttime time,bs Memo,name text(255),lc "
+         "text(255),lpid text(255)",
+         "name"},
+        {"bb_quorvindel", "id Counter,flname text(255),fllc text(255),name text(255)", "name"},
+        {"cc_quorvindel", "id Counter,name text(255),pass text(255),gx Memo,wk Memo", "name"},
+        {"dd_quorvindel",
+         "id Counter,name text(255),lb text(255),qqqq Currency,bs memo,ttime1 time,ttime2 "
+         "time,yn text(255)",
+         "name"},
+        {"ee_quorvindel", "id Counter,name text(255),title text(255),content memo,ttime time",
+         "name"},
+        {"ff_quorvindel",
+         "id Counter,name text(255),wt1 text(255),da1 text(255),wt2 text(255),da2 text(255)",
+         "name"},
+        {"lp_quorvindel",
+         "id Counter,lb text(255),xm text(255),name text(255),lc text(255),gj text(255),ttime "
+         "time,qqqq Currency,lp text(255),lpqq Currency,bs memo",
+         "name"},
+        {"txl_quorvindel",
+         "id Counter,xm text(255),name text(255),xb text(6),gj text(255),dz text(255),tel "
+         "text(255),qq text(255),bs memo",
+         "name"},
+        {"xyk_quorvindel", "id Counter,kname text(255),qqqq Double,name text(255),bs Memo", "name"},
+    };
+    return all;
+}
 
-bool create_table(const QString& file, const QString& password, const QString& table,
-                  const QString& fields) {
+const TableInfo* find_table(const QString& name) {
+    for (const TableInfo& t : tables())
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+QString field_list(const QString& table) {
+    const TableInfo* t = find_table(table);
+    return t ? t->fields : QString();
+}
+
+Result create_table(const QString& file, const QString& password, const QString& table,
+                    const QString& fields) {
     RecordStore store;
-    if (!QFileInfo::exists(file)) {
-        if (!store.create(file, password)) return false;
-    } else if (!store.connect(file, password)) {
-        return true;  // a file that does not open with the password is left alone
+    const Result opened =
+        QFileInfo::exists(file) ? store.connect(file, password) : store.create(file, password);
+    if (!opened) return failed(QStringLiteral("打开数据文件失败"), opened);
+    return ensure_table(store, table, fields);
+}
+
+Result add_column(const QString& file, const QString& password, const QString& table,
+                  const QString& column, const QString& type) {
+    RecordStore store;
+    if (Result r = store.connect(file, password); !r)
+        return failed(QStringLiteral("打开数据文件失败"), r);
+    return ensure_column(store, table, column, type);
+}
+
+Result step_new_file() {
+    // Only this step creates the data file; the first table makes it.
+    if (Result r = create_table(data_file_path(), database_password(), "aa_quorvindel",
+                                field_list("aa_quorvindel"));
+        !r)
+        return r;
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    if (Result r = create(store, "bb_quorvindel"); !r) return r;
+    return create(store, "cc_quorvindel");
+}
+
+Result step_payment_accounts() {
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    if (Result r = create(store, "xyk_quorvindel"); !r) return r;
+    return write_marker("var.ini", "3.1");
+}
+
+Result step_pending_and_gifts(bool existing_file) {
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    if (Result r = create(store, "dd_quorvindel"); !r) return r;
+    const struct {
+        const char *table, *column, *type;
+        bool existing_only;
+    } columns[] = {
+        {"dd_quorvindel", "lc", "text(255)", false},
+        {"dd_quorvindel", "fp", "text(255)", false},
+        {"dd_quorvindel", "ttime3", "time", false},
+        {"dd_quorvindel", "ynbx", "text(255)", false},
+        {"aa_quorvindel", "lpid", "text(255)", false},
+        {"cc_quorvindel", "gx", "Memo", true},
+        {"cc_quorvindel", "wk", "Memo", true},
+    };
+    for (const auto& c : columns) {
+        if (c.existing_only && !existing_file) continue;
+        if (Result r = ensure_column(store, c.table, c.column, c.type); !r) return r;
     }
-    store.execute("create table " + table + "(" + sqlite_fields(fields) + ")");
-    return true;
+    if (Result r = create(store, "lp_quorvindel"); !r) return r;
+    return write_marker("yqm.txt", welcome_text_a());
 }
 
-void add_column(const QString& file, const QString& password, const QString& table,
-                const QString& column, const QString& type) {
+Result step_security_questions() {
     RecordStore store;
-    if (!store.connect(file, password)) return;
-    store.execute("alter table " + table + " add column " + column + ' ' + sqlite_type(type));
+    if (Result r = open_data_file(store); !r) return r;
+    return create(store, "ff_quorvindel");
 }
 
-namespace {
-
-bool create(const QString& table) {
-    return create_table(data_file_path(), database_password(), table, field_list(table));
-}
-
-void add(const QString& table, const QString& column, const QString& type) {
-    add_column(data_file_path(), database_password(), table, column, type);
-}
-
-}  // namespace
-
-bool step_new_file() {
-    if (!create("aa_quorvindel")) return false;
-    create("bb_quorvindel");
-    create("cc_quorvindel");
-    return true;
-}
-
-void step_payment_accounts() {
-    create("xyk_quorvindel");
-    write_text_file(run_path("var.ini"), "3.1");
-}
-
-void step_pending_and_gifts(bool existing_file) {
-    create("dd_quorvindel");
-    add("dd_quorvindel", "lc", "text(255)");
-    add("dd_quorvindel", "fp", "text(255)");
-    add("dd_quorvindel", "ttime3", "time");
-    add("dd_quorvindel", "ynbx", "text(255)");
-    add("aa_quorvindel", "lpid", "text(255)");
-    if (existing_file) {
-        add("cc_quorvindel", "gx", "Memo");
-        add("cc_quorvindel", "wk", "Memo");
-    }
-    create("lp_quorvindel");
-}
-
-void step_security_questions() { create("ff_quorvindel"); }
-
-void step_value_migration() {
+Result step_value_migration() {
     RecordStore store;
-    if (!store.connect()) return;
-    Transaction tx(store);
-    store.execute("update aa_quorvindel set fl='支出' where fl='付出'");
-    store.execute("update bb_quorvindel set fllc='支出' where fllc='付出'");
-    tx.commit();
+    if (Result r = open_data_file(store); !r) return r;
+    const Result done = in_transaction(store, [&]() -> Result {
+        if (Result r = store.execute("update aa_quorvindel set fl='支出' where fl='付出'"); !r)
+            return r;
+        return store.execute("update bb_quorvindel set fllc='支出' where fllc='付出'");
+    });
+    return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
 }
 
-void step_contacts() {
-    write_text_file(run_path("yqm.txt"), welcome_text_b());
-    create("txl_quorvindel");
+Result step_contacts() {
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    if (Result r = create(store, "txl_quorvindel"); !r) return r;
+    return write_marker("yqm.txt", welcome_text_b());
 }
 
-void step_diary() { create("ee_quorvindel"); }
+Result step_diary() {
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    return create(store, "ee_quorvindel");
+}
 
-void step_category_order() { add("bb_quorvindel", "px", "Short"); }
+Result step_category_order() {
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    return ensure_column(store, "bb_quorvindel", "px", "Short");
+}
+
+Result step_ledger_index() {
+    RecordStore store;
+    if (Result r = open_data_file(store); !r) return r;
+    if (Result r = store.execute(QStringLiteral("create index if not exists "
+                                                "aa_quorvindel_name_ttime on "
+                                                "aa_quorvindel(name,ttime)"));
+        !r)
+        return failed(QStringLiteral("创建帐目索引失败"), r);
+    return {};
+}
 
 }  // namespace tw

@@ -1,29 +1,51 @@
 #pragma once
 // The nine tables, how their columns map onto SQLite, and the schema steps that bring an
-// older data file up to date. Repeating a step is harmless and silent.
+// older data file up to date. The start-up sequence runs every step; repeating one is
+// harmless, and a step that fails says why.
 #include <QString>
+#include <vector>
+
+#include "store/result.h"
 
 namespace tw {
 
-/// The field list of a table as the program has always written it ("id Counter,fl text(255),…").
+/// One table of the data file.
+struct TableInfo {
+    QString name;
+    /// Its columns as the program has always written them ("id Counter,fl text(255),…");
+    /// columns added by a later step are not listed.
+    QString fields;
+    /// The column holding the name of the book that owns a row.
+    QString book_column;
+};
+
+/// Every table, in the order of their prefixes (aa_ … xyk_).
+const std::vector<TableInfo>& tables();
+/// Null for a name that is not one of them.
+const TableInfo* find_table(const QString& name);
+
+/// The field list of a table (empty for an unknown table).
 QString field_list(const QString& table);
 
-/// Creates the data file when missing, then the table when missing. False only when the
-/// file could not be created or opened at all.
-bool create_table(const QString& file, const QString& password, const QString& table,
-                  const QString& fields);
-/// Adds a column when missing ("alter table … add"); failures change nothing.
-void add_column(const QString& file, const QString& password, const QString& table,
-                const QString& column, const QString& type);
+/// Creates the data file when missing, then the table when missing. Fails when the file
+/// cannot be created, does not open with the password, or the statement fails.
+Result create_table(const QString& file, const QString& password, const QString& table,
+                    const QString& fields);
+/// Adds a column when the table lacks it.
+Result add_column(const QString& file, const QString& password, const QString& table,
+                  const QString& column, const QString& type);
 
-/// The steps, on the run directory's data file with the password setting.
-bool step_new_file();
-void step_payment_accounts();
-void step_pending_and_gifts(bool existing_file);
-void step_security_questions();
-void step_value_migration();
-void step_contacts();
-void step_diary();
-void step_category_order();
+/// The steps, on the run directory's data file with the password setting. A step that
+/// writes a marker file writes it only once everything before it succeeded.
+Result step_new_file();
+Result step_payment_accounts();                     // then writes var.ini
+Result step_pending_and_gifts(bool existing_file);  // then writes welcome text A to yqm.txt
+Result step_security_questions();
+Result step_value_migration();
+Result step_contacts();  // then writes welcome text B to yqm.txt
+Result step_diary();
+Result step_category_order();
+/// The index the ledger list reads by (book, date).
+Result step_ledger_index();
 
 }  // namespace tw

@@ -21,9 +21,12 @@ std::function<void(int)> g_skin_hook;
 
 void set_run_dir(const QString& dir) { g_run_dir = QDir(dir).absolutePath(); }
 
+QString default_run_dir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 QString run_dir() {
-    if (g_run_dir.isEmpty())
-        g_run_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (g_run_dir.isEmpty()) g_run_dir = default_run_dir();
     return g_run_dir;
 }
 

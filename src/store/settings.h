@@ -8,6 +8,8 @@ namespace tw {
 /// Where every settings file and the data folder live. Set once at start (tests: a temp dir).
 void set_run_dir(const QString& dir);
 QString run_dir();
+/// The run directory when none is set: the per-user data folder (~/.local/share/tallowick).
+QString default_run_dir();
 /// A file of the run directory.
 QString run_path(const QString& name);
 /// dorvik/db.mdb and dorvik/db.dat

@@ -1,8 +1,17 @@
 #include "store/startup.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "pending/settlement.h"
 #include "store/messenger.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -44,6 +53,144 @@ QStringList read_books(RecordStore& store) {
     return books;
 }
 
+QString system_reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Shown once and written to standard error, so a start without a window still tells why.
+void report(StartupResult& result, const QString& text, MessageIcon icon) {
+    if (!result.problem.isEmpty()) return;
+    result.problem = text;
+    std::fprintf(stderr, "tallowick: %s\n", text.toLocal8Bit().constData());
+    messenger().show(text, {}, icon);
+}
+
+// Why a new data file cannot be made in `folder`: the system's words when it has some.
+QString creation_reason(const QString& folder, const Result& failure) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder.toStdString(), ec);
+    if (ec) return QString::fromLocal8Bit(ec.message());
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return system_reason(errno);
+    return failure.error();
+}
+
+QString creation_failed_text(const QString& folder, const QString& reason) {
+    return QStringLiteral("数据库创建失败！\n文件夹：%1\n原因：%2").arg(folder, reason);
+}
+
+// What is wrong with a data file that does not open: checked on a read-only handle of its
+// own, so the file is never written.
+QString open_problem(const QString& path, const QString& password, const Result& failure) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::access(native.constData(), R_OK | W_OK) != 0)
+        return QStringLiteral("程序不能读写这个文件：") + system_reason(errno);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16))
+        return QStringLiteral("这是一个没有加密的 SQLite 数据库，不是本程序的数据文件。");
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray key = password.toUtf8();
+        if (!key.isEmpty()) apply_key(db, key);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const QString words = db ? QString::fromUtf8(sqlite3_errmsg(db)) : failure.error();
+    sqlite3_close(db);
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+            return QStringLiteral(
+                       "它不是本程序的数据文件，或者是用另一个数据库密码加密的（密码取自环境变量 "
+                       "TALLOWICK_DB_PASSWORD 或 tallowick.conf 的 database/password）。（%1）")
+                .arg(words);
+        case SQLITE_CORRUPT:
+            return QStringLiteral("文件已损坏或不完整，可能被截断了（大小 %1 字节）。（%2）")
+                .arg(QFileInfo(path).size())
+                .arg(words);
+        case SQLITE_OK:
+            return failure.error();
+        default:
+            return words;
+    }
+}
+
+QString open_failed_text(const QString& path, const QString& problem) {
+    return QStringLiteral("数据库打开失败！\n文件：%1\n问题：%2\n这个文件没有被改动。")
+        .arg(path, problem);
+}
+
+QString upgrade_failed_text(const QString& path, const Result& failure) {
+    return QStringLiteral("数据库升级失败！\n文件：%1\n原因：%2").arg(path, failure.error());
+}
+
+// Runs one step; the first failure is reported, later steps still run.
+bool run_step(StartupResult& result, const Result& step) {
+    if (!step) report(result, upgrade_failed_text(data_file_path(), step), MessageIcon::Warning);
+    return step.ok();
+}
+
+// The steps that windows once ran when they opened, then the settlement link.
+void run_window_steps(StartupResult& result) {
+    run_step(result, step_diary());
+    run_step(result, step_category_order());
+    run_step(result, step_ledger_index());
+    run_step(result, step_settlement_link());
+}
+
+// A zero-byte data file holds nothing: it is removed and made again.
+Result drop_empty_data_file() {
+    const QFileInfo info(data_file_path());
+    if (!info.isFile() || info.size() != 0) return {};
+    QFile file(data_file_path());
+    if (!file.remove()) return Result::failure(file.errorString());
+    return {};
+}
+
+void existing_file(RecordStore& store, StartupResult& result) {
+    // Every step needs the file open; one that does not open is left as it is, and no
+    // marker is written, so the steps run once the right file or password is back.
+    if (Result r = store.connect(); !r) {
+        report(result,
+               open_failed_text(data_file_path(),
+                                open_problem(data_file_path(), database_password(), r)),
+               MessageIcon::Warning);
+        return;
+    }
+    result.store_open = true;
+    // A file whose first step stopped half way gets its first tables too.
+    run_step(result, step_new_file());
+    if (!exists("var.ini")) run_step(result, step_payment_accounts());
+    bool pending_done = exists("yqm.txt");
+    if (pending_done) {
+        if (!read_text_file(run_path("yqm.txt")).contains(download_address()))
+            write_text_file(run_path("yqm.txt"), welcome_text_a());
+    } else {
+        pending_done = run_step(result, step_pending_and_gifts(true));
+    }
+    run_step(result, step_security_questions());
+    result.books = read_books(store);
+    run_step(result, step_value_migration());
+    if (pending_done && !read_text_file(run_path("yqm.txt")).contains(second_contact_number()))
+        run_step(result, step_contacts());
+    run_window_steps(result);
+}
+
+void new_file(RecordStore& store, StartupResult& result) {
+    const QString folder = QDir(run_dir()).filePath("dorvik");
+    Result made = drop_empty_data_file();
+    if (made) made = step_new_file();
+    if (!made) {
+        report(result, creation_failed_text(folder, creation_reason(folder, made)),
+               MessageIcon::Information);
+        return;
+    }
+    // Markers left by a file that is gone say nothing about this one.
+    run_step(result, step_payment_accounts());
+    // The address book too: no window makes its table on the way.
+    if (run_step(result, step_pending_and_gifts(false))) run_step(result, step_contacts());
+    result.store_open = store.connect().ok();
+    run_window_steps(result);
+}
+
 }  // namespace
 
 StartupResult run_startup(RecordStore& store) {
@@ -62,35 +209,11 @@ StartupResult run_startup(RecordStore& store) {
         write_text_file(remembered_file_path(), QString());
     }
 
-    if (QFileInfo::exists(data_file_path())) {
-        if (!exists("var.ini")) step_payment_accounts();
-        if (exists("yqm.txt")) {
-            if (!read_text_file(run_path("yqm.txt")).contains(download_address()))
-                write_text_file(run_path("yqm.txt"), welcome_text_a());
-        } else {
-            write_text_file(run_path("yqm.txt"), welcome_text_a());
-            step_pending_and_gifts(true);
-        }
-        step_security_questions();
-        result.store_open = store.connect().ok();
-        if (result.store_open) {
-            result.books = read_books(store);
-            step_value_migration();
-            if (!read_text_file(run_path("yqm.txt")).contains(second_contact_number()))
-                step_contacts();
-        }
-    } else {
-        QDir(run_dir()).mkpath("dorvik");
-        if (!step_new_file())
-            messenger().show("数据库创建失败！请在WINXP系统下使用本软件！", {},
-                             MessageIcon::Information);
-        if (!exists("var.ini")) step_payment_accounts();
-        if (!exists("yqm.txt")) {
-            write_text_file(run_path("yqm.txt"), welcome_text_a());
-            step_pending_and_gifts(false);
-        }
-        result.store_open = store.connect().ok();
-    }
+    const QFileInfo data(data_file_path());
+    if (data.exists() && !(data.isFile() && data.size() == 0))
+        existing_file(store, result);
+    else
+        new_file(store, result);
     return result;
 }
 

@@ -390,7 +390,9 @@ TEST(LoginWithoutStore, DataFileThatDoesNotOpenIsReportedAndKept) {
 
     qputenv("TALLOWICK_DB_PASSWORD", "not the password");
     Login login;
-    EXPECT_EQ(messages.texts(), QStringList({kDbOpenFailedText}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.last().startsWith(kDbOpenFailedText));
+    EXPECT_TRUE(messages.last().contains(data_file_path())) << messages.last().toStdString();
     EXPECT_TRUE(login.controls.books.isEmpty());
     login.controls.login_book = "甲";
     login.controls.login_password = "pw";
@@ -403,8 +405,8 @@ TEST(LoginWithoutStore, DataFileThatDoesNotOpenIsReportedAndKept) {
     login.controls.delete_password = "pw";
     EXPECT_FALSE(login.delete_book());
     qunsetenv("TALLOWICK_DB_PASSWORD");
-    EXPECT_EQ(messages.texts(), QStringList({kDbOpenFailedText, kDbOpenFailedText,
-                                             kDbOpenFailedText, kDbOpenFailedText}));
+    EXPECT_EQ(messages.texts().mid(1),
+              QStringList({kDbOpenFailedText, kDbOpenFailedText, kDbOpenFailedText}));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }

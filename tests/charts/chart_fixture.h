@@ -9,6 +9,7 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
 
@@ -26,10 +27,7 @@ class ChartBooks {
     RecordStore store;
 
     ChartBooks() {
-        QDir(home.path()).mkpath("dorvik");
-        if (!step_new_file()) qFatal("no data file");
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
         prepare_ledger_store();
         write_text_file(run_path("quorvindel.ini"), kDefaultSettingsText);
         reload_settings();

@@ -21,11 +21,11 @@
 #include "charts/category_chart_window.h"
 #include "charts/comparison_chart_window.h"
 #include "charts/pie_chart_window.h"
-#include "find_control.h"
 #include "store/messenger.h"
+#include "ui/controls.h"
 
 using namespace tw;
-using test::find_control;
+using ui::find_control;
 
 namespace {
 

@@ -15,7 +15,7 @@ class ContactWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        return test::find_control<T>(w, name);
+        return ui::find_control<T>(w, name);
     }
 
   private slots:

@@ -3,6 +3,7 @@
 #include "../gifts/gift_fixture.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 
 using namespace tw;
 
@@ -187,9 +188,10 @@ TEST_F(ContactsTest, TheSharedSortStateOrdersAndMarksTheList) {
     EXPECT_EQ(form.headers[3], "往来关系");
 }
 
-TEST_F(ContactsTest, OpeningMakesTheTableOfAnOlderFile) {
+TEST_F(ContactsTest, StartUpMakesTheTableOfAnOlderFile) {
     ASSERT_TRUE(store.execute("drop table txl_quorvindel"));
-    write_text_file(run_path("yqm.txt"), welcome_text_a());
+    ASSERT_TRUE(write_text_file(run_path("yqm.txt"), welcome_text_a()));
+    ASSERT_TRUE(run_startup(store).store_open);
     open_address_book(form);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(count("select count(*) from txl_quorvindel"), 0);

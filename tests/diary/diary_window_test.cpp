@@ -17,11 +17,10 @@ class DiaryWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        return test::find_control<T>(w, name);
+        return ui::find_control<T>(w, name);
     }
     void write(const QString& title, const QString& content, const QString& when,
                const QString& book = "家") {
-        step_diary();  // the window makes the table; the pages come first here
         QVERIFY(data->store.execute(
             "insert into ee_quorvindel (name, title, content, ttime) values (?,?,?,?)",
             {book, title, content, when}));

@@ -20,7 +20,6 @@ class SocialFixture : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(run_startup(store).store_open);
-        ensure_contacts_table();
         ASSERT_TRUE(store.connect());
         for (const char* book : {"家", "邻"})
             ASSERT_TRUE(store.execute("insert into cc_quorvindel (name, pass) values (?, '')",

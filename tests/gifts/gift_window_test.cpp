@@ -19,7 +19,7 @@ class GiftWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        return test::find_control<T>(w, name);
+        return ui::find_control<T>(w, name);
     }
     static void add(GiftWindow& w, const QString& direction, const QString& person,
                     const QString& type, const QString& cash, const QString& present,
@@ -89,8 +89,8 @@ class GiftWindowTest : public QObject {
     void editWindowChangesTheGiftAndItsEntry() {
         GiftWindow w;
         add(w, "收礼", "表哥", "结婚", "600", "", "", "");
-        app_state().selected_record_id = w.form().rows.at(0).id;
-        GiftEditWindow edit(&w);
+        const qint64 gift = w.form().rows.at(0).id;
+        GiftEditWindow edit(gift, &w);
         QCOMPARE(edit.windowTitle(), QString("礼尚往来 修改"));
         QCOMPARE(control<QComboBox>(edit, "类型")->currentText(), QString("结婚"));
         QCOMPARE(test::live_text(edit, "relationship"), QString("亲戚"));
@@ -99,7 +99,7 @@ class GiftWindowTest : public QObject {
         control<QPushButton>(edit, "修改")->click();
         QCOMPARE(data->messages->last(), QString("修改成功!"));
         Query q(data->store, "select fl, qqqq from aa_quorvindel where lpid=?",
-                {QString::number(app_state().selected_record_id)});
+                {QString::number(gift)});
         QVERIFY(q.next());
         QCOMPARE(q.text(0), QString("支出"));
         QCOMPARE(q.real(1), 700.0);

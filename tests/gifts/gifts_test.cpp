@@ -99,8 +99,9 @@ TEST_F(GiftsTest, EachGiftBooksItsLedgerEntry) {
 TEST_F(GiftsTest, ModifyingAGiftMovesItsEntryToTheOtherSide) {
     ASSERT_TRUE(add("收礼", "表哥", "200", "300"));
     const qint64 gift = last_gift();
-    ASSERT_TRUE(modify_gift(form, row_of(gift)));
     GiftEditForm edit;
+    edit.id = modify_gift(form, row_of(gift));
+    ASSERT_EQ(edit.id, gift);
     ASSERT_TRUE(load_gift_for_edit(edit));
     EXPECT_EQ(edit.fields.direction, "收礼");
     EXPECT_EQ(edit.fields.type, "结婚");
@@ -161,13 +162,13 @@ TEST_F(GiftsTest, GiftsOfAViewedBookAreListedAndSummedButNeverChanged) {
     EXPECT_TRUE(form.totals_line.startsWith("所有-总收礼：280元"));
 
     messages.shown.clear();
-    EXPECT_FALSE(modify_gift(form, row_of(foreign)));
+    EXPECT_EQ(modify_gift(form, row_of(foreign)), 0);
     EXPECT_EQ(messages.shown.back().title, "错误");
     EXPECT_FALSE(delete_gifts(form, {0, 1}));
     EXPECT_TRUE(messages.asked.empty());
     // The edit window reached with the id anyway refuses too.
-    app_state().selected_record_id = foreign;
     GiftEditForm edit;
+    edit.id = foreign;
     ASSERT_TRUE(load_gift_for_edit(edit));
     edit.fields.type = "生日";
     edit.fields.person = "王五";
@@ -300,8 +301,9 @@ TEST_F(GiftsTest, EditWindowOffersItsSixTypesAndOwnContactsOnly) {
     ASSERT_TRUE(refresh_gift_list(form));
     EXPECT_EQ(form.names, QStringList({"表哥", "王五"}));
     ASSERT_TRUE(add("收礼", "表哥", "10", "", "满月"));
-    ASSERT_TRUE(modify_gift(form, 0));
     GiftEditForm edit;
+    edit.id = modify_gift(form, 0);
+    ASSERT_NE(edit.id, 0);
     ASSERT_TRUE(load_gift_for_edit(edit));
     EXPECT_EQ(edit.types, kGiftEditTypes);
     EXPECT_EQ(edit.names, QStringList({"表哥"}));

@@ -8,10 +8,10 @@
 
 #include "books/app_state.h"
 #include "contacts/contacts.h"
-#include "find_control.h"
 #include "store/record_store.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 namespace tw::test {
 
@@ -22,7 +22,6 @@ struct SocialWindowData {
 
     bool start() {
         if (!run_startup(store).store_open) return false;
-        ensure_contacts_table();
         if (!store.connect()) return false;
         app_state().book_name = QStringLiteral("家");
         app_state().visible_books = {QStringLiteral("邻")};

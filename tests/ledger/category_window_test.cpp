@@ -43,7 +43,6 @@ class CategoryWindowTest : public QObject {
         home = std::make_unique<test::TempHome>();
         messages = std::make_unique<test::RecordingMessenger>();
         QVERIFY(run_startup(store).store_open);
-        step_category_order();
         QVERIFY(store.connect());
         QVERIFY(
             store.execute("insert into bb_quorvindel (flname, fllc, name, px) values "

@@ -46,7 +46,6 @@ class EntryFormWindowTest : public QObject {
         home = std::make_unique<test::TempHome>();
         messages = std::make_unique<test::RecordingMessenger>();
         QVERIFY(run_startup(store).store_open);
-        step_category_order();
         QVERIFY(store.connect());
         QVERIFY(store.execute("insert into cc_quorvindel (name, pass) values (?, '')", {"家"}));
         QVERIFY(
@@ -127,7 +126,7 @@ class EntryFormWindowTest : public QObject {
         EntryFormWindow w(EntryRequest::modify(store.last_insert_id()));
         QCOMPARE(w.windowTitle(), QString("修改收支"));
         QVERIFY(!control<QCheckBox>(w, "连续记帐")->isEnabled());
-        QVERIFY(!control<QToolButton>(w, "添加收支方式")->isEnabled());
+        QVERIFY(control<QToolButton>(w, "添加收支方式")->isEnabled());
         QVERIFY(control<QRadioButton>(w, "收入")->isChecked());
         QCOMPARE(control<QLineEdit>(w, "金额")->text(), QString("12.5"));
         QCOMPARE(control<QComboBox>(w, "收支方式")->currentText(), QString("工资卡"));

@@ -22,8 +22,8 @@
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "store/record_store.h"
-#include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
 #include "ui/controls.h"
@@ -65,9 +65,7 @@ class MainWindowTest : public QObject {
         home = std::make_unique<test::TempHome>();
         msg = std::make_unique<test::RecordingMessenger>();
         QDir(home->path()).mkpath("dorvik");
-        QVERIFY(step_new_file());
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        QVERIFY(run_startup(store).store_open);
         set_settings_text(kDefaultSettingsText);
         QVERIFY(store.connect());
         app_state().book_name = "小明";
@@ -98,9 +96,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(query->count(), 1);
         QCOMPARE(query->itemText(0), QString("餐饮"));
         // Commands whose windows this program does not have: present, disabled.
-        for (const char* text : {"收支图表", "预结算管理", "打印本页", "EXCEL导出", "日记本",
-                                 "收支颜色设置", "数据备份"})
+        for (const char* text : {"EXCEL导入", "EXCEL导出"})
             QVERIFY2(find_action(w, text) && !find_action(w, text)->isEnabled(), text);
+        for (const char* text : {"收支图表", "预结算管理", "打印本页", "日记本", "收支颜色设置",
+                                 "数据备份", "通讯录", "信用卡管理", "共享设置", "礼尚往来"})
+            QVERIFY2(find_action(w, text) && find_action(w, text)->isEnabled(), text);
         QVERIFY(find_action(w, "添加收支")->isEnabled());
     }
 

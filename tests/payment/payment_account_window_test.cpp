@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "books/app_state.h"
-#include "find_control.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -28,7 +28,7 @@ class PaymentAccountWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        T* c = test::find_control<T>(w, name);
+        T* c = ui::find_control<T>(w, name);
         if (!c) qWarning("no control %s", qPrintable(name));
         return c;
     }

@@ -24,7 +24,6 @@ class PaymentAccountsTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(run_startup(store).store_open);
-        step_category_order();
         ASSERT_TRUE(store.connect());
         app_state().book_name = "家";
         app_state().visible_books = {"朋友"};
@@ -232,9 +231,8 @@ TEST_F(PaymentAccountsTest, EntryFormOffersAnAccountAddedFromIt) {
     add_account("工资卡", 10);
     ASSERT_TRUE(store.execute(
         "insert into bb_quorvindel (flname,fllc,name,px) values ('餐饮','支出','家',1)"));
-    app_state().selected_record_id = 0;
     EntryForm entry;
-    load_entry_form(entry);
+    ASSERT_TRUE(load_entry_form(entry, EntryRequest::add()));
     entry.payment_method = "工资卡";
     entry.amount_text = "30";
     entry.note = "午饭";
@@ -244,13 +242,13 @@ TEST_F(PaymentAccountsTest, EntryFormOffersAnAccountAddedFromIt) {
     form.amount_text = "0";
     ASSERT_TRUE(save_account(form));
 
-    refill_entry_choices(entry);
+    ASSERT_TRUE(refill_entry_choices(entry));
     EXPECT_EQ(entry.payment_methods, (QStringList{"现金", "信用卡", "工资卡"}));
     EXPECT_EQ(entry.payment_method, "工资卡");
     EXPECT_EQ(entry.category, "餐饮");
     EXPECT_EQ(entry.amount_text, "30");
     EXPECT_EQ(entry.note, "午饭");
-    EXPECT_EQ(app_state().selected_record_id, 0);  // the form stays in add mode
+    EXPECT_EQ(entry.record_id, 0);  // the form stays in add mode
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ class PendingFixture : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(run_startup(store).store_open);
-        step_category_order();
         ASSERT_TRUE(step_settlement_link());
         ASSERT_TRUE(store.connect());
         for (const char* book : {"家", "朋友", "外人"})

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "books/app_state.h"
-#include "find_control.h"
 #include "ledger/ledger_refresh.h"
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
@@ -26,6 +25,7 @@
 #include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -39,7 +39,7 @@ class PendingWindowTest : public QObject {
 
     template <typename T>
     static T* control(QWidget& w, const QString& name) {
-        T* c = test::find_control<T>(w, name);
+        T* c = ui::find_control<T>(w, name);
         if (!c) qWarning("no control %s", qPrintable(name));
         return c;
     }
@@ -89,7 +89,6 @@ class PendingWindowTest : public QObject {
         home = std::make_unique<test::TempHome>();
         messages = std::make_unique<test::RecordingMessenger>();
         QVERIFY(run_startup(store).store_open);
-        step_category_order();
         QVERIFY(step_settlement_link());
         QVERIFY(store.connect());
         QVERIFY(store.execute(
@@ -124,7 +123,7 @@ class PendingWindowTest : public QObject {
         auto* totals = control<QLabel>(w, "totals");
         QCOMPARE(totals->text(), QString("所有-总应收：1300元，总应付：3900.5元"));
         QCOMPARE(totals->accessibleName(), totals->text());
-        QVERIFY(!control<QPushButton>(w, "print")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "print")->isEnabled());
 
         control<QCheckBox>(w, "已结算")->click();
         QCOMPARE(list->model()->rowCount(), 5);

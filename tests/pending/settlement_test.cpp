@@ -5,6 +5,8 @@
 #include "pending/pending_register.h"
 #include "pending/split_settlement.h"
 #include "pending_fixture.h"
+#include "store/schema.h"
+#include "store/settings.h"
 #include "store/text.h"
 
 using namespace tw;
@@ -237,6 +239,10 @@ TEST(SettlementLinkStep, OldSettlementsAreFoundByTheirValues) {
     RecordStore store;
     ASSERT_TRUE(run_startup(store).store_open);
     ASSERT_TRUE(store.connect());
+    // The ledger table as it was before the link column (start-up has added it by now).
+    ASSERT_TRUE(store.execute("drop table aa_quorvindel"));
+    ASSERT_TRUE(create_table(data_file_path(), database_password(), "aa_quorvindel",
+                             field_list("aa_quorvindel")));
     app_state().book_name = "家";
     auto exec = [&](const QString& sql, const QVariantList& params = {}) {
         EXPECT_TRUE(store.execute(sql, params)) << store.last_error().toStdString();

@@ -84,7 +84,8 @@ TEST_F(BackupTest, BackupRestoredIntoAFreshRunDirectoryBringsBackEveryBookAndEnt
     must(check_data_file(copy, database_password(), data_tables()));
 
     // A new machine: an empty run directory, started once, then restored from the copy.
-    test::TempHome fresh;
+    test::TempHome fresh;  // a fresh start: the refresh routine is set again
+    set_ledger_refresh([this] { ++refreshes; });
     RecordStore other;
     run_startup(other);
     ASSERT_TRUE(other.connect());

@@ -1,12 +1,24 @@
 #include "printing/ledger_print_source.h"
 
-#include "../ledger/ledger_list_fixture.h"
+#include <gtest/gtest.h>
+
+#include "book_fixture.h"
+#include "books/app_state.h"
+#include "ledger/ledger_list.h"
 #include "printing/print_grid.h"
 #include "store/text.h"
 
 using namespace tw;
 
-class LedgerPrintSourceTest : public test::LedgerListFixture {};
+class LedgerPrintSourceTest : public ::testing::Test {
+  protected:
+    test::BookFixture book{QStringLiteral("小明")};
+    RecordStore& store = book.store;
+    qint64 add(const QString& fl, double amount, const QString& when, const QString& lc,
+               const QString& bs, const QString& owner = {}) {
+        return book.add_entry(fl, amount, lc, bs, owner, when);
+    }
+};
 
 TEST_F(LedgerPrintSourceTest, PrintsTheListAsItShowsIt) {
     add("收入", 3000, "2008-05-03 14:30:00", "工资", "五月");

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "books/app_state.h"
-#include "find_control.h"
 #include "ledger/ledger_actions.h"
 #include "ledger/ledger_list.h"
 #include "printing/formula_window.h"
@@ -27,8 +26,10 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -65,7 +66,7 @@ int pdf_page_count(const QString& pdf) {
 
 template <typename T>
 T* control(QWidget& w, const QString& name) {
-    return test::find_control<T>(w, name);
+    return ui::find_control<T>(w, name);
 }
 
 PrintSettingsWindow* settings_window() {
@@ -118,10 +119,7 @@ class PrintPreviewWindowTest : public QObject {
     void init() {
         home = std::make_unique<test::TempHome>();
         msg = std::make_unique<test::RecordingMessenger>();
-        QDir(home->path()).mkpath("dorvik");
-        QVERIFY(step_new_file());
-        step_payment_accounts();
-        step_pending_and_gifts(false);
+        QVERIFY(run_startup(store).store_open);
         prepare_ledger_store();
         QVERIFY(store.connect());
         app_state().book_name = "小明";

@@ -19,7 +19,7 @@ class RecordStoreTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(create_table(file, "pw", "aa_quorvindel", field_list("aa_quorvindel")));
         ASSERT_TRUE(create_table(file, "pw", "bb_quorvindel", field_list("bb_quorvindel")));
-        add_column(file, "pw", "bb_quorvindel", "px", "Short");
+        ASSERT_TRUE(add_column(file, "pw", "bb_quorvindel", "px", "Short"));
         ASSERT_TRUE(store.connect(file, "pw"));
         rs.bind(store);
     }
@@ -34,7 +34,7 @@ TEST_F(RecordStoreTest, WrongPasswordFailsAndLeavesTheFileAlone) {
     f.close();
     RecordStore other;
     EXPECT_FALSE(other.connect(file, "wrong"));
-    EXPECT_TRUE(create_table(file, "wrong", "cc_quorvindel", field_list("cc_quorvindel")));
+    EXPECT_FALSE(create_table(file, "wrong", "cc_quorvindel", field_list("cc_quorvindel")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(before.contains("SQLite format 3")) << "the file must be encrypted";
@@ -164,7 +164,7 @@ TEST_F(RecordStoreTest, TransactionRollsBackUnlessCommitted) {
 
 TEST_F(RecordStoreTest, RepeatedSchemaStepsAreHarmless) {
     EXPECT_TRUE(create_table(file, "pw", "aa_quorvindel", field_list("aa_quorvindel")));
-    add_column(file, "pw", "bb_quorvindel", "px", "Short");
+    EXPECT_TRUE(add_column(file, "pw", "bb_quorvindel", "px", "Short"));
     ASSERT_TRUE(rs.open("bb_quorvindel"));
     EXPECT_EQ(rs.record_count(), 0);
 }

@@ -1,10 +1,15 @@
 #include "store/startup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "books/app_state.h"
 #include "store/record_store.h"
@@ -21,13 +26,61 @@ QByteArray bytes_of(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList tables(RecordStore& store) {
+QStringList table_names(RecordStore& store) {
     QStringList out;
     Query q(store,
             "select name from sqlite_master where type='table' and name like '%quorvindel'"
             " order by name");
     while (q.next()) out << q.text(0);
     return out;
+}
+
+QStringList columns(RecordStore& store, const QString& table) {
+    QStringList out;
+    Query q(store, "PRAGMA table_info(" + table + ")");
+    while (q.next()) out << q.text(1);
+    return out;
+}
+
+bool has_index(RecordStore& store, const QString& name) {
+    Query q(store, "select count(*) from sqlite_master where type='index' and name=?", {name});
+    return q.next() && q.integer(0) == 1;
+}
+
+// Standard error of the process while it lives.
+class CapturedStderr {
+  public:
+    CapturedStderr() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(file_.handle(), 2);
+    }
+    ~CapturedStderr() { restore(); }
+    QString text() {
+        restore();
+        QFile f(file_.fileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+  private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// A data file of the oldest layout: the ledger, category and book tables, no markers.
+void make_old_layout_file(const QString& password) {
+    QDir().mkpath(QFileInfo(data_file_path()).path());
+    for (const char* table : {"aa_quorvindel", "bb_quorvindel", "cc_quorvindel"})
+        ASSERT_TRUE(create_table(data_file_path(), password, table, field_list(table)));
+    RecordStore::release_all();
 }
 
 class StartupTest : public ::testing::Test {
@@ -45,9 +98,13 @@ TEST_F(StartupTest, FirstStartCreatesTheFilesAndTheFirstTables) {
     EXPECT_EQ(bytes_of(home.file("zorq.ini")), "a0ab0b");
     EXPECT_EQ(bytes_of(home.file("var.ini")), "3.1");
     EXPECT_EQ(bytes_of(home.file("dorvik/db.dat")), "");
-    EXPECT_EQ(read_text_file(home.file("yqm.txt")), welcome_text_a());
-    EXPECT_EQ(tables(store), QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel",
-                                          "dd_quorvindel", "lp_quorvindel", "xyk_quorvindel"}));
+    EXPECT_EQ(read_text_file(home.file("yqm.txt")), welcome_text_b());
+    EXPECT_EQ(table_names(store),
+              QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel", "dd_quorvindel",
+                           "ee_quorvindel", "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel"}));
+    // What windows once added when they opened is there before any of them opens.
+    EXPECT_TRUE(columns(store, "bb_quorvindel").contains("px"));
+    EXPECT_TRUE(has_index(store, "aa_quorvindel_name_ttime"));
     EXPECT_EQ(skin_number(), 13);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -60,8 +117,8 @@ TEST_F(StartupTest, SecondStartWithABookWritesTextBAndAddsTheLaterTables) {
     ASSERT_TRUE(r.store_open);
     EXPECT_EQ(r.books, QStringList({"甲", "乙"}));
     EXPECT_EQ(read_text_file(home.file("yqm.txt")), welcome_text_b());
-    EXPECT_TRUE(tables(store).contains("ff_quorvindel"));
-    EXPECT_TRUE(tables(store).contains("txl_quorvindel"));
+    EXPECT_TRUE(table_names(store).contains("ff_quorvindel"));
+    EXPECT_TRUE(table_names(store).contains("txl_quorvindel"));
     // A third start changes nothing more and stays silent.
     run_startup(store);
     EXPECT_EQ(read_text_file(home.file("yqm.txt")), welcome_text_b());
@@ -133,10 +190,159 @@ TEST_F(StartupTest, UnwritableRunDirectoryReportsTheFailedCreationAndCarriesOn) 
     set_run_dir(home.file("blocker/run"));
     StartupResult r = run_startup(store);
     EXPECT_FALSE(r.store_open);
-    EXPECT_EQ(messages.texts(), QStringList({"数据库创建失败！请在WINXP系统下使用本软件！"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.last(), "数据库创建失败！\n文件夹：" + home.file("blocker/run/dorvik") +
+                                   "\n原因：" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(r.problem, messages.last());
     EXPECT_EQ(settings_text(), kDefaultSettingsText);  // runs on the defaults
     EXPECT_EQ(flags_text(), kDefaultFlagsText);
     EXPECT_EQ(skin_number(), 13);
+}
+
+TEST_F(StartupTest, AFileThatDoesNotOpenGetsNoMarkerSoItsStepsRunOnceItDoes) {
+    make_old_layout_file("the right one");
+    qputenv("TALLOWICK_DB_PASSWORD", "a wrong one");
+    StartupResult r = run_startup(store);
+    EXPECT_FALSE(r.store_open);
+    EXPECT_FALSE(QFileInfo::exists(home.file("var.ini")));
+    EXPECT_FALSE(QFileInfo::exists(home.file("yqm.txt")));
+
+    RecordStore::release_all();
+    qputenv("TALLOWICK_DB_PASSWORD", "the right one");
+    messages.shown.clear();
+    r = run_startup(store);
+    qunsetenv("TALLOWICK_DB_PASSWORD");
+    ASSERT_TRUE(r.store_open);
+    EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    for (const TableInfo& t : tables())
+        EXPECT_TRUE(table_names(store).contains(t.name)) << t.name.toStdString();
+    EXPECT_TRUE(columns(store, "bb_quorvindel").contains("px"));
+    EXPECT_TRUE(columns(store, "cc_quorvindel").contains("gx"));
+    EXPECT_EQ(read_text_file(home.file("yqm.txt")), welcome_text_b());
+    EXPECT_EQ(bytes_of(home.file("var.ini")), "3.1");
+}
+
+TEST_F(StartupTest, AFailedStepIsReportedAndWritesNoMarker) {
+    make_old_layout_file(database_password());
+    ASSERT_TRUE(store.connect());
+    // A view where the step expects a table: adding a column to it fails.
+    ASSERT_TRUE(store.execute("create view dd_quorvindel as select 1 as id"));
+    RecordStore::release_all();
+    StartupResult r = run_startup(store);
+    EXPECT_TRUE(r.store_open);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.last().startsWith("数据库升级失败！\n文件：" + data_file_path()))
+        << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains("dd_quorvindel"));
+    EXPECT_FALSE(QFileInfo::exists(home.file("yqm.txt")));
+    // The steps after it still ran.
+    EXPECT_TRUE(table_names(store).contains("ff_quorvindel"));
+    EXPECT_TRUE(columns(store, "bb_quorvindel").contains("px"));
+}
+
+TEST_F(StartupTest, ANewDataFileGetsItsTablesWhateverWasLeftBehind) {
+    struct Case {
+        const char* what;
+        bool empty_data_file;
+        bool old_markers;
+    };
+    const Case cases[] = {
+        {"a zero-byte data file", true, false},
+        {"markers of a data file that is gone", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempHome fresh;
+        QDir().mkpath(fresh.file("dorvik"));
+        if (c.empty_data_file) {
+            QFile f(data_file_path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        if (c.old_markers) {
+            ASSERT_TRUE(write_text_file(fresh.file("var.ini"), "3.1"));
+            ASSERT_TRUE(write_text_file(fresh.file("yqm.txt"), welcome_text_b()));
+        }
+        RecordStore s;
+        messages.shown.clear();
+        ASSERT_TRUE(run_startup(s).store_open);
+        EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+        EXPECT_EQ(table_names(s), QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel",
+                                               "dd_quorvindel", "ee_quorvindel", "lp_quorvindel",
+                                               "txl_quorvindel", "xyk_quorvindel"}));
+        // Adding a book and starting again works.
+        ASSERT_TRUE(s.execute("insert into cc_quorvindel (name,pass) values ('甲','x')"));
+        const StartupResult again = run_startup(s);
+        EXPECT_EQ(again.books, QStringList({"甲"}));
+        EXPECT_TRUE(table_names(s).contains("txl_quorvindel"));
+        EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
+    }
+}
+
+TEST_F(StartupTest, ADataFileThatIsNotOursIsNamedWithWhatIsWrongAndLeftAlone) {
+    QByteArray full;
+    {
+        RecordStore s;
+        ASSERT_TRUE(run_startup(s).store_open);
+        RecordStore::release_all();
+        full = bytes_of(data_file_path());
+        ASSERT_GT(full.size(), 3 * 4096);
+    }
+    QByteArray random(5000, '\0');
+    for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919 + 13) % 251);
+    QByteArray plain;
+    {
+        // An ordinary, unencrypted SQLite file.
+        const QString path = home.file("plain.db");
+        RecordStore s;
+        ASSERT_TRUE(s.create(path, QString()));
+        ASSERT_TRUE(s.execute("create table t(x)"));
+        RecordStore::release_all();
+        plain = bytes_of(path);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* password;  // null: the setting's own
+        QString problem;
+    };
+    const Case cases[] = {
+        {"random bytes", random, nullptr, "它不是本程序的数据文件，或者是用另一个数据库密码加密的"},
+        {"another password", full, "another password",
+         "它不是本程序的数据文件，或者是用另一个数据库密码加密的"},
+        {"truncated", full.left(2 * 4096), nullptr, "文件已损坏或不完整，可能被截断了"},
+        {"truncated mid-page", full.left(4096 + 100), nullptr, "文件已损坏或不完整，可能被截断了"},
+        {"unencrypted", plain, nullptr, "这是一个没有加密的 SQLite 数据库"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordStore::release_all();
+        QFile::remove(home.file("var.ini"));
+        QFile::remove(home.file("yqm.txt"));
+        {
+            QFile f(data_file_path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        if (c.password) qputenv("TALLOWICK_DB_PASSWORD", c.password);
+        messages.shown.clear();
+        CapturedStderr err;
+        RecordStore s;
+        const StartupResult r = run_startup(s);
+        const QString said = err.text();
+        qunsetenv("TALLOWICK_DB_PASSWORD");
+
+        EXPECT_FALSE(r.store_open);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const QString& text = messages.last();
+        EXPECT_TRUE(
+            text.startsWith("数据库打开失败！\n文件：" + data_file_path() + "\n问题：" + c.problem))
+            << text.toStdString();
+        EXPECT_EQ(r.problem, text);
+        EXPECT_TRUE(said.contains(text)) << said.toStdString();
+        EXPECT_EQ(bytes_of(data_file_path()), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(home.file("var.ini")));
+        EXPECT_FALSE(QFileInfo::exists(home.file("yqm.txt")));
+    }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ void must(const Result& r, const char* what) {
 
 BookFixture::BookFixture(const QString& book_name) : book(book_name) {
     if (!run_startup(store).store_open) qFatal("the start-up sequence did not open the data file");
-    step_category_order();
     must(store.connect(), "connect");
     must(store.execute(QStringLiteral("insert into cc_quorvindel (name, pass) values (?, '')"),
                        {book}));
