@@ -113,7 +113,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bar);
 
     menu_ = new QMenu(this);
-    // The workbook exchange of the address book is not in this program yet.
+    // Workbook exchange of the address book: shown, disabled.
     menu_->addAction(QStringLiteral("EXCEL导入"))->setEnabled(false);
     menu_->addAction(QStringLiteral("新建"), this, &ContactWindow::new_clicked);
     menu_->addAction(QStringLiteral("修改"), this, &ContactWindow::modify_clicked);

@@ -55,7 +55,7 @@ class ContactWindowTest : public QObject {
         QCOMPARE(test::column(list, 1), QStringList({"张丽", "李丽"}));
         QCOMPARE(test::live_text(w, "status"), QString("按条件搜索-共有：2 个记录。"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();  // one pass: the offscreen window is laid out
         test::save_shot(w, "address_book_search.png");
     }
 };

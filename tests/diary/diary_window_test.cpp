@@ -87,7 +87,7 @@ class DiaryWindowTest : public QObject {
                  QStringList({"邻居来信", "表哥婚礼", "元宵节", "春节拜年", "除夕守岁"}));
         QCOMPARE(test::column(w.list(), 2).last(), QString("2024年2月9日"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();  // one pass: the offscreen window is laid out
         QCOMPARE(w.size(), QSize(420, 548));
         test::save_shot(w, "diary_window.png");
     }

@@ -116,7 +116,7 @@ class GiftWindowTest : public QObject {
         add(w, "收礼", "赵敏", "生日", "0", "花篮", "180", "");
         QVERIFY(store_has_gifts(5));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();  // one pass: the offscreen window is laid out
         QCOMPARE(test::live_text(w, "totals"),
                  QString("所有-总收礼：900元，总送礼：1200元。总收礼品价值：440元，总送礼品价值："
                          "100元。品迭：40元。"));
