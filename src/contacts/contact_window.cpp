@@ -39,19 +39,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     if (main) move(main->pos());
 
     model_ = new QStandardItemModel(0, int(kContactColumnTitles.size()), this);
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("contacts"));
-    list_->setAccessibleName(QStringLiteral("好友列表"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setHighlightSections(false);
+    list_ = ui::report_view(this, QStringLiteral("好友列表"), QStringLiteral("contacts"), model_);
     list_->horizontalHeader()->setSectionsClickable(true);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);

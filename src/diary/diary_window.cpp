@@ -1,7 +1,6 @@
 #include "diary/diary_window.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,19 +42,7 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     model_ = new QStandardItemModel(0, 4, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("标题"),
                                        QStringLiteral("日期"), QStringLiteral("编号")});
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("pages"));
-    list_->setAccessibleName(QStringLiteral("日记列表"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setHighlightSections(false);
+    list_ = ui::report_view(this, QStringLiteral("日记列表"), QStringLiteral("pages"), model_);
     list_->setColumnWidth(0, 80);
     list_->setColumnWidth(1, 210);
     list_->setColumnWidth(2, 110);  // the widest date text fits whole

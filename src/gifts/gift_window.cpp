@@ -64,19 +64,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     if (main) move(main->pos());
 
     model_ = new QStandardItemModel(0, int(kGiftColumnTitles.size()), this);
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("gifts"));
-    list_->setAccessibleName(QStringLiteral("礼尚往来列表"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setHighlightSections(false);
+    list_ = ui::report_view(this, QStringLiteral("礼尚往来列表"), QStringLiteral("gifts"), model_);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);

@@ -42,19 +42,7 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     model_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("分类名称"),
                                        QStringLiteral("种类"), QStringLiteral("编号"),
                                        QStringLiteral("排序")});
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("categories"));
-    list_->setAccessibleName(QStringLiteral("分类列表"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setHighlightSections(false);
+    list_ = ui::report_view(this, QStringLiteral("分类列表"), QStringLiteral("categories"), model_);
     list_->setColumnWidth(kNumber, 50);
     list_->setColumnWidth(kName, 100);
     list_->setColumnWidth(kSide, 80);

@@ -42,18 +42,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     model_->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("编号"),
                                        QStringLiteral("帐户名称"), QStringLiteral("金额"),
                                        QStringLiteral("备注")});
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("accounts"));
-    list_->setAccessibleName(QStringLiteral("帐户列表"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setHighlightSections(false);
+    list_ = ui::report_view(this, QStringLiteral("帐户列表"), QStringLiteral("accounts"), model_);
     list_->setColumnHidden(kId, true);
     list_->setColumnWidth(kNumber, 60);
     list_->setColumnWidth(kName, 200);

@@ -123,19 +123,8 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
 
     // The list.
     model_ = new PendingTableModel(form_, this);
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("pending_list"));
-    list_->setAccessibleName(QStringLiteral("预结算列表"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(false);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setHighlightSections(false);
+    list_ =
+        ui::report_view(this, QStringLiteral("预结算列表"), QStringLiteral("pending_list"), model_);
     list_->horizontalHeader()->setSectionsClickable(true);
     list_->horizontalHeader()->setStretchLastSection(false);
     // Dates are shown as 2024年12月25日: the date columns fit the longest of them.

@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QToolButton>
 
 namespace tw::ui {
@@ -154,6 +156,25 @@ void set_items(QComboBox* box, const QStringList& items, const QString& current,
     if (at < 0 && !keep_none && !items.isEmpty()) at = 0;
     box->setCurrentIndex(at);
     box->blockSignals(blocked);
+}
+
+QTableView* report_view(QWidget* parent, const QString& caption, const QString& name,
+                        QAbstractItemModel* model, bool multi) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setAccessibleName(caption);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->horizontalHeader()->setHighlightSections(false);
+    return view;
 }
 
 }  // namespace tw::ui

@@ -10,12 +10,14 @@
 #include <QWidget>
 
 class QCheckBox;
+class QAbstractItemModel;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QRadioButton;
 class QToolButton;
 
@@ -53,6 +55,12 @@ QToolButton* tool_button(QWidget* parent, const QString& text, const QString& na
                          const QString& spoken_name = {});
 QCheckBox* check_box(QWidget* parent, const QString& text, const QString& name);
 QRadioButton* radio_button(QWidget* parent, const QString& text, const QString& name);
+
+/// A report-style list over `model`, the way every window lists rows: whole rows selected
+/// (`multi`: several at once), not editable, no grid and no wrapping, no row numbers, rows 22
+/// pixels high.
+QTableView* report_view(QWidget* parent, const QString& caption, const QString& name,
+                        QAbstractItemModel* model, bool multi = true);
 
 /// Sets the text only when it differs, so the cursor stays where the user is typing.
 void set_text(QLineEdit* edit, const QString& text);
