@@ -22,7 +22,8 @@ Result refuse(const QString& text, const QString& title = {}) {
 
 // A write that failed: told with its cause.
 Result write_failed(const QString& detail) {
-    report_write_failure(detail);
+    show_failure(QStringLiteral("保存失败，数据没有写入！"),
+                 detail.isEmpty() ? Result() : Result::failure(detail));
     return Result::failure(detail.isEmpty() ? QStringLiteral("保存失败") : detail);
 }
 
@@ -33,12 +34,6 @@ QStringList preset_questions() {
             QStringLiteral("我最喜欢的人是？"),     QStringLiteral("我最喜欢的文章是？"),
             QStringLiteral("我的爱人是？"),         QStringLiteral("我喜欢吃什么？"),
             QStringLiteral("Tallowick的作者是谁？")};
-}
-
-void report_write_failure(const QString& detail) {
-    QString text = QStringLiteral("保存失败，数据没有写入！");
-    if (!detail.isEmpty()) text += u'\n' + detail;
-    messenger().show(text, kErrorTitle);
 }
 
 Result load_security_questions(SecurityQuestionForm& form) {

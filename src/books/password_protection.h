@@ -52,7 +52,4 @@ RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book);
 bool answer_is_right(RecordStore& store, const QString& book, const QString& question,
                      const QString& kept_question1, const QString& answer);
 
-/// Title and text of a write that failed.
-void report_write_failure(const QString& detail);
-
 }  // namespace tw

@@ -123,7 +123,7 @@ TEST_F(PasswordProtectionTest, SavingRefusesEmptyAndOverlongBoxes) {
         {"q", "a", "", "a", empty, "错误！"},
         {"q", "a", "q", "", empty, "错误！"},
         {"q", QString(300, u'x'), "q", "a", too_long, "错误"},
-        {QString(300, u'问'), "a", "q", "a", "保存失败，数据没有写入！\n" + too_long, "错误"},
+        {QString(300, u'问'), "a", "q", "a", "保存失败，数据没有写入！\n原因：" + too_long, "错误"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
