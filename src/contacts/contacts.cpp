@@ -1,10 +1,12 @@
 #include "contacts/contacts.h"
 
 #include "books/app_state.h"
+#include "books/name_list.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/text.h"
 
 namespace tw {
 namespace {
@@ -15,17 +17,6 @@ const QString kSharedModifyText =
     QStringLiteral("这是其他帐本共享给本帐本查看的好友资料，只能查看，不能修改！");
 const QString kSharedDeleteText =
     QStringLiteral("所选记录中有其他帐本共享给本帐本查看的好友资料，不能删除！");
-
-bool same_book(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString contains_pattern(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + text + u'%';
-}
 
 QString order_clause(int column, bool ascending) {
     static const char* const keys[] = {nullptr, "xm", "xb", "gj", "dz", "tel", "qq", "bs"};
@@ -152,7 +143,7 @@ bool load_contact_for_edit(ContactForm& form, int row) {
         return false;
     }
     const ContactRow& c = form.rows[size_t(row)];
-    if (!same_book(c.book, app_state().book_name)) {
+    if (!same_book_name(c.book, app_state().book_name)) {
         messenger().show(kSharedModifyText, kErrorTitle);
         return false;
     }
@@ -227,7 +218,7 @@ bool save_contact(ContactForm& form) {
                 refusal = Refusal::Gone;
                 return Result::failure(QStringLiteral("gone"));
             }
-            if (!same_book(rs.text(QStringLiteral("name")), book)) {
+            if (!same_book_name(rs.text(QStringLiteral("name")), book)) {
                 refusal = Refusal::Shared;
                 return Result::failure(QStringLiteral("shared"));
             }
@@ -290,7 +281,7 @@ bool delete_contacts(ContactForm& form, const std::vector<int>& rows) {
     }
     const QString book = app_state().book_name;
     for (int row : rows)
-        if (!same_book(form.rows[size_t(row)].book, book)) {
+        if (!same_book_name(form.rows[size_t(row)].book, book)) {
             messenger().show(kSharedDeleteText, kErrorTitle);
             return false;
         }

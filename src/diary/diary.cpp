@@ -1,9 +1,11 @@
 #include "diary/diary.h"
 
 #include "books/app_state.h"
+#include "books/name_list.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/text.h"
 
 namespace tw {
 namespace {
@@ -12,17 +14,6 @@ const QString kSharedModifyText =
     QStringLiteral("这是其他帐本共享给本帐本查看的日记，只能查看，不能修改！");
 const QString kSharedDeleteText =
     QStringLiteral("所选日记中有其他帐本共享给本帐本查看的日记，不能删除！");
-
-bool same_book(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString contains_pattern(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + text + u'%';
-}
 
 }  // namespace
 
@@ -81,7 +72,7 @@ bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, D
         return false;
     }
     const DiaryRow& r = form.rows[size_t(row)];
-    if (mode == DiaryPageMode::Edit && !same_book(r.book, app_state().book_name)) {
+    if (mode == DiaryPageMode::Edit && !same_book_name(r.book, app_state().book_name)) {
         messenger().show(kSharedModifyText, kErrorTitle);
         return false;
     }
@@ -102,7 +93,7 @@ bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
     }
     const QString book = app_state().book_name;
     for (int row : rows)
-        if (!same_book(form.rows[size_t(row)].book, book)) {
+        if (!same_book_name(form.rows[size_t(row)].book, book)) {
             messenger().show(kSharedDeleteText, kErrorTitle);
             return false;
         }
@@ -187,7 +178,7 @@ bool save_diary_page(DiaryPage& page, const QDateTime& now) {
         } else {
             if (Result r = rs.open(QStringLiteral("ee_quorvindel where id=?"), {page.id}); !r)
                 return r;
-            if (rs.eof() || !same_book(rs.text(QStringLiteral("name")), book)) {
+            if (rs.eof() || !same_book_name(rs.text(QStringLiteral("name")), book)) {
                 shared = true;
                 return Result::failure(kSharedModifyText);
             }

@@ -1,6 +1,7 @@
 #include "gifts/gifts.h"
 
 #include "books/app_state.h"
+#include "books/name_list.h"
 #include "gifts/gift_types.h"
 #include "ledger/ledger_refresh.h"
 #include "store/messenger.h"
@@ -17,18 +18,6 @@ const QString kSharedModifyText =
 const QString kSharedDeleteText =
     QStringLiteral("所选记录中有其他帐本共享给本帐本查看的记录，不能删除！");
 const QString kGoneText = QStringLiteral("该记录已经不存在！");
-
-bool same_book(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;  // book names compare as the data file does
-}
-
-// A LIKE pattern that finds `text` anywhere, its own % and _ taken literally.
-QString contains_pattern(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + text + u'%';
-}
 
 struct Amounts {
     double cash = 0;
@@ -307,7 +296,7 @@ qint64 modify_gift(const GiftListForm& form, int row) {
         return 0;
     }
     const GiftRow& r = form.rows[size_t(row)];
-    if (!same_book(r.book, app_state().book_name)) {
+    if (!same_book_name(r.book, app_state().book_name)) {
         messenger().show(kSharedModifyText, kErrorTitle);
         return 0;
     }
@@ -364,7 +353,7 @@ bool save_gift_changes(GiftEditForm& form) {
             refusal = kGoneText;
             return Result::failure(refusal);
         }
-        if (!same_book(rs.text(QStringLiteral("name")), app_state().book_name)) {
+        if (!same_book_name(rs.text(QStringLiteral("name")), app_state().book_name)) {
             refusal = kSharedModifyText;
             return Result::failure(refusal);
         }
@@ -404,7 +393,7 @@ bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
         return false;
     }
     for (int row : rows)
-        if (!same_book(form.rows[size_t(row)].book, app_state().book_name)) {
+        if (!same_book_name(form.rows[size_t(row)].book, app_state().book_name)) {
             messenger().show(kSharedDeleteText, kErrorTitle);
             return false;
         }

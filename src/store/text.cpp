@@ -113,4 +113,11 @@ QString password_digest(const QString& password) {
         QCryptographicHash::hash(to_gbk(password), QCryptographicHash::Md5).toHex());
 }
 
+QString contains_pattern(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + text + u'%';
+}
+
 }  // namespace tw

@@ -13,6 +13,10 @@ QString number_text(double value);
 /// returns 0 when there is none. `found` tells whether a number was there.
 double read_number_text(const QString& text, bool* found = nullptr);
 
+/// A LIKE pattern (with ESCAPE '\\') that finds `text` anywhere, its own %, _ and \ taken
+/// literally.
+QString contains_pattern(QString text);
+
 /// "2008年5月3日"
 QString date_text(const QDate& date);
 /// "2008年5月3日 周六", the date cell of lists.
