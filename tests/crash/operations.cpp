@@ -1,0 +1,351 @@
+#include "operations.h"
+
+#include <QDateTime>
+#include <memory>
+
+#include "book_fixture.h"
+#include "books/app_state.h"
+#include "books/login.h"
+#include "gifts/gifts.h"
+#include "ledger/categories.h"
+#include "ledger/entry_form.h"
+#include "ledger/ledger_actions.h"
+#include "ledger/payment_marker.h"
+#include "payment/payment_accounts.h"
+#include "pending/pending_register.h"
+#include "pending/settlement.h"
+#include "pending/split_settlement.h"
+#include "store/schema.h"
+#include "store/startup.h"
+
+namespace tw::crash {
+namespace {
+
+const QDate kToday(2024, 3, 5);
+const QDateTime kNow(kToday, QTime(10, 0));
+
+std::vector<qint64> ids(const QString& sql, const QVariantList& params = {}) {
+    RecordStore store;
+    test::must(store.connect(), "connect");
+    Query q(store, sql, params);
+    std::vector<qint64> out;
+    while (q.next()) out.push_back(q.integer(0));
+    test::must(q.status(), "read");
+    return out;
+}
+
+qint64 count(const QString& sql, const QVariantList& params = {}) {
+    const std::vector<qint64> v = ids(sql, params);
+    return v.empty() ? 0 : v.front();
+}
+
+// Entries the user typed: with a payment account, neither a settlement's nor a gift's.
+const QString kPlainEntries = QStringLiteral(
+    " from aa_quorvindel where name=? and ddid is null and "
+    "(lpid is null or lpid='') and bs like '%收支方式：%'");
+
+QString expense_category() {
+    return count(QStringLiteral("select count(*) from bb_quorvindel where name=? and flname=?"),
+                 {kBook, kRenamePair[0]}) > 0
+               ? kRenamePair[0]
+               : kRenamePair[1];
+}
+
+bool add_entry() {
+    const qint64 n = count(QStringLiteral("select count(*)") + kPlainEntries, {kBook});
+    EntryForm form;
+    form.date = kNow;
+    form.side = n % 2 ? EntrySide::Income : EntrySide::Expense;
+    form.category = n % 2 ? kIncomeCategory : expense_category();
+    form.amount_text = QString::number(10 + n % 7);
+    form.payment_method = kAccounts[size_t(n % 3)].name;
+    form.note = QStringLiteral("第%1笔").arg(n);
+    return confirm_entry(form) == ConfirmOutcome::Added;
+}
+
+void ensure_entries(size_t wanted) {
+    while (ids(QStringLiteral("select id") + kPlainEntries, {kBook}).size() < wanted)
+        if (!add_entry()) qFatal("could not add an entry");
+}
+
+bool modify_entry() {
+    const std::vector<qint64> found = ids(
+        QStringLiteral("select id") + kPlainEntries + QStringLiteral(" order by id desc"), {kBook});
+    if (found.empty()) return false;
+    EntryForm form;
+    if (!load_entry_form(form, EntryRequest::modify(found.front()))) return false;
+    // The effect moves to the next account.
+    size_t at = 0;
+    for (size_t i = 0; i < kAccounts.size(); ++i)
+        if (kAccounts[i].name == form.payment_method) at = i;
+    form.payment_method = kAccounts[(at + 1) % kAccounts.size()].name;
+    return confirm_entry(form) == ConfirmOutcome::Modified;
+}
+
+bool delete_some_entries() {
+    std::vector<qint64> found = ids(
+        QStringLiteral("select id") + kPlainEntries + QStringLiteral(" order by id desc"), {kBook});
+    if (found.size() > 3) found.resize(3);
+    RecordStore store;
+    return delete_entries(store, found) == DeleteOutcome::Deleted;
+}
+
+bool rename_category() {
+    CategoryForm form;
+    if (!refresh_category_list(form)) return false;
+    const QString from = expense_category();
+    for (size_t row = 0; row < form.rows.size(); ++row) {
+        if (form.rows[row].name != from) continue;
+        modify_category(form, int(row));
+        form.name_text = from == kRenamePair[0] ? kRenamePair[1] : kRenamePair[0];
+        return save_category(form).ok();
+    }
+    return false;
+}
+
+PendingRegister pending_window(bool settled = false) {
+    PendingRegister form;
+    load_pending_window(form, kToday);
+    if (settled) {  // the "已结算" box
+        form.query.show_settled = true;
+        refresh_pending_list(form, kToday);
+    }
+    return form;
+}
+
+std::vector<int> rows_of(const PendingRegister& form, const std::vector<qint64>& wanted) {
+    std::vector<int> rows;
+    for (int row = 0; row < form.list.row_count(); ++row)
+        if (std::find(wanted.begin(), wanted.end(), form.list.id(row)) != wanted.end())
+            rows.push_back(row);
+    return rows;
+}
+
+// Unsettled items no split has touched.
+const QString kWholeItems = QStringLiteral(
+    "select id from dd_quorvindel where name=? and yn='no' and bs not like "
+    "'%分摊结算代号%' order by id");
+
+bool add_pending() {
+    PendingRegister form = pending_window();
+    form.add_date = kToday;
+    form.add_remind_date = kToday;
+    const qint64 n =
+        count(QStringLiteral("select count(*) from dd_quorvindel where name=?"), {kBook});
+    // Payables in the renamed category, so a rename has items to carry along.
+    choose_add_kind(form, n % 2 ? kReceivable : kPayable);
+    if (n % 2 == 0) form.add_category = expense_category();
+    form.add_amount_text = QString::number(kPendingAmount);
+    form.add_note = QStringLiteral("待结%1").arg(n);
+    return add_pending_item(form, kToday);
+}
+
+void ensure_whole_items(size_t wanted) {
+    while (ids(kWholeItems, {kBook}).size() < wanted)
+        if (!add_pending()) qFatal("could not add a pending item");
+}
+
+bool settle() {
+    std::vector<qint64> found = ids(kWholeItems, {kBook});
+    if (found.size() > 2) found.resize(2);
+    PendingRegister form = pending_window();
+    return settle_items(form, rows_of(form, found), kNow, kToday);
+}
+
+const QString kSplittable = QStringLiteral(
+    "select id from dd_quorvindel where name=? and yn='no' and qqqq>=400000 "
+    "order by id desc");
+
+bool split() {
+    const std::vector<qint64> found = ids(kSplittable, {kBook});
+    if (found.empty()) return false;
+    SplitForm form;
+    if (!load_split_window(form, found.front())) return false;
+    form.date = kToday;
+    form.part_text = QStringLiteral("30");
+    update_remainder(form);
+    return confirm_split(form, kNow) != SplitOutcome::Stay;
+}
+
+// Settled parts of a split, not the item that keeps the rest.
+const QString kSplitParts = QStringLiteral(
+    "select id from dd_quorvindel where name=? and yn='yes' and bs like '%分摊结算代号%' and "
+    "bs not like '%分摊结算代号：' || id || '）%' order by id desc");
+
+bool cancel_split() {
+    std::vector<qint64> found = ids(kSplitParts, {kBook});
+    if (found.size() > 1) found.resize(1);
+    PendingRegister form = pending_window(true);
+    return cancel_settlement(form, rows_of(form, found), kToday);
+}
+
+bool transfer_money() {
+    AccountForm form;
+    if (!refresh_accounts(form)) return false;
+    double a = 0, b = 0;
+    for (const AccountRow& row : form.rows) {
+        if (row.name == kAccounts[0].name) a = row.balance;
+        if (row.name == kAccounts[1].name) b = row.balance;
+    }
+    const bool forward = a >= b;
+    form.from = kAccounts[forward ? 0 : 1].name;
+    fill_transfer_targets(form);
+    form.to = kAccounts[forward ? 1 : 0].name;
+    form.transfer_text = QStringLiteral("7");
+    return transfer(form);
+}
+
+GiftListForm gift_window() {
+    GiftListForm form;
+    open_gift_list(form, kToday);
+    form.query = GiftQuery::All;
+    refresh_gift_list(form);
+    return form;
+}
+
+bool add_a_gift() {
+    GiftListForm form = gift_window();
+    const bool given = form.rows.size() % 2;
+    form.add.direction = given ? kGiftGiven : kGiftReceived;
+    form.add.type = kGiftEditTypes.first();
+    form.add.date = kNow;
+    form.add.person = QStringLiteral("王五");
+    form.add.cash_text = QStringLiteral("50");
+    form.add.present = QStringLiteral("花");
+    form.add.value_text = given ? QStringLiteral("20") : QString();
+    return add_gift(form);
+}
+
+bool delete_a_gift() {
+    GiftListForm form = gift_window();
+    if (form.rows.empty()) return false;
+    return delete_gifts(form, {0});
+}
+
+void ensure_gift() {
+    if (count(QStringLiteral("select count(*) from lp_quorvindel where name=?"), {kBook}) == 0 &&
+        !add_a_gift())
+        qFatal("could not add a gift");
+}
+
+// The spare book with a row in every table that holds a book's rows.
+void ensure_spare_book() {
+    if (count(QStringLiteral("select count(*) from cc_quorvindel where name=?"), {kSpareBook}) ==
+        0) {
+        Login login;
+        login.controls.add_name = kSpareBook;
+        login.controls.add_password = login.controls.add_confirmation = kSparePassword;
+        if (!login.add_book()) qFatal("could not add the spare book");
+    }
+    RecordStore store;
+    test::must(store.connect(), "connect");
+    for (const TableInfo& table : tables()) {
+        if (table.name == QStringLiteral("cc_quorvindel")) continue;
+        if (table.name == QStringLiteral("lp_quorvindel")) {
+            // A gift always comes with its entry.
+            if (count(QStringLiteral("select count(*) from lp_quorvindel where name=?"),
+                      {kSpareBook}) > 0)
+                continue;
+            test::must(in_transaction(store, [&]() -> Result {
+                if (Result r =
+                        store.execute(QStringLiteral("insert into lp_quorvindel (name) values (?)"),
+                                      {kSpareBook});
+                    !r)
+                    return r;
+                return store.execute(
+                    QStringLiteral("insert into aa_quorvindel (name, lpid) values (?, ?)"),
+                    {kSpareBook, QString::number(store.last_insert_id())});
+            }));
+            continue;
+        }
+        if (count(QStringLiteral("select count(*) from %1 where %2=?")
+                      .arg(table.name, table.book_column),
+                  {kSpareBook}) > 0)
+            continue;
+        test::must(store.execute(
+            QStringLiteral("insert into %1 (%2) values (?)").arg(table.name, table.book_column),
+            {kSpareBook}));
+    }
+}
+
+bool delete_spare_book() {
+    Login login;
+    login.controls.delete_book = kSpareBook;
+    login.controls.delete_password = kSparePassword;
+    const bool done = login.delete_book().ok();
+    app_state().book_name = kBook;
+    return done;
+}
+
+}  // namespace
+
+void make_data_file() {
+    RecordStore store;
+    if (!run_startup(store).store_open) qFatal("the start-up sequence did not make a data file");
+    test::must(store.connect(), "connect");
+    test::must(store.execute(
+        QStringLiteral("insert into cc_quorvindel (name, pass) values (?, '')"), {kBook}));
+    for (const OpeningAccount& a : kAccounts)
+        test::must(store.execute(
+            QStringLiteral("insert into xyk_quorvindel (kname, qqqq, name) values (?,?,?)"),
+            {a.name, a.balance, kBook}));
+    test::must(store.execute(
+        QStringLiteral("insert into bb_quorvindel (flname, fllc, name, px) values (?,?,?,1)"),
+        {kIncomeCategory, QStringLiteral("收入"), kBook}));
+    test::must(store.execute(
+        QStringLiteral("insert into bb_quorvindel (flname, fllc, name, px) values (?,?,?,2)"),
+        {kRenamePair[0], QStringLiteral("支出"), kBook}));
+}
+
+bool open_book(RecordStore& store) {
+    if (!run_startup(store).store_open) return false;
+    app_state().book_name = kBook;
+    app_state().store_open = true;
+    return true;
+}
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> all = {
+        {QStringLiteral("entry"), [] {}, add_entry},
+        {QStringLiteral("modify entry"), [] { ensure_entries(1); }, modify_entry},
+        {QStringLiteral("delete entries"), [] { ensure_entries(3); }, delete_some_entries},
+        {QStringLiteral("rename category"),
+         [] {
+             ensure_entries(2);
+             ensure_whole_items(2);
+         },
+         rename_category},
+        {QStringLiteral("settle"), [] { ensure_whole_items(2); }, settle},
+        {QStringLiteral("split"), [] { ensure_whole_items(1); }, split},
+        {QStringLiteral("cancel split"),
+         [] {
+             if (ids(kSplitParts, {kBook}).empty()) {
+                 ensure_whole_items(1);
+                 if (!split()) qFatal("could not split an item");
+             }
+         },
+         cancel_split},
+        {QStringLiteral("transfer"), [] {}, transfer_money},
+        {QStringLiteral("gift"), [] {}, add_a_gift},
+        {QStringLiteral("delete gift"), ensure_gift, delete_a_gift},
+        {QStringLiteral("delete book"), ensure_spare_book, delete_spare_book},
+    };
+    return all;
+}
+
+QStringList snapshot(RecordStore& store) {
+    QStringList out;
+    for (const TableInfo& table : tables()) {
+        Query q(store, QStringLiteral("select * from %1 order by id").arg(table.name));
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.column_count(); ++i)
+                cells << (q.is_null(i) ? QStringLiteral("<null>") : q.text(i));
+            out << table.name + u':' + cells.join(u'|');
+        }
+        test::must(q.status(), "snapshot");
+    }
+    return out;
+}
+
+}  // namespace tw::crash

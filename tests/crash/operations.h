@@ -1,0 +1,50 @@
+#pragma once
+// The program's multi-row writes, each run through the same core operation its window calls,
+// for the crash test's worker and the I/O-fault test. Every operation picks its rows from the
+// data file as it stands, so it can follow a process that died at any point. Adding one is
+// one row in operations().
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "store/record_store.h"
+
+namespace tw::crash {
+
+inline const QString kBook = QStringLiteral("家");
+/// The book made to be deleted.
+inline const QString kSpareBook = QStringLiteral("旁账");
+inline const QString kSparePassword = QStringLiteral("pw123");
+
+struct OpeningAccount {
+    QString name;
+    double balance;
+};
+/// Transfers move money between the first two only; the third moves through entries alone.
+inline const std::vector<OpeningAccount> kAccounts = {
+    {QStringLiteral("甲卡"), 1000}, {QStringLiteral("乙卡"), 2000}, {QStringLiteral("丙卡"), 3000}};
+inline const QString kIncomeCategory = QStringLiteral("工资");
+/// The expense category is renamed back and forth between these two.
+inline const QStringList kRenamePair = {QStringLiteral("餐饮"), QStringLiteral("餐饮甲")};
+/// Every pending item starts at this amount, so the pieces of one split add up to it.
+inline constexpr double kPendingAmount = 100;
+
+/// Makes the data file in the run directory: the book, its accounts and categories.
+void make_data_file();
+/// Opens the data file (the start-up sequence) and logs the book in; false when it does not open.
+bool open_book(RecordStore& store);
+
+struct Operation {
+    QString name;
+    /// Makes sure what the operation needs exists (through the core where it can).
+    std::function<void()> prepare;
+    /// The one user action; true when it reported success.
+    std::function<bool()> run;
+};
+const std::vector<Operation>& operations();
+
+/// Every row of every table, as text, in table and id order.
+QStringList snapshot(RecordStore& store);
+
+}  // namespace tw::crash
