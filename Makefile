@@ -40,6 +40,15 @@ test-sanitize: bootstrap
 	cd $(BUILD)-sanitize && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The crash test's long form: a worker killed at 1,000 random writes (CRASH_KILLS=N for
+# another number, CRASH_SEED=S to replay a run).
+CRASH_KILLS ?= 1000
+.PHONY: crash
+crash: bootstrap $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target crash_test crash_worker
+	TALLOWICK_CRASH_KILLS=$(CRASH_KILLS) $(if $(CRASH_SEED),TALLOWICK_CRASH_SEED=$(CRASH_SEED)) \
+	  $(BUILD)/tests/crash_test
+
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 

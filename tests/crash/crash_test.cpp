@@ -92,6 +92,7 @@ TEST(CrashTest, EveryOperationIsWholeOrAbsentAfterAKill) {
     ASSERT_EQ(first.exit_code, 0) << qPrintable(first.errors);
     long long limit = first.calls;
     ASSERT_GT(limit, 0);
+    std::printf("one pass of the operations makes %lld writes, syncs and deletions\n", limit);
 
     const auto started = std::chrono::steady_clock::now();
     int kills = 0, whole_runs = 0, checks = 0;

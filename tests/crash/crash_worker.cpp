@@ -21,15 +21,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    test::install_fault_vfs();
+    test::install_fault_vfs(false);
     set_run_dir(QString::fromLocal8Bit(argv[1]));
     test::RecordingMessenger messages;  // answers every question with yes
+    // Armed before the data file opens: the start-up sequence and the rollback of what the
+    // killed predecessor left are kill points too.
+    test::arm_faults(test::FaultMode::Kill, std::strtoll(argv[3], nullptr, 10));
     RecordStore store;
     if (!crash::open_book(store)) {
         std::fprintf(stderr, "the data file does not open\n");
         return 3;
     }
-    test::arm_faults(test::FaultMode::Kill, std::strtoll(argv[3], nullptr, 10));
 
     std::vector<const crash::Operation*> order;
     for (const crash::Operation& op : crash::operations()) order.push_back(&op);

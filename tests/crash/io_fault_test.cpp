@@ -13,7 +13,7 @@ namespace {
 
 class IoFaultTest : public ::testing::TestWithParam<size_t> {
   protected:
-    static void SetUpTestSuite() { test::install_fault_vfs(); }
+    static void SetUpTestSuite() { test::install_fault_vfs(false); }
 
     void SetUp() override {
         crash::make_data_file();
@@ -79,6 +79,7 @@ TEST_P(IoFaultTest, EachFailingCallIsToldAndUndone) {
 TEST_P(IoFaultTest, AFullDiskIsToldAndUndone) {
     ASSERT_EQ(run_failing(test::FaultMode::Count, 0), 0);
     ASSERT_TRUE(succeeded);
+    std::printf("%s: %lld calls\n", qPrintable(op().name), (long long)calls);
     const std::int64_t halfway = std::max<std::int64_t>(1, calls / 2);
     ASSERT_GT(run_failing(test::FaultMode::FailFrom, halfway, true), 0);
     expect_failure_handled("disk full from call " + std::to_string(halfway));

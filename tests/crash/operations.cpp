@@ -17,6 +17,7 @@
 #include "pending/split_settlement.h"
 #include "store/schema.h"
 #include "store/startup.h"
+#include "store/text.h"
 
 namespace tw::crash {
 namespace {
@@ -126,6 +127,20 @@ const QString kWholeItems = QStringLiteral(
     "select id from dd_quorvindel where name=? and yn='no' and bs not like "
     "'%分摊结算代号%' order by id");
 
+// Settled and unsettled items no split has touched, oldest first.
+const QString kWholeSettled = QStringLiteral(
+    "select id from dd_quorvindel where name=? and yn='yes' and bs not like "
+    "'%分摊结算代号%' order by id");
+
+bool delete_some_items() {
+    std::vector<qint64> found = ids(kWholeSettled, {kBook});
+    if (found.size() > 1) found.resize(1);
+    const std::vector<qint64> open = ids(kWholeItems, {kBook});
+    if (!open.empty()) found.push_back(open.front());
+    PendingRegister form = pending_window(true);
+    return delete_pending_items(form, rows_of(form, found), kToday);
+}
+
 bool add_pending() {
     PendingRegister form = pending_window();
     form.add_date = kToday;
@@ -222,6 +237,19 @@ bool delete_a_gift() {
     return delete_gifts(form, {0});
 }
 
+bool modify_a_gift() {
+    GiftListForm list = gift_window();
+    if (list.rows.empty()) return false;
+    GiftEditForm form;
+    form.id = modify_gift(list, 0);
+    if (form.id == 0 || !load_gift_for_edit(form)) return false;
+    // The entry follows the amount and the side.
+    form.fields.direction = form.fields.direction == kGiftGiven ? kGiftReceived : kGiftGiven;
+    form.fields.cash_text = QString::number(read_number_text(form.fields.cash_text) + 1);
+    form.fields.value_text = QStringLiteral("15");
+    return save_gift_changes(form);
+}
+
 void ensure_gift() {
     if (count(QStringLiteral("select count(*) from lp_quorvindel where name=?"), {kBook}) == 0 &&
         !add_a_gift())
@@ -295,6 +323,10 @@ void make_data_file() {
     test::must(store.execute(
         QStringLiteral("insert into bb_quorvindel (flname, fllc, name, px) values (?,?,?,2)"),
         {kRenamePair[0], QStringLiteral("支出"), kBook}));
+    // The person of every gift, so the edit window's name box offers him.
+    test::must(
+        store.execute(QStringLiteral("insert into txl_quorvindel (xm, name, gj) values (?,?,?)"),
+                      {QStringLiteral("王五"), kBook, QStringLiteral("朋友")}));
 }
 
 bool open_book(RecordStore& store) {
@@ -317,6 +349,15 @@ const std::vector<Operation>& operations() {
          rename_category},
         {QStringLiteral("settle"), [] { ensure_whole_items(2); }, settle},
         {QStringLiteral("split"), [] { ensure_whole_items(1); }, split},
+        {QStringLiteral("delete items"),
+         [] {
+             if (ids(kWholeSettled, {kBook}).empty()) {
+                 ensure_whole_items(1);
+                 if (!settle()) qFatal("could not settle an item");
+             }
+             ensure_whole_items(1);
+         },
+         delete_some_items},
         {QStringLiteral("cancel split"),
          [] {
              if (ids(kSplitParts, {kBook}).empty()) {
@@ -327,6 +368,7 @@ const std::vector<Operation>& operations() {
          cancel_split},
         {QStringLiteral("transfer"), [] {}, transfer_money},
         {QStringLiteral("gift"), [] {}, add_a_gift},
+        {QStringLiteral("modify gift"), ensure_gift, modify_a_gift},
         {QStringLiteral("delete gift"), ensure_gift, delete_a_gift},
         {QStringLiteral("delete book"), ensure_spare_book, delete_spare_book},
     };

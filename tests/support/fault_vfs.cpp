@@ -13,6 +13,7 @@ std::int64_t fault_at = 0;
 bool disk_full = false;
 std::int64_t calls = 0;
 std::int64_t injected = 0;
+bool pass_syncs = true;
 
 sqlite3_vfs* real_vfs = nullptr;
 sqlite3_vfs shim_vfs;
@@ -59,6 +60,7 @@ int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
 int x_sync(sqlite3_file* f, int flags) {
     if (shim(f)->counted)
         if (int rc = next_call(SQLITE_IOERR_FSYNC); rc != SQLITE_OK) return rc;
+    if (!pass_syncs) return SQLITE_OK;
     return shim(f)->real()->pMethods->xSync(shim(f)->real(), flags);
 }
 int x_file_size(sqlite3_file* f, sqlite3_int64* size) {
@@ -146,7 +148,7 @@ bool ends_with(const char* s, const char* tail) {
 int x_delete(sqlite3_vfs*, const char* name, int sync_dir) {
     if (name && (ends_with(name, "-journal") || ends_with(name, "-wal")))
         if (int rc = next_call(SQLITE_IOERR_DELETE); rc != SQLITE_OK) return rc;
-    return real_vfs->xDelete(real_vfs, name, sync_dir);
+    return real_vfs->xDelete(real_vfs, name, pass_syncs ? sync_dir : 0);
 }
 int x_access(sqlite3_vfs*, const char* name, int flags, int* out) {
     return real_vfs->xAccess(real_vfs, name, flags, out);
@@ -172,7 +174,8 @@ int x_current_time_int64(sqlite3_vfs*, sqlite3_int64* out) {
 
 }  // namespace
 
-void install_fault_vfs() {
+void install_fault_vfs(bool sync_to_disk) {
+    pass_syncs = sync_to_disk;
     if (real_vfs) return;
     real_vfs = sqlite3_vfs_find(nullptr);
     shim_methods_v1 = shim_methods;

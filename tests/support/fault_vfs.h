@@ -14,8 +14,9 @@ enum class FaultMode {
 };
 
 /// Registers the shim as the default file system; only handles opened afterwards use it.
-/// Repeating it is harmless.
-void install_fault_vfs();
+/// Repeating it is harmless. Without `sync_to_disk` syncs are counted but not passed on: a
+/// killed process loses nothing the kernel holds, so only a power cut would need them.
+void install_fault_vfs(bool sync_to_disk = true);
 
 /// Starts counting from zero with the given mode. `full_disk` makes failing writes report
 /// SQLITE_FULL rather than an I/O error.
