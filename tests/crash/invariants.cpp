@@ -105,18 +105,32 @@ void check_splits(Checker& c) {
                  QStringLiteral("split %1 adds up to %2").arg(it.key()).arg(*it));
 }
 
-// A gift's entry exists exactly when the gift does.
+// A gift's entry exists exactly when the gift does, and carries its money: the cash, and for
+// a gift given the present's value too.
 void check_gifts(Checker& c) {
     QHash<QString, int> entries;
-    c.rows(QStringLiteral("select lpid from aa_quorvindel where lpid is not null and lpid<>''"), {},
-           [&](Query& q) { ++entries[q.text(0)]; });
-    QHash<QString, int> gifts;
-    c.rows(QStringLiteral("select id from lp_quorvindel"), {},
-           [&](Query& q) { ++gifts[QString::number(q.integer(0))]; });
-    for (auto it = gifts.begin(); it != gifts.end(); ++it)
+    QHash<QString, double> entry_amounts;
+    c.rows(QStringLiteral("select lpid, qqqq from aa_quorvindel where lpid is not null and "
+                          "lpid<>''"),
+           {}, [&](Query& q) {
+               ++entries[q.text(0)];
+               entry_amounts[q.text(0)] = q.real(1);
+           });
+    QHash<QString, double> gifts;
+    c.rows(QStringLiteral("select id, qqqq, lpqq, lb from lp_quorvindel"), {}, [&](Query& q) {
+        gifts[QString::number(q.integer(0))] =
+            q.real(1) + (q.text(3) == QStringLiteral("送礼") ? q.real(2) : 0);
+    });
+    for (auto it = gifts.begin(); it != gifts.end(); ++it) {
         c.expect(
             entries.value(it.key()) == 1,
             QStringLiteral("gift %1 has %2 entries").arg(it.key()).arg(entries.value(it.key())));
+        c.expect(same_money(entry_amounts.value(it.key()), *it),
+                 QStringLiteral("gift %1 of %2 has an entry of %3")
+                     .arg(it.key())
+                     .arg(*it)
+                     .arg(entry_amounts.value(it.key())));
+    }
     for (auto it = entries.begin(); it != entries.end(); ++it)
         c.expect(gifts.contains(it.key()),
                  QStringLiteral("entry of gift %1 without the gift").arg(it.key()));

@@ -1,5 +1,5 @@
 // Each multi-row operation with its Nth write, sync, truncation or journal deletion failing,
-// for every N the operation reaches, and with a disk that fills up halfway: the user is told,
+// for every N the operation reaches, and with a disk that fills up at the Nth: the user is told,
 // the data file is as it was, and the same operation works once the disk is sound again.
 #include <gtest/gtest.h>
 
@@ -76,13 +76,18 @@ TEST_P(IoFaultTest, EachFailingCallIsToldAndUndone) {
     EXPECT_GT(at, 1) << "the operation wrote nothing";
 }
 
+// The disk fills up at each point of the operation: every later write fails too, the
+// rollback's included.
 TEST_P(IoFaultTest, AFullDiskIsToldAndUndone) {
     ASSERT_EQ(run_failing(test::FaultMode::Count, 0), 0);
     ASSERT_TRUE(succeeded);
-    std::printf("%s: %lld calls\n", qPrintable(op().name), (long long)calls);
-    const std::int64_t halfway = std::max<std::int64_t>(1, calls / 2);
-    ASSERT_GT(run_failing(test::FaultMode::FailFrom, halfway, true), 0);
-    expect_failure_handled("disk full from call " + std::to_string(halfway));
+    const std::int64_t total = calls;
+    std::printf("%s: %lld calls\n", qPrintable(op().name), static_cast<long long>(total));
+    for (std::int64_t at = 1; at <= total; ++at) {
+        if (run_failing(test::FaultMode::FailFrom, at, true) == 0) break;
+        expect_failure_handled("disk full from call " + std::to_string(at));
+        if (HasFailure()) return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, IoFaultTest,
