@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <random>
 
 #include "books/app_state.h"
@@ -96,12 +97,16 @@ TEST(CrashTest, EveryOperationIsWholeOrAbsentAfterAKill) {
 
     const auto started = std::chrono::steady_clock::now();
     int kills = 0, whole_runs = 0, checks = 0;
+    std::map<QString, int> killed_in;
     for (int attempt = 0; kills < kills_wanted; ++attempt) {
         ASSERT_LT(attempt, 3 * kills_wanted) << "the worker keeps finishing before its kill";
         const long long kill_at = std::uniform_int_distribution<long long>(1, limit)(random);
         const Outcome o = run_worker(dir.path(), random(), kill_at);
         if (o.killed) {
             ++kills;
+            // The worker names each step before it takes it.
+            const QStringList steps = o.errors.split(u'\n', Qt::SkipEmptyParts);
+            ++killed_in[steps.isEmpty() ? QStringLiteral("start-up") : steps.last()];
         } else {
             ASSERT_EQ(o.exit_code, 0)
                 << "kill " << kills << " at " << kill_at << ": " << qPrintable(o.errors);
@@ -123,6 +128,8 @@ TEST(CrashTest, EveryOperationIsWholeOrAbsentAfterAKill) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%d kills, %d passes without a kill, %d invariant checks, %.1f s\n", kills,
                 whole_runs, checks, seconds);
+    for (const auto& [step, n] : killed_in)
+        std::printf("  %4d killed in %s\n", n, qPrintable(step));
     EXPECT_EQ(messages.shown.size(), 0u) << qPrintable(messages.texts().join(u'/'));
 }
 

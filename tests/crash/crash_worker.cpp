@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     std::mt19937 random(std::uint32_t(std::strtoul(argv[2], nullptr, 10)));
     std::shuffle(order.begin(), order.end(), random);
     for (const crash::Operation* op : order) {
+        std::fprintf(stderr, "preparing %s\n", qPrintable(op->name));
         op->prepare();
+        std::fprintf(stderr, "%s\n", qPrintable(op->name));
         if (!op->run()) {
             std::fprintf(stderr, "%s failed: %s\n", qPrintable(op->name),
                          qPrintable(messages.texts().join(u'/')));

@@ -267,33 +267,29 @@ void ensure_spare_book() {
     }
     RecordStore store;
     test::must(store.connect(), "connect");
-    for (const TableInfo& table : tables()) {
-        if (table.name == QStringLiteral("cc_quorvindel")) continue;
-        if (table.name == QStringLiteral("lp_quorvindel")) {
-            // A gift always comes with its entry.
-            if (count(QStringLiteral("select count(*) from lp_quorvindel where name=?"),
+    const auto insert = [&](const QString& table, const QString& columns,
+                            const QVariantList& values) {
+        const QString marks = QStringLiteral("?,").repeated(int(values.size())).chopped(1);
+        return store.execute(
+            QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, marks), values);
+    };
+    test::must(in_transaction(store, [&]() -> Result {
+        for (const TableInfo& table : tables()) {
+            if (table.name == QStringLiteral("cc_quorvindel") ||
+                count(QStringLiteral("select count(*) from %1 where %2=?")
+                          .arg(table.name, table.book_column),
                       {kSpareBook}) > 0)
                 continue;
-            test::must(in_transaction(store, [&]() -> Result {
-                if (Result r =
-                        store.execute(QStringLiteral("insert into lp_quorvindel (name) values (?)"),
-                                      {kSpareBook});
+            if (Result r = insert(table.name, table.book_column, {kSpareBook}); !r) return r;
+            // A gift always comes with its entry.
+            if (table.name == QStringLiteral("lp_quorvindel"))
+                if (Result r = insert(QStringLiteral("aa_quorvindel"), QStringLiteral("name,lpid"),
+                                      {kSpareBook, QString::number(store.last_insert_id())});
                     !r)
                     return r;
-                return store.execute(
-                    QStringLiteral("insert into aa_quorvindel (name, lpid) values (?, ?)"),
-                    {kSpareBook, QString::number(store.last_insert_id())});
-            }));
-            continue;
         }
-        if (count(QStringLiteral("select count(*) from %1 where %2=?")
-                      .arg(table.name, table.book_column),
-                  {kSpareBook}) > 0)
-            continue;
-        test::must(store.execute(
-            QStringLiteral("insert into %1 (%2) values (?)").arg(table.name, table.book_column),
-            {kSpareBook}));
-    }
+        return {};
+    }));
 }
 
 bool delete_spare_book() {
