@@ -79,10 +79,22 @@ qint64 get_setting(QChar key) {
 }
 
 bool set_setting(QChar key, qint64 value) {
-    qint64 old = get_setting(key);
+    // The value is what get_setting reads: after the key's first occurrence, up to its second
+    // or, with no second, to the end. A key not there yet is added.
     QString text = g_settings;
-    text.replace(QString(key) + QString::number(old) + key,
-                 QString(key) + QString::number(value) + key);
+    const QString field = QString::number(value);
+    const qsizetype first = text.indexOf(key);
+    const qsizetype second = first < 0 ? -1 : text.indexOf(key, first + 1);
+    if (first < 0) {
+        text += key + field + key;
+    } else if (second >= 0) {
+        text.replace(first + 1, second - first - 1, field);
+    } else {
+        const QString rest = text.mid(first + 1);
+        for (QChar c : rest)
+            if (!c.isDigit() || c.unicode() > 0x7f) return false;  // not ours to overwrite
+        text = text.left(first + 1) + field + key;
+    }
     g_settings = text;
     return write_text_file(run_path(QStringLiteral("quorvindel.ini")), text);
 }

@@ -31,6 +31,7 @@ inline const QString kDefaultFlagsText = QStringLiteral("a0ab0b");
 QString settings_text();
 void set_settings_text(const QString& text);  // memory only (start-up)
 qint64 get_setting(QChar key);
+/// Saves the value in memory and in quorvindel.ini; false when it was not saved.
 bool set_setting(QChar key, qint64 value);
 void reload_settings();
 
