@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "store/text.h"
 
@@ -48,7 +49,13 @@ QString database_password() {
 QString read_text_file(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return from_gbk(f.readAll());
+    // These files hold a few lines; a huge one is not ours and would only fill the memory.
+    if (f.size() > kMaxTextFileSize) {
+        std::fprintf(stderr, "tallowick: %s 大于 %lld 字节，不是本程序的文件，没有读取。\n",
+                     QFile::encodeName(path).constData(), static_cast<long long>(kMaxTextFileSize));
+        return {};
+    }
+    return from_gbk(f.read(kMaxTextFileSize));
 }
 
 bool write_text_file(const QString& path, const QString& text) {

@@ -21,7 +21,9 @@ QString remembered_file_path();
 QString database_password();
 QString config_value(const QString& key, const QString& fallback);
 
-/// Small files: GBK, no line end, always written whole. A missing file reads as "".
+/// Small files: GBK, no line end, always written whole. A missing file reads as "", and so
+/// does one larger than kMaxTextFileSize (said on standard error).
+inline constexpr qint64 kMaxTextFileSize = 1 << 20;
 QString read_text_file(const QString& path);
 bool write_text_file(const QString& path, const QString& text);
 
