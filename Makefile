@@ -2,8 +2,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 # Options for the program: make run ARGS="--home DIR"
 ARGS ?=
+# The libFuzzer programs (clang): make fuzz runs each FUZZ_SECONDS; make test, FUZZ_SHORT_SECONDS.
+FUZZ_BUILD ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_SHORT_SECONDS ?= 20
 
-.PHONY: build run test test-sanitize bench bootstrap clean format
+.PHONY: build run test test-sanitize fuzz fuzz-build bench bootstrap clean format
 
 bootstrap:
 	@scripts/bootstrap
@@ -30,8 +34,18 @@ run: bootstrap $(BUILD)/CMakeCache.txt
 	fi
 	$(BUILD)/tallowick $(ARGS)
 
-test: build
+test: build fuzz-build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS)
+
+fuzz-build: bootstrap
+	@cmake -S . -B $(FUZZ_BUILD) -DTALLOWICK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Each fuzz program from its seeds, in a scratch corpus under $$TMPDIR that is kept (its path is
+# printed) for minimising and new seeds.
+fuzz: fuzz-build
+	FUZZ_KEEP=1 tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The same tests built with AddressSanitizer and UBSan (leak reports off: the toolkit's own).
 test-sanitize: bootstrap
@@ -56,4 +70,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -17,7 +17,8 @@ struct Entry {
 QList<Entry> entries(const QString& text) {
     QList<Entry> out;
     for (const QString& raw : text.split(kEntryEnd)) {
-        const qsizetype sep = raw.indexOf(kNameSeparator);
+        // The digest is hex, so the last separator is the one: a book name may end in "|".
+        const qsizetype sep = raw.lastIndexOf(kNameSeparator);
         if (sep < 0) {
             out.append({QString(), QString(), raw});
             continue;

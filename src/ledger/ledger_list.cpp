@@ -265,7 +265,10 @@ LedgerColours parse_ledger_colours(const QString& text) {
     auto value = [&](const QString& key) -> quint32 {
         QStringList pieces = text.split(key);
         if (pieces.size() < 2) return 0;
-        return quint32(qint64(read_number_text(pieces[1]))) & 0xFFFFFFu;
+        const double n = read_number_text(pieces[1]);
+        // No colour is that large, and casting such a number to a whole one is undefined.
+        if (!(std::fabs(n) < 1e18)) return 0;
+        return quint32(qint64(n)) & 0xFFFFFFu;
     };
     LedgerColours c;
     c.expense = {value(QStringLiteral("aa")), value(QStringLiteral("bb"))};

@@ -71,7 +71,8 @@ enum class FileState { Missing, Read, Unreadable };
 FileState read_file(QJsonObject& records) {
     QFile file(print_layout_path());
     if (!file.exists()) return FileState::Missing;
-    if (!file.open(QIODevice::ReadOnly)) return FileState::Unreadable;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextFileSize)
+        return FileState::Unreadable;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return FileState::Unreadable;

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "store/text.h"
 
@@ -48,7 +49,13 @@ QString database_password() {
 QString read_text_file(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return from_gbk(f.readAll());
+    // These files hold a few lines; a huge one is not ours and would only fill the memory.
+    if (f.size() > kMaxTextFileSize) {
+        std::fprintf(stderr, "tallowick: %s 大于 %lld 字节，不是本程序的文件，没有读取。\n",
+                     QFile::encodeName(path).constData(), static_cast<long long>(kMaxTextFileSize));
+        return {};
+    }
+    return from_gbk(f.read(kMaxTextFileSize));
 }
 
 bool write_text_file(const QString& path, const QString& text) {
@@ -79,10 +86,22 @@ qint64 get_setting(QChar key) {
 }
 
 bool set_setting(QChar key, qint64 value) {
-    qint64 old = get_setting(key);
+    // The value is what get_setting reads: after the key's first occurrence, up to its second
+    // or, with no second, to the end. A key not there yet is added.
     QString text = g_settings;
-    text.replace(QString(key) + QString::number(old) + key,
-                 QString(key) + QString::number(value) + key);
+    const QString field = QString::number(value);
+    const qsizetype first = text.indexOf(key);
+    const qsizetype second = first < 0 ? -1 : text.indexOf(key, first + 1);
+    if (first < 0) {
+        text += key + field + key;
+    } else if (second >= 0) {
+        text.replace(first + 1, second - first - 1, field);
+    } else {
+        const QString rest = text.mid(first + 1);
+        for (QChar c : rest)
+            if (!c.isDigit() || c.unicode() > 0x7f) return false;  // not ours to overwrite
+        text = text.left(first + 1) + field + key;
+    }
     g_settings = text;
     return write_text_file(run_path(QStringLiteral("quorvindel.ini")), text);
 }

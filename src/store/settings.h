@@ -21,7 +21,9 @@ QString remembered_file_path();
 QString database_password();
 QString config_value(const QString& key, const QString& fallback);
 
-/// Small files: GBK, no line end, always written whole. A missing file reads as "".
+/// Small files: GBK, no line end, always written whole. A missing file reads as "", and so
+/// does one larger than kMaxTextFileSize (said on standard error).
+inline constexpr qint64 kMaxTextFileSize = 1 << 20;
 QString read_text_file(const QString& path);
 bool write_text_file(const QString& path, const QString& text);
 
@@ -31,6 +33,7 @@ inline const QString kDefaultFlagsText = QStringLiteral("a0ab0b");
 QString settings_text();
 void set_settings_text(const QString& text);  // memory only (start-up)
 qint64 get_setting(QChar key);
+/// Saves the value in memory and in quorvindel.ini; false when it was not saved.
 bool set_setting(QChar key, qint64 value);
 void reload_settings();
 

@@ -21,11 +21,27 @@ namespace {
 
 bool exists(const QString& name) { return QFileInfo::exists(run_path(name)); }
 
+// The program writes these files with key letters and digits only; anything else (another
+// encoding, stray bytes) is not a text it can trust.
+bool letters_and_digits(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber()) return false;
+    return true;
+}
+
+// Said on standard error, not in a message: the defaults are sound, nothing of the books is
+// at stake, and the rewritten file is not reported again.
+void say_replaced(const QString& path) {
+    std::fprintf(stderr, "tallowick: %s 无法读取，已换成默认设置。\n",
+                 QFile::encodeName(path).constData());
+}
+
 void load_settings_file() {
     const QString path = run_path("quorvindel.ini");
     if (!QFileInfo::exists(path)) write_text_file(path, kDefaultSettingsText);
     reload_settings();
-    if (!settings_text().contains('n')) {
+    if (!settings_text().contains('n') || !letters_and_digits(settings_text())) {
+        say_replaced(path);
         write_text_file(path, kDefaultSettingsText);
         reload_settings();
         // An unwritable run directory still runs on the defaults.
@@ -35,8 +51,10 @@ void load_settings_file() {
 
 void load_flags_file() {
     const QString path = run_path("zorq.ini");
+    const bool there = QFileInfo::exists(path);
     set_flags_text(read_text_file(path));
-    if (!flags_text().contains('b')) {
+    if (!flags_text().contains('b') || !letters_and_digits(flags_text())) {
+        if (there) say_replaced(path);
         write_text_file(path, kDefaultFlagsText);
         set_flags_text(read_text_file(path));
         if (!flags_text().contains('b')) set_flags_text(kDefaultFlagsText);
@@ -142,6 +160,9 @@ Result drop_empty_data_file() {
     if (!info.isFile() || info.size() != 0) return {};
     QFile file(data_file_path());
     if (!file.remove()) return Result::failure(file.errorString());
+    // Nothing is lost, but a copy that stopped before its first byte shows up here.
+    std::fprintf(stderr, "tallowick: 数据文件 %s 是空的（0 字节），已新建。\n",
+                 QFile::encodeName(data_file_path()).constData());
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -59,8 +60,14 @@ double read_number_text(const QString& text, bool* found) {
         while (j < n && std::isdigit(static_cast<unsigned char>(ascii[j]))) ++j, ++exp_digits;
         if (exp_digits > 0) i = j;
     }
+    // A number too large for a double ("1e999") is no amount: it could not be stored or summed.
+    const double value = std::strtod(ascii.substr(start, i - start).c_str(), nullptr);
+    if (!std::isfinite(value)) {
+        if (found) *found = false;
+        return 0;
+    }
     if (found) *found = true;
-    return std::strtod(ascii.substr(start, i - start).c_str(), nullptr);
+    return value;
 }
 
 QString weekday_name(const QDate& date) {

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "books/app_state.h"
 #include "store/record_store.h"
@@ -264,7 +267,9 @@ TEST_F(StartupTest, ANewDataFileGetsItsTablesWhateverWasLeftBehind) {
         }
         RecordStore s;
         messages.shown.clear();
+        CapturedStderr err;
         ASSERT_TRUE(run_startup(s).store_open);
+        EXPECT_EQ(err.text().contains(data_file_path()), c.empty_data_file);
         EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
         EXPECT_EQ(table_names(s), QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel",
                                                "dd_quorvindel", "ee_quorvindel", "lp_quorvindel",
@@ -305,7 +310,7 @@ TEST_F(StartupTest, ADataFileThatIsNotOursIsNamedWithWhatIsWrongAndLeftAlone) {
         const char* password;  // null: the setting's own
         QString problem;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"random bytes", random, nullptr, "它不是本程序的数据文件，或者是用另一个数据库密码加密的"},
         {"another password", full, "another password",
          "它不是本程序的数据文件，或者是用另一个数据库密码加密的"},
@@ -313,8 +318,15 @@ TEST_F(StartupTest, ADataFileThatIsNotOursIsNamedWithWhatIsWrongAndLeftAlone) {
         {"truncated mid-page", full.left(4096 + 100), nullptr, "文件已损坏或不完整，可能被截断了"},
         {"unencrypted", plain, nullptr, "这是一个没有加密的 SQLite 数据库"},
     };
+    // Cut anywhere, as a full disk or a copy that stopped half way leaves it.
+    std::mt19937 cut_points(20140);
+    std::uniform_int_distribution<qsizetype> cut(1, full.size() - 1);
+    for (int i = 0; i < 10; ++i) {
+        const qsizetype at = cut(cut_points);
+        cases.push_back({"truncated", full.left(at), nullptr, "文件已损坏或不完整，可能被截断了"});
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.bytes.size()) + " bytes)");
         RecordStore::release_all();
         QFile::remove(home.file("var.ini"));
         QFile::remove(home.file("yqm.txt"));

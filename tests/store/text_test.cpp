@@ -19,12 +19,22 @@ TEST(NumberText, ReadsTheLongestLeadingNumber) {
         bool found;
     };
     const Case cases[] = {
-        {"30元", 30, true},       {"  -12.5abc", -12.5, true},
-        {"１２．５", 12.5, true}, {"－３", -3, true},
-        {"1e3", 1000, true},      {"1e", 1, true},
-        {".5", 0.5, true},        {"abc", 0, false},
-        {"", 0, false},           {"+", 0, false},
-        {"3.", 3, true},          {"元30", 0, false},
+        {"30元", 30, true},
+        {"  -12.5abc", -12.5, true},
+        {"１２．５", 12.5, true},
+        {"－３", -3, true},
+        {"1e3", 1000, true},
+        {"1e", 1, true},
+        {".5", 0.5, true},
+        {"abc", 0, false},
+        {"", 0, false},
+        {"+", 0, false},
+        {"3.", 3, true},
+        {"元30", 0, false},
+        // Beyond a double: no amount, never an infinity stored and summed.
+        {"1e999", 0, false},
+        {"－１e400元", 0, false},
+        {"1e308", 1e308, true},
     };
     for (const auto& c : cases) {
         bool found = !c.found;
