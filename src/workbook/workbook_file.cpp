@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cmath>
+#include <ixion/cell.hpp>
+#include <ixion/formula_result.hpp>
+#include <ixion/model_context.hpp>
+#include <map>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
 #include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/sheet.hpp>
+#include <orcus/spreadsheet/styles.hpp>
 #include <string_view>
 
 #include "store/text.h"
@@ -45,6 +50,102 @@ bool is_encrypted_package(const QByteArray& bytes) {
 
 QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+bool has_date_part(const QString& format) {
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (!quoted && (c == u'\\' || c == u'_' || c == u'*')) {
+            ++i;  // the next character is literal or padding
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'[') {
+            bracket = true;
+        } else if (!quoted && c == u']') {
+            bracket = false;
+        } else if (!quoted && !bracket) {
+            const QChar l = c.toLower();
+            if (l == u'y' || l == u'd' || l == u'm' || c == u'年' || c == u'月' || c == u'日')
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cells of the first sheet as they show.
+class SheetCells {
+  public:
+    SheetCells(const ss::document& doc, const ss::sheet& sheet)
+        : doc_(doc), sheet_(sheet), cxt_(doc.get_model_context()) {
+        // Cell formats name their number format by its identifier (the file's numFmtId).
+        const ss::styles& styles = doc.get_styles();
+        for (size_t i = 0; i < styles.get_number_format_count(); ++i)
+            if (const ss::number_format_t* nf = styles.get_number_format(i))
+                codes_[nf->identifier] = text_of(nf->format_string);
+    }
+
+    QString cell(int row, int col) const {
+        const ixion::abs_address_t pos(0, row, col);
+        switch (cxt_.get_celltype(pos)) {
+            case ixion::celltype_t::string:
+                return text_of(cxt_.get_string_value(pos));
+            case ixion::celltype_t::numeric:
+                return number(row, col, cxt_.get_numeric_value(pos));
+            case ixion::celltype_t::boolean:
+                return cxt_.get_boolean_value(pos) ? QStringLiteral("TRUE")
+                                                   : QStringLiteral("FALSE");
+            case ixion::celltype_t::formula:
+                return formula(row, col, pos);
+            default:
+                return {};
+        }
+    }
+
+  private:
+    QString formula(int row, int col, const ixion::abs_address_t& pos) const {
+        const ixion::formula_cell* f = cxt_.get_formula_cell(pos);
+        if (!f) return {};
+        try {
+            const ixion::formula_result r =
+                f->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
+            switch (r.get_type()) {
+                case ixion::formula_result::result_type::value:
+                    return number(row, col, r.get_value());
+                case ixion::formula_result::result_type::string:
+                    return QString::fromStdString(r.get_string());
+                case ixion::formula_result::result_type::error:
+                    return text_of(ixion::get_formula_error_name(r.get_error()));
+                default:
+                    return {};
+            }
+        } catch (const std::exception&) {
+            return {};  // never computed: the file holds no value for it
+        }
+    }
+
+    QString number(int row, int col, double value) const {
+        return date_cell(row, col) ? date_cell_text(value) : number_text(value);
+    }
+
+    bool date_cell(int row, int col) const {
+        const size_t xf = sheet_.get_cell_format(row, col);
+        if (const auto known = dates_.find(xf); known != dates_.end()) return known->second;
+        bool date = false;
+        if (const ss::cell_format_t* format = doc_.get_styles().get_cell_format(xf)) {
+            const auto code = codes_.find(format->number_format);
+            date = is_date_format(format->number_format,
+                                  code != codes_.end() ? code->second : QString());
+        }
+        dates_[xf] = date;
+        return date;
+    }
+
+    const ss::document& doc_;
+    const ss::sheet& sheet_;
+    const ixion::model_context& cxt_;
+    std::map<size_t, QString> codes_;
+    mutable std::map<size_t, bool> dates_;
+};
+
 Result read_orcus(const QByteArray& bytes, bool ods, SheetRows& rows) {
     try {
         ss::document doc(ss::range_size_t{1048576, 16384});
@@ -57,18 +158,19 @@ Result read_orcus(const QByteArray& bytes, bool ods, SheetRows& rows) {
             orcus::orcus_xlsx reader(&factory);
             reader.read_stream(stream);
         }
-        if (doc.get_sheet_count() == 0) return Result::failure(kNoSheet);
-        // The document model writes each sheet as CSV with the cells as they show: numbers
-        // in full, formulas as their computed value, errors as their name.
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            return Result::failure(QStringLiteral("无法建立临时文件夹：%1").arg(dir.errorString()));
-        doc.dump_csv(QFile::encodeName(dir.path()).toStdString());
-        const std::string_view name = doc.get_sheet_name(ss::sheet_t(0));
-        QFile csv(dir.filePath(text_of(name) + QStringLiteral(".csv")));
-        if (!csv.open(QIODevice::ReadOnly))
-            return Result::failure(QStringLiteral("工作簿无法读取：%1").arg(csv.errorString()));
-        rows = read_csv(csv.readAll());
+        const ss::sheet* sheet = doc.get_sheet_count() ? doc.get_sheet(ss::sheet_t(0)) : nullptr;
+        if (!sheet) return Result::failure(kNoSheet);
+        const ixion::abs_range_t range = sheet->get_data_range();
+        if (!range.valid()) return {};
+        const SheetCells cells(doc, *sheet);
+        rows.reserve(size_t(range.last.row) + 1);
+        for (int r = 0; r <= range.last.row; ++r) {
+            QStringList row;
+            row.reserve(range.last.column + 1);
+            for (int c = 0; c <= range.last.column; ++c) row << cells.cell(r, c);
+            while (!row.isEmpty() && row.constLast().isEmpty()) row.removeLast();
+            rows.push_back(std::move(row));
+        }
         return {};
     } catch (const std::exception& e) {
         rows.clear();
@@ -148,6 +250,12 @@ QString writer_error(lxw_error error, const QString& path) {
 
 }  // namespace
 
+bool is_date_format(size_t identifier, const QString& format) {
+    if (!format.isEmpty()) return has_date_part(format);
+    return (identifier >= 14 && identifier <= 17) || identifier == 22 ||
+           (identifier >= 27 && identifier <= 36) || (identifier >= 50 && identifier <= 58);
+}
+
 Result write_workbook(const QString& path, const SheetRows& rows, const RowProgress& progress) {
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
@@ -162,7 +270,7 @@ Result write_workbook(const QString& path, const SheetRows& rows, const RowProgr
     const QString part = path + QStringLiteral(".part");
     const QByteArray part_name = QFile::encodeName(part);
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    options.constant_memory = LXW_FALSE;  // its inline strings are not read back by every reader
     lxw_workbook* book = workbook_new_opt(part_name.constData(), &options);
     if (!book) return Result::failure(writer_error(LXW_ERROR_CREATING_XLSX_FILE, path));
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);

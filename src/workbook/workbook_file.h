@@ -22,9 +22,12 @@ Result write_workbook(const QString& path, const SheetRows& rows, const RowProgr
 
 /// The first sheet of the workbook at `path`, row 1 first, as the cells show it: text as it
 /// is, numbers as number text, date cells as "2008-05-03" (with the time when there
-/// is one, from .xls), formulas as their last computed value, errors as their name
-/// ("#DIV/0!"). .xlsx and .ods date cells come as their day number.
+/// is one), formulas as their last computed value, errors as their name ("#DIV/0!").
 /// The kind is told by the content (.xlsx, .ods, .xls), else by the name (.csv).
 Result read_workbook(const QString& path, SheetRows& rows);
+
+/// Whether a number format shows a date: the built-in date formats, or a format code with a
+/// year, month or day part outside quotes and brackets.
+bool is_date_format(size_t identifier, const QString& format);
 
 }  // namespace tw
