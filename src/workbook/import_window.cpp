@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/controls.h"
 
@@ -103,7 +104,11 @@ void ImportWindow::fill_list() {
         }
         model_->appendRow(items);
     }
-    for (int c = 0; c < model_->columnCount(); ++c) list_->setColumnWidth(c, 80);
+    // 80 pixels each, wider where the texts need it (dates with their weekday, telephones).
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        list_->resizeColumnToContents(c);
+        list_->setColumnWidth(c, std::clamp(list_->columnWidth(c), 80, 240));
+    }
 }
 
 }  // namespace tw
