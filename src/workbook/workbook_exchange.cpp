@@ -71,12 +71,52 @@ SheetRows contact_export_rows(const std::vector<ContactRow>& contacts) {
     return rows;
 }
 
+namespace {
+
+// Inserts rows a hundred at a time: one statement for many rows keeps a long import quick.
+class BatchInsert {
+  public:
+    BatchInsert(RecordStore& store, QString head, int columns)
+        : store_(store), head_(std::move(head)), columns_(columns) {}
+    Result add(int sheet_row, QVariantList values) {
+        if (count_ == 0) first_row_ = sheet_row;
+        params_ += std::move(values);
+        return ++count_ == kRows ? flush() : Result();
+    }
+    Result flush() {
+        if (count_ == 0) return {};
+        QString sql = head_;
+        const QString one = QStringLiteral("(?") + QStringLiteral(",?").repeated(columns_ - 1) +
+                            QStringLiteral(")");
+        for (int i = 0; i < count_; ++i) sql += (i ? QStringLiteral(",") : QString()) + one;
+        Result r = store_.execute(sql, params_);
+        if (!r) r = Result::failure(QStringLiteral("第%1行起：%2").arg(first_row_).arg(r.error()));
+        params_.clear();
+        count_ = 0;
+        return r;
+    }
+
+  private:
+    static constexpr int kRows = 100;
+    RecordStore& store_;
+    QString head_;
+    int columns_;
+    QVariantList params_;
+    int count_ = 0;
+    int first_row_ = 0;
+};
+
+}  // namespace
+
 ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRow>& rows,
                                  const RowProgress& progress) {
     ImportOutcome out;
     const QString book = app_state().book_name;
     Ticker ticker(progress, int(rows.size()));
     out.result = in_transaction(store, [&]() -> Result {
+        BatchInsert insert(
+            store, QStringLiteral("insert into aa_quorvindel (fl,qqqq,ttime,bs,name,lc) values "),
+            6);
         int done = 0;
         for (const PreviewRow& row : rows) {
             ticker.row_done(++done);
@@ -115,17 +155,14 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
                     {row.sheet_row, QStringLiteral("收支分类超过%1个字符").arg(kTextField)});
                 continue;
             }
-            if (Result r = store.execute(
-                    QStringLiteral("insert into aa_quorvindel (fl,qqqq,ttime,bs,name,lc) "
-                                   "values (?,?,?,?,?,?)"),
-                    {is_expense ? kExpense : kIncome, to_currency(amount), stored_time_text(*when),
-                     cell_of(row, 5), book, category});
+            if (Result r = insert.add(row.sheet_row,
+                                      {is_expense ? kExpense : kIncome, to_currency(amount),
+                                       stored_time_text(*when), cell_of(row, 5), book, category});
                 !r)
-                return Result::failure(
-                    QStringLiteral("第%1行：%2").arg(row.sheet_row).arg(r.error()));
+                return r;
             ++out.imported;
         }
-        return {};
+        return insert.flush();
     });
     if (!out.result) {
         out.imported = 0;
@@ -152,20 +189,21 @@ ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewR
             }
     Ticker ticker(progress, int(rows.size()));
     out.result = in_transaction(store, [&]() -> Result {
+        BatchInsert insert(
+            store,
+            QStringLiteral("insert into txl_quorvindel (xm,name,xb,gj,dz,tel,qq,bs) values "), 8);
         int done = 0;
         for (const PreviewRow& row : rows) {
             ticker.row_done(++done);
-            if (Result r = store.execute(
-                    QStringLiteral("insert into txl_quorvindel (xm,name,xb,gj,dz,tel,qq,bs) "
-                                   "values (?,?,?,?,?,?,?,?)"),
-                    {cell_of(row, 1), book, cell_of(row, 2), cell_of(row, 3), cell_of(row, 4),
-                     cell_of(row, 5), cell_of(row, 6), cell_of(row, 7)});
+            if (Result r =
+                    insert.add(row.sheet_row, {cell_of(row, 1), book, cell_of(row, 2),
+                                               cell_of(row, 3), cell_of(row, 4), cell_of(row, 5),
+                                               cell_of(row, 6), cell_of(row, 7)});
                 !r)
-                return Result::failure(
-                    QStringLiteral("第%1行：%2").arg(row.sheet_row).arg(r.error()));
+                return r;
             ++out.imported;
         }
-        return {};
+        return insert.flush();
     });
     if (!out.result) out.imported = 0;
     return out;

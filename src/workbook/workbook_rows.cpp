@@ -127,28 +127,78 @@ std::vector<PreviewRow> preview_rows(const SheetRows& sheet, int columns) {
     return out;
 }
 
+namespace {
+
+// Reads 1 to `most` ASCII digits at `i`; -1 when there are none.
+int digits(const QString& t, qsizetype& i, int most) {
+    int value = 0, n = 0;
+    while (i < t.size() && n < most && t[i] >= u'0' && t[i] <= u'9') {
+        value = value * 10 + (t[i].unicode() - u'0');
+        ++i;
+        ++n;
+    }
+    return n ? value : -1;
+}
+
+void skip_spaces(const QString& t, qsizetype& i) {
+    while (i < t.size() && t[i].isSpace()) ++i;
+}
+
+}  // namespace
+
 std::optional<QDateTime> read_import_date(const QString& text) {
-    static const QRegularExpression chinese(
-        QStringLiteral("^(\\d{4})年(\\d{1,2})月(\\d{1,2})日(?:\\s*周[日一二三四五六])?$"));
-    static const QRegularExpression dashed(QStringLiteral(
-        "^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    // Parsed by hand: an import reads one of these per row.
+    static const QString weekdays = QStringLiteral("日一二三四五六");
     const QString t = text.trimmed();
-    QDate date;
+    qsizetype i = 0;
+    const qsizetype year_start = i;
+    const int year = digits(t, i, 4);
+    if (year < 0 || i - year_start != 4 || i >= t.size()) return std::nullopt;
+    const QChar sep = t[i++];
+    int month = -1, day = -1;
     QTime time(0, 0);
-    if (const auto m = chinese.match(t); m.hasMatch()) {
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    } else if (const auto d = dashed.match(t); d.hasMatch()) {
-        date = QDate(d.captured(1).toInt(), d.captured(3).toInt(), d.captured(4).toInt());
-        if (d.hasCaptured(5)) {
-            time = QTime(d.captured(5).toInt(), d.captured(6).toInt(),
-                         d.hasCaptured(7) ? d.captured(7).toInt() : 0);
+    if (sep == u'年') {
+        month = digits(t, i, 2);
+        if (month < 0 || i >= t.size() || t[i++] != u'月') return std::nullopt;
+        day = digits(t, i, 2);
+        if (day < 0 || i >= t.size() || t[i++] != u'日') return std::nullopt;
+        skip_spaces(t, i);
+        if (i < t.size()) {
+            if (t[i] != u'周' || i + 2 != t.size() || !weekdays.contains(t[i + 1]))
+                return std::nullopt;
+            i = t.size();
+        }
+    } else if (sep == u'-' || sep == u'/') {
+        month = digits(t, i, 2);
+        if (month < 0 || i >= t.size() || t[i++] != sep) return std::nullopt;
+        day = digits(t, i, 2);
+        if (day < 0) return std::nullopt;
+        if (i < t.size()) {
+            if (t[i] != u' ' && t[i] != u'T') return std::nullopt;
+            while (i < t.size() && (t[i] == u' ' || t[i] == u'T')) ++i;
+            const int hour = digits(t, i, 2);
+            if (hour < 0 || i >= t.size() || t[i++] != u':') return std::nullopt;
+            const qsizetype minute_start = i;
+            const int minute = digits(t, i, 2);
+            if (minute < 0 || i - minute_start != 2) return std::nullopt;
+            int second = 0;
+            if (i < t.size()) {
+                if (t[i++] != u':') return std::nullopt;
+                const qsizetype second_start = i;
+                second = digits(t, i, 2);
+                if (second < 0 || i - second_start != 2) return std::nullopt;
+            }
+            time = QTime(hour, minute, second);
             if (!time.isValid()) return std::nullopt;
         }
     } else {
         return std::nullopt;
     }
+    if (i != t.size()) return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;
-    return QDateTime(date, time);
+    // Wall-clock fields only: no time zone to look up for each row.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString date_cell_text(double days) {

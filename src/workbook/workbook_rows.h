@@ -38,7 +38,8 @@ std::vector<PreviewRow> preview_rows(const SheetRows& sheet, int columns);
 
 /// Dates an import understands: "2008年5月3日" with or without a weekday after it,
 /// "2008-5-3" and "2008/5/3", each optionally followed by a time "10:30" or "10:30:15".
-/// Nothing for any other text or a day that does not exist.
+/// Nothing for any other text or a day that does not exist. The fields as written (UTC, no
+/// zone applied).
 std::optional<QDateTime> read_import_date(const QString& text);
 
 /// A workbook's date number (days since 1899-12-30) as "2008-05-03", with the time when

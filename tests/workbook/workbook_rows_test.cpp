@@ -104,19 +104,26 @@ TEST(ReadImportDate, TheFormsAnExportAndSpreadsheetsWrite) {
         const char* text;
         QDateTime expected;  // invalid: refused
     };
-    const QDateTime may3(QDate(2008, 5, 3), QTime(0, 0));
+    const QDateTime may3(QDate(2008, 5, 3), QTime(0, 0), Qt::UTC);
     const Case cases[] = {
         {"2008年5月3日 周六", may3},
         {"2008年05月03日", may3},
         {" 2008年5月3日周六 ", may3},
         {"2008-5-3", may3},
         {"2008/05/03", may3},
-        {"2008-05-03 10:30", QDateTime(QDate(2008, 5, 3), QTime(10, 30))},
-        {"2008-05-03 10:30:15", QDateTime(QDate(2008, 5, 3), QTime(10, 30, 15))},
+        {"2008-05-03 10:30", QDateTime(QDate(2008, 5, 3), QTime(10, 30), Qt::UTC)},
+        {"2008-05-03 10:30:15", QDateTime(QDate(2008, 5, 3), QTime(10, 30, 15), Qt::UTC)},
         {"2008-02-30", {}},
         {"2008-5/3", {}},
         {"2008年13月1日", {}},
         {"2008-05-03 25:00", {}},
+        {"2008-05-03 10:3", {}},
+        {"2008-05-03 10:30:", {}},
+        {"2008-05-03x", {}},
+        {"08-05-03", {}},
+        {"20080-5-3", {}},
+        {"2008年5月3日 周六 早", {}},
+        {"2008年5月3", {}},
         {"5/3/2008", {}},
         {"2008年5月3日 周八", {}},
         {"", {}},
