@@ -12,6 +12,8 @@
 #include "../gifts/social_window_fixture.h"
 #include "book_fixture.h"
 #include "contacts/contact_window.h"
+#include "ledger/ledger_list.h"
+#include "ledger/main_window.h"
 #include "store/text.h"
 #include "ui/controls.h"
 #include "workbook/export_progress_window.h"
@@ -152,6 +154,27 @@ class ImportWindowTest : public QObject {
         QCOMPARE(f->messages.shown[0].title, kErrorTitle);
         QVERIFY(f->messages.last().contains("文件夹不存在"));
         QVERIFY(opened.isEmpty());
+    }
+
+    // "EXCEL导出" writes the rows the list shows, in its order, the hidden id column first.
+    void theMainWindowExportsWhatItsListShows() {
+        const qint64 lunch = f->add_entry_at(kExpense, 36.5, "2008-05-02 00:00:00", "餐饮", "午饭");
+        const qint64 pay = f->add_entry_at(kIncome, 5200, "2008-05-01 00:00:00", "工资", "");
+        MainWindow w;  // opens on this month
+        app_state().list_mode = kModeAll;
+        w.refresh_list();
+        chosen = f->home.file("帐目.xlsx");
+        w.command(Command::ExcelExport)->trigger();
+        QCOMPARE(f->messages.last(), QString("导出成功!"));
+        QCOMPARE(opened, QStringList({chosen}));
+        SheetRows sheet;
+        QVERIFY(read_workbook(chosen, sheet));
+        QCOMPARE(sheet.size(), size_t(3));
+        QCOMPARE(sheet[0], workbook_titles(WorkbookKind::Ledger));
+        QCOMPARE(sheet[1], QStringList({QString::number(lunch), "2008年5月2日 周五", "餐饮", "",
+                                        "36.5", "午饭"}));
+        QCOMPARE(sheet[2],
+                 QStringList({QString::number(pay), "2008年5月1日 周四", "工资", "5200"}));
     }
 
     void theProgressWindowShowsHowFarTheExportIs() {
