@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "ui/controls.h"
+#include "workbook/workbook_commands.h"
 
 namespace tw {
 namespace {
@@ -101,11 +102,10 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bar);
 
     menu_ = new QMenu(this);
-    // Workbook exchange of the address book: shown, disabled.
-    menu_->addAction(QStringLiteral("EXCEL导入"))->setEnabled(false);
+    menu_->addAction(QStringLiteral("EXCEL导入"), this, &ContactWindow::import_clicked);
     menu_->addAction(QStringLiteral("新建"), this, &ContactWindow::new_clicked);
     menu_->addAction(QStringLiteral("修改"), this, &ContactWindow::modify_clicked);
-    menu_->addAction(QStringLiteral("导出EXCEL"))->setEnabled(false);
+    menu_->addAction(QStringLiteral("导出EXCEL"), this, &ContactWindow::export_clicked);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除"), this, &ContactWindow::delete_clicked);
 
@@ -175,6 +175,18 @@ std::vector<int> ContactWindow::selected_rows() const {
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+void ContactWindow::import_clicked() {
+    if (!import_workbook(this, WorkbookKind::Contacts, QStringLiteral("通讯录 导入EXCEL文档")))
+        return;
+    copy_out();
+    refresh_contact_list(form_);
+    copy_in();
+}
+
+void ContactWindow::export_clicked() {
+    export_workbook(this, contact_export_rows(form_.rows), QStringLiteral("导出通讯录为EXCEL文档"));
 }
 
 void ContactWindow::save_clicked() {

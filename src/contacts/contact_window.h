@@ -29,6 +29,8 @@ class ContactWindow : public QDialog {
     void copy_in();
     void copy_out();
     std::vector<int> selected_rows() const;
+    void import_clicked();
+    void export_clicked();
     void save_clicked();
     void search_clicked();
     void modify_clicked();

@@ -54,6 +54,7 @@
 #include "store/messenger.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key_view.h"
+#include "workbook/workbook_commands.h"
 
 namespace tw {
 namespace {
@@ -224,8 +225,8 @@ void MainWindow::build_commands() {
          &MainWindow::toggle_start_with_desktop},
         {C::Calculator, "计算器", {}, none, Window, &MainWindow::start_calculator_clicked},
         {C::Diary, "日记本", {}, none, Window, &MainWindow::open_diary_window},
-        {C::ExcelImport, "EXCEL导入", {}, none, Window, nullptr},
-        {C::ExcelExport, "EXCEL导出", {}, none, Window, nullptr},
+        {C::ExcelImport, "EXCEL导入", {}, none, Window, &MainWindow::import_workbook_rows},
+        {C::ExcelExport, "EXCEL导出", {}, none, Window, &MainWindow::export_workbook_rows},
         {C::Chat1, "一号Q聊", {}, none, Window, &MainWindow::open_first_contact},
         {C::Chat2, "二号Q聊", {}, none, Window, &MainWindow::open_second_contact},
         {C::Chat3, "三号Q聊", {}, none, Window, &MainWindow::open_third_contact},
@@ -669,6 +670,15 @@ void MainWindow::print_page() {
     for (int c = 0; c < kLedgerColumnCount; ++c)
         widths.push_back(view_->isColumnHidden(c) ? 0 : view_->columnWidth(c));
     print_list(this, ledger_print_table(model_->list(), widths, view_->font().pointSizeF()));
+}
+
+void MainWindow::export_workbook_rows() {
+    export_workbook(this, ledger_export_rows(model_->list()), QStringLiteral("导出为EXCEL文档"));
+}
+
+void MainWindow::import_workbook_rows() {
+    // A ledger import refreshes the list itself.
+    import_workbook(this, WorkbookKind::Ledger, QStringLiteral("导入EXCEL文档"));
 }
 
 void MainWindow::back_up_data() { backup_command(this); }

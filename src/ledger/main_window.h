@@ -119,6 +119,8 @@ class MainWindow : public QMainWindow {
     void open_quarter_chart();
     void open_year_chart();
     void print_page();
+    void export_workbook_rows();
+    void import_workbook_rows();
     void back_up_data();
     void restore_data();
     void show_colour_settings();

@@ -25,7 +25,7 @@ class ContactWindowTest : public QObject {
     }
     void cleanup() { data.reset(); }
 
-    void addsAContactAndKeepsTheWorkbookItemsDisabled() {
+    void addsAContactWithEveryMenuItemEnabled() {
         ContactWindow w;
         QCOMPARE(w.windowTitle(), QString("通讯录"));
         QCOMPARE(test::live_text(w, "status"), QString("所有-共有：5 个记录。"));
@@ -40,8 +40,8 @@ class ContactWindowTest : public QObject {
         QStringList enabled, disabled;
         for (QAction* a : w.list_menu()->actions())
             if (!a->isSeparator()) (a->isEnabled() ? enabled : disabled) << a->text();
-        QCOMPARE(disabled, QStringList({"EXCEL导入", "导出EXCEL"}));
-        QCOMPARE(enabled, QStringList({"新建", "修改", "删除"}));
+        QCOMPARE(disabled, QStringList());
+        QCOMPARE(enabled, QStringList({"EXCEL导入", "新建", "修改", "导出EXCEL", "删除"}));
     }
 
     // A search for the women whose name holds 丽, and its picture when TALLOWICK_SHOT_DIR is set.

@@ -95,11 +95,9 @@ class MainWindowTest : public QObject {
         QVERIFY(query);
         QCOMPARE(query->count(), 1);
         QCOMPARE(query->itemText(0), QString("餐饮"));
-        // Commands whose windows this program does not have: present, disabled.
-        for (const char* text : {"EXCEL导入", "EXCEL导出"})
-            QVERIFY2(find_action(w, text) && !find_action(w, text)->isEnabled(), text);
-        for (const char* text : {"收支图表", "预结算管理", "打印本页", "日记本", "收支颜色设置",
-                                 "数据备份", "通讯录", "信用卡管理", "共享设置", "礼尚往来"})
+        for (const char* text :
+             {"EXCEL导入", "EXCEL导出", "收支图表", "预结算管理", "打印本页", "日记本",
+              "收支颜色设置", "数据备份", "通讯录", "信用卡管理", "共享设置", "礼尚往来"})
             QVERIFY2(find_action(w, text) && find_action(w, text)->isEnabled(), text);
         QVERIFY(find_action(w, "添加收支")->isEnabled());
     }

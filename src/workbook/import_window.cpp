@@ -1,0 +1,114 @@
+#include "workbook/import_window.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/controls.h"
+
+namespace tw {
+
+ImportWindow::ImportWindow(WorkbookKind kind, const QString& path, QWidget* parent)
+    : QDialog(parent), form_(ImportForm::for_file(kind, path)) {
+    setModal(true);
+    resize(589, 394);
+
+    auto* bar = new QStatusBar(this);
+    bar->setSizeGripEnabled(false);
+    status_ = ui::live_label(QStringLiteral("status"), bar);
+    bar->addWidget(status_, 1);
+
+    model_ = new QStandardItemModel(0, int(form_.headers.size()), this);
+    list_ = ui::report_view(this, QStringLiteral("导入预览"), QStringLiteral("preview"), model_);
+    list_->horizontalHeader()->setStretchLastSection(true);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setAccessibleName(QStringLiteral("导入进度"));
+    progress_->hide();
+
+    import_ = ui::push_button(this, QStringLiteral("确定导入"), QStringLiteral("import"));
+    cancel_ = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
+    import_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(progress_, 1);
+    buttons->addStretch();
+    buttons->addWidget(import_);
+    buttons->addWidget(cancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 0, 3, 6);
+    layout->setSpacing(4);
+    layout->addWidget(bar);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+
+    connect(import_, &QPushButton::clicked, this, &ImportWindow::import_clicked);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    copy_in();
+    fill_list();
+}
+
+void ImportWindow::load() {
+    form_.status = QStringLiteral("正在提取数据,请稍候...");
+    copy_in();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    load_import_preview(form_);
+    fill_list();
+    copy_in();
+}
+
+void ImportWindow::import_clicked() {
+    form_.status = QStringLiteral("正在导入数据,请稍候...");
+    form_.progress_visible = true;
+    form_.progress_maximum = int(form_.rows.size());
+    copy_in();
+    import_preview(form_, [this](int done, int total) {
+        progress_->setMaximum(std::max(total, 1));
+        progress_->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    copy_in();
+    if (form_.finished) accept();
+}
+
+void ImportWindow::copy_in() {
+    setWindowTitle(form_.title);
+    ui::set_live_text(status_, form_.status);
+    progress_->setVisible(form_.progress_visible);
+    progress_->setMaximum(std::max(form_.progress_maximum, 1));
+    progress_->setValue(form_.progress_value);
+    import_->setEnabled(form_.can_import);
+}
+
+void ImportWindow::fill_list() {
+    model_->clear();
+    model_->setColumnCount(int(form_.headers.size()));
+    model_->setHorizontalHeaderLabels(form_.headers);
+    for (const PreviewRow& row : form_.rows) {
+        QList<QStandardItem*> items;
+        for (const QString& text : row.cells) {
+            // A huge cell is shown cut short; the import takes it whole.
+            auto* item = new QStandardItem(text.size() > 500 ? text.left(500) + u'…' : text);
+            item->setEditable(false);
+            items << item;
+        }
+        model_->appendRow(items);
+    }
+    // 80 pixels each, wider where the texts need it (dates with their weekday, telephones).
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        list_->resizeColumnToContents(c);
+        list_->setColumnWidth(c, std::clamp(list_->columnWidth(c), 80, 240));
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,38 @@
+#pragma once
+#include <QDialog>
+
+#include "workbook/workbook_exchange.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tw {
+
+/// The modal import window: the preview of a workbook's first sheet, "确定导入" and "取消".
+class ImportWindow : public QDialog {
+    Q_OBJECT
+  public:
+    ImportWindow(WorkbookKind kind, const QString& path, QWidget* parent = nullptr);
+    /// Reads the file into the preview (the window is shown first, so the status is seen).
+    void load();
+    const ImportForm& form() const { return form_; }
+    /// "确定导入"
+    void import_clicked();
+
+  private:
+    void copy_in();
+    void fill_list();
+
+    ImportForm form_;
+    QLabel* status_ = nullptr;
+    QTableView* list_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,89 @@
+#include "workbook/workbook_commands.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
+
+#include "store/messenger.h"
+#include "workbook/export_progress_window.h"
+#include "workbook/import_window.h"
+
+namespace tw {
+namespace {
+
+QString ask_for_file(QWidget* parent, const QString& title, bool save) {
+    QFileDialog dialog(parent, title, QDir::homePath());
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        dialog.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    } else {
+        dialog.setNameFilters({QStringLiteral("工作簿 (*.xlsx *.xls *.ods *.csv)"),
+                               QStringLiteral("Excel 工作簿 (*.xlsx *.xls)"),
+                               QStringLiteral("OpenDocument 表格 (*.ods)"),
+                               QStringLiteral("CSV 文本 (*.csv)")});
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+WorkbookFileChooser& chooser() {
+    static WorkbookFileChooser c = ask_for_file;
+    return c;
+}
+
+std::function<void(const QString&)>& opener() {
+    static std::function<void(const QString&)> o = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return o;
+}
+
+}  // namespace
+
+void set_workbook_file_chooser(WorkbookFileChooser c) {
+    chooser() = c ? std::move(c) : WorkbookFileChooser(ask_for_file);
+}
+
+void set_workbook_opener(std::function<void(const QString&)> o) {
+    opener() = o ? std::move(o) : [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+}
+
+void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title) {
+    const QString path = chooser()(owner, dialog_title, true);
+    if (path.isEmpty()) return;
+    Result written;
+    {
+        ExportProgressWindow progress(owner);
+        progress.set_progress(0, int(rows.size()));
+        progress.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        written = write_workbook(path, rows, [&progress](int done, int total) {
+            progress.set_progress(done, total);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    if (!written) {
+        show_failure(QStringLiteral("导出失败!"), written);
+        return;
+    }
+    messenger().show(QStringLiteral("导出成功!"), {}, MessageIcon::Information);
+    opener()(path);
+}
+
+bool import_workbook(QWidget* owner, WorkbookKind kind, const QString& dialog_title) {
+    const QString path = chooser()(owner, dialog_title, false);
+    if (path.isEmpty()) return false;
+    ImportWindow window(kind, path, owner);
+    window.show();
+    window.load();
+    window.exec();
+    return window.form().finished;
+}
+
+}  // namespace tw

@@ -1,0 +1,33 @@
+#pragma once
+// Workbook files: writing a sheet of text cells (.xlsx) and reading the first sheet of a
+// workbook (.xlsx and .ods, .xls, .csv) into rows of cell texts.
+#include <QString>
+#include <functional>
+
+#include "store/result.h"
+#include "workbook/workbook_rows.h"
+
+namespace tw {
+
+/// Called now and then with the rows done so far and the rows in all.
+using RowProgress = std::function<void(int done, int total)>;
+
+/// The most characters a workbook cell holds.
+inline constexpr int kMaxCellLength = 32767;
+
+/// Writes `rows` as sheet 1 of a new .xlsx at `path` (replacing a file there), every cell a
+/// text cell (number format "@"). Refuses, writing nothing, a cell longer than a workbook
+/// cell holds.
+Result write_workbook(const QString& path, const SheetRows& rows, const RowProgress& progress = {});
+
+/// The first sheet of the workbook at `path`, row 1 first, as the cells show it: text as it
+/// is, numbers as number text, date cells as "2008-05-03" (with the time when there
+/// is one), formulas as their last computed value, errors as their name ("#DIV/0!").
+/// The kind is told by the content (.xlsx, .ods, .xls), else by the name (.csv).
+Result read_workbook(const QString& path, SheetRows& rows);
+
+/// Whether a number format shows a date: the built-in date formats, or a format code with a
+/// year, month or day part outside quotes and brackets.
+bool is_date_format(size_t identifier, const QString& format);
+
+}  // namespace tw

@@ -1,0 +1,219 @@
+#include "workbook/workbook_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include "book_fixture.h"
+#include "contacts/contacts.h"
+#include "ledger/ledger_list.h"
+#include "store/text.h"
+
+using namespace tw;
+
+namespace {
+
+class WorkbookExchangeTest : public ::testing::Test {
+  protected:
+    test::BookFixture f;
+
+    QString path(const char* name) const { return f.home.file(QString::fromUtf8(name)); }
+
+    // Entries as "side amount time category note-start", ordered, for comparing copies.
+    QStringList entries() {
+        QStringList out;
+        Query q(f.store,
+                "select fl, qqqq, ttime, lc, substr(bs, 1, 12) from aa_quorvindel where name=? "
+                "order by "
+                "ttime, lc, bs, id",
+                {f.book});
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(q.text(0), number_text(q.real(1)), q.text(2), q.text(3), q.text(4));
+        return out;
+    }
+};
+
+TEST_F(WorkbookExchangeTest, LedgerRoundTripAddsACopyOfEveryShownEntry) {
+    f.add_entry_at(kIncome, 1250.5, "2008-05-03 00:00:00", "工资", "五月");
+    f.add_entry_at(kExpense, 30, "2008-05-04 00:00:00", "餐饮", "0571 午饭");
+    f.add_entry_at(kExpense, 0.3, "2024-02-29 00:00:00", "交通", "");
+    const qint64 other = f.add_entry_at(kExpense, 99, "2008-05-05 00:00:00", "餐饮", "", "邻");
+    app_state().list_mode = kModeAll;
+    LedgerList list;
+    ASSERT_TRUE(list.refresh(f.store, QDate(2024, 3, 1)));
+    ASSERT_EQ(list.row_count(), 3);
+    const QStringList before = entries();
+
+    const SheetRows rows = ledger_export_rows(list);
+    EXPECT_EQ(rows[0], workbook_titles(WorkbookKind::Ledger));
+    ASSERT_TRUE(write_workbook(path("ledger.xlsx"), rows));
+    SheetRows sheet;
+    ASSERT_TRUE(read_workbook(path("ledger.xlsx"), sheet));
+    SheetRows shown = rows;  // the reader drops empty cells at the end of a row
+    for (QStringList& cells : shown)
+        while (!cells.isEmpty() && cells.constLast().isEmpty()) cells.removeLast();
+    EXPECT_EQ(sheet, shown);  // every cell came back as the text the list showed
+
+    const qint64 last_id = f.store.last_insert_id();
+    const ImportOutcome outcome = import_ledger_rows(f.store, preview_rows(sheet, 6));
+    ASSERT_TRUE(outcome.result) << outcome.result.error().toStdString();
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_TRUE(outcome.skipped.empty());
+    QStringList twice = before + before;
+    twice.sort();
+    QStringList after = entries();
+    after.sort();
+    EXPECT_EQ(after, twice);
+    EXPECT_EQ(f.count("aa_quorvindel"), 8 - 1);  // the viewed book's entry is not copied
+    Query fresh(f.store, "select count(*) from aa_quorvindel where id>? and name=?",
+                {std::max(last_id, other), f.book});
+    ASSERT_TRUE(fresh.next());
+    EXPECT_EQ(fresh.integer(0), 3);  // new ids
+    EXPECT_EQ(Messenger::shown_in_transaction(), 0);
+}
+
+TEST_F(WorkbookExchangeTest, RowsThatCannotBecomeEntriesAreLeftOutAndNamed) {
+    const SheetRows sheet = {
+        workbook_titles(WorkbookKind::Ledger),
+        {"1", "2008-5-3", "工资", "100", "", "收入"},
+        {"2", "2008/05/04", "餐饮", "", "12.5元", "支出"},
+        {"3", "2008-5-5", "餐饮", "7", "8", "两个都填：支出"},
+        {"4", "2008-5-6", "餐饮", "", "", "没有金额"},
+        {"5", "昨天", "餐饮", "", "3", "日期不认识"},
+        {"6", "", "餐饮", "", "3", "没有日期"},
+        {"7", "2008-5-7", "餐饮", "", "三块", "金额不是数字"},
+        {"8", "2008-5-8", QString(300, u'类'), "", "3", "分类太长"},
+        {"9", "2008年5月9日 周五", "餐饮", "", "1e20", "太大"},
+        {"10", "2008-05-10 10:30", "餐饮", "", "-2", QString(1 << 20, u'长')},
+    };
+    const ImportOutcome outcome = import_ledger_rows(f.store, preview_rows(sheet, 6));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.imported, 4);
+    QStringList skipped;
+    for (const SkippedRow& s : outcome.skipped)
+        skipped << QStringLiteral("%1 %2").arg(s.sheet_row).arg(s.reason);
+    EXPECT_EQ(skipped, QStringList({"5 收入和支出都没有金额", "6 日期无法识别：昨天", "7 没有日期",
+                                    "8 金额不是数字：三块", "9 收支分类超过255个字符",
+                                    "10 金额超出范围：1e20"}));
+    EXPECT_EQ(entries(), QStringList({"收入 100 2008-05-03 00:00:00 工资 收入",
+                                      "支出 12.5 2008-05-04 00:00:00 餐饮 支出",
+                                      "支出 8 2008-05-05 00:00:00 餐饮 两个都填：支出",
+                                      "支出 -2 2008-05-10 10:30:00 餐饮 " + QString(12, u'长')}));
+    Query note(f.store, "select length(bs) from aa_quorvindel where qqqq<0");
+    ASSERT_TRUE(note.next());
+    EXPECT_EQ(note.integer(0), 1 << 20);  // a megabyte note is kept whole
+
+    const QString report = import_report_text(outcome);
+    EXPECT_TRUE(report.startsWith(QStringLiteral("数据导入成功！共导入4行。")));
+    EXPECT_TRUE(report.contains(QStringLiteral("第6行：日期无法识别：昨天")));
+}
+
+TEST_F(WorkbookExchangeTest, AFailedWriteImportsNothing) {
+    const SheetRows sheet = {workbook_titles(WorkbookKind::Ledger),
+                             {"1", "2008-5-3", "工资", "100"},
+                             {"2", "2008-5-4", "工资", "200"}};
+    test::fail_writes(f.store, "aa_quorvindel");
+    const ImportOutcome outcome = import_ledger_rows(f.store, preview_rows(sheet, 6));
+    EXPECT_FALSE(outcome.result);
+    EXPECT_TRUE(outcome.result.error().contains(QStringLiteral("第2行")));
+    EXPECT_EQ(outcome.imported, 0);
+    EXPECT_EQ(f.count("aa_quorvindel"), 0);
+}
+
+TEST_F(WorkbookExchangeTest, ContactsRoundTripKeepsLeadingZerosAndEmptyCells) {
+    for (const auto& [name, tel] : {std::pair{"表哥", "05718888123"}, {"小王", "0012"}})
+        ASSERT_TRUE(
+            f.store.execute("insert into txl_quorvindel (xm, xb, gj, name, dz, tel, qq, bs) values "
+                            "(?, '男', '亲戚', ?, '杭州', ?, '', '备注')",
+                            {QString::fromUtf8(name), f.book, QString::fromUtf8(tel)}));
+    ContactForm form;
+    open_address_book(form);
+    ASSERT_EQ(form.rows.size(), 2u);
+    ASSERT_TRUE(write_workbook(path("contacts.xlsx"), contact_export_rows(form.rows)));
+    SheetRows sheet;
+    ASSERT_TRUE(read_workbook(path("contacts.xlsx"), sheet));
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[0], kContactColumnTitles);
+
+    const ImportOutcome outcome = import_contact_rows(f.store, preview_rows(sheet, 8));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.imported, 2);
+    Query q(f.store,
+            "select xm, xb, gj, dz, tel, qq, bs from txl_quorvindel where name=? order by "
+            "xm, id",
+            {f.book});
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c) cells << q.text(c);
+        rows << cells.join(u'|');
+    }
+    EXPECT_EQ(rows, QStringList({"小王|男|亲戚|杭州|0012||备注", "小王|男|亲戚|杭州|0012||备注",
+                                 "表哥|男|亲戚|杭州|05718888123||备注",
+                                 "表哥|男|亲戚|杭州|05718888123||备注"}));
+}
+
+TEST_F(WorkbookExchangeTest, AnOverlongContactCellRefusesTheImport) {
+    const SheetRows sheet = {
+        kContactColumnTitles, {"1", "甲", "男"}, {"2", "乙", "不男不女不男不女"}};
+    const ImportOutcome outcome = import_contact_rows(f.store, preview_rows(sheet, 8));
+    EXPECT_FALSE(outcome.result);
+    EXPECT_TRUE(outcome.result.error().contains(QStringLiteral("第3行的“性别”")));
+    EXPECT_EQ(f.count("txl_quorvindel"), 0);
+}
+
+TEST_F(WorkbookExchangeTest, TheImportWindowTellsEachOutcomeOnce) {
+    // A file that is not a workbook: one failure, nothing to import.
+    {
+        QFile bad(path("bad.xlsx"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a workbook");
+    }
+    ImportForm bad = ImportForm::for_file(WorkbookKind::Ledger, path("bad.xlsx"));
+    EXPECT_EQ(bad.title, QStringLiteral("EXCEL导入"));
+    EXPECT_FALSE(load_import_preview(bad));
+    EXPECT_EQ(bad.title, QStringLiteral("数据导入（bad.xlsx）"));
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].title, kErrorTitle);
+    EXPECT_FALSE(import_preview(bad));
+    EXPECT_EQ(f.messages.shown.size(), 1u);
+
+    // A day-number date cell is previewed as a date and imported.
+    f.messages.shown.clear();
+    {
+        QFile csv(path("book.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(
+            to_gbk(QStringLiteral("编号,日期,收支分类,收入,支出,备注\r\n"
+                                  "1,39571,工资,100,,\r\n"
+                                  "2,2008-5-4,餐饮,,,\r\n")));
+    }
+    ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, path("book.csv"));
+    ASSERT_TRUE(load_import_preview(form));
+    EXPECT_EQ(form.status, QStringLiteral("数据提取完成"));
+    ASSERT_EQ(form.rows.size(), 2u);
+    EXPECT_EQ(form.rows[0].cells[1], QStringLiteral("2008-05-03"));
+    int ticks = 0;
+    EXPECT_TRUE(import_preview(form, [&](int, int) { ++ticks; }));
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(form.status, QStringLiteral("数据导入完成"));
+    EXPECT_TRUE(form.finished);
+    EXPECT_FALSE(form.progress_visible);
+    EXPECT_EQ(f.refreshes, 1);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_TRUE(f.messages.last().contains(QStringLiteral("第3行：收入和支出都没有金额")));
+    EXPECT_EQ(f.count("aa_quorvindel"), 1);
+
+    // A store that refuses the rows: the failure alone, nothing imported, no refresh.
+    f.messages.shown.clear();
+    test::fail_writes(f.store, "aa_quorvindel");
+    ImportForm again = ImportForm::for_file(WorkbookKind::Ledger, path("book.csv"));
+    ASSERT_TRUE(load_import_preview(again));
+    EXPECT_FALSE(import_preview(again));
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].title, kErrorTitle);
+    EXPECT_FALSE(again.finished);
+    EXPECT_EQ(f.refreshes, 1);
+    EXPECT_EQ(f.count("aa_quorvindel"), 1);
+}
+
+}  // namespace
