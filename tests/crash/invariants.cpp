@@ -136,6 +136,23 @@ void check_gifts(Checker& c) {
                  QStringLiteral("entry of gift %1 without the gift").arg(it.key()));
 }
 
+// An import is wholly there or wholly absent: each row of the workbook was imported as often
+// as every other.
+void check_imports(Checker& c) {
+    QHash<QString, qint64> copies;
+    c.rows(QStringLiteral("select bs, count(*) from aa_quorvindel where bs like ? group by bs"),
+           {kImportNote + u'%'}, [&](Query& q) { copies[q.text(0)] = q.integer(1); });
+    if (copies.isEmpty()) return;
+    c.expect(copies.size() == kImportRows,
+             QStringLiteral("%1 of %2 workbook rows imported").arg(copies.size()).arg(kImportRows));
+    const qint64 first = *copies.begin();
+    for (auto it = copies.begin(); it != copies.end(); ++it)
+        c.expect(*it == first, QStringLiteral("%1 imported %2 times, another row %3 times")
+                                   .arg(it.key())
+                                   .arg(*it)
+                                   .arg(first));
+}
+
 // No row belongs to a book that is not there.
 void check_books(Checker& c) {
     for (const TableInfo& table : tables()) {
@@ -186,6 +203,7 @@ InvariantReport check_invariants(RecordStore& store) {
     check_settlements(c);
     check_splits(c);
     check_gifts(c);
+    check_imports(c);
     check_books(c);
     check_rename(c);
     return c.report;

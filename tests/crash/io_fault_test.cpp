@@ -73,7 +73,7 @@ TEST_P(IoFaultTest, EachFailingCallIsToldAndUndone) {
     }
     // The pass without a fault made fewer calls than `at`: it stored the operation.
     EXPECT_TRUE(succeeded) << qPrintable(messages.texts().join(u'/'));
-    EXPECT_GT(at, 1) << "the operation wrote nothing";
+    EXPECT_GT(at, 1) << "the operation wrote nothing: " << qPrintable(messages.texts().join(u'/'));
 }
 
 // The disk fills up at each point of the operation: every later write fails too, the

@@ -1,6 +1,7 @@
 #include "operations.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <memory>
 
 #include "book_fixture.h"
@@ -16,8 +17,10 @@
 #include "pending/settlement.h"
 #include "pending/split_settlement.h"
 #include "store/schema.h"
+#include "store/settings.h"
 #include "store/startup.h"
 #include "store/text.h"
+#include "workbook/workbook_exchange.h"
 
 namespace tw::crash {
 namespace {
@@ -301,6 +304,36 @@ bool delete_spare_book() {
     return done;
 }
 
+// The workbook every import reads: kImportRows rows, each note naming its row, so the
+// check can tell a whole import from part of one.
+QString import_file() { return run_path(QStringLiteral("import.xlsx")); }
+
+void ensure_import_file() {
+    if (QFile::exists(import_file())) return;
+    SheetRows rows{workbook_titles(WorkbookKind::Ledger)};
+    for (int k = 0; k < kImportRows; ++k)
+        rows.push_back({QString::number(k + 1), QStringLiteral("2024-03-%1").arg(1 + k % 28),
+                        kIncomeCategory, QString::number(1 + k % 9), QString(),
+                        kImportNote + QString::number(k)});
+    test::must(write_workbook(import_file(), rows), "write the workbook");
+}
+
+// Keeps the file small: earlier imports go, all of them in one delete.
+void prepare_import() {
+    ensure_import_file();
+    const std::vector<qint64> found =
+        ids(QStringLiteral("select id from aa_quorvindel where name=? and bs like ?"),
+            {kBook, kImportNote + u'%'});
+    if (found.size() < size_t(3 * kImportRows)) return;
+    RecordStore store;
+    if (delete_entries(store, found) != DeleteOutcome::Deleted) qFatal("could not delete imports");
+}
+
+bool import_workbook() {
+    ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, import_file());
+    return load_import_preview(form) && import_preview(form);
+}
+
 }  // namespace
 
 void make_data_file() {
@@ -367,6 +400,7 @@ const std::vector<Operation>& operations() {
         {QStringLiteral("modify gift"), ensure_gift, modify_a_gift},
         {QStringLiteral("delete gift"), ensure_gift, delete_a_gift},
         {QStringLiteral("delete book"), ensure_spare_book, delete_spare_book},
+        {QStringLiteral("import workbook"), prepare_import, import_workbook},
     };
     return all;
 }

@@ -27,6 +27,9 @@ inline const std::vector<OpeningAccount> kAccounts = {
 inline const QString kIncomeCategory = QStringLiteral("工资");
 /// The expense category is renamed back and forth between these two.
 inline const QStringList kRenamePair = {QStringLiteral("餐饮"), QStringLiteral("餐饮甲")};
+/// Every workbook import adds this many entries, each with this note and its row number.
+inline constexpr int kImportRows = 1000;
+inline const QString kImportNote = QStringLiteral("导入|");
 /// Every pending item starts at this amount, so the pieces of one split add up to it.
 inline constexpr double kPendingAmount = 100;
 
