@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "books/remembered_passwords.h"
+#include "captured_stderr.h"
 #include "ledger/ledger_list.h"
 #include "ledger/window_place.h"
 #include "printing/print_layout.h"
@@ -40,34 +41,6 @@ void write_file(const QString& path, const QByteArray& bytes, qint64 size = 0) {
         ASSERT_TRUE(f.resize(size));
     }
 }
-
-// Standard error of the process while it lives.
-class CapturedStderr {
-  public:
-    CapturedStderr() {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(file_.handle(), 2);
-    }
-    ~CapturedStderr() { restore(); }
-    QString text() {
-        restore();
-        QFile f(file_.fileName());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-  private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 struct Damage {
     const char* what;
@@ -115,7 +88,7 @@ TEST_F(SettingsFilesTest, StartUpReplacesAnUnreadableSettingsFileWithTheDefaults
             const QString path = fresh.file(file.name);
             write_file(path, d.bytes, d.size);
             set_skin_number(0);
-            CapturedStderr err;
+            test::CapturedStderr err;
             RecordStore s;
             const StartupResult r = run_startup(s);
             const QString said = err.text();
@@ -191,7 +164,7 @@ TEST_F(SettingsFilesTest, FilesReadWhenAWindowOpensGiveTheirDefaults) {
 TEST_F(SettingsFilesTest, AHugeFileIsNotReadAndItsNameIsSaid) {
     const QString path = run_path("color.ini");
     write_file(path, "aa255aa", kHugeSize);
-    CapturedStderr err;
+    test::CapturedStderr err;
     EXPECT_EQ(read_text_file(path), QString());
     EXPECT_TRUE(err.text().contains(path));
     // A file of the limit's size is still read.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "books/app_state.h"
+#include "captured_stderr.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -49,34 +50,6 @@ bool has_index(RecordStore& store, const QString& name) {
     Query q(store, "select count(*) from sqlite_master where type='index' and name=?", {name});
     return q.next() && q.integer(0) == 1;
 }
-
-// Standard error of the process while it lives.
-class CapturedStderr {
-  public:
-    CapturedStderr() {
-        file_.open();
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(file_.handle(), 2);
-    }
-    ~CapturedStderr() { restore(); }
-    QString text() {
-        restore();
-        QFile f(file_.fileName());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-  private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 // A data file of the oldest layout: the ledger, category and book tables, no markers.
 void make_old_layout_file(const QString& password) {
@@ -267,7 +240,7 @@ TEST_F(StartupTest, ANewDataFileGetsItsTablesWhateverWasLeftBehind) {
         }
         RecordStore s;
         messages.shown.clear();
-        CapturedStderr err;
+        test::CapturedStderr err;
         ASSERT_TRUE(run_startup(s).store_open);
         EXPECT_EQ(err.text().contains(data_file_path()), c.empty_data_file);
         EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
@@ -337,7 +310,7 @@ TEST_F(StartupTest, ADataFileThatIsNotOursIsNamedWithWhatIsWrongAndLeftAlone) {
         }
         if (c.password) qputenv("TALLOWICK_DB_PASSWORD", c.password);
         messages.shown.clear();
-        CapturedStderr err;
+        test::CapturedStderr err;
         RecordStore s;
         const StartupResult r = run_startup(s);
         const QString said = err.text();
