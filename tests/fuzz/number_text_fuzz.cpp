@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_support.h"
 #include "store/text.h"
 
 namespace {
@@ -25,11 +26,9 @@ QString full_width(QString text) {
     return text;
 }
 
-void check(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
 }  // namespace
+
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;

@@ -8,24 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_support.h"
 #include "store/settings.h"
 #include "store/text.h"
 
-namespace {
-
-void check(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
-// In memory where the system has it: every input writes the file.
-QTemporaryDir& run_directory() {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/tallowick-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/tallowick-fuzz-XXXXXX"));
-    return dir;
-}
-
-}  // namespace
+using fuzz::check;
+using fuzz::run_directory;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 8192) return 0;

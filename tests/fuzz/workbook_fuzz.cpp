@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A preview row starts on a row whose first cell is filled.
             if (is_blank(rows[size_t(row.sheet_row - 1)].value(0))) abort();
         }
-        for (const PreviewRow& row : preview) (void)read_import_date(ledger_date_cell(row.cells[1]));
+        for (const PreviewRow& row : preview)
+            (void)read_import_date(ledger_date_cell(row.cells[1]));
     }
     return 0;
 }
