@@ -30,15 +30,17 @@ QString ask_for_file(QWidget* parent, const QString& title, bool save) {
     return dialog.selectedFiles().constFirst();
 }
 
+void open_with_desktop(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 WorkbookFileChooser& chooser() {
     static WorkbookFileChooser c = ask_for_file;
     return c;
 }
 
 std::function<void(const QString&)>& opener() {
-    static std::function<void(const QString&)> o = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<void(const QString&)> o = open_with_desktop;
     return o;
 }
 
@@ -49,9 +51,7 @@ void set_workbook_file_chooser(WorkbookFileChooser c) {
 }
 
 void set_workbook_opener(std::function<void(const QString&)> o) {
-    opener() = o ? std::move(o) : [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    opener() = o ? std::move(o) : std::function<void(const QString&)>(open_with_desktop);
 }
 
 void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title) {
