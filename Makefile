@@ -6,6 +6,8 @@ ARGS ?=
 FUZZ_BUILD ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_SHORT_SECONDS ?= 20
+# make test fuzzes from a fixed seed, so a failure there replays; make fuzz draws a new one.
+FUZZ_SHORT_SEED ?= 1
 
 .PHONY: build run test test-sanitize fuzz fuzz-build bench bootstrap clean format
 
@@ -36,7 +38,7 @@ run: bootstrap $(BUILD)/CMakeCache.txt
 
 test: build fuzz-build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS)
+	FUZZ_SEED=$(FUZZ_SHORT_SEED) tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS)
 
 fuzz-build: bootstrap
 	@cmake -S . -B $(FUZZ_BUILD) -DTALLOWICK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ > /dev/null

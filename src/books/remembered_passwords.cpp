@@ -54,7 +54,9 @@ QString remove_remembered_entry(const QString& text, const QString& book, const 
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString& raw = pieces[i];
         const bool last = i == pieces.size() - 1;
-        if (!last && raw == book + kNameSeparator + digest) continue;
+        // A last entry without its end (a file cut short) is read as remembered, so it
+        // must be forgettable too.
+        if (raw == book + kNameSeparator + digest) continue;
         out += raw;
         if (!last) out += kEntryEnd;
     }

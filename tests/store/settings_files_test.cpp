@@ -196,3 +196,13 @@ TEST(RememberedFile, ABookNameEndingInTheSeparatorsFirstCharacterKeepsItsEntry) 
 }
 
 }  // namespace
+
+TEST(RememberedFile, ALastEntryWithoutItsEndIsReadAndForgotten) {
+    // A file cut short: the entry is read, so clearing the remember box must drop it.
+    const QString text = remembered_entry("a", "d2") + "家|||d1";
+    EXPECT_EQ(remembered_digest(text, "家"), QString("d1"));
+    const QString without = remove_remembered_entry(text, "家", "d1");
+    EXPECT_EQ(without, remembered_entry("a", "d2"));
+    EXPECT_FALSE(holds_remembered_entry(without, "家", "d1"));
+    EXPECT_EQ(remove_remembered_entry("家|||d1", "家", "d1"), QString());
+}
