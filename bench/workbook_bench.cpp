@@ -34,6 +34,33 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Times both sides of one comparison, taking turns at going first: the first to run after a
+// large free pays for the heap's page faults, which at 100,000 rows is a quarter of the time.
+struct PairTimer {
+    double ours = 0, bare = 0;
+    int turns = 0;
+    template <class Ours, class Bare>
+    void time(Ours&& run_ours, Bare&& run_bare) {
+        auto timed = [](auto& run, double& total) {
+            const auto start = Clock::now();
+            run();
+            total += ms_since(start);
+        };
+        if (turns++ % 2 == 0) {
+            timed(run_ours, ours);
+            timed(run_bare, bare);
+        } else {
+            timed(run_bare, bare);
+            timed(run_ours, ours);
+        }
+    }
+    void report(benchmark::State& state) const {
+        state.counters["ours_ms"] = ours / turns;
+        state.counters["bare_ms"] = bare / turns;
+        state.counters["ratio"] = ours / bare;
+    }
+};
+
 // A data file whose book holds `entries` entries, listed whole.
 struct Ledger {
     test::TempHome home;
@@ -104,18 +131,13 @@ void BM_Export(benchmark::State& state) {
         utf8.emplace_back();
         for (const QString& cell : row) utf8.back().push_back(cell.toStdString());
     }
-    double ours = 0, bare = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
+    auto run_ours = [&] {
         if (!write_workbook(path, ledger_export_rows(ledger.list))) state.SkipWithError("write");
-        ours += ms_since(start);
-        start = Clock::now();
-        bare_write(bare_path.constData(), utf8);
-        bare += ms_since(start);
-    }
-    state.counters["ours_ms"] = ours / double(state.iterations());
-    state.counters["bare_ms"] = bare / double(state.iterations());
-    state.counters["ratio"] = ours / bare;
+    };
+    auto run_bare = [&] { bare_write(bare_path.constData(), utf8); };
+    PairTimer timer;
+    for (auto _ : state) timer.time(run_ours, run_bare);
+    timer.report(state);
 }
 
 void BM_Import(benchmark::State& state) {
@@ -126,28 +148,26 @@ void BM_Import(benchmark::State& state) {
     QFile file(path);
     (void)file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    double ours = 0, bare = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
+    auto run_ours = [&] {
         SheetRows sheet;
         if (!read_workbook(path, sheet)) state.SkipWithError("read");
         const ImportOutcome outcome = import_ledger_rows(ledger.store, preview_rows(sheet, 6));
         if (outcome.imported != entries) state.SkipWithError("import");
-        ours += ms_since(start);
-        start = Clock::now();
-        benchmark::DoNotOptimize(bare_read(bytes));
-        bare += ms_since(start);
+    };
+    auto run_bare = [&] { benchmark::DoNotOptimize(bare_read(bytes)); };
+    PairTimer timer;
+    for (auto _ : state) {
+        timer.time(run_ours, run_bare);
         state.PauseTiming();
         (void)ledger.store.execute("delete from aa_quorvindel where id>?", {entries});
         state.ResumeTiming();
     }
-    state.counters["ours_ms"] = ours / double(state.iterations());
-    state.counters["bare_ms"] = bare / double(state.iterations());
-    state.counters["ratio"] = ours / bare;
+    timer.report(state);
 }
 
-BENCHMARK(BM_Export)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Import)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// An even number of turns, so that each side goes first equally often.
+BENCHMARK(BM_Export)->Arg(10000)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Import)->Arg(10000)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
