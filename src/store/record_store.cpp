@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -17,7 +18,33 @@ namespace tw {
 struct Connection {
     sqlite3* db = nullptr;
     int savepoint_depth = 0;
+    // The statements run last, newest first: parsing a long insert costs more than running it,
+    // and an import or a savepoint runs the same text again and again.
+    std::vector<std::pair<QByteArray, sqlite3_stmt*>> statements;
+    static constexpr size_t kKeptStatements = 8;
+
+    // A reset statement for `sql`, kept for the next time; null when it does not prepare.
+    sqlite3_stmt* statement(const QByteArray& sql) {
+        for (auto it = statements.begin(); it != statements.end(); ++it) {
+            if (it->first != sql) continue;
+            std::rotate(statements.begin(), it, it + 1);
+            sqlite3_clear_bindings(statements.front().second);
+            return statements.front().second;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            return nullptr;
+        if (!stmt) return nullptr;  // only blanks or a comment
+        if (statements.size() == kKeptStatements) {
+            sqlite3_finalize(statements.back().second);
+            statements.pop_back();
+        }
+        statements.insert(statements.begin(), {sql, stmt});
+        return stmt;
+    }
+
     ~Connection() {
+        for (auto& kept : statements) sqlite3_finalize(kept.second);
         if (db) sqlite3_close_v2(db);
     }
 };
@@ -173,9 +200,8 @@ Result RecordStore::execute(const QString& sql, const QVariantList& params) {
         error_ = QStringLiteral("not connected");
         return Result::failure(error_);
     }
-    sqlite3_stmt* stmt = nullptr;
-    QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(conn_->db, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* stmt = conn_->statement(sql.toUtf8());
+    if (!stmt) {
         error_ = error_of(conn_->db);
         return Result::failure(error_);
     }
@@ -187,7 +213,8 @@ Result RecordStore::execute(const QString& sql, const QVariantList& params) {
         ok = rc == SQLITE_DONE;
     }
     if (!ok) error_ = error_of(conn_->db);
-    sqlite3_finalize(stmt);
+    // Reset at once: a statement left running would hold its read lock.
+    sqlite3_reset(stmt);
     return ok ? Result() : Result::failure(error_);
 }
 

@@ -169,4 +169,31 @@ TEST_F(RecordStoreTest, RepeatedSchemaStepsAreHarmless) {
     EXPECT_EQ(rs.record_count(), 0);
 }
 
+TEST_F(RecordStoreTest, ARepeatedStatementTakesOnlyItsOwnValues) {
+    // Statements are kept and run again: nothing of an earlier run may leak into the next.
+    const QString insert = "insert into aa_quorvindel (name, bs) values (?, ?)";
+    ASSERT_TRUE(store.execute(insert, {"Ann", "first"}));
+    ASSERT_TRUE(store.execute(insert, {"Bob"}));  // bs left unbound: null, not "first"
+    // A failed run leaves the statement usable, and the cause is its own.
+    ASSERT_TRUE(store.execute("create unique index one_note on aa_quorvindel(bs)"));
+    const Result twice = store.execute(insert, {"Cid", "first"});
+    ASSERT_FALSE(twice);
+    EXPECT_TRUE(twice.error().contains("UNIQUE")) << twice.error().toStdString();
+    ASSERT_TRUE(store.execute(insert, {"Cid", "third"}));
+    // More statements than are kept, then the first again, across a change of the table.
+    ASSERT_TRUE(store.execute("alter table aa_quorvindel add column extra text"));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(store.execute(QString("update aa_quorvindel set extra='%1' where 0").arg(i)));
+    ASSERT_TRUE(store.execute(insert, {"Dan", "fourth"}));
+    // A kept statement does not hold the table: it can be dropped and made anew.
+    ASSERT_TRUE(store.execute("select count(*) from aa_quorvindel"));
+    ASSERT_TRUE(store.execute("drop index one_note"));
+
+    Query q(store, "select name, bs from aa_quorvindel order by id");
+    QStringList rows;
+    while (q.next()) rows << q.text(0) + "=" + (q.is_null(1) ? "null" : q.text(1));
+    ASSERT_TRUE(q.status());
+    EXPECT_EQ(rows, QStringList({"Ann=first", "Bob=null", "Cid=third", "Dan=fourth"}));
+}
+
 }  // namespace
