@@ -82,11 +82,41 @@ QString date_text(const QDate& date) {
 
 QString date_weekday_text(const QDate& date) { return date_text(date) + u' ' + weekday_name(date); }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" written digit by digit: an import writes one per row, and Qt's
+// pattern formatting costs more than the row's insert. Years outside 0..9999 take Qt's way.
+QString stored_text(const QDate& date, const QTime& time) {
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999) return {};
+    char16_t out[19];
+    auto put = [&out](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10) out[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    out[4] = u'-';
+    put(5, date.month(), 2);
+    out[7] = u'-';
+    put(8, date.day(), 2);
+    out[10] = u' ';
+    put(11, time.hour(), 2);
+    out[13] = u':';
+    put(14, time.minute(), 2);
+    out[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(out), 19);
+}
+
+}  // namespace
+
 QString stored_time_text(const QDateTime& time) {
+    if (!time.isValid()) return {};
+    if (QString text = stored_text(time.date(), time.time()); !text.isEmpty()) return text;
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString stored_date_text(const QDate& date) {
+    if (!date.isValid()) return QStringLiteral(" 00:00:00");
+    if (QString text = stored_text(date, QTime(0, 0)); !text.isEmpty()) return text;
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 using namespace tw;
 
 TEST(NumberText, WritesAtMostThirteenSignificantDigits) {
@@ -47,6 +49,24 @@ TEST(DateText, ChineseDateWithWeekday) {
     EXPECT_EQ(date_weekday_text(QDate(2008, 5, 3)), "2008年5月3日 周六");
     EXPECT_EQ(date_weekday_text(QDate(2024, 3, 10)), "2024年3月10日 周日");
     EXPECT_EQ(stored_date_text(QDate(2024, 3, 5)), "2024-03-05 00:00:00");
+}
+
+TEST(DateText, StoredTimeIsQtsPatternWrittenFaster) {
+    const QDateTime cases[] = {
+        QDateTime(QDate(2008, 5, 3), QTime(0, 0)),
+        QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(1, 1, 1), QTime(7, 8, 9)),
+        QDateTime(QDate(999, 10, 9), QTime(10, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(12, 30)),
+        QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3)),  // beyond four digits: Qt's way
+        QDateTime(QDate(-44, 3, 15), QTime(0, 0)),
+        QDateTime(),
+    };
+    for (const QDateTime& t : cases) {
+        SCOPED_TRACE(t.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(stored_time_text(t), t.toString("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_EQ(stored_date_text(t.date()), t.date().toString("yyyy-MM-dd") + " 00:00:00");
+    }
 }
 
 TEST(PasswordDigest, IsMd5OfTheGbkBytes) {
