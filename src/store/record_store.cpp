@@ -25,9 +25,10 @@ struct Connection {
 
     // A reset statement for `sql`, kept for the next time; null when it does not prepare.
     sqlite3_stmt* statement(const QByteArray& sql) {
-        for (auto it = statements.begin(); it != statements.end(); ++it) {
-            if (it->first != sql) continue;
-            std::rotate(statements.begin(), it, it + 1);
+        const auto kept = std::find_if(statements.begin(), statements.end(),
+                                       [&](const auto& s) { return s.first == sql; });
+        if (kept != statements.end()) {
+            std::rotate(statements.begin(), kept, kept + 1);
             sqlite3_clear_bindings(statements.front().second);
             return statements.front().second;
         }

@@ -84,10 +84,13 @@ QString date_weekday_text(const QDate& date) { return date_text(date) + u' ' + w
 
 namespace {
 
-// "yyyy-MM-dd HH:mm:ss" written digit by digit: an import writes one per row, and Qt's
-// pattern formatting costs more than the row's insert. Years outside 0..9999 take Qt's way.
+bool four_digit_year(const QDate& date) {
+    return date.isValid() && date.year() > 0 && date.year() <= 9999;
+}
+
+// "yyyy-MM-dd HH:mm:ss" written digit by digit for a four-digit year: an import writes one
+// per row, and Qt's pattern formatting costs more than the row's insert.
 QString stored_text(const QDate& date, const QTime& time) {
-    if (!date.isValid() || date.year() < 0 || date.year() > 9999) return {};
     char16_t out[19];
     auto put = [&out](int at, int value, int width) {
         for (int i = width - 1; i >= 0; --i, value /= 10) out[at + i] = char16_t(u'0' + value % 10);
@@ -109,14 +112,13 @@ QString stored_text(const QDate& date, const QTime& time) {
 }  // namespace
 
 QString stored_time_text(const QDateTime& time) {
-    if (!time.isValid()) return {};
-    if (QString text = stored_text(time.date(), time.time()); !text.isEmpty()) return text;
+    if (time.isValid() && four_digit_year(time.date()))
+        return stored_text(time.date(), time.time());
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString stored_date_text(const QDate& date) {
-    if (!date.isValid()) return QStringLiteral(" 00:00:00");
-    if (QString text = stored_text(date, QTime(0, 0)); !text.isEmpty()) return text;
+    if (four_digit_year(date)) return stored_text(date, QTime(0, 0));
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
