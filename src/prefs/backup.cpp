@@ -58,6 +58,16 @@ QString unused_name_beside(const QString& path, const QString& suffix) {
     return probe.fileName();  // removed again when probe goes; the name stays unused
 }
 
+// An empty file (owner only) beside `path`, left in place. ATTACH opens files with the flags
+// of the main connection, which may not create files (a data file that already existed when
+// the program started); an empty file is an empty database to it.
+QString empty_file_beside(const QString& path, const QString& suffix) {
+    QTemporaryFile file(path + suffix + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open()) return {};
+    return file.fileName();
+}
+
 bool replace_file(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -67,11 +77,11 @@ QString exported_error(RecordStore& store, const QString& what) {
     return cause.isEmpty() ? what : cause;
 }
 
-// Creates the tables an older file may lack, so that every copy holds them all; a table
-// that cannot be made shows up in the check that follows.
-void complete_tables(const QString& file, const QString& password) {
+// Creates the tables an older file may lack, so that every copy holds them all.
+Result complete_tables(const QString& file, const QString& password) {
     for (const QString& table : data_tables())
-        (void)create_table(file, password, table, field_list(table));
+        if (Result r = create_table(file, password, table, field_list(table)); !r) return r;
+    return {};
 }
 
 }  // namespace
@@ -124,9 +134,9 @@ Result backup_data_file(const QString& target) {
         return Result::failure(QStringLiteral("不能备份到数据文件本身。"));
     RecordStore store;
     if (Result r = store.connect(source, password); !r) return r;
-    complete_tables(source, password);
+    if (Result r = complete_tables(source, password); !r) return r;
 
-    const QString part = unused_name_beside(target_path, QStringLiteral(".part"));
+    const QString part = empty_file_beside(target_path, QStringLiteral(".part"));
     if (part.isEmpty())
         return Result::failure(
             QStringLiteral("无法在 %1 写入文件。").arg(QFileInfo(target_path).absolutePath()));
@@ -164,11 +174,12 @@ Result restore_data_file(const QString& source, QString* kept) {
     if (staged.isEmpty() || !QFile::copy(source, staged))
         return Result::failure(QStringLiteral("无法复制所选文件。"));
     QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
-    complete_tables(staged, password);
+    Result staged_ok = complete_tables(staged, password);
     RecordStore::release_all();
-    if (Result r = check_data_file(staged, password, data_tables()); !r) {
+    if (staged_ok) staged_ok = check_data_file(staged, password, data_tables());
+    if (!staged_ok) {
         QFile::remove(staged);
-        return r;
+        return staged_ok;
     }
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -182,14 +193,41 @@ Result restore_data_file(const QString& source, QString* kept) {
     }
     // A journal left by a crash belongs to the file it was written for.
     const QString journal = data + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal)) replace_file(journal, before + QStringLiteral("-journal"));
-    if (!replace_file(staged, data)) {
-        if (had_data) replace_file(before, data);
+    const bool journal_moved = QFileInfo::exists(journal);
+    if (journal_moved && !replace_file(journal, before + QStringLiteral("-journal"))) {
+        if (had_data && !replace_file(before, data))
+            return Result::failure(
+                QStringLiteral("无法移开旧的日志文件，也无法放回数据文件；当前数据保存在 %1。")
+                    .arg(before));
         QFile::remove(staged);
+        return Result::failure(QStringLiteral("无法移开旧的日志文件 %1。").arg(journal));
+    }
+    if (!replace_file(staged, data)) {
+        // Put back what was moved away; where that fails, say where the data now is.
+        const bool back = !had_data || replace_file(before, data);
+        const bool journal_back =
+            !journal_moved || replace_file(before + QStringLiteral("-journal"), journal);
+        QFile::remove(staged);
+        if (!back || !journal_back)
+            return Result::failure(
+                QStringLiteral("无法替换数据文件，也无法放回原来的文件；当前数据保存在 %1。")
+                    .arg(before));
         return Result::failure(QStringLiteral("无法替换数据文件。"));
     }
     if (kept) *kept = had_data ? before : QString();
     return {};
+}
+
+QString restore_question(const QString& source) {
+    const QFileInfo copy(source);
+    const QFileInfo data(data_file_path());
+    return QStringLiteral(
+               "还原将用这份备份（%1，%2）替换本机全部帐本的数据，其他用户的帐本也在内。\n"
+               "当前的数据文件会保留在 %3，名为 %4.before-restore-（还原的时间）。\n"
+               "确定还原吗？")
+        .arg(QDir::toNativeSeparators(copy.absoluteFilePath()),
+             copy.lastModified().toString(QStringLiteral("yyyy年M月d日 HH:mm")),
+             QDir::toNativeSeparators(data.absolutePath()), data.fileName());
 }
 
 bool backup_data(const QString& target) {
@@ -210,6 +248,7 @@ bool restore_data(const QString& source) {
         show_failure(kRestoreRefusedText, proof);
         return false;
     }
+    if (!messenger().ask(restore_question(source), kRestoreTitle)) return false;
     if (Result r = restore_data_file(source); !r) {
         show_failure(kRestoreFailedText, r);
         return false;

@@ -24,13 +24,19 @@ Result backup_data_file(const QString& target);
 /// data file under the name put into `kept`. Every shared handle is closed first.
 Result restore_data_file(const QString& source, QString* kept = nullptr);
 
+/// What restoring `source` replaces (every book of every user), the copy's date and where
+/// the replaced file is kept: asked before anything changes.
+QString restore_question(const QString& source);
+
 /// "数据备份" with the chosen path: backs up and tells the user; true when done.
 bool backup_data(const QString& target);
-/// "还原数据" with the chosen file: restores, tells the user and refreshes the ledger list.
+/// "还原数据" with the chosen file: asks first, restores, tells the user and refreshes the
+/// ledger list. False when refused, cancelled or failed.
 bool restore_data(const QString& source);
 
 inline const QString kBackupDoneText = QStringLiteral("数据库备份成功！");
 inline const QString kRestoreDoneText = QStringLiteral("数据库恢复成功！");
+inline const QString kRestoreTitle = QStringLiteral("还原数据");
 inline const QString kDoneTitle = QStringLiteral("恭喜");
 inline const QString kBackupFailedText = QStringLiteral("数据库备份失败！");
 inline const QString kRestoreRefusedText =

@@ -99,6 +99,62 @@ TEST_F(BackupTest, BackupRestoredIntoAFreshRunDirectoryBringsBackEveryBookAndEnt
     EXPECT_EQ(run_startup(other).books, QStringList({"小明", "小红"}));
 }
 
+// As the program runs the command: started on a data file that already existed, so the
+// shared connection was opened without leave to create files.
+TEST_F(BackupTest, AfterAStartOnAnExistingDataFileTheCommandWritesAndRestoresTheCopy) {
+    const QString original = everything(store);
+    store.close();
+    RecordStore::release_all();
+    RecordStore session;
+    ASSERT_EQ(run_startup(session).books, QStringList({"小明", "小红"}));
+    ASSERT_TRUE(session.connect());
+
+    for (const QString& folder : {home.file("plain"), home.path()}) {
+        QDir().mkpath(folder);
+        const QString copy = folder + "/backup.mdb";
+        messages.shown.clear();
+        ASSERT_TRUE(backup_data(copy)) << messages.last().toStdString();
+        EXPECT_EQ(messages.last(), kBackupDoneText);
+        must(check_data_file(copy, database_password(), data_tables()));
+        EXPECT_EQ(QFile::permissions(copy) & (QFile::ReadOther | QFile::ReadGroup),
+                  QFile::Permissions());
+    }
+
+    must(session.execute("delete from aa_quorvindel"));
+    ASSERT_TRUE(restore_data(home.file("plain/backup.mdb")));
+    EXPECT_EQ(messages.last(), kRestoreDoneText);
+    ASSERT_TRUE(session.connect());
+    EXPECT_EQ(everything(session), original);
+}
+
+TEST_F(BackupTest, RestoreAsksFirstAndCancelChangesNothing) {
+    const QString copy = home.file("copy.mdb");
+    must(backup_data_file(copy));
+    must(store.execute("insert into cc_quorvindel(name, pass) values('后来的', 'x')"));
+    const QString original = everything(store);
+    const QString data_dir = QFileInfo(data_file_path()).absolutePath();
+    const QStringList files_before = QDir(data_dir).entryList(QDir::Files);
+
+    messages.answer = false;
+    EXPECT_FALSE(restore_data(copy));
+    ASSERT_EQ(messages.asked.size(), 1u);
+    const QString question = messages.asked[0].text;
+    EXPECT_TRUE(question.contains("全部帐本")) << question.toStdString();
+    EXPECT_TRUE(question.contains(QFileInfo(copy).lastModified().toString("yyyy年M月d日")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(data_dir)) << question.toStdString();
+    EXPECT_TRUE(messages.shown.empty()) << "cancel is neither success nor failure";
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(QDir(data_dir).entryList(QDir::Files), files_before);
+    ASSERT_TRUE(store.connect());
+    EXPECT_EQ(everything(store), original);
+
+    messages.answer = true;
+    ASSERT_TRUE(restore_data(copy));
+    ASSERT_TRUE(store.connect());
+    EXPECT_NE(everything(store), original);
+}
+
 TEST_F(BackupTest, BackingUpTwiceReplacesTheFirstCopy) {
     const QString copy = home.file("db-copy.mdb");
     must(backup_data_file(copy));
