@@ -28,13 +28,6 @@ Result show_if_failed(Result r, const QString& what) {
     return r;
 }
 
-bool table_exists(RecordStore& store, const QString& table) {
-    Query q(store,
-            QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
-            {table});
-    return q.next() && q.integer(0) > 0;
-}
-
 // Why a new book's name cannot be kept, or empty when it can.
 QString name_problem(const QString& name) {
     if (name.contains(kNameSeparator) || name.contains(QStringLiteral("；；；")))
@@ -199,7 +192,9 @@ Result Login::delete_book() {
             !r)
             return r;
         for (const TableInfo& table : tables()) {
-            if (!table_exists(store_, table.name)) continue;
+            bool exists = false;
+            if (Result r = table_exists(store_, table.name, exists); !r) return r;
+            if (!exists) continue;
             if (Result r = store_.execute(
                     QStringLiteral("delete from %1 where %2=?").arg(table.name, table.book_column),
                     {book});
@@ -244,6 +239,11 @@ void Login::recovery_name_left() {
         return;
     }
     const RecoveryQuestions q = look_up_recovery(store_, c.recovery_name);
+    if (!q.result) {
+        c.recovery_status.clear();
+        show_store_failure(q.result);
+        return;
+    }
     if (!q.found) {
         c.recovery_status = QStringLiteral("(用户不存在或未设置密保)");
         return;
@@ -261,8 +261,14 @@ bool Login::check_recovery() {
         c.recovery_status.clear();
         return false;
     }
-    if (!answer_is_right(store_, c.recovery_name, c.recovery_question, kept_question1_,
-                         c.recovery_answer)) {
+    bool right = false;
+    if (Result r = check_recovery_answer(store_, c.recovery_name, c.recovery_question,
+                                         kept_question1_, c.recovery_answer, right);
+        !r) {
+        show_store_failure(r);
+        return false;
+    }
+    if (!right) {
         messenger().show(QStringLiteral("验证失败！请输入正确的验证问答！"), kErrorTitle);
         return false;
     }

@@ -116,21 +116,25 @@ RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book) {
     RecoveryQuestions out;
     RecordSet rs;
     rs.bind(store);
-    if (!rs.open("ff_quorvindel where name=? order by id", {book}) || rs.eof()) return out;
+    out.result = rs.open("ff_quorvindel where name=? order by id", {book});
+    if (!out.result || rs.eof()) return out;
     out.found = true;
     out.question1 = rs.text("wt1");
     out.question2 = rs.text("wt2");
     return out;
 }
 
-bool answer_is_right(RecordStore& store, const QString& book, const QString& question,
-                     const QString& kept_question1, const QString& answer) {
+Result check_recovery_answer(RecordStore& store, const QString& book, const QString& question,
+                             const QString& kept_question1, const QString& answer, bool& right) {
+    right = false;
     RecordSet rs;
     rs.bind(store);
-    if (!rs.open("ff_quorvindel where name=? order by id", {book}) || rs.eof()) return false;
+    if (Result r = rs.open("ff_quorvindel where name=? order by id", {book}); !r) return r;
+    if (rs.eof()) return {};
     const QString column =
         question == kept_question1 ? QStringLiteral("da1") : QStringLiteral("da2");
-    return answer_matches(answer, rs.text(column));
+    right = answer_matches(answer, rs.text(column));
+    return {};
 }
 
 }  // namespace tw

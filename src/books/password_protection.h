@@ -42,14 +42,16 @@ Result save_security_questions(const SecurityQuestionForm& form);
 
 /// The recovery tab's lookup of a user name: the two questions when the book saved some.
 struct RecoveryQuestions {
+    Result result;  // a failed read, never taken for "no such book"
     bool found = false;
     QString question1;
     QString question2;
 };
 RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book);
 /// Checks the answer against the hash of the chosen question (the first when `question`
-/// equals `kept_question1`, else the second).
-bool answer_is_right(RecordStore& store, const QString& book, const QString& question,
-                     const QString& kept_question1, const QString& answer);
+/// equals `kept_question1`, else the second); `right` is false for a book without questions.
+/// A failed read is a failure, never a wrong answer.
+Result check_recovery_answer(RecordStore& store, const QString& book, const QString& question,
+                             const QString& kept_question1, const QString& answer, bool& right);
 
 }  // namespace tw

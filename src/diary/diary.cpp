@@ -2,6 +2,7 @@
 
 #include "books/app_state.h"
 #include "books/name_list.h"
+#include "books/own_rows.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -83,37 +84,15 @@ bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, D
 }
 
 bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
-    std::vector<qint64> ids;
-    for (int row : rows)
-        if (row >= 0 && row < int(form.rows.size())) ids.push_back(form.rows[size_t(row)].id);
-    if (ids.empty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
-        refresh_diary(form);
-        return false;
-    }
-    const QString book = app_state().book_name;
-    for (int row : rows)
-        if (!same_book_name(form.rows[size_t(row)].book, book)) {
-            messenger().show(kSharedDeleteText, kErrorTitle);
-            return false;
-        }
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
-    RecordStore store;
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
-    Result deleted = in_transaction(store, [&]() -> Result {
-        for (qint64 id : ids)
-            if (Result r = store.execute(
-                    QStringLiteral("delete from ee_quorvindel where id=? and name=?"), {id, book});
-                !r)
-                return r;
-        return {};
-    });
-    if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
-    refresh_diary(form);
-    return deleted.ok();
+    return delete_own_rows(
+        selected_rows(form.rows, rows),
+        {kSharedDeleteText,
+         {},
+         [](RecordStore& store, qint64 id, const QString& book) {
+             return store.execute(QStringLiteral("delete from ee_quorvindel where id=? and name=?"),
+                                  {id, book});
+         },
+         [&form] { refresh_diary(form); }});
 }
 
 bool load_diary_page(DiaryPage& page) {

@@ -119,8 +119,7 @@ void GiftEditWindow::save_clicked() {
 
 void GiftEditWindow::person_chosen() {
     copy_out();
-    form_.fields.relationship = lookup_relationship(form_.fields.person);
-    copy_in();
+    if (choose_gift_person(form_.fields)) copy_in();
 }
 
 void GiftEditWindow::open_address_book() {

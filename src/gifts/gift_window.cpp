@@ -310,8 +310,7 @@ void GiftWindow::delete_clicked() {
 
 void GiftWindow::person_chosen() {
     copy_out();
-    choose_gift_person(form_.add);
-    copy_in();
+    if (choose_gift_person(form_.add)) copy_in();
 }
 
 void GiftWindow::open_types() {

@@ -2,6 +2,7 @@
 
 #include "books/app_state.h"
 #include "books/name_list.h"
+#include "books/own_rows.h"
 #include "gifts/gift_types.h"
 #include "ledger/ledger_refresh.h"
 #include "store/messenger.h"
@@ -75,13 +76,14 @@ void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gi
     rs.write_text(QStringLiteral("lpid"), QString::number(gift_id));
 }
 
-QStringList contact_names(RecordStore& store, const SqlCondition& books) {
-    QStringList names;
+Result read_contact_names(RecordStore& store, const SqlCondition& books, QStringList& names) {
+    names.clear();
     RecordSet rs;
     rs.bind(store);
-    if (rs.open(QStringLiteral("txl_quorvindel where ") + books.sql, books.params))
-        for (; !rs.eof(); rs.move_next()) names << rs.text(QStringLiteral("xm"));
-    return names;
+    if (Result r = rs.open(QStringLiteral("txl_quorvindel where ") + books.sql, books.params); !r)
+        return r;
+    for (; !rs.eof(); rs.move_next()) names << rs.text(QStringLiteral("xm"));
+    return {};
 }
 
 QString order_clause(int column, bool ascending) {
@@ -152,15 +154,15 @@ bool refresh_gift_list(GiftListForm& form) {
     form.types = read_gift_types();
     const SqlCondition books = visible_books_condition();
     RecordStore store;
-    if (store.connect()) form.names = contact_names(store, books);
-
     form.rows.clear();
     if (form.query == GiftQuery::None) form.query = GiftQuery::All;
     form.headers = gift_headers(form.headers, s.sort_column, s.sort_ascending);
 
-    if (Result r = store.connect(); !r) {
+    Result opened = store.connect();
+    if (opened) opened = read_contact_names(store, books, form.names);
+    if (!opened) {
         form.totals_line.clear();
-        show_store_failure(r);
+        show_store_failure(opened);
         return false;
     }
     QString source = QStringLiteral("lp_quorvindel where ") + books.sql;
@@ -240,24 +242,31 @@ QString gift_ledger_note(const GiftFields& f) {
            QStringLiteral("礼金。");
 }
 
-QString lookup_relationship(const QString& name) {
+Result lookup_relationship(const QString& name, QString& relationship) {
+    relationship.clear();
     RecordStore store;
-    if (!store.connect()) return {};
+    if (Result r = store.connect(); !r) return r;
     const SqlCondition books = visible_books_condition();
     RecordSet rs;
     rs.bind(store);
-    if (!rs.open(QStringLiteral("txl_quorvindel where ") + books.sql +
-                     QStringLiteral(" and xm=? order by id"),
-                 books.params + QVariantList{name}) ||
-        rs.eof())
-        return {};
-    return rs.text(QStringLiteral("gj"));
+    if (Result r = rs.open(QStringLiteral("txl_quorvindel where ") + books.sql +
+                               QStringLiteral(" and xm=? order by id"),
+                           books.params + QVariantList{name});
+        !r)
+        return r;
+    if (!rs.eof()) relationship = rs.text(QStringLiteral("gj"));
+    return {};
 }
 
-void choose_gift_person(GiftFields& fields) {
-    const QString found = lookup_relationship(fields.person);
+Result choose_gift_person(GiftFields& fields) {
+    QString found;
+    if (Result r = lookup_relationship(fields.person, found); !r) {
+        show_store_failure(r);
+        return r;
+    }
     fields.relationship_items = {found};
     fields.relationship = found;
+    return {};
 }
 
 bool add_gift(GiftListForm& form) {
@@ -305,9 +314,10 @@ qint64 modify_gift(const GiftListForm& form, int row) {
 
 bool load_gift_for_edit(GiftEditForm& form) {
     RecordStore store;
-    if (store.connect()) form.names = contact_names(store, own_book_condition());
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
+    Result opened = store.connect();
+    if (opened) opened = read_contact_names(store, own_book_condition(), form.names);
+    if (!opened) {
+        show_store_failure(opened);
         return false;
     }
     RecordSet rs;
@@ -326,7 +336,8 @@ bool load_gift_for_edit(GiftEditForm& form) {
     if (QString d = item_beginning_with(kGiftDirections, g.direction); !d.isEmpty())
         f.direction = d;
     if (QString t = item_beginning_with(form.types, g.type); !t.isEmpty()) f.type = t;
-    if (QString p = item_beginning_with(form.names, g.person); !p.isEmpty()) f.person = p;
+    // The stored name as it is, a contact or not (any more): only the user changes it.
+    f.person = g.person;
     f.date = g.date;
     f.relationship = g.relationship;
     f.cash_text = number_text(g.cash);
@@ -384,44 +395,20 @@ bool save_gift_changes(GiftEditForm& form) {
 }
 
 bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
-    std::vector<qint64> ids;
-    for (int row : rows)
-        if (row >= 0 && row < int(form.rows.size())) ids.push_back(form.rows[size_t(row)].id);
-    if (ids.empty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"), kInfoTitle);
-        refresh_gift_list(form);
-        return false;
-    }
-    for (int row : rows)
-        if (!same_book_name(form.rows[size_t(row)].book, app_state().book_name)) {
-            messenger().show(kSharedDeleteText, kErrorTitle);
-            return false;
-        }
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
-    RecordStore store;
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
-    const QString book = app_state().book_name;
-    Result deleted = in_transaction(store, [&]() -> Result {
-        for (qint64 id : ids) {
-            if (Result r = store.execute(QStringLiteral("delete from lp_quorvindel where id=? and "
-                                                        "name=?"),
-                                         {id, book});
-                !r)
-                return r;
-            if (Result r = store.execute(
-                    QStringLiteral("delete from aa_quorvindel where lpid=? and name=?"),
-                    {QString::number(id), book});
-                !r)
-                return r;
-        }
-        return {};
-    });
-    if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
-    refresh_gift_list(form);
-    return deleted.ok();
+    return delete_own_rows(
+        selected_rows(form.rows, rows),
+        {kSharedDeleteText, kInfoTitle,
+         [](RecordStore& store, qint64 id, const QString& book) -> Result {
+             // The gift goes with its ledger entry.
+             if (Result r = store.execute(
+                     QStringLiteral("delete from lp_quorvindel where id=? and name=?"), {id, book});
+                 !r)
+                 return r;
+             return store.execute(
+                 QStringLiteral("delete from aa_quorvindel where lpid=? and name=?"),
+                 {QString::number(id), book});
+         },
+         [&form] { refresh_gift_list(form); }});
 }
 
 }  // namespace tw

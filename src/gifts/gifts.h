@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "store/result.h"
+
 namespace tw {
 
 inline const QString kGiftReceived = QStringLiteral("收礼");
@@ -95,9 +97,10 @@ QString gift_totals_line(const QString& description, const std::vector<GiftRow>&
 QString gift_ledger_note(const GiftFields& fields);
 
 /// The 往来关系 of the first visible contact with this name; empty when none.
-QString lookup_relationship(const QString& name);
-/// A name chosen in the add group: its relationship becomes the box's only item.
-void choose_gift_person(GiftFields& fields);
+Result lookup_relationship(const QString& name, QString& relationship);
+/// A name chosen: its relationship becomes the box's only item. A failed read is shown and
+/// leaves the fields as they were.
+Result choose_gift_person(GiftFields& fields);
 
 /// The button "添 加": the gift and its ledger entry, together. True when stored.
 bool add_gift(GiftListForm& form);

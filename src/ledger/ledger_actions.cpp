@@ -7,6 +7,7 @@
 #include "ledger/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/schema.h"
 #include "store/settings.h"
 #include "store/text.h"
 
@@ -66,8 +67,7 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
         messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
         return DeleteOutcome::NotDeleted;
     }
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
+    if (!connect_or_tell(store)) {
         return DeleteOutcome::NotDeleted;
     }
     const QString book = app_state().book_name;
@@ -133,12 +133,10 @@ std::optional<QString> selection_totals(const LedgerList& list, const std::vecto
 
 DuePending due_pending_count(RecordStore& store, QDate today) {
     if (Result r = store.connect(); !r) return {r};
-    {
-        Query q(store, QStringLiteral("select count(*) from sqlite_master where "
-                                      "name='dd_quorvindel'"));
-        if (!q.next()) return {q.status()};
-        if (q.integer(0) == 0) return {};  // a data file from before the pending items
-    }
+    bool has_pending = false;
+    if (Result r = table_exists(store, QStringLiteral("dd_quorvindel"), has_pending); !r)
+        return {r};
+    if (!has_pending) return {};  // a data file from before the pending items
     SqlCondition v = visible_books_condition();
     Query q(store,
             QStringLiteral("select count(*) from dd_quorvindel where ") + v.sql +

@@ -12,14 +12,7 @@
 namespace tw {
 namespace {
 
-bool connect_or_tell(RecordStore& store) {
-    if (store.connect()) return true;
-    messenger().show(kDbErrorText);
-    return false;
-}
-
-QStringList account_names(RecordStore& store, const QString& except = {}) {
-    QStringList names;
+Result read_account_names(RecordStore& store, const QString& except, QStringList& names) {
     Query q(store, QStringLiteral("select kname from xyk_quorvindel where name=? order by id desc"),
             {app_state().book_name});
     while (q.next()) {
@@ -27,7 +20,7 @@ QStringList account_names(RecordStore& store, const QString& except = {}) {
         // Account names compare without Latin case, as the column does.
         if (except.isNull() || name.compare(except, Qt::CaseInsensitive) != 0) names << name;
     }
-    return names;
+    return q.status();
 }
 
 void add_mode(AccountForm& form) {
@@ -195,7 +188,7 @@ void fill_transfer_targets(AccountForm& form) {
     if (!connect_or_tell(store)) return;
     form.to_items.clear();
     if (form.from != kCash) form.to_items << kCash;
-    form.to_items << account_names(store, form.from);
+    if (Result r = read_account_names(store, form.from, form.to_items); !r) show_store_failure(r);
     form.to = form.to_items.isEmpty() ? QString() : form.to_items.first();
 }
 

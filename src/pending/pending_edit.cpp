@@ -26,18 +26,22 @@ void load_pending_for_edit(PendingEditForm& form) {
         form.title = kSettledTitle;
     }
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
-        return;
-    }
+    if (!connect_or_tell(store)) return;
     RecordSet rs;
     rs.bind(store);
-    if (!rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id}) || rs.eof()) return;
+    Result read = rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id});
+    if (read && rs.eof()) return;
     const QString kind = rs.text(QStringLiteral("lb"));
+    if (read) read = read_pending_categories(store, kind, form.categories);
+    if (!read) {
+        // Nothing may be saved over an item that was not read.
+        form.save_enabled = false;
+        show_store_failure(read);
+        return;
+    }
     const QString found = first_beginning_with(kPendingKinds, kind);
     form.kind = found.isEmpty() ? kPendingKinds.first() : found;
     form.stored_category = rs.text(QStringLiteral("lc"));
-    form.categories = pending_category_choices(store, kind);
     form.category = first_beginning_with(form.categories, form.stored_category);
     QDateTime time;
     if (rs.read_time(QStringLiteral("ttime1"), time) && time.isValid())
@@ -53,11 +57,11 @@ void load_pending_for_edit(PendingEditForm& form) {
 void choose_edit_kind(PendingEditForm& form, const QString& kind) {
     form.kind = kind;
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
+    if (!connect_or_tell(store)) return;
+    if (Result r = read_pending_categories(store, kind, form.categories); !r) {
+        show_store_failure(r);
         return;
     }
-    form.categories = pending_category_choices(store, kind);
     form.category = first_beginning_with(form.categories, form.stored_category);
 }
 
@@ -77,8 +81,7 @@ bool save_pending_changes(PendingEditForm& form) {
         return false;
     }
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
+    if (!connect_or_tell(store)) {
         return false;
     }
     QString refusal;

@@ -22,12 +22,6 @@ std::vector<qint64> ids_of(const PendingRegister& form, const std::vector<int>& 
     return ids;
 }
 
-bool connect_or_tell(RecordStore& store) {
-    if (store.connect()) return true;
-    messenger().show(kDbErrorText);
-    return false;
-}
-
 // The outcome of a settle, cancel or delete, told after its transaction ended.
 bool tell(const PendingChange& change, const QString& failed, const QString& done,
           const QString& done_title) {
@@ -50,11 +44,12 @@ void load_pending_window(PendingRegister& form, QDate today) {
     app_state().sort_ascending = false;
     form.search_categories.clear();
     RecordStore store;
-    if (store.connect()) {
+    if (connect_or_tell(store)) {
         Query q(store,
                 QStringLiteral("select flname from bb_quorvindel where name=? order by px asc"),
                 {app_state().book_name});
         while (q.next()) form.search_categories << q.text(0);
+        if (Result r = q.status(); !r) show_store_failure(r);
     }
     form.query.mode = PendingQuery::All;
     refresh_pending_list(form, today);
@@ -73,10 +68,11 @@ bool refresh_pending_list(PendingRegister& form, QDate today) {
                                          pending_query_description(form.query));
     form.totals_text = form.list.totals_text();
     refresh_ledger_list();
-    form.add_categories = pending_category_choices(store, form.add_kind);
+    Result read = filled;
+    if (read) read = read_pending_categories(store, form.add_kind, form.add_categories);
     form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
-    if (!filled) {
-        show_store_failure(filled);
+    if (!read) {
+        show_store_failure(read);
         return false;
     }
     return true;
@@ -118,21 +114,22 @@ void sort_pending_by(PendingRegister& form, int column, QDate today) {
     refresh_pending_list(form, today);
 }
 
-QStringList pending_category_choices(RecordStore& store, const QString& kind) {
-    QStringList names;
+Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names) {
+    names.clear();
     Query q(
         store,
         QStringLiteral("select flname from bb_quorvindel where name=? and fllc=? order by px asc"),
         {app_state().book_name, settlement_side(kind)});
     while (q.next()) names << q.text(0);
-    return names;
+    return q.status();
 }
 
 void choose_add_kind(PendingRegister& form, const QString& kind) {
     form.add_kind = kind;
     RecordStore store;
     if (!connect_or_tell(store)) return;
-    form.add_categories = pending_category_choices(store, kind);
+    if (Result r = read_pending_categories(store, kind, form.add_categories); !r)
+        show_store_failure(r);
     form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
 }
 

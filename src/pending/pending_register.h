@@ -56,7 +56,7 @@ bool choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today)
 void sort_pending_by(PendingRegister& form, int column, QDate today);
 
 /// The current book's categories of the side of `kind` ("应收": income), in px order.
-QStringList pending_category_choices(RecordStore& store, const QString& kind);
+Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names);
 /// A kind chosen in the add group: its categories, the first selected.
 void choose_add_kind(PendingRegister& form, const QString& kind);
 /// "添 加". True when an item was stored.

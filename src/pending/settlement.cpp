@@ -8,6 +8,7 @@
 
 #include "books/app_state.h"
 #include "store/record_store.h"
+#include "store/schema.h"
 #include "store/text.h"
 
 namespace tw {
@@ -48,24 +49,26 @@ QString match_key(const QString& book, const QString& side, qint64 amount, const
            fold(category) + u'\x1f' + day;
 }
 
-bool has_link_column(RecordStore& store, bool& table_exists) {
+Result read_link_column(RecordStore& store, bool& table_exists, bool& has_link) {
     Query q(store, QStringLiteral("PRAGMA table_info(aa_quorvindel)"));
-    table_exists = false;
+    table_exists = has_link = false;
     while (q.next()) {
         table_exists = true;
-        if (q.text(1).compare(QStringLiteral("ddid"), Qt::CaseInsensitive) == 0) return true;
+        if (q.text(1).compare(QStringLiteral("ddid"), Qt::CaseInsensitive) == 0) has_link = true;
     }
-    return false;
+    return q.status();
 }
 
 // Entries settled before the link existed: each settled item takes the first unclaimed entry
 // with its side, amount, category, book and settlement day.
 Result link_old_settlements(RecordStore& store) {
     QHash<QString, std::deque<qint64>> waiting;
+    bool has_items = false;
+    if (Result r = table_exists(store, QStringLiteral("dd_quorvindel"), has_items); !r) return r;
+    if (!has_items) return {};  // a data file from before the pending items
     {
         Query items(store, QStringLiteral("select id,name,lb,qqqq,lc,ttime2 from dd_quorvindel "
                                           "where yn<>'no' order by id"));
-        if (!items.ok()) return {};  // no pending items yet
         while (items.next())
             waiting[match_key(items.text(1), settlement_side(items.text(2)),
                               to_currency(items.real(3)), items.text(4), items.text(5).left(10))]
@@ -142,8 +145,9 @@ Result read_items(RecordStore& store, const std::vector<qint64>& ids, std::vecto
 Result step_settlement_link() {
     RecordStore store;
     if (Result r = store.connect(); !r) return r;
-    bool table_exists = false;
-    if (has_link_column(store, table_exists) || !table_exists) return {};
+    bool ledger_exists = false, has_link = false;
+    if (Result r = read_link_column(store, ledger_exists, has_link); !r) return r;
+    if (has_link || !ledger_exists) return {};
     return in_transaction(store, [&]() -> Result {
         if (Result r =
                 store.execute(QStringLiteral("alter table aa_quorvindel add column ddid INTEGER"));
@@ -159,13 +163,14 @@ QString settlement_side(const QString& kind) {
 
 QString split_marker(const QString& code) { return kSplitMarkerStart + code + kSplitMarkerEnd; }
 
-std::optional<qint64> find_settlement_entry(RecordStore& store, qint64 item_id) {
+Result find_settlement_entry(RecordStore& store, qint64 item_id, std::optional<qint64>& entry) {
+    entry.reset();
     Query q(store,
             QStringLiteral("select id from aa_quorvindel where ddid=? and name=? order by id "
                            "limit 1"),
             {item_id, app_state().book_name});
-    if (q.next()) return q.integer(0);
-    return std::nullopt;
+    if (q.next()) entry = q.integer(0);
+    return q.status();
 }
 
 Result write_settlement_entry(RecordStore& store, qint64 item_id, const QString& kind,
@@ -216,7 +221,9 @@ PendingChange cancel_pending(RecordStore& store, const std::vector<qint64>& ids)
         for (const ItemState& s : items) {
             if (!s.settled) continue;
             settled.push_back(s.id);
-            if (auto entry = find_settlement_entry(store, s.id)) entries.push_back(*entry);
+            std::optional<qint64> entry;
+            if (Result r = find_settlement_entry(store, s.id, entry); !r) return r;
+            if (entry) entries.push_back(*entry);
         }
         out.changed = int(settled.size());
         if (Result r = for_each_chunk(
@@ -245,7 +252,9 @@ PendingChange delete_pending(RecordStore& store, const std::vector<qint64>& ids)
         for (const ItemState& s : items) {
             all.push_back(s.id);
             if (!s.settled) continue;
-            if (auto entry = find_settlement_entry(store, s.id)) entries.push_back(*entry);
+            std::optional<qint64> entry;
+            if (Result r = find_settlement_entry(store, s.id, entry); !r) return r;
+            if (entry) entries.push_back(*entry);
         }
         out.changed = int(all.size());
         auto remove = [&](const QString& table, const std::vector<qint64>& which) {

@@ -33,8 +33,9 @@ QString settlement_side(const QString& kind);
 /// "（分摊结算代号：" + code + "）"
 QString split_marker(const QString& code);
 
-/// The settlement entry of item `item_id`: the current book's entry linked to it.
-std::optional<qint64> find_settlement_entry(RecordStore& store, qint64 item_id);
+/// The settlement entry of item `item_id`: the current book's entry linked to it, or none.
+/// A failed read is a failure, never "no entry".
+Result find_settlement_entry(RecordStore& store, qint64 item_id, std::optional<qint64>& entry);
 
 /// One settlement ledger entry of the current book, dated `now`, linked to `item_id`.
 Result write_settlement_entry(RecordStore& store, qint64 item_id, const QString& kind,

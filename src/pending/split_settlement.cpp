@@ -12,13 +12,16 @@ namespace tw {
 bool load_split_window(SplitForm& form, qint64 id) {
     form.id = id;
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
+    if (!connect_or_tell(store)) {
         return false;
     }
     RecordSet rs;
     rs.bind(store);
-    if (!rs.open(QStringLiteral("dd_quorvindel where id=?"), {id}) || rs.eof()) return false;
+    if (Result r = rs.open(QStringLiteral("dd_quorvindel where id=?"), {id}); !r) {
+        show_store_failure(r);
+        return false;
+    }
+    if (rs.eof()) return false;
     const QString kind = rs.text(QStringLiteral("lb"));
     form.kind = kPendingKinds.first();
     for (const QString& k : kPendingKinds) {
@@ -59,8 +62,7 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
         return SplitOutcome::Stay;
     }
     RecordStore store;
-    if (!store.connect()) {
-        messenger().show(kDbErrorText);
+    if (!connect_or_tell(store)) {
         return SplitOutcome::Stay;
     }
     const bool partial = remainder > kSplitTolerance;

@@ -55,4 +55,10 @@ void show_failure(const QString& what, const Result& failure) {
 
 void show_store_failure(const Result& failure) { show_failure(kDbErrorText, failure); }
 
+Result connect_or_tell(RecordStore& store) {
+    Result r = store.connect();
+    if (!r) show_store_failure(r);
+    return r;
+}
+
 }  // namespace tw

@@ -37,6 +37,10 @@ void show_failure(const QString& what, const Result& failure);
 /// The same for a failure of the data file itself (it cannot be opened or read).
 void show_store_failure(const Result& failure);
 
+class RecordStore;
+/// Connects `store` to the data file; a failure is shown with its cause and returned.
+Result connect_or_tell(RecordStore& store);
+
 inline const QString kErrorTitle = QStringLiteral("错误");
 
 /// Texts that several windows show.

@@ -182,8 +182,12 @@ bool RecordStore::open_file(const QString& file, const QString& password, bool c
         error_ = error_of(c->db);
         return false;
     }
-    sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                 nullptr);
+    // Without these a crash could leave a half-written file: no connection runs without them.
+    if (sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK) {
+        error_ = error_of(c->db);
+        return false;
+    }
     sqlite3_busy_timeout(c->db, 2000);
     pool()[key] = c;
     conn_ = c;

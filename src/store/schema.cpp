@@ -36,6 +36,20 @@ Result failed(const QString& what, const Result& cause) {
     return Result::failure(what + QStringLiteral("：") + cause.error());
 }
 
+}  // namespace
+
+Result table_exists(RecordStore& store, const QString& table, bool& exists) {
+    exists = false;
+    Query q(store,
+            QStringLiteral("select count(*) from sqlite_master where type in ('table','view') "
+                           "and name=?"),
+            {table});
+    if (q.next()) exists = q.integer(0) > 0;
+    return q.status();
+}
+
+namespace {
+
 Result ensure_table(RecordStore& store, const QString& table, const QString& fields) {
     if (Result r = store.execute("create table if not exists " + table + "(" +
                                  sqlite_fields(fields) + ")");

@@ -9,6 +9,8 @@
 
 namespace tw {
 
+class RecordStore;
+
 /// One table of the data file.
 struct TableInfo {
     QString name;
@@ -23,6 +25,10 @@ struct TableInfo {
 const std::vector<TableInfo>& tables();
 /// Null for a name that is not one of them.
 const TableInfo* find_table(const QString& name);
+
+/// Whether the data file has a table or view named `table` (an older file may lack later
+/// tables). A failed read is a failure, never "not there".
+Result table_exists(RecordStore& store, const QString& table, bool& exists);
 
 /// The field list of a table (empty for an unknown table).
 QString field_list(const QString& table);

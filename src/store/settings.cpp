@@ -102,8 +102,10 @@ bool set_setting(QChar key, qint64 value) {
             if (!c.isDigit() || c.unicode() > 0x7f) return false;  // not ours to overwrite
         text = text.left(first + 1) + field + key;
     }
+    // Memory follows the file: a failed write leaves both as they were.
+    if (!write_text_file(run_path(QStringLiteral("quorvindel.ini")), text)) return false;
     g_settings = text;
-    return write_text_file(run_path(QStringLiteral("quorvindel.ini")), text);
+    return true;
 }
 
 void reload_settings() { g_settings = read_text_file(run_path(QStringLiteral("quorvindel.ini"))); }

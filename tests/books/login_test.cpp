@@ -372,6 +372,20 @@ TEST_F(DeleteBookTest, AFailingStepLeavesTheBookWhole) {
     EXPECT_EQ(remembered(), "Bob|||" + password_digest("pw") + "；；；其他|||z；；；");
 }
 
+// A table that cannot be read is never taken for a table that is not there: the deletion
+// stops and the book stays whole rather than leave rows of a book that is gone.
+TEST_F(DeleteBookTest, ATableThatCannotBeReadLeavesTheBookWhole) {
+    test::fail_reads(store, "lp_quorvindel");
+    login->controls.delete_book = "Bob";
+    login->controls.delete_password = "pw";
+    EXPECT_FALSE(login->delete_book());
+    test::restore_reads(store, "lp_quorvindel");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_EQ(rows_of("Bob"), 9);
+    EXPECT_EQ(remembered(), "Bob|||" + password_digest("pw") + "；；；其他|||z；；；");
+}
+
 TEST(LoginWithoutStore, DataFileThatDoesNotOpenIsReportedAndKept) {
     test::TempHome home;
     test::RecordingMessenger messages;

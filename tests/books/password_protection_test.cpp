@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/login.h"
 #include "books/secret_answer.h"
@@ -219,6 +220,30 @@ TEST_F(PasswordProtectionTest, RecoveryChecksTheChosenQuestionsAnswer) {
     ASSERT_TRUE(recover("Bob", 0, "robert"));
     ASSERT_TRUE(change("reset", "reset"));
     EXPECT_TRUE(logs_in("Bob", "reset"));
+}
+
+// A question table that cannot be read is an error, never "no such book" or a wrong answer.
+TEST_F(PasswordProtectionTest, RecoveryTellsAFailedReadAsAnError) {
+    ASSERT_TRUE(save("我是谁？", "Robert", "我是哪里人？", "北京"));
+    app_state().book_name.clear();
+    login->controls.recovery_name = "Bob";
+    login->recovery_name_left();
+    ASSERT_EQ(login->controls.recovery_status, "√");
+    login->controls.recovery_question = "我是谁？";
+    login->controls.recovery_answer = "Robert";
+    messages.shown.clear();
+
+    test::fail_reads(store, "ff_quorvindel");
+    login->recovery_name_left();
+    EXPECT_NE(login->controls.recovery_status, "(用户不存在或未设置密保)");
+    EXPECT_FALSE(login->check_recovery());
+    test::restore_reads(store, "ff_quorvindel");
+    ASSERT_EQ(messages.shown.size(), 2u);
+    for (const test::Message& m : messages.shown) {
+        EXPECT_EQ(m.title, "错误");
+        EXPECT_TRUE(m.text.startsWith(kDbErrorText)) << m.text.toStdString();
+    }
+    EXPECT_TRUE(app_state().book_name.isEmpty());
 }
 
 TEST_F(PasswordProtectionTest, RecoveryDoesNothingWithEmptyBoxes) {

@@ -171,6 +171,18 @@ TEST_F(ContactsTest, DeletingRemovesExactlyTheSelectedContacts) {
     EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
 }
 
+// The list was refilled after the rows were selected: indexes past it are left out.
+TEST_F(ContactsTest, ASelectionThatOutlivedTheListDeletesOnlyRowsStillListed) {
+    for (const char* n : {"甲", "乙"}) ASSERT_TRUE(add(n, "男", "朋友"));
+    ASSERT_TRUE(delete_contacts(form, {row_of("甲"), 5000000, -1}));
+    EXPECT_EQ(names(), "乙");
+    EXPECT_EQ(count("select count(*) from txl_quorvindel"), 1);
+    messages.shown.clear();
+    EXPECT_FALSE(delete_contacts(form, {5000000}));
+    EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
+    EXPECT_EQ(count("select count(*) from txl_quorvindel"), 1);
+}
+
 TEST_F(ContactsTest, TheSharedSortStateOrdersAndMarksTheList) {
     ASSERT_TRUE(add("甲", "男", "b"));
     ASSERT_TRUE(add("乙", "女", "c"));

@@ -154,6 +154,17 @@ TEST_F(GiftsTest, DeletingGiftsDeletesExactlyTheirEntries) {
     EXPECT_EQ(messages.last(), "最少要选择1个记录才能删除！");
 }
 
+// The list was refilled after the rows were selected: indexes past it are left out.
+TEST_F(GiftsTest, ASelectionThatOutlivedTheListDeletesOnlyRowsStillListed) {
+    for (const char* name : {"甲", "乙"}) ASSERT_TRUE(add("收礼", name, "10", ""));
+    ASSERT_TRUE(refresh_gift_list(form));
+    const qint64 kept = form.rows[1].id;
+    ASSERT_TRUE(delete_gifts(form, {0, 5000000, -1}));
+    EXPECT_EQ(count("select count(*) from lp_quorvindel"), 1);
+    EXPECT_EQ(count("select count(*) from lp_quorvindel where id=?", {kept}), 1);
+    EXPECT_EQ(count("select count(*) from aa_quorvindel"), 1);
+}
+
 TEST_F(GiftsTest, GiftsOfAViewedBookAreListedAndSummedButNeverChanged) {
     ASSERT_TRUE(add("收礼", "表哥", "200", ""));
     const qint64 foreign = add_foreign_gift(80);
@@ -313,6 +324,30 @@ TEST_F(GiftsTest, EditWindowOffersItsSixTypesAndOwnContactsOnly) {
     EXPECT_EQ(messages.last(), "类型不能为空");
 }
 
+TEST_F(GiftsTest, EditingKeepsTheStoredNameWhenItIsNoLongerAContact) {
+    const qint64 cousin = add_contact("表哥", "男", "亲戚");
+    add_contact("王五", "男", "邻居");
+    // Typed in the add group; a contact deleted since; a name that begins another contact's.
+    for (const char* name : {"路人甲", "表哥", "王"}) {
+        ASSERT_TRUE(add("收礼", name, "10", ""));
+        const qint64 gift = last_gift();
+        if (QString(name) == "表哥") {
+            ASSERT_TRUE(store.execute("delete from txl_quorvindel where id=?", {cousin}));
+        }
+        GiftEditForm edit;
+        edit.id = gift;
+        ASSERT_TRUE(load_gift_for_edit(edit));
+        EXPECT_EQ(edit.fields.person, name);
+        edit.fields.type = "结婚";
+        edit.fields.cash_text = "20";
+        ASSERT_TRUE(save_gift_changes(edit)) << messages.last().toStdString();
+        EXPECT_EQ(text("select xm from lp_quorvindel where id=?", {gift}), name);
+        EXPECT_EQ(count("select count(*) from lp_quorvindel where id=? and qqqq=?",
+                        {gift, to_currency(20)}),
+                  1);
+    }
+}
+
 TEST_F(GiftsTest, ChoosingANameLooksUpItsRelationshipInTheVisibleBooks) {
     add_contact("王五", "男", "邻居", "邻");
     add_contact("O\"Neil", "男", "同事");
@@ -320,7 +355,7 @@ TEST_F(GiftsTest, ChoosingANameLooksUpItsRelationshipInTheVisibleBooks) {
     for (auto [name, relationship] :
          {std::pair{"王五", "邻居"}, std::pair{"O\"Neil", "同事"}, std::pair{"无名", ""}}) {
         f.person = name;
-        choose_gift_person(f);
+        ASSERT_TRUE(choose_gift_person(f));
         EXPECT_EQ(f.relationship, relationship);
         EXPECT_EQ(f.relationship_items, QStringList{relationship});
     }

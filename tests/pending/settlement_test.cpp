@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "book_fixture.h"
 #include "pending/pending_register.h"
 #include "pending/split_settlement.h"
 #include "pending_fixture.h"
@@ -231,6 +232,35 @@ TEST_F(SettlementTest, AFailingWriteUndoesTheWholeAction) {
     }
 }
 
+// A settlement entry that cannot be read is never taken for "no entry": the item stays settled
+// and keeps its entry.
+TEST_F(SettlementTest, AFailedReadOfTheLedgerUndoesCancelAndDelete) {
+    const qint64 item = add_item({.amount = 5, .category = "工资"});
+    ASSERT_TRUE(settle({item}));
+    const QStringList items = dump("dd_quorvindel");
+    const QStringList entries = dump("aa_quorvindel");
+    struct Case {
+        const char* what;
+        std::function<bool()> action;
+        QString text;
+    } cases[] = {
+        {"cancel", [&] { return cancel({item}); }, "取消结算失败！"},
+        {"delete", [&] { return remove({item}); }, "删除失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fail_reads(store, "aa_quorvindel");
+        messages.shown.clear();
+        EXPECT_FALSE(c.action());
+        test::restore_reads(store, "aa_quorvindel");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(c.text)) << messages.last().toStdString();
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_EQ(dump("dd_quorvindel"), items);
+        EXPECT_EQ(dump("aa_quorvindel"), entries);
+    }
+}
+
 // A file from before the link: its settlement entries are linked by the old value match when
 // the column is added, and later hand-made entries are never taken for them.
 TEST(SettlementLinkStep, OldSettlementsAreFoundByTheirValues) {
@@ -269,8 +299,11 @@ TEST(SettlementLinkStep, OldSettlementsAreFoundByTheirValues) {
     while (cols.next()) ddid += cols.text(1) == "ddid";
     EXPECT_EQ(ddid, 1);
 
-    EXPECT_EQ(*find_settlement_entry(store, twin1), e1);
-    EXPECT_EQ(*find_settlement_entry(store, twin2), e2);
+    std::optional<qint64> entry;
+    ASSERT_TRUE(find_settlement_entry(store, twin1, entry));
+    EXPECT_EQ(entry, e1);
+    ASSERT_TRUE(find_settlement_entry(store, twin2, entry));
+    EXPECT_EQ(entry, e2);
     const qint64 by_hand =
         exec(entry_sql, {"支出", to_currency(20), "房租", "2024-03-05 12:00:00"});
     ASSERT_TRUE(cancel_pending(store, {twin1, twin2}).result);

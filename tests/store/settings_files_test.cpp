@@ -129,6 +129,13 @@ TEST_F(SettingsFilesTest, MissingKeysStartOnTheDefaultAndAreAddedWhenSaved) {
     set_settings_text("pn5n");
     EXPECT_FALSE(set_setting(u'p', 7));
     EXPECT_EQ(settings_text(), "pn5n");
+
+    // A write that fails (here the file's place is taken by a folder) changes memory neither.
+    test::TempHome fresh;
+    set_settings_text("p2pn5n");
+    ASSERT_TRUE(QDir().mkpath(fresh.file("quorvindel.ini")));
+    EXPECT_FALSE(set_setting(u'p', 7));
+    EXPECT_EQ(get_setting(u'p'), 2);
 }
 
 TEST_F(SettingsFilesTest, FilesReadWhenAWindowOpensGiveTheirDefaults) {

@@ -1,0 +1,46 @@
+#pragma once
+// "删除" in a list of rows that may include rows of viewed books: only the current book's own
+// rows are deleted, after the user agreed, in one transaction.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "store/result.h"
+
+namespace tw {
+
+class RecordStore;
+
+/// A selected row: its id and the book it belongs to.
+struct SelectedRow {
+    qint64 id = 0;
+    QString book;
+};
+
+/// The selected rows among `rows` (anything with `id` and `book`), in selection order. A
+/// selection can outlast the list it was made in: indexes past the list are left out.
+template <class Row>
+std::vector<SelectedRow> selected_rows(const std::vector<Row>& rows,
+                                       const std::vector<int>& picked) {
+    std::vector<SelectedRow> out;
+    for (int row : picked)
+        if (row >= 0 && row < int(rows.size()))
+            out.push_back({rows[size_t(row)].id, rows[size_t(row)].book});
+    return out;
+}
+
+/// How one kind of row is deleted.
+struct OwnRowsDeletion {
+    QString shared_text;  // the refusal when a selected row is another book's
+    QString none_title;   // the title of "select at least one"
+    /// Deletes the row `id` of `book` (and what belongs to it); runs inside the transaction.
+    std::function<Result(RecordStore& store, qint64 id, const QString& book)> delete_one;
+    /// Refills the list; after a deletion, a failed one, and an empty selection.
+    std::function<void()> refresh;
+};
+
+/// Refuses an empty selection or one holding another book's row, asks "确定要删除吗？", then
+/// deletes every selected row in one transaction. True when they were deleted.
+bool delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDeletion& how);
+
+}  // namespace tw
