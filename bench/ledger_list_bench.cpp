@@ -24,8 +24,8 @@ void set_state(int entries, Kind) {
     s.visible_books.clear();
     s.list_mode = kModeAll;
     s.date_condition = {};
-    s.sort_column = 1;
-    s.sort_ascending = false;
+    s.ledger_sort.column = 1;
+    s.ledger_sort.ascending = false;
 }
 
 const char* kCategory = "餐饮";

@@ -7,10 +7,10 @@
 #include <QHeaderView>
 #include <chrono>
 
+#include "app/main_window.h"
+#include "books/ledger_refresh.h"
 #include "ledger/ledger_list.h"
-#include "ledger/ledger_refresh.h"
 #include "ledger/ledger_table_view.h"
-#include "ledger/main_window.h"
 #include "ledger_data.h"
 
 using namespace tw;
@@ -30,8 +30,8 @@ double painted_after(const std::function<void()>& action) {
 void BM_RefreshAllToPainted(benchmark::State& state) {
     for (auto _ : state) {
         app_state().list_mode = kModeAll;
-        app_state().sort_column = 1;
-        app_state().sort_ascending = false;
+        app_state().ledger_sort.column = 1;
+        app_state().ledger_sort.ascending = false;
         state.SetIterationTime(painted_after([] { refresh_ledger_list(); }));
     }
     state.counters["rows"] = g_window->ledger_model()->rowCount();
@@ -40,7 +40,7 @@ void BM_RefreshAllToPainted(benchmark::State& state) {
 void BM_HeaderSortToPainted(benchmark::State& state) {
     for (auto _ : state) {
         app_state().list_mode = kModeAll;
-        app_state().sort_column = 0;  // each click starts the "收入" column afresh
+        app_state().ledger_sort.column = 0;  // each click starts the "收入" column afresh
         state.SetIterationTime(painted_after([] {
             emit g_window->ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
         }));

@@ -81,8 +81,8 @@ void pending_home() {
     sqlite3_close(db);
     app_state().book_name = QStringLiteral("家");
     app_state().visible_books.clear();
-    app_state().sort_column = 0;
-    app_state().sort_ascending = false;
+    app_state().pending_sort.column = 0;
+    app_state().pending_sort.ascending = false;
 }
 
 PendingQueryState query_of(PendingQuery mode) {

@@ -34,8 +34,8 @@ Data& data() {
         AppState& s = app_state();
         s.book_name = bench::book_of(kRows);
         s.list_mode = kModeAll;
-        s.sort_column = 1;
-        s.sort_ascending = false;
+        s.ledger_sort.column = 1;
+        s.ledger_sort.ascending = false;
         RecordStore store;
         LedgerList list;
         if (!list.refresh(store, QDate::currentDate()) || list.row_count() != kRows) std::abort();

@@ -74,7 +74,7 @@ struct Ledger {
         app_state().book_name = QStringLiteral("家");
         app_state().visible_books.clear();
         app_state().list_mode = kModeAll;
-        app_state().sort_column = 1;
+        app_state().ledger_sort.column = 1;
         (void)in_transaction(store, [&]() -> Result {
             const QDate first(2015, 1, 1);
             for (int i = 0; i < entries; ++i) {
@@ -166,8 +166,18 @@ void BM_Import(benchmark::State& state) {
 }
 
 // An even number of turns, so that each side goes first equally often.
-BENCHMARK(BM_Export)->Arg(10000)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Import)->Arg(10000)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Export)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Import)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

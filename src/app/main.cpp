@@ -4,9 +4,10 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/schema_steps.h"
 #include "app/translations.h"
 #include "books/login_window.h"
-#include "ledger/main_window.h"
 #include "prefs/prefs_commands.h"
 #include "store/settings.h"
 #include "ui/message_box_view.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     if (dir.isEmpty()) dir = qEnvironmentVariable("TALLOWICK_HOME");
     if (!dir.isEmpty()) tw::set_run_dir(dir);
 
+    tw::register_schema_steps();
     tw::install_message_boxes();
     tw::install_skin_looks();
     // Its creation runs the start-up sequence.

@@ -2,6 +2,15 @@
 
 namespace tw {
 
+void ListSort::click(int clicked) {
+    if (clicked == column) {
+        ascending = !ascending;
+    } else {
+        column = clicked;
+        ascending = false;
+    }
+}
+
 AppState& app_state() {
     static AppState state;
     return state;

@@ -22,6 +22,27 @@ struct SqlCondition {
     QVariantList params;
 };
 
+/// Which entries the ledger list shows.
+enum ListMode : int {
+    kModeAll = 0,
+    kModeThisMonth = 1,
+    kModeIncome = 2,
+    kModeExpense = 3,
+    kModeCategory = 4,
+    kModeToday = 7,
+    kModeYesterday = 8,
+    kModeDateRange = 9,  // the date boxes or the days box used in a mode that ignores them
+};
+
+/// A list's order: the column its rows are sorted by (0: the list's own order) and the
+/// direction.
+struct ListSort {
+    int column = 0;
+    bool ascending = false;
+    /// A header click: the same column flips the direction, another starts descending.
+    void click(int clicked);
+};
+
 struct AppState {
     /// The logged-in book.
     QString book_name;
@@ -29,10 +50,13 @@ struct AppState {
     QStringList visible_books;
     bool store_open = false;
     /// The ledger list: which entries, in which order.
-    int list_mode = 1;
+    ListMode list_mode = kModeThisMonth;
     DateCondition date_condition;
-    int sort_column = 0;
-    bool sort_ascending = false;
+    ListSort ledger_sort;
+    /// Each other list keeps its own order.
+    ListSort pending_sort;
+    ListSort gift_sort;
+    ListSort contact_sort;
     /// The category of the last entry the entry form added; later adds preselect it.
     QString remembered_category;
     /// The category window's view (1 all, 2 income, 3 expense), kept for later openings.

@@ -1,8 +1,8 @@
 #include "books/sharing.h"
 
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "books/name_list.h"
-#include "ledger/ledger_refresh.h"
 #include "store/messenger.h"
 
 namespace tw {

@@ -64,7 +64,7 @@ void open_address_book(ContactForm& form) {
 bool refresh_contact_list(ContactForm& form) {
     const AppState& s = app_state();
     form.rows.clear();
-    form.headers = headers_for(form.headers, s.sort_column, s.sort_ascending);
+    form.headers = headers_for(form.headers, s.contact_sort.column, s.contact_sort.ascending);
     RecordStore store;
     if (Result r = store.connect(); !r) {
         form.status_text.clear();
@@ -96,7 +96,7 @@ bool refresh_contact_list(ContactForm& form) {
             params << contains_pattern(*box);
         }
     }
-    source += order_clause(s.sort_column, s.sort_ascending);
+    source += order_clause(s.contact_sort.column, s.contact_sort.ascending);
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(source, params); !r) {
@@ -128,13 +128,7 @@ bool search_contacts(ContactForm& form) {
 }
 
 void sort_contacts_by(ContactForm& form, int column) {
-    AppState& s = app_state();
-    if (column == s.sort_column) {
-        s.sort_ascending = !s.sort_ascending;
-    } else {
-        s.sort_column = column;
-        s.sort_ascending = false;
-    }
+    app_state().contact_sort.click(column);
     refresh_contact_list(form);
 }
 

@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "books/ledger_refresh.h"
 #include "contacts/contact_window.h"
 #include "gifts/gift_edit_window.h"
 #include "gifts/gift_type_window.h"
-#include "ledger/ledger_refresh.h"
 #include "printing/print_preview.h"
 #include "ui/controls.h"
 

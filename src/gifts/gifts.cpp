@@ -1,10 +1,10 @@
 #include "gifts/gifts.h"
 
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "gifts/gift_types.h"
-#include "ledger/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/text.h"
@@ -133,8 +133,7 @@ QStringList GiftRow::cells() const {
 }
 
 void open_gift_list(GiftListForm& form, QDate today) {
-    app_state().sort_column = 0;
-    app_state().sort_ascending = false;
+    app_state().gift_sort = {};
     form.query = GiftQuery::None;
     form.from = QDate(today.year(), today.month(), 1);
     form.to = today;
@@ -156,7 +155,7 @@ bool refresh_gift_list(GiftListForm& form) {
     RecordStore store;
     form.rows.clear();
     if (form.query == GiftQuery::None) form.query = GiftQuery::All;
-    form.headers = gift_headers(form.headers, s.sort_column, s.sort_ascending);
+    form.headers = gift_headers(form.headers, s.gift_sort.column, s.gift_sort.ascending);
 
     Result opened = store.connect();
     if (opened) opened = read_contact_names(store, books, form.names);
@@ -189,7 +188,7 @@ bool refresh_gift_list(GiftListForm& form) {
             description = QStringLiteral("所有");
             break;
     }
-    source += order_clause(s.sort_column, s.sort_ascending);
+    source += order_clause(s.gift_sort.column, s.gift_sort.ascending);
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(source, params); !r) {
@@ -203,13 +202,7 @@ bool refresh_gift_list(GiftListForm& form) {
 }
 
 void sort_gifts_by(GiftListForm& form, int column) {
-    AppState& s = app_state();
-    if (column == s.sort_column) {
-        s.sort_ascending = !s.sort_ascending;
-    } else {
-        s.sort_column = column;
-        s.sort_ascending = false;
-    }
+    app_state().gift_sort.click(column);
     refresh_gift_list(form);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "books/app_state.h"
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -201,7 +201,7 @@ Result save_category(CategoryForm& form) {
         return stored;
     }
     messenger().show(QStringLiteral("分类修改成功!"), QStringLiteral("恭喜"));
-    app_state().list_mode = 1;
+    app_state().list_mode = kModeThisMonth;
     refresh_ledger_list();
     (void)refresh_category_list(form);  // a failure is shown; the category is stored
     return {};

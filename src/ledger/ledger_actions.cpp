@@ -4,7 +4,7 @@
 
 #include "books/app_state.h"
 #include "ledger/ledger_list.h"
-#include "ledger/payment_marker.h"
+#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"

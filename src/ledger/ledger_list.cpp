@@ -115,7 +115,7 @@ QStringList ledger_column_titles(int sort_column, bool ascending) {
     return titles;
 }
 
-QString list_mode_label(int mode, const QString& category) {
+QString list_mode_label(ListMode mode, const QString& category) {
     switch (mode) {
         case kModeAll:
             return QStringLiteral("所有");
@@ -164,7 +164,7 @@ SqlCondition ledger_source(QDate today) {
         default:  // all, category (left for all by a refresh), date range
             append_date_condition(c);
     }
-    c.sql += fetch_order_clause(s.sort_column, s.sort_ascending);
+    c.sql += fetch_order_clause(s.ledger_sort.column, s.ledger_sort.ascending);
     return c;
 }
 
@@ -193,20 +193,10 @@ Result category_query_items(RecordStore& store, QStringList& names) {
     return {};
 }
 
-void sort_by_column(int column) {
-    AppState& s = app_state();
-    if (column == s.sort_column) {
-        s.sort_ascending = !s.sort_ascending;
-    } else {
-        s.sort_column = column;
-        s.sort_ascending = false;
-    }
-}
-
 namespace {
 // Modes that ignore the date condition switch to the date-range view, so the boxes show.
 void leave_fixed_period_mode() {
-    int& mode = app_state().list_mode;
+    ListMode& mode = app_state().list_mode;
     if (mode == kModeThisMonth || mode == kModeToday || mode == kModeYesterday)
         mode = kModeDateRange;
 }
@@ -418,17 +408,17 @@ Result LedgerList::refresh(RecordStore& store, QDate today) {
     QStringList items;
     if (r) r = category_query_items(store, items);
     // A refresh leaves the category view for all entries (the source lists those already).
-    const int mode = s.list_mode == kModeCategory ? int(kModeAll) : s.list_mode;
+    const ListMode mode = s.list_mode == kModeCategory ? kModeAll : s.list_mode;
     if (r)
         r = fill(store, ledger_source(today), list_mode_label(mode), today, read_ledger_colours(),
-                 s.sort_column, s.sort_ascending);
+                 s.ledger_sort.column, s.ledger_sort.ascending);
     if (!r) {
         show_store_failure(r);
         return r;
     }
     s.list_mode = mode;
     query_items_ = items;
-    titles_ = ledger_column_titles(s.sort_column, s.sort_ascending);
+    titles_ = ledger_column_titles(s.ledger_sort.column, s.ledger_sort.ascending);
     return {};
 }
 

@@ -16,18 +16,6 @@ namespace tw {
 
 class RecordStore;
 
-/// Values of AppState::list_mode.
-enum ListMode : int {
-    kModeAll = 0,
-    kModeThisMonth = 1,
-    kModeIncome = 2,
-    kModeExpense = 3,
-    kModeCategory = 4,
-    kModeToday = 7,
-    kModeYesterday = 8,
-    kModeDateRange = 9,  // the date boxes or the days box used in a mode that ignores them
-};
-
 inline const QString kIncome = QStringLiteral("收入");
 inline const QString kExpense = QStringLiteral("支出");
 
@@ -52,7 +40,7 @@ QString fetch_order_clause(int sort_column, bool ascending);
 /// The six column titles, the sorted one (1 to 5) followed by " ↑" or " ↓".
 QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
-QString list_mode_label(int mode, const QString& category = {});
+QString list_mode_label(ListMode mode, const QString& category = {});
 
 /// "aa_quorvindel where …" + fetch order, with its bound values, for the list state of
 /// AppState. Mode 4 lists like mode 0 here (the refresh leaves the category view).
@@ -64,8 +52,6 @@ SqlCondition category_query_source(const QString& category);
 /// `names` is left as it was on a failure.
 Result category_query_items(RecordStore& store, QStringList& names);
 
-/// A column header was clicked: the same column flips the direction, another starts descending.
-void sort_by_column(int column);
 /// The date boxes changed: from `from` to the end of `to` (midnight after it included).
 void set_date_range(QDate from, QDate to);
 /// The days box ("7" = from the start of the day six days ago); refused, with a message, when

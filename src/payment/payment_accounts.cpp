@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "books/app_state.h"
-#include "ledger/ledger_refresh.h"
-#include "ledger/payment_marker.h"
+#include "books/ledger_refresh.h"
+#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/text.h"

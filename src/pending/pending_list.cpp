@@ -102,7 +102,7 @@ SqlCondition pending_source(const PendingQueryState& query, QDate today) {
             c.params << query.category;
             break;
     }
-    c.sql += pending_order_clause(s.sort_column, s.sort_ascending);
+    c.sql += pending_order_clause(s.pending_sort.column, s.pending_sort.ascending);
     return c;
 }
 

@@ -1,7 +1,7 @@
 #include "pending/pending_register.h"
 
+#include "books/ledger_refresh.h"
 #include "ledger/ledger_list.h"
-#include "ledger/ledger_refresh.h"
 #include "pending/settlement.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -40,8 +40,7 @@ bool tell(const PendingChange& change, const QString& failed, const QString& don
 }  // namespace
 
 void load_pending_window(PendingRegister& form, QDate today) {
-    app_state().sort_column = 0;
-    app_state().sort_ascending = false;
+    app_state().pending_sort = {};
     form.search_categories.clear();
     RecordStore store;
     if (connect_or_tell(store)) {
@@ -57,7 +56,7 @@ void load_pending_window(PendingRegister& form, QDate today) {
 
 bool refresh_pending_list(PendingRegister& form, QDate today) {
     const AppState& s = app_state();
-    form.titles = pending_column_titles(s.sort_column, s.sort_ascending);
+    form.titles = pending_column_titles(s.pending_sort.column, s.pending_sort.ascending);
     form.list.clear();
     RecordStore store;
     if (!connect_or_tell(store)) {
@@ -110,7 +109,7 @@ bool choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today)
 }
 
 void sort_pending_by(PendingRegister& form, int column, QDate today) {
-    sort_by_column(column);
+    app_state().pending_sort.click(column);
     refresh_pending_list(form, today);
 }
 

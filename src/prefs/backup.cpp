@@ -9,7 +9,7 @@
 #include <QTemporaryFile>
 #include <cstdio>
 
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"

@@ -1,6 +1,6 @@
 #include "prefs/colours.h"
 
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 

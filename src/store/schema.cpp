@@ -247,4 +247,34 @@ Result step_ledger_index() {
     return {};
 }
 
+namespace {
+
+struct RegisteredStep {
+    QString name;
+    std::function<Result()> run;
+};
+
+std::vector<RegisteredStep>& registered_steps() {
+    static std::vector<RegisteredStep> steps;
+    return steps;
+}
+
+}  // namespace
+
+void register_schema_step(const QString& name, std::function<Result()> step) {
+    for (RegisteredStep& s : registered_steps())
+        if (s.name == name) {
+            s.run = std::move(step);
+            return;
+        }
+    registered_steps().push_back({name, std::move(step)});
+}
+
+Result run_registered_schema_steps() {
+    Result first;
+    for (const RegisteredStep& s : registered_steps())
+        if (Result r = s.run(); !r && first) first = r;
+    return first;
+}
+
 }  // namespace tw

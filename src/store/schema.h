@@ -3,6 +3,7 @@
 // older data file up to date. The start-up sequence runs every step; repeating one is
 // harmless, and a step that fails says why.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "store/result.h"
@@ -53,5 +54,11 @@ Result step_diary();
 Result step_category_order();
 /// The index the ledger list reads by (book, date).
 Result step_ledger_index();
+
+/// A step that a subsystem above the store owns. Start-up runs the registered steps after its
+/// own, in the order they were registered; registering a name again replaces its step.
+void register_schema_step(const QString& name, std::function<Result()> step);
+/// Runs every registered step; the first failure is returned, later steps still run.
+Result run_registered_schema_steps();
 
 }  // namespace tw

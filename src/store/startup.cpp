@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pending/settlement.h"
 #include "store/messenger.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -146,12 +145,12 @@ bool run_step(StartupResult& result, const Result& step) {
     return step.ok();
 }
 
-// The steps that windows once ran when they opened, then the settlement link.
+// The steps that windows once ran when they opened, then those the subsystems registered.
 void run_window_steps(StartupResult& result) {
     run_step(result, step_diary());
     run_step(result, step_category_order());
     run_step(result, step_ledger_index());
-    run_step(result, step_settlement_link());
+    run_step(result, run_registered_schema_steps());
 }
 
 // A zero-byte data file holds nothing: it is removed and made again.

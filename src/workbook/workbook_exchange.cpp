@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "contacts/contacts.h"
 #include "ledger/ledger_list.h"
-#include "ledger/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/text.h"

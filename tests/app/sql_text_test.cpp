@@ -16,8 +16,8 @@
 #include "gifts/gifts.h"
 #include "ledger/categories.h"
 #include "ledger/entry_form.h"
-#include "ledger/payment_marker.h"
 #include "payment/payment_accounts.h"
+#include "payment/payment_marker.h"
 #include "pending/pending_register.h"
 #include "store/text.h"
 

@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "books/app_state.h"
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"

@@ -51,7 +51,7 @@ class ChartTotalsTest : public ::testing::Test, public test::ChartBooks {
     }
 
     // The list of `mode` over the date condition, as the main window fills it.
-    void list_totals(int mode, DateCondition dc) {
+    void list_totals(ListMode mode, DateCondition dc) {
         app_state().list_mode = mode;
         app_state().date_condition = dc;
         ASSERT_TRUE(list.fill(store, ledger_source(today), list_mode_label(mode), today, {}));
@@ -81,7 +81,7 @@ TEST_F(ChartTotalsTest, PieAndCategoryChartsAddUpToTheListTotals) {
         expect_same(totals.income, list.income_sum());
         expect_same(totals.expense, list.expense_sum());
 
-        for (int mode : {kModeIncome, kModeExpense}) {
+        for (ListMode mode : {kModeIncome, kModeExpense}) {
             const QString kind = mode == kModeIncome ? "收入" : "支出";
             BarChartData bars;
             ASSERT_TRUE(query_category_bars(store, kind, span, bars));

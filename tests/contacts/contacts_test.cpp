@@ -187,8 +187,8 @@ TEST_F(ContactsTest, TheSharedSortStateOrdersAndMarksTheList) {
     ASSERT_TRUE(add("甲", "男", "b"));
     ASSERT_TRUE(add("乙", "女", "c"));
     ASSERT_TRUE(add("丙", "男", "a"));
-    app_state().sort_column = 3;
-    app_state().sort_ascending = true;
+    app_state().contact_sort.column = 3;
+    app_state().contact_sort.ascending = true;
     open_address_book(form);
     EXPECT_EQ(form.headers[3], "往来关系 ↑");
     EXPECT_EQ(names(), "丙,甲,乙");

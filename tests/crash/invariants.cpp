@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "ledger/payment_marker.h"
 #include "operations.h"
+#include "payment/payment_marker.h"
 #include "pending/settlement.h"
 #include "store/schema.h"
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <memory>
 
+#include "app/schema_steps.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/login.h"
@@ -11,8 +12,8 @@
 #include "ledger/categories.h"
 #include "ledger/entry_form.h"
 #include "ledger/ledger_actions.h"
-#include "ledger/payment_marker.h"
 #include "payment/payment_accounts.h"
+#include "payment/payment_marker.h"
 #include "pending/pending_register.h"
 #include "pending/settlement.h"
 #include "pending/split_settlement.h"
@@ -337,6 +338,7 @@ bool import_workbook() {
 }  // namespace
 
 void make_data_file() {
+    register_schema_steps();
     RecordStore store;
     if (!run_startup(store).store_open) qFatal("the start-up sequence did not make a data file");
     test::must(store.connect(), "connect");
@@ -359,6 +361,7 @@ void make_data_file() {
 }
 
 bool open_book(RecordStore& store) {
+    register_schema_steps();
     if (!run_startup(store).store_open) return false;
     app_state().book_name = kBook;
     app_state().store_open = true;

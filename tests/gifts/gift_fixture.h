@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "contacts/contacts.h"
-#include "ledger/ledger_refresh.h"
 #include "store/record_store.h"
 #include "store/startup.h"
 #include "temp_home.h"

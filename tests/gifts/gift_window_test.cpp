@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "books/ledger_refresh.h"
 #include "gifts/gift_edit_window.h"
-#include "ledger/ledger_refresh.h"
 #include "social_window_fixture.h"
 
 using namespace tw;

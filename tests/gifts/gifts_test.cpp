@@ -302,8 +302,8 @@ TEST_F(GiftsTest, HeaderClicksFlipTheDirectionAndMarkTheTitle) {
     EXPECT_EQ(form.headers[6], "礼金");
     // Opening the window again starts from column 0, descending.
     open_gift_list(form, QDate(2024, 3, 15));
-    EXPECT_EQ(app_state().sort_column, 0);
-    EXPECT_FALSE(app_state().sort_ascending);
+    EXPECT_EQ(app_state().gift_sort.column, 0);
+    EXPECT_FALSE(app_state().gift_sort.ascending);
 }
 
 TEST_F(GiftsTest, EditWindowOffersItsSixTypesAndOwnContactsOnly) {

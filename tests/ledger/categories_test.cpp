@@ -75,7 +75,7 @@ TEST_F(CategoriesTest, SavingRenamesTheBooksEntriesAndPendingItems) {
     qint64 receivable = add_pending("应收", "餐饮");
     qint64 payable = add_pending("应付", "餐饮");
     qint64 their_pending = add_pending("应付", "餐饮", "邻居");
-    app_state().list_mode = 0;
+    app_state().list_mode = kModeAll;
     refreshes = 0;
 
     ASSERT_TRUE(modify("餐饮", "支出", "伙食", "支出"));
@@ -88,7 +88,7 @@ TEST_F(CategoriesTest, SavingRenamesTheBooksEntriesAndPendingItems) {
     EXPECT_EQ(field("dd_quorvindel", payable, "lc"), "伙食");
     EXPECT_EQ(field("dd_quorvindel", their_pending, "lc"), "餐饮");
     EXPECT_EQ(messages.last(), "分类修改成功!");
-    EXPECT_EQ(app_state().list_mode, 1);
+    EXPECT_EQ(app_state().list_mode, kModeThisMonth);
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(form.modify);
     EXPECT_EQ(form.button_caption(), "添加");

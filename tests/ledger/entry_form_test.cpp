@@ -4,7 +4,7 @@
 
 #include "book_fixture.h"
 #include "books/app_state.h"
-#include "ledger/payment_marker.h"
+#include "payment/payment_marker.h"
 #include "store/text.h"
 
 using namespace tw;

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "ledger/category_window.h"
-#include "ledger/ledger_refresh.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_place.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "ledger/ledger_list.h"
-#include "ledger/window_place.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 

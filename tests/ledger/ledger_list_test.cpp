@@ -24,7 +24,7 @@ class LedgerListTest : public ::testing::Test, protected test::BookFixture {
         return out;
     }
 
-    std::vector<qint64> listed(int mode, QDate today, DateCondition dc = {}) {
+    std::vector<qint64> listed(ListMode mode, QDate today, DateCondition dc = {}) {
         app_state().list_mode = mode;
         app_state().date_condition = dc;
         EXPECT_TRUE(list.refresh(store, today));
@@ -77,7 +77,7 @@ TEST_F(LedgerListTest, DateBoxesIncludeMidnightAfterTheLastDay) {
     EXPECT_TRUE(list.totals_text().startsWith("所有-"));
 
     // In a mode that ignores dates the boxes switch to the date-range view.
-    for (int mode : {kModeThisMonth, kModeToday, kModeYesterday}) {
+    for (ListMode mode : {kModeThisMonth, kModeToday, kModeYesterday}) {
         app_state().list_mode = mode;
         set_date_range(QDate(2008, 5, 1), QDate(2008, 5, 3));
         EXPECT_EQ(app_state().list_mode, kModeDateRange);
@@ -131,8 +131,8 @@ TEST_F(LedgerListTest, SortOrdersAndTitles) {
     };
     app_state().list_mode = kModeAll;
     for (const Case& c : cases) {
-        app_state().sort_column = c.column;
-        app_state().sort_ascending = c.ascending;
+        app_state().ledger_sort.column = c.column;
+        app_state().ledger_sort.ascending = c.ascending;
         ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
         EXPECT_EQ(ids(list), c.order) << "column " << c.column << " asc " << c.ascending;
         EXPECT_EQ(list.column_titles()[c.column], c.title);
@@ -156,8 +156,8 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
     const std::pair<int, const char*> columns[] = {{2, "lc"}, {5, "bs"}, {4, "fl<>'支出',qqqq"}};
     for (auto [column, key] : columns) {
         for (bool ascending : {true, false}) {
-            app_state().sort_column = column;
-            app_state().sort_ascending = ascending;
+            app_state().ledger_sort.column = column;
+            app_state().ledger_sort.ascending = ascending;
             ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
             std::vector<qint64> expected;
             Query q(store, QString("select id from aa_quorvindel order by %1 %2, ttime desc")
@@ -169,17 +169,19 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
 }
 
 TEST_F(LedgerListTest, HeaderClicksFlipTheSameColumnAndStartOthersDescending) {
-    app_state().sort_column = 0;
-    app_state().sort_ascending = false;
-    sort_by_column(2);
-    EXPECT_EQ(ledger_column_titles(app_state().sort_column, app_state().sort_ascending)[2],
-              "收支分类 ↓");
-    sort_by_column(2);
-    EXPECT_EQ(ledger_column_titles(app_state().sort_column, app_state().sort_ascending)[2],
-              "收支分类 ↑");
-    sort_by_column(4);
-    EXPECT_EQ(app_state().sort_column, 4);
-    EXPECT_FALSE(app_state().sort_ascending);
+    app_state().ledger_sort.column = 0;
+    app_state().ledger_sort.ascending = false;
+    app_state().ledger_sort.click(2);
+    EXPECT_EQ(
+        ledger_column_titles(app_state().ledger_sort.column, app_state().ledger_sort.ascending)[2],
+        "收支分类 ↓");
+    app_state().ledger_sort.click(2);
+    EXPECT_EQ(
+        ledger_column_titles(app_state().ledger_sort.column, app_state().ledger_sort.ascending)[2],
+        "收支分类 ↑");
+    app_state().ledger_sort.click(4);
+    EXPECT_EQ(app_state().ledger_sort.column, 4);
+    EXPECT_FALSE(app_state().ledger_sort.ascending);
 }
 
 TEST_F(LedgerListTest, CellTextsAndTotalsLine) {
@@ -213,8 +215,8 @@ TEST_F(LedgerListTest, RowColoursFromColorIniAndTodayYesterdayCells) {
     add_entry_at("支出", 2, "2024-02-29 08:00:00");
     add_entry_at("支出", 3, "2024-02-28 08:00:00");
     app_state().list_mode = kModeAll;
-    app_state().sort_column = 1;
-    app_state().sort_ascending = false;
+    app_state().ledger_sort.column = 1;
+    app_state().ledger_sort.ascending = false;
 
     ASSERT_TRUE(list.refresh(store, QDate(2024, 3, 1)));  // no color.ini: black on white
     ASSERT_EQ(list.id(0), today);
@@ -251,8 +253,8 @@ TEST_F(LedgerListTest, CategoryViewIsNewestFirstAndARefreshLeavesIt) {
     qint64 a = add_entry_at("支出", 1, "2008-05-01 00:00:00", "餐");
     add_entry_at("支出", 2, "2008-05-02 00:00:00", "早餐");
     qint64 c = add_entry_at("支出", 3, "2008-05-03 00:00:00", "餐");
-    app_state().sort_column = 1;
-    app_state().sort_ascending = true;
+    app_state().ledger_sort.column = 1;
+    app_state().ledger_sort.ascending = true;
     ASSERT_TRUE(list.show_category(store, "餐", QDate(2008, 5, 10)));
     EXPECT_EQ(app_state().list_mode, kModeCategory);
     EXPECT_EQ(ids(list), (std::vector<qint64>{c, a}));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "ledger/entry_form.h"
-#include "ledger/ledger_refresh.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"

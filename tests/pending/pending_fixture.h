@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "books/app_state.h"
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "pending/settlement.h"
 #include "store/record_store.h"
 #include "store/schema.h"

@@ -140,7 +140,7 @@ TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
     const qint64 p1 = add_item({.kind = "应付", .amount = 1, .registered = "2024-03-02 00:00:00"});
     const qint64 p2 = add_item({.kind = "应付", .amount = 80, .registered = "2024-03-04 00:00:00"});
     load_pending_window(form, kToday);
-    EXPECT_EQ(app_state().sort_column, 0);
+    EXPECT_EQ(app_state().pending_sort.column, 0);
     EXPECT_EQ(listed_in_order(), (std::vector<qint64>{p2, r2, p1, r1}));  // newest first
     EXPECT_EQ(form.titles[0], "登记日期 ↓");
 
@@ -157,8 +157,18 @@ TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
     // The window opens sorted by 登记日期, newest first, whatever was chosen before.
     PendingRegister again;
     load_pending_window(again, kToday);
-    EXPECT_EQ(app_state().sort_column, 0);
-    EXPECT_FALSE(app_state().sort_ascending);
+    EXPECT_EQ(app_state().pending_sort.column, 0);
+    EXPECT_FALSE(app_state().pending_sort.ascending);
+}
+
+// The main list keeps its order (and its header arrow) while this list opens and sorts.
+TEST_F(PendingRegisterTest, OpeningAndSortingLeaveTheLedgerOrderAlone) {
+    app_state().ledger_sort = {4, true};
+    load_pending_window(form, kToday);
+    sort_pending_by(form, kPendingCategory, kToday);
+    EXPECT_EQ(app_state().pending_sort.column, kPendingCategory);
+    EXPECT_EQ(app_state().ledger_sort.column, 4);
+    EXPECT_TRUE(app_state().ledger_sort.ascending);
 }
 
 TEST_F(PendingRegisterTest, CellsShowDatesStatusAndTheAmountColumn) {

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "books/app_state.h"
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
 #include "pending/split_window.h"
@@ -96,7 +96,7 @@ class PendingWindowTest : public QObject {
             "('借出','收入','家',2),('房租','支出','家',1),('借入','支出','家',2)"));
         app_state().book_name = "家";
         app_state().visible_books = {"朋友"};
-        app_state().sort_column = 3;
+        app_state().pending_sort.column = 3;
         loan = item("应收", 1000, "借出", "借给小王，月底还", 20, "", "家",
                     stored_date_text(today.addDays(10)));
         salary = item("应收", 6500, "工资", "三月工资", 12, "GZ-03");
@@ -116,7 +116,7 @@ class PendingWindowTest : public QObject {
         w.set_today(today);
         QCOMPARE(w.windowTitle(), QString("预结算管理"));
         QCOMPARE(w.size(), QSize(765, 613));
-        QCOMPARE(app_state().sort_column, 0);  // opened sorted by 登记日期
+        QCOMPARE(app_state().pending_sort.column, 0);  // opened sorted by 登记日期
         auto* list = control<QTableView>(w, "预结算列表");
         QCOMPARE(list->model()->rowCount(), 4);  // settled items hidden, 朋友's listed
         QVERIFY(list->isColumnHidden(kPendingId));

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "prefs/colours.h"
 #include "store/settings.h"
 #include "temp_home.h"

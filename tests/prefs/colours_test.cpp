@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 #include "temp_home.h"

@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "prefs/advertisement_window.h"
 #include "prefs/automatic_backup.h"
 #include "prefs/backup.h"

@@ -25,8 +25,8 @@ TEST_F(LedgerPrintSourceTest, PrintsTheListAsItShowsIt) {
     add("支出", 12.5, "2008-05-04 09:00:00", "餐饮", "午饭");
     add("支出", 7.8, "2008-05-05 09:00:00", "餐饮", "晚饭", "小红");  // another book: not listed
     app_state().list_mode = kModeAll;
-    app_state().sort_column = 4;
-    app_state().sort_ascending = true;
+    app_state().ledger_sort.column = 4;
+    app_state().ledger_sort.ascending = true;
     LedgerList list;
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 20)));
 

@@ -109,8 +109,8 @@ class PrintPreviewWindowTest : public QObject {
                     QString::fromUtf8(expense[n % 5]), QStringLiteral("第%1笔").arg(n + 1));
         }
         app_state().list_mode = kModeAll;
-        app_state().sort_column = 0;
-        app_state().sort_ascending = false;
+        app_state().ledger_sort.column = 0;
+        app_state().ledger_sort.ascending = false;
         if (!list.refresh(store, QDate(2024, 3, 31))) qFatal("ledger list refresh failed");
         return ledger_print_table(list);
     }

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "app/window_place.h"
 #include "books/remembered_passwords.h"
 #include "captured_stderr.h"
 #include "ledger/ledger_list.h"
-#include "ledger/window_place.h"
 #include "printing/print_layout.h"
 #include "store/settings.h"
 #include "store/startup.h"

@@ -1,7 +1,7 @@
 #include "book_fixture.h"
 
 #include "books/app_state.h"
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 #include "store/schema.h"
 #include "store/startup.h"
 

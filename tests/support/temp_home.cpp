@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/schema_steps.h"
 #include "books/app_state.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -27,6 +28,7 @@ QStringList RecordingMessenger::texts() const {
 }
 
 TempHome::TempHome() {
+    register_schema_steps();  // as the program does before its first start-up
     RecordStore::release_all();
     set_run_dir(dir_.path());
     reset_app_state();

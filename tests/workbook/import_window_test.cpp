@@ -10,10 +10,10 @@
 #include <QtTest>
 
 #include "../gifts/social_window_fixture.h"
+#include "app/main_window.h"
 #include "book_fixture.h"
 #include "contacts/contact_window.h"
 #include "ledger/ledger_list.h"
-#include "ledger/main_window.h"
 #include "store/text.h"
 #include "ui/controls.h"
 #include "workbook/export_progress_window.h"

@@ -1,4 +1,4 @@
-#include "ledger/window_place.h"
+#include "app/window_place.h"
 
 #include <QStringList>
 

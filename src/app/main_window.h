@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <array>
 
+#include "books/app_state.h"
 #include "store/record_store.h"
 
 class QComboBox;
@@ -142,7 +143,7 @@ class MainWindow : public QMainWindow {
     void build_tray();
     void place_window();
 
-    void show_mode(int mode);
+    void show_mode(ListMode mode);
     void show_today();
     void show_yesterday();
     void show_this_month();

@@ -1,4 +1,4 @@
-#include "ledger/ledger_refresh.h"
+#include "books/ledger_refresh.h"
 
 #include "books/app_state.h"
 

@@ -1,4 +1,4 @@
-#include "ledger/reminder_sound.h"
+#include "app/reminder_sound.h"
 
 #include <QtEndian>
 #include <cmath>

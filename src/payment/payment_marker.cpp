@@ -1,4 +1,4 @@
-#include "ledger/payment_marker.h"
+#include "payment/payment_marker.h"
 
 #include "store/record_store.h"
 

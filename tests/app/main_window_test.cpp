@@ -1,5 +1,5 @@
 // The main window's controls wired to the ledger operations (offscreen).
-#include "ledger/main_window.h"
+#include "app/main_window.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -86,7 +86,7 @@ class MainWindowTest : public QObject {
             "insert into bb_quorvindel(flname,fllc,name) values('餐饮','支出','小明')"));
         MainWindow w;
         QCOMPARE(w.windowTitle(), QString("小明 的小帐本 -- 《TallowickV3.1》"));
-        QCOMPARE(app_state().list_mode, int(kModeThisMonth));
+        QCOMPARE(app_state().list_mode, kModeThisMonth);
         QCOMPARE(w.ledger_model()->rowCount(), 2);
         QCOMPARE(w.status_text(), QString("本月-总收入：3000元，总支出：12.5元，余额：2987.5元"));
         QVERIFY(w.ledger_view()->isColumnHidden(kColumnId));
@@ -138,7 +138,7 @@ class MainWindowTest : public QObject {
         QVERIFY(from && to);
         from->setDate(QDate(2008, 5, 1));
         to->setDate(QDate(2008, 5, 3));
-        QCOMPARE(app_state().list_mode, int(kModeDateRange));
+        QCOMPARE(app_state().list_mode, kModeDateRange);
         QCOMPARE(w.ledger_model()->rowCount(), 1);
         QCOMPARE(w.status_text(), QString("时间段-总收入：0元，总支出：7元，余额：-7元"));
     }

@@ -1,4 +1,4 @@
-#include "ledger/main_window.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +26,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/reminder_sound.h"
+#include "app/window_place.h"
 #include "books/app_state.h"
 #include "books/change_password_window.h"
+#include "books/ledger_refresh.h"
 #include "books/security_question_window.h"
 #include "charts/category_chart_window.h"
 #include "charts/comparison_chart_window.h"
@@ -40,10 +43,7 @@
 #include "ledger/entry_form_window.h"
 #include "ledger/ledger_actions.h"
 #include "ledger/ledger_list.h"
-#include "ledger/ledger_refresh.h"
 #include "ledger/ledger_table_view.h"
-#include "ledger/reminder_sound.h"
-#include "ledger/window_place.h"
 #include "payment/payment_account_window.h"
 #include "pending/pending_window.h"
 #include "prefs/automatic_backup.h"
@@ -514,7 +514,7 @@ void MainWindow::toggle_main_window(bool minimise) {
     }
 }
 
-void MainWindow::show_mode(int mode) {
+void MainWindow::show_mode(ListMode mode) {
     app_state().list_mode = mode;
     refresh_ledger_list();
 }
@@ -533,7 +533,7 @@ void MainWindow::show_all_entries() {
 void MainWindow::hide_main_window() { toggle_main_window(true); }
 
 void MainWindow::sort_by_header(int column) {
-    sort_by_column(column);
+    app_state().ledger_sort.click(column);
     refresh_ledger_list();
 }
 
@@ -630,8 +630,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- other subsystems' windows
 
 void MainWindow::open_pending_window() {
-    app_state().sort_column = 0;
-    app_state().sort_ascending = false;
     PendingWindow pending(this);
     pending.exec();
     refresh_list();
