@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -119,6 +120,11 @@ class Copy {
 /// Where the socket file of a server name lives.
 QString socket_file(const QString& server_name) {
     return server_name.startsWith(u'/') ? server_name : QDir::temp().filePath(server_name);
+}
+
+/// What the folder holds, for a readable comparison.
+std::string entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 
 qint64 lock_holder(const QString& lock_file) {
@@ -334,6 +340,39 @@ TEST_F(SingleInstanceTest, TheRunningCopyTakesOnlyItsRequest) {
         EXPECT_EQ(asked, c.taken ? 1 : 0) << c.what;
         EXPECT_EQ(client.readAll(), c.taken ? SingleInstance::kAnswer : QByteArray()) << c.what;
     }
+}
+
+// The program itself as a later start: it ends before its start-up sequence writes a file.
+TEST_F(SingleInstanceTest, TheProgramHandsOverBeforeTouchingTheFolder) {
+    SingleInstance running(dir());
+    ASSERT_EQ(running.start(), Start::First);
+    int asked = 0;
+    QObject::connect(&running, &SingleInstance::front_requested, [&] { ++asked; });
+
+    QFileSystemWatcher folder({dir()});
+    Copy later(Copy::Program, dir());
+    later.run_until_end(&folder, &QFileSystemWatcher::directoryChanged,
+                        [&] { return entries(dir()) != "tallowick.lock"; });
+    EXPECT_EQ(later.exit_code(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(entries(dir()), "tallowick.lock");
+}
+
+TEST_F(SingleInstanceTest, TheProgramSaysWhenTheRunningCopyDoesNotAnswer) {
+    // This process holds the lock and has no server.
+    QLockFile holder(QDir(dir()).filePath(QStringLiteral("tallowick.lock")));
+    holder.setStaleLockTime(0);
+    ASSERT_TRUE(holder.tryLock(0));
+
+    QFileSystemWatcher folder({dir()});
+    Copy later(Copy::Program, dir());
+    later.run_until_end(&folder, &QFileSystemWatcher::directoryChanged,
+                        [&] { return entries(dir()) != "tallowick.lock"; });
+    EXPECT_EQ(later.exit_code(), 1);
+    const QString err = later.error_text();
+    EXPECT_TRUE(err.contains(QStringLiteral("already running with the folder ") + dir()))
+        << err.toStdString();
+    EXPECT_EQ(entries(dir()), "tallowick.lock");
 }
 
 }  // namespace
