@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <cstdlib>
@@ -6,10 +7,13 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/schema_steps.h"
+#include "app/single_instance.h"
 #include "app/translations.h"
 #include "books/login_window.h"
 #include "prefs/prefs_commands.h"
+#include "store/messenger.h"
 #include "store/settings.h"
+#include "ui/bring_to_front.h"
 #include "ui/message_box_view.h"
 
 namespace {
@@ -20,6 +24,12 @@ void print(std::FILE* to, const QString& text) {
 }
 
 void fail(const QString& text) { print(stderr, QStringLiteral("tallowick: ") + text); }
+
+// Offscreen and the like show nobody a box, and one would wait there for ever.
+bool display_shown() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
 
 QtMessageHandler g_qt_handler = nullptr;
 QString g_program;
@@ -82,14 +92,39 @@ int main(int argc, char** argv) {
 
     tw::register_schema_steps();
     tw::install_message_boxes();
+    // Before the start-up sequence touches a file: one copy per run directory.
+    tw::SingleInstance instance(tw::run_dir());
+    switch (instance.start()) {
+        case tw::SingleInstance::Start::First:
+        case tw::SingleInstance::Start::Unguarded:
+            if (!instance.problem().isEmpty()) fail(instance.problem());
+            break;
+        case tw::SingleInstance::Start::HandedOver:
+            return 0;
+        case tw::SingleInstance::Start::NotAnswering:
+            fail(instance.problem());
+            if (display_shown())
+                tw::messenger().show(instance.refusal_text(), tw::kErrorTitle,
+                                     tw::MessageIcon::Critical);
+            return 1;
+    }
+
+    // The window a later start brings to the front; none while the start-up sequence runs,
+    // only the box it may show.
+    QPointer<QWidget> front;
+    QObject::connect(&instance, &tw::SingleInstance::front_requested,
+                     [&front] { tw::ui::bring_to_front(front); });
+
     tw::install_skin_looks();
     // Its creation runs the start-up sequence.
     auto* login = new tw::LoginWindow;
     login->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(login, &tw::LoginWindow::logged_in, [login] {
+    front = login;
+    QObject::connect(login, &tw::LoginWindow::logged_in, [login, &front] {
         auto* main_window = new tw::MainWindow;
         main_window->setAttribute(Qt::WA_DeleteOnClose);
         main_window->show();
+        front = main_window;
         login->close();
     });
     login->show();
