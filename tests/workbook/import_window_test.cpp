@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "workbook/export_progress_window.h"
 #include "workbook/workbook_commands.h"
+#include "zip_fixture.h"
 
 using namespace tw;
 
@@ -100,6 +101,20 @@ class ImportWindowTest : public QObject {
         QCOMPARE(f->messages.shown[0].title, kErrorTitle);
         QVERIFY(!ui::find_control<QPushButton>(w, "确定导入")->isEnabled());
         QCOMPARE(f->count("aa_quorvindel"), 0);
+    }
+
+    // A workbook as openpyxl writes it: inline strings, the sheet named from the package root.
+    void importsAWorkbookOfAnotherWriter() {
+        ImportWindow w(WorkbookKind::Ledger, test::fixture("openpyxl_style.xlsx"));
+        w.show();
+        w.load();
+        QCOMPARE(test::live_text(w, "status"), QString("数据提取完成"));
+        QCOMPARE(test::column(w.findChild<QTableView*>("preview"), 2),
+                 QStringList({"工资", "餐饮"}));
+        ui::find_control<QPushButton>(w, "确定导入")->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(f->count("aa_quorvindel"), 2);
+        QCOMPARE(f->messages.last(), QString("数据导入成功！共导入2行。"));
     }
 
     // The address book exports what it lists and imports it back through its menu.

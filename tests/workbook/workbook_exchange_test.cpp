@@ -6,6 +6,7 @@
 #include "contacts/contacts.h"
 #include "ledger/ledger_list.h"
 #include "store/text.h"
+#include "zip_fixture.h"
 
 using namespace tw;
 
@@ -214,6 +215,26 @@ TEST_F(WorkbookExchangeTest, TheImportWindowTellsEachOutcomeOnce) {
     EXPECT_FALSE(again.finished);
     EXPECT_EQ(f.refreshes, 1);
     EXPECT_EQ(f.count("aa_quorvindel"), 1);
+}
+
+// Workbooks in other writers' forms import their rows through the window's operations.
+TEST_F(WorkbookExchangeTest, WorkbooksOfOtherWritersImportTheirRows) {
+    int refreshes = f.refreshes;
+    for (const char* name :
+         {"inline_strings.xlsx", "absolute_targets.xlsx", "openpyxl_style.xlsx"}) {
+        f.messages.shown.clear();
+        ASSERT_TRUE(f.store.execute("delete from aa_quorvindel"));
+        ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, test::fixture(name));
+        ASSERT_TRUE(load_import_preview(form)) << name << ": " << f.messages.last().toStdString();
+        ASSERT_EQ(form.rows.size(), 2u) << name;
+        EXPECT_TRUE(import_preview(form)) << name << ": " << f.messages.last().toStdString();
+        EXPECT_EQ(entries(), QStringList({"收入 5200 2008-05-03 00:00:00 工资 五月工资",
+                                          "支出 36.5 2008-05-04 00:00:00 餐饮  和同事 午饭"}))
+            << name;
+        ASSERT_EQ(f.messages.shown.size(), 1u) << name;
+        EXPECT_EQ(f.messages.last(), QStringLiteral("数据导入成功！共导入2行。")) << name;
+        EXPECT_EQ(f.refreshes, ++refreshes) << name;
+    }
 }
 
 }  // namespace
