@@ -42,6 +42,78 @@ QString cell_of(const PreviewRow& row, int column) {
     return column < row.cells.size() ? row.cells[column] : QString();
 }
 
+const QString kNothingImported = QStringLiteral("数据导入失败，没有导入任何行。");
+
+// "以下3行没有导入（按工作簿的行号）：" and the first of them with their reasons.
+QString left_out_text(const std::vector<SkippedRow>& skipped, bool all) {
+    QString text = (all ? QStringLiteral("以下%1行都没有导入（按工作簿的行号）：")
+                        : QStringLiteral("以下%1行没有导入（按工作簿的行号）："))
+                       .arg(skipped.size());
+    int shown = 0;
+    for (const SkippedRow& s : skipped) {
+        if (shown++ == kShownSkipped) {
+            text += QStringLiteral("\n……");
+            break;
+        }
+        text += QStringLiteral("\n第%1行：%2").arg(s.sheet_row).arg(s.reason);
+    }
+    return text;
+}
+
+// Empty when row 1 starts with the titles of the layout; else the titles expected and found.
+QString wrong_layout_text(WorkbookKind kind, const QStringList& first_row) {
+    const QStringList titles = workbook_titles(kind);
+    QStringList found;
+    for (const QString& cell : first_row) found << cell.trimmed();
+    while (!found.isEmpty() && found.constLast().isEmpty()) found.removeLast();
+    bool same = found.size() >= titles.size();
+    for (qsizetype i = 0; same && i < titles.size(); ++i) same = found[i] == titles[i];
+    if (same) return {};
+    const qsizetype most = titles.size() + 4;
+    QStringList shown;
+    for (qsizetype i = 0; i < found.size() && i < most; ++i)
+        shown << (found[i].isEmpty() ? QStringLiteral("（空）") : quoted(found[i]));
+    if (found.size() > most) shown << QStringLiteral("……");
+    return QStringLiteral("第1行不是所要的列标题。\n应有的列：%1\n文件第1行：%2")
+        .arg(titles.join(u'、'), shown.isEmpty() ? QStringLiteral("（空）") : shown.join(u'、'));
+}
+
+bool blank_row(const QStringList& cells, qsizetype columns) {
+    for (qsizetype c = 0; c < columns && c < cells.size(); ++c)
+        if (!is_blank(cells[c])) return false;
+    return true;
+}
+
+// Why `sheet` previews no row (preview_rows gave none).
+QString empty_preview_reason(WorkbookKind kind, const SheetRows& sheet) {
+    const QStringList titles = workbook_titles(kind);
+    const qsizetype columns = titles.size();
+    auto blank_from = [&](size_t first) {
+        for (size_t r = first; r < sheet.size(); ++r)
+            if (!blank_row(sheet[r], columns)) return false;
+        return true;
+    };
+    if (blank_from(0))
+        return QStringLiteral("文件里没有数据。\n应有的列：%1").arg(titles.join(u'、'));
+    if (const QString wrong = wrong_layout_text(kind, sheet.front()); !wrong.isEmpty())
+        return wrong;
+    if (blank_from(1)) return QStringLiteral("第1行（列标题）下面没有数据。");
+    if (blank_row(sheet[1], columns))
+        return QStringLiteral("第2行是空行：导入从第2行读起，读到第一个空行为止。");
+    return QStringLiteral("第2行的“%1”（第1列）是空的：每一行数据从第1列有内容的行开始。")
+        .arg(titles.front());
+}
+
+// Why an import added no row: the layout when row 1 is not its titles, then the rows left out.
+QString nothing_imported_reason(WorkbookKind kind, const QStringList& first_row,
+                                const ImportOutcome& outcome) {
+    QStringList parts;
+    if (const QString wrong = wrong_layout_text(kind, first_row); !wrong.isEmpty()) parts << wrong;
+    if (!outcome.skipped.empty()) parts << left_out_text(outcome.skipped, true);
+    if (parts.isEmpty()) parts << QStringLiteral("预览里没有行。");
+    return parts.join(u'\n');
+}
+
 }  // namespace
 
 QStringList workbook_titles(WorkbookKind kind) {
@@ -212,16 +284,7 @@ ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewR
 QString import_report_text(const ImportOutcome& outcome) {
     QString text = QStringLiteral("数据导入成功！共导入%1行。").arg(outcome.imported);
     if (outcome.skipped.empty()) return text;
-    text += QStringLiteral("\n以下%1行没有导入（按工作簿的行号）：").arg(outcome.skipped.size());
-    int shown = 0;
-    for (const SkippedRow& s : outcome.skipped) {
-        if (shown++ == kShownSkipped) {
-            text += QStringLiteral("\n……");
-            break;
-        }
-        text += QStringLiteral("\n第%1行：%2").arg(s.sheet_row).arg(s.reason);
-    }
-    return text;
+    return text + u'\n' + left_out_text(outcome.skipped, false);
 }
 
 ImportForm ImportForm::for_file(WorkbookKind kind, const QString& path) {
@@ -240,17 +303,26 @@ QString import_window_caption(WorkbookKind kind) {
 
 bool load_import_preview(ImportForm& form) {
     form.status = QStringLiteral("正在提取数据,请稍候...");
-    form.title = QStringLiteral("数据导入（%1）").arg(QFileInfo(form.path).fileName());
+    const QString name = QFileInfo(form.path).fileName();
+    form.title = QStringLiteral("数据导入（%1）").arg(name);
     form.headers = workbook_titles(form.kind);
     form.rows.clear();
+    form.first_row.clear();
     form.can_import = false;
     SheetRows sheet;
     if (Result r = read_workbook(form.path, sheet); !r) {
         form.status = QStringLiteral("数据提取失败");
-        show_failure(QStringLiteral("无法读取文件“%1”。").arg(QFileInfo(form.path).fileName()), r);
+        show_failure(QStringLiteral("无法读取文件“%1”。").arg(name), r);
         return false;
     }
+    if (!sheet.empty()) form.first_row = sheet.front();
     form.rows = preview_rows(sheet, int(form.headers.size()));
+    if (form.rows.empty()) {
+        form.status = QStringLiteral("没有可以导入的行");
+        show_failure(QStringLiteral("文件“%1”里没有可以导入的行。").arg(name),
+                     Result::failure(empty_preview_reason(form.kind, sheet)));
+        return false;
+    }
     if (form.kind == WorkbookKind::Ledger)
         for (PreviewRow& row : form.rows) row.cells[1] = ledger_date_cell(row.cells[1]);
     form.status = QStringLiteral("数据提取完成");
@@ -281,7 +353,14 @@ bool import_preview(ImportForm& form, const RowProgress& progress) {
     form.progress_visible = false;
     if (!outcome.result) {
         form.status = QStringLiteral("数据导入失败");
-        show_failure(QStringLiteral("数据导入失败，没有导入任何行。"), outcome.result);
+        show_failure(kNothingImported, outcome.result);
+        return false;
+    }
+    if (outcome.imported == 0) {  // the same rows would be left out again
+        form.status = QStringLiteral("没有导入任何行");
+        form.can_import = false;
+        show_failure(kNothingImported,
+                     Result::failure(nothing_imported_reason(form.kind, form.first_row, outcome)));
         return false;
     }
     form.status = QStringLiteral("数据导入完成");

@@ -44,7 +44,8 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
 /// long for its field refuses the whole import.
 ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewRow>& rows,
                                   const RowProgress& progress = {});
-/// "数据导入成功！…" with the count and the rows left out (the first of them, when many).
+/// "数据导入成功！…" with the count and the rows left out (the first of them, when many), for
+/// an import that added rows.
 QString import_report_text(const ImportOutcome& outcome);
 
 /// The import window's values.
@@ -55,6 +56,7 @@ struct ImportForm {
     QString status;
     QStringList headers;
     std::vector<PreviewRow> rows;
+    QStringList first_row;  // of the file: tells a wrong layout
     bool progress_visible = false;
     int progress_maximum = 0;
     int progress_value = 0;
@@ -69,10 +71,16 @@ struct ImportForm {
 QString import_window_caption(WorkbookKind kind);
 
 /// The window opens: the caption and status, then the first sheet read into the preview. A
-/// file that cannot be read is shown and leaves the preview empty.
+/// file that cannot be read is shown and leaves the preview empty; so does a sheet that
+/// previews no row, told with why (its row 1 is not the layout's titles, which are named
+/// beside those found, or nothing below it starts a row). False when there is nothing to
+/// import.
 bool load_import_preview(ImportForm& form);
 /// "确定导入": imports the preview, shows the outcome, refreshes the ledger list after a
-/// ledger import; the window closes after an import. False when nothing was imported.
+/// ledger import; the window closes after an import. An import that adds no row is a
+/// failure that says why: every row was left out (the first of them, with their reasons),
+/// after the titles expected and found when row 1 is not the layout's. False when nothing
+/// was imported.
 bool import_preview(ImportForm& form, const RowProgress& progress = {});
 
 }  // namespace tw

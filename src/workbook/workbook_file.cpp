@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <ixion/cell.hpp>
 #include <ixion/formula_result.hpp>
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "store/text.h"
+#include "workbook/xlsx_package.h"
 
 namespace tw {
 namespace {
@@ -148,9 +150,11 @@ class SheetCells {
 
 Result read_orcus(const QByteArray& bytes, bool ods, SheetRows& rows) {
     try {
+        std::vector<InlineCell> inline_cells;
+        const QByteArray readable = ods ? bytes : readable_xlsx(bytes, inline_cells);
         ss::document doc(ss::range_size_t{1048576, 16384});
         ss::import_factory factory(doc);
-        const std::string_view stream(bytes.constData(), size_t(bytes.size()));
+        const std::string_view stream(readable.constData(), size_t(readable.size()));
         if (ods) {
             orcus::orcus_ods reader(&factory);
             reader.read_stream(stream);
@@ -161,16 +165,23 @@ Result read_orcus(const QByteArray& bytes, bool ods, SheetRows& rows) {
         const ss::sheet* sheet = doc.get_sheet_count() ? doc.get_sheet(ss::sheet_t(0)) : nullptr;
         if (!sheet) return Result::failure(kNoSheet);
         const ixion::abs_range_t range = sheet->get_data_range();
-        if (!range.valid()) return {};
+        int last_row = range.valid() ? range.last.row : -1;
+        int last_column = range.valid() ? range.last.column : -1;
+        for (const InlineCell& c : inline_cells) {
+            last_row = std::max(last_row, c.row);
+            last_column = std::max(last_column, c.column);
+        }
         const SheetCells cells(doc, *sheet);
-        rows.reserve(size_t(range.last.row) + 1);
-        for (int r = 0; r <= range.last.row; ++r) {
+        rows.reserve(size_t(last_row + 1));
+        for (int r = 0; r <= last_row; ++r) {
             QStringList row;
-            row.reserve(range.last.column + 1);
-            for (int c = 0; c <= range.last.column; ++c) row << cells.cell(r, c);
-            while (!row.isEmpty() && row.constLast().isEmpty()) row.removeLast();
+            row.reserve(last_column + 1);
+            for (int c = 0; c <= last_column; ++c) row << cells.cell(r, c);
             rows.push_back(std::move(row));
         }
+        for (InlineCell& c : inline_cells) rows[size_t(c.row)][c.column] = std::move(c.text);
+        for (QStringList& row : rows)
+            while (!row.isEmpty() && row.constLast().isEmpty()) row.removeLast();
         return {};
     } catch (const std::exception& e) {
         rows.clear();

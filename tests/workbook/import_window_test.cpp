@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "workbook/export_progress_window.h"
 #include "workbook/workbook_commands.h"
+#include "zip_fixture.h"
 
 using namespace tw;
 
@@ -100,6 +101,52 @@ class ImportWindowTest : public QObject {
         QCOMPARE(f->messages.shown[0].title, kErrorTitle);
         QVERIFY(!ui::find_control<QPushButton>(w, "确定导入")->isEnabled());
         QCOMPARE(f->count("aa_quorvindel"), 0);
+    }
+
+    // A workbook as openpyxl writes it: inline strings, the sheet named from the package root.
+    void importsAWorkbookOfAnotherWriter() {
+        ImportWindow w(WorkbookKind::Ledger, test::fixture("openpyxl_style.xlsx"));
+        w.show();
+        w.load();
+        QCOMPARE(test::live_text(w, "status"), QString("数据提取完成"));
+        QCOMPARE(test::column(w.findChild<QTableView*>("preview"), 2),
+                 QStringList({"工资", "餐饮"}));
+        ui::find_control<QPushButton>(w, "确定导入")->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(f->count("aa_quorvindel"), 2);
+        QCOMPARE(f->messages.last(), QString("数据导入成功！共导入2行。"));
+    }
+
+    // Nothing to preview is told as the file opens; rows that are all left out are told at
+    // "确定导入", and the window stays open. Neither is called a success.
+    void anImportOfNoRowSaysWhyAndStaysOpen() {
+        ImportWindow other(WorkbookKind::Ledger, write_csv("other.csv", "日期,金额,备注\r\n"));
+        other.show();
+        other.load();
+        QCOMPARE(f->messages.shown.size(), size_t(1));
+        QCOMPARE(f->messages.shown[0].title, kErrorTitle);
+        QVERIFY(f->messages.last().contains("应有的列：编号、日期、收支分类、收入、支出、备注"));
+        QCOMPARE(test::live_text(other, "status"), QString("没有可以导入的行"));
+        QVERIFY(!ui::find_control<QPushButton>(other, "确定导入")->isEnabled());
+
+        f->messages.shown.clear();
+        ImportWindow w(WorkbookKind::Ledger, write_csv("left_out.csv",
+                                                       "编号,日期,收支分类,收入,支出,备注\r\n"
+                                                       "1,昨天,餐饮,,3,\r\n"));
+        w.show();
+        w.load();
+        QVERIFY(f->messages.shown.empty());
+        ui::find_control<QPushButton>(w, "确定导入")->click();
+        QCOMPARE(f->messages.shown.size(), size_t(1));
+        QCOMPARE(f->messages.shown[0].title, kErrorTitle);
+        QVERIFY(f->messages.last().contains("第2行：日期无法识别：昨天"));
+        QVERIFY(!f->messages.last().contains("成功"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(test::live_text(w, "status"), QString("没有导入任何行"));
+        QVERIFY(!ui::find_control<QPushButton>(w, "确定导入")->isEnabled());
+        QVERIFY(w.findChild<QProgressBar*>("progress")->isHidden());
+        QCOMPARE(f->count("aa_quorvindel"), 0);
+        QCOMPARE(f->refreshes, 0);
     }
 
     // The address book exports what it lists and imports it back through its menu.

@@ -6,6 +6,7 @@
 #include "contacts/contacts.h"
 #include "ledger/ledger_list.h"
 #include "store/text.h"
+#include "zip_fixture.h"
 
 using namespace tw;
 
@@ -29,6 +30,11 @@ class WorkbookExchangeTest : public ::testing::Test {
             out << QStringLiteral("%1 %2 %3 %4 %5")
                        .arg(q.text(0), number_text(q.real(1)), q.text(2), q.text(3), q.text(4));
         return out;
+    }
+
+    QString write_csv(const char* name, const QString& text) {
+        test::write_file(path(name), text.toUtf8());
+        return path(name);
     }
 };
 
@@ -214,6 +220,140 @@ TEST_F(WorkbookExchangeTest, TheImportWindowTellsEachOutcomeOnce) {
     EXPECT_FALSE(again.finished);
     EXPECT_EQ(f.refreshes, 1);
     EXPECT_EQ(f.count("aa_quorvindel"), 1);
+}
+
+// Workbooks in other writers' forms import their rows through the window's operations.
+TEST_F(WorkbookExchangeTest, WorkbooksOfOtherWritersImportTheirRows) {
+    int refreshes = f.refreshes;
+    for (const char* name :
+         {"inline_strings.xlsx", "absolute_targets.xlsx", "openpyxl_style.xlsx"}) {
+        f.messages.shown.clear();
+        ASSERT_TRUE(f.store.execute("delete from aa_quorvindel"));
+        ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, test::fixture(name));
+        ASSERT_TRUE(load_import_preview(form)) << name << ": " << f.messages.last().toStdString();
+        ASSERT_EQ(form.rows.size(), 2u) << name;
+        EXPECT_TRUE(import_preview(form)) << name << ": " << f.messages.last().toStdString();
+        EXPECT_EQ(entries(), QStringList({"收入 5200 2008-05-03 00:00:00 工资 五月工资",
+                                          "支出 36.5 2008-05-04 00:00:00 餐饮  和同事 午饭"}))
+            << name;
+        ASSERT_EQ(f.messages.shown.size(), 1u) << name;
+        EXPECT_EQ(f.messages.last(), QStringLiteral("数据导入成功！共导入2行。")) << name;
+        EXPECT_EQ(f.refreshes, ++refreshes) << name;
+    }
+}
+
+// A file that previews no row says why as it is opened, and leaves nothing to import.
+TEST_F(WorkbookExchangeTest, AnEmptyPreviewSaysWhyWhenTheFileIsOpened) {
+    const QString ledger = QStringLiteral("编号,日期,收支分类,收入,支出,备注\n");
+    struct Case {
+        const char* name;
+        WorkbookKind kind;
+        QString text;
+        QStringList said;  // parts of the message, in order
+    };
+    const Case cases[] = {
+        {"empty.csv",
+         WorkbookKind::Ledger,
+         "",
+         {"没有数据", "编号、日期、收支分类、收入、支出、备注"}},
+        {"titles_only.csv", WorkbookKind::Ledger, ledger, {"第1行（列标题）下面没有数据"}},
+        {"blank_row_2.csv",
+         WorkbookKind::Ledger,
+         ledger + ",,,,,\n1,2008-5-3,工资,100,,\n",
+         {"第2行是空行"}},
+        {"no_number.csv",
+         WorkbookKind::Ledger,
+         ledger + ",2008-5-3,工资,100,,\n",
+         {"第2行的“编号”（第1列）是空的"}},
+        // Data starting in column B: the titles found are named beside those expected.
+        {"shifted.csv",
+         WorkbookKind::Ledger,
+         ",日期,收支分类,收入\n,2008-5-3,工资,100\n",
+         {"第1行不是所要的列标题", "应有的列：编号、日期、收支分类、收入、支出、备注",
+          "文件第1行：（空）、日期、收支分类、收入"}},
+        {"contacts.csv",
+         WorkbookKind::Contacts,
+         "编号,姓名,性别\n",
+         {"第1行不是所要的列标题",
+          "应有的列：编号、姓名、性别、往来关系、联系地址、联系电话、QQ、备注",
+          "文件第1行：编号、姓名、性别"}},
+    };
+    for (const Case& c : cases) {
+        f.messages.shown.clear();
+        ImportForm form = ImportForm::for_file(c.kind, write_csv(c.name, c.text));
+        EXPECT_FALSE(load_import_preview(form)) << c.name;
+        EXPECT_TRUE(form.rows.empty()) << c.name;
+        EXPECT_FALSE(form.can_import) << c.name;
+        EXPECT_EQ(form.status, QStringLiteral("没有可以导入的行")) << c.name;
+        ASSERT_EQ(f.messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(f.messages.shown[0].title, kErrorTitle) << c.name;
+        const QString text = f.messages.last();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("文件“%1”里没有可以导入的行。").arg(c.name)))
+            << text.toStdString();
+        qsizetype at = 0;
+        for (const QString& part : c.said) {
+            at = text.indexOf(part, at);
+            EXPECT_GE(at, 0) << c.name << ": no \"" << part.toStdString() << "\" in order in "
+                             << text.toStdString();
+        }
+        EXPECT_FALSE(import_preview(form)) << c.name;
+        EXPECT_EQ(f.messages.shown.size(), 1u) << c.name;
+    }
+    EXPECT_EQ(f.count("aa_quorvindel") + f.count("txl_quorvindel"), 0);
+    EXPECT_EQ(f.refreshes, 0);
+}
+
+// An import that adds no row is a failure that says why, never a success.
+TEST_F(WorkbookExchangeTest, AnImportThatAddsNoRowSaysWhyAndIsNoSuccess) {
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList said;  // parts of the cause, in order
+        const char* not_said;
+    };
+    const Case cases[] = {
+        // Every row left out: the first reasons, as the report of rows left out lists them.
+        {"left_out.csv",
+         "编号,日期,收支分类,收入,支出,备注\n1,昨天,餐饮,,3,\n2,2008-5-4,餐饮,,,\n",
+         {"以下2行都没有导入", "第2行：日期无法识别：昨天", "第3行：收入和支出都没有金额"},
+         "所要的列标题"},
+        // Another layout: the titles expected and found, then what became of its rows.
+        {"other_layout.csv",
+         "日期,金额,备注\n2008-5-3,100,午饭\n2008-5-4,30,晚饭\n",
+         {"第1行不是所要的列标题", "应有的列：编号、日期、收支分类、收入、支出、备注",
+          "文件第1行：日期、金额、备注", "第2行：收入和支出都没有金额"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        f.messages.shown.clear();
+        ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, write_csv(c.name, c.text));
+        ASSERT_TRUE(load_import_preview(form)) << c.name;
+        ASSERT_EQ(form.rows.size(), 2u) << c.name;
+        EXPECT_TRUE(f.messages.shown.empty()) << c.name;
+        EXPECT_FALSE(import_preview(form)) << c.name;
+        EXPECT_FALSE(form.finished) << c.name;
+        EXPECT_FALSE(form.can_import) << c.name;
+        EXPECT_FALSE(form.progress_visible) << c.name;
+        EXPECT_EQ(form.status, QStringLiteral("没有导入任何行")) << c.name;
+        ASSERT_EQ(f.messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(f.messages.shown[0].title, kErrorTitle) << c.name;
+        const QString text = f.messages.last();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("数据导入失败，没有导入任何行。")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("成功"))) << text.toStdString();
+        if (c.not_said) {
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c.not_said))) << c.name;
+        }
+        qsizetype at = 0;
+        for (const QString& part : c.said) {
+            at = text.indexOf(part, at);
+            EXPECT_GE(at, 0) << c.name << ": no \"" << part.toStdString() << "\" in order in "
+                             << text.toStdString();
+        }
+    }
+    EXPECT_EQ(f.count("aa_quorvindel"), 0);
+    EXPECT_EQ(f.refreshes, 0);
+    EXPECT_EQ(Messenger::shown_in_transaction(), 0);
 }
 
 }  // namespace

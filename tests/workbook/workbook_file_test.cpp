@@ -105,6 +105,39 @@ TEST_F(WorkbookFileTest, OpenDocumentSheetsRead) {
     EXPECT_EQ(rows[1], QStringList({"7", "2008年5月3日 周六", "1250.5", "0571"}));
 }
 
+// Forms other writers use (openpyxl, pandas, web exports): text cells as inline strings,
+// relationship targets named from the package root, and both at once.
+TEST_F(WorkbookFileTest, WorkbooksOfOtherWritersRead) {
+    // Rich text runs joined, the phonetic guide left out, a day number in the date style.
+    const SheetRows expected = {
+        {"编号", "日期", "收支分类", "收入", "支出", "备注"},
+        {"1", "2008-05-03", "工资", "5200", "", "五月工资"},
+        {"2", "2008-05-04", "餐饮", "", "36.5", " 和同事 午饭"},
+    };
+    for (const char* name :
+         {"inline_strings.xlsx", "absolute_targets.xlsx", "openpyxl_style.xlsx"}) {
+        SheetRows rows = {{"stale"}};
+        const Result r = read_workbook(test::fixture(name), rows);
+        ASSERT_TRUE(r) << name << ": " << r.error().toStdString();
+        ASSERT_EQ(rows.size(), expected.size()) << name;
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i], expected[i]) << name << " row " << i + 1;
+    }
+
+    // Nothing but inline text, cells placed by their order where they carry no address.
+    const QByteArray only_inline =
+        "<row><c t=\"inlineStr\"><is><t>编号</t></is></c><c t=\"inlineStr\"><is><t>备注</t>"
+        "</is></c></row><row><c t=\"inlineStr\"><is><t>7</t></is></c><c t=\"inlineStr\">"
+        "<is><t>a&amp;b</t></is></c></row><row r=\"5\"><c r=\"C5\" t=\"inlineStr\"><is>"
+        "<t>far</t></is></c></row>";
+    ASSERT_TRUE(test::write_file(path("inline.xlsx"),
+                                 test::xlsx_package(only_inline, "/xl/worksheets/sheet1.xml")));
+    SheetRows rows;
+    const Result r = read_workbook(path("inline.xlsx"), rows);
+    ASSERT_TRUE(r) << r.error().toStdString();
+    EXPECT_EQ(rows, SheetRows({{"编号", "备注"}, {"7", "a&b"}, {}, {}, {"", "", "far"}}));
+}
+
 TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(504, '\0');

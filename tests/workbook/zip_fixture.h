@@ -1,6 +1,7 @@
 #pragma once
 // Builds small zip packages (stored, uncompressed) for workbook fixtures the writer cannot
-// make: an OpenDocument sheet, a package with no sheet.
+// make: an OpenDocument sheet, a package with no sheet, an .xlsx in another writer's form.
+// The fixture files of tests/workbook/fixtures are found through fixture().
 #include <zlib.h>
 
 #include <QByteArray>
@@ -87,6 +88,46 @@ inline QByteArray ods_package(const QByteArray& rows_xml) {
     return stored_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                        {"content.xml", content},
                        {"META-INF/manifest.xml", manifest}});
+}
+
+/// An .xlsx whose one sheet holds `rows_xml` (row elements), named in the workbook's
+/// relationships by `sheet_target`.
+inline QByteArray xlsx_package(const QByteArray& rows_xml,
+                               const QByteArray& sheet_target = "worksheets/sheet1.xml") {
+    const QByteArray rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray doc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray type = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    return stored_zip({
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\"?><Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+             type +
+             "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" "
+             "ContentType=\"" +
+             type + "worksheet+xml\"/></Types>"},
+        {"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"" + rels +
+                            "\"><Relationship Id=\"rId1\" Type=\"" + doc +
+                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + main + "\" xmlns:r=\"" +
+                                doc +
+                                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"" + rels +
+                                           "\"><Relationship Id=\"rId1\" Type=\"" + doc +
+                                           "/worksheet\" Target=\"" + sheet_target +
+                                           "\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet xmlns=\"" + main +
+                                         "\"><sheetData>" + rows_xml + "</sheetData></worksheet>"},
+    });
+}
+
+/// A workbook of tests/workbook/fixtures (made by make_fixtures.py there).
+inline QString fixture(const char* name) {
+    return QStringLiteral(WORKBOOK_FIXTURES "/") + QString::fromUtf8(name);
 }
 
 inline bool write_file(const QString& path, const QByteArray& bytes) {

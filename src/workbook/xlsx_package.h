@@ -1,0 +1,24 @@
+#pragma once
+// Two common forms of .xlsx that liborcus 0.17 reads as nothing, both valid and written by
+// openpyxl, pandas and many web exports: relationship targets given as absolute part names
+// (Target="/xl/worksheets/sheet1.xml"), which it looks up under the source part's folder and
+// does not find, and text cells held inline (t="inlineStr"), whose text it drops.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace tw {
+
+/// A cell of the first sheet whose text is held in the cell itself. Row and column from 0.
+struct InlineCell {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
+/// The package `xlsx` with every absolute relationship target made relative to its source
+/// part (the bytes as they are when there is none), and in `inline_cells` the inline text
+/// cells of its first sheet. Throws what liborcus's zip reader throws for a broken package.
+QByteArray readable_xlsx(const QByteArray& xlsx, std::vector<InlineCell>& inline_cells);
+
+}  // namespace tw
