@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "contacts/contacts_workbook.h"
 #include "ui/controls.h"
 #include "workbook/workbook_commands.h"
 
@@ -178,8 +179,7 @@ std::vector<int> ContactWindow::selected_rows() const {
 }
 
 void ContactWindow::import_clicked() {
-    if (!import_workbook(this, WorkbookKind::Contacts, QStringLiteral("通讯录 导入EXCEL文档")))
-        return;
+    if (!import_workbook(this, contacts_workbook(), QStringLiteral("通讯录 导入EXCEL文档"))) return;
     copy_out();
     refresh_contact_list(form_);
     copy_in();

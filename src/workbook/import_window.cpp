@@ -16,7 +16,7 @@
 
 namespace tw {
 
-ImportWindow::ImportWindow(WorkbookKind kind, const QString& path, QWidget* parent)
+ImportWindow::ImportWindow(const WorkbookLayout& kind, const QString& path, QWidget* parent)
     : QDialog(parent), form_(ImportForm::for_file(kind, path)) {
     setModal(true);
     resize(589, 394);

@@ -15,7 +15,7 @@ namespace tw {
 class ImportWindow : public QDialog {
     Q_OBJECT
   public:
-    ImportWindow(WorkbookKind kind, const QString& path, QWidget* parent = nullptr);
+    ImportWindow(const WorkbookLayout& layout, const QString& path, QWidget* parent = nullptr);
     /// Reads the file into the preview (the window is shown first, so the status is seen).
     void load();
     const ImportForm& form() const { return form_; }

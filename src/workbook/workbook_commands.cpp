@@ -76,10 +76,10 @@ void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialo
     opener()(path);
 }
 
-bool import_workbook(QWidget* owner, WorkbookKind kind, const QString& dialog_title) {
+bool import_workbook(QWidget* owner, const WorkbookLayout& layout, const QString& dialog_title) {
     const QString path = chooser()(owner, dialog_title, false);
     if (path.isEmpty()) return false;
-    ImportWindow window(kind, path, owner);
+    ImportWindow window(layout, path, owner);
     window.show();
     window.load();
     window.exec();

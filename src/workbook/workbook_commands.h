@@ -22,6 +22,6 @@ void set_workbook_opener(std::function<void(const QString& path)> opener);
 /// the outcome and opens the file after a success.
 void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title);
 /// Asks for the file and opens the import window for it. True when rows were imported.
-bool import_workbook(QWidget* owner, WorkbookKind kind, const QString& dialog_title);
+bool import_workbook(QWidget* owner, const WorkbookLayout& layout, const QString& dialog_title);
 
 }  // namespace tw

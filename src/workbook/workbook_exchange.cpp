@@ -5,7 +5,6 @@
 
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
-#include "contacts/contacts.h"
 #include "ledger/ledger_list.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -21,25 +20,6 @@ constexpr int kShownSkipped = 20;
 QString quoted(const QString& text) {
     const QString t = text.trimmed();
     return t.size() > 24 ? t.left(24) + QStringLiteral("…") : t;
-}
-
-// Calls `progress` about a hundred times over `total` rows.
-class Ticker {
-  public:
-    Ticker(const RowProgress& progress, int total)
-        : progress_(progress), total_(total), step_(std::max(1, total / 100)) {}
-    void row_done(int done) {
-        if (progress_ && (done % step_ == 0 || done == total_)) progress_(done, total_);
-    }
-
-  private:
-    const RowProgress& progress_;
-    int total_;
-    int step_;
-};
-
-QString cell_of(const PreviewRow& row, int column) {
-    return column < row.cells.size() ? row.cells[column] : QString();
 }
 
 const QString kNothingImported = QStringLiteral("数据导入失败，没有导入任何行。");
@@ -61,8 +41,8 @@ QString left_out_text(const std::vector<SkippedRow>& skipped, bool all) {
 }
 
 // Empty when row 1 starts with the titles of the layout; else the titles expected and found.
-QString wrong_layout_text(WorkbookKind kind, const QStringList& first_row) {
-    const QStringList titles = workbook_titles(kind);
+QString wrong_layout_text(const WorkbookLayout& layout, const QStringList& first_row) {
+    const QStringList& titles = layout.titles;
     QStringList found;
     for (const QString& cell : first_row) found << cell.trimmed();
     while (!found.isEmpty() && found.constLast().isEmpty()) found.removeLast();
@@ -85,8 +65,8 @@ bool blank_row(const QStringList& cells, qsizetype columns) {
 }
 
 // Why `sheet` previews no row (preview_rows gave none).
-QString empty_preview_reason(WorkbookKind kind, const SheetRows& sheet) {
-    const QStringList titles = workbook_titles(kind);
+QString empty_preview_reason(const WorkbookLayout& layout, const SheetRows& sheet) {
+    const QStringList& titles = layout.titles;
     const qsizetype columns = titles.size();
     auto blank_from = [&](size_t first) {
         for (size_t r = first; r < sheet.size(); ++r)
@@ -95,7 +75,7 @@ QString empty_preview_reason(WorkbookKind kind, const SheetRows& sheet) {
     };
     if (blank_from(0))
         return QStringLiteral("文件里没有数据。\n应有的列：%1").arg(titles.join(u'、'));
-    if (const QString wrong = wrong_layout_text(kind, sheet.front()); !wrong.isEmpty())
+    if (const QString wrong = wrong_layout_text(layout, sheet.front()); !wrong.isEmpty())
         return wrong;
     if (blank_from(1)) return QStringLiteral("第1行（列标题）下面没有数据。");
     if (blank_row(sheet[1], columns))
@@ -105,10 +85,11 @@ QString empty_preview_reason(WorkbookKind kind, const SheetRows& sheet) {
 }
 
 // Why an import added no row: the layout when row 1 is not its titles, then the rows left out.
-QString nothing_imported_reason(WorkbookKind kind, const QStringList& first_row,
+QString nothing_imported_reason(const WorkbookLayout& layout, const QStringList& first_row,
                                 const ImportOutcome& outcome) {
     QStringList parts;
-    if (const QString wrong = wrong_layout_text(kind, first_row); !wrong.isEmpty()) parts << wrong;
+    if (const QString wrong = wrong_layout_text(layout, first_row); !wrong.isEmpty())
+        parts << wrong;
     if (!outcome.skipped.empty()) parts << left_out_text(outcome.skipped, true);
     if (parts.isEmpty()) parts << QStringLiteral("预览里没有行。");
     return parts.join(u'\n');
@@ -116,16 +97,56 @@ QString nothing_imported_reason(WorkbookKind kind, const QStringList& first_row,
 
 }  // namespace
 
-QStringList workbook_titles(WorkbookKind kind) {
-    if (kind == WorkbookKind::Contacts) return kContactColumnTitles;
-    return {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("收支分类"),
-            QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("备注")};
+QString cell_of(const PreviewRow& row, int column) {
+    return column < row.cells.size() ? row.cells[column] : QString();
+}
+
+RowTicker::RowTicker(const RowProgress& progress, int total)
+    : progress_(progress), total_(total), step_(std::max(1, total / 100)) {}
+
+void RowTicker::row_done(int done) {
+    if (progress_ && (done % step_ == 0 || done == total_)) progress_(done, total_);
+}
+
+BatchInsert::BatchInsert(RecordStore& store, QString head, int columns)
+    : store_(store), head_(std::move(head)), columns_(columns) {}
+
+Result BatchInsert::add(int sheet_row, QVariantList values) {
+    if (count_ == 0) first_row_ = sheet_row;
+    params_ += std::move(values);
+    return ++count_ == kRows ? flush() : Result();
+}
+
+Result BatchInsert::flush() {
+    if (count_ == 0) return {};
+    QString sql = head_;
+    const QString one =
+        QStringLiteral("(?") + QStringLiteral(",?").repeated(columns_ - 1) + QStringLiteral(")");
+    for (int i = 0; i < count_; ++i) sql += (i ? QStringLiteral(",") : QString()) + one;
+    Result r = store_.execute(sql, params_);
+    if (!r) r = Result::failure(QStringLiteral("第%1行起：%2").arg(first_row_).arg(r.error()));
+    params_.clear();
+    count_ = 0;
+    return r;
+}
+
+const WorkbookLayout& ledger_workbook() {
+    static const WorkbookLayout layout{
+        QStringLiteral("EXCEL导入"),
+        {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("收支分类"),
+         QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("备注")},
+        [](PreviewRow& row) { row.cells[1] = ledger_date_cell(row.cells[1]); },
+        [](RecordStore& store, const std::vector<PreviewRow>& rows, const RowProgress& progress) {
+            return import_ledger_rows(store, rows, progress);
+        },
+        [] { refresh_ledger_list(); }};
+    return layout;
 }
 
 SheetRows ledger_export_rows(const LedgerList& list) {
     SheetRows rows;
     rows.reserve(size_t(list.row_count()) + 1);
-    rows.push_back(workbook_titles(WorkbookKind::Ledger));
+    rows.push_back(ledger_workbook().titles);
     for (int r = 0; r < list.row_count(); ++r) {
         QStringList cells;
         cells.reserve(kLedgerColumnCount);
@@ -135,56 +156,11 @@ SheetRows ledger_export_rows(const LedgerList& list) {
     return rows;
 }
 
-SheetRows contact_export_rows(const std::vector<ContactRow>& contacts) {
-    SheetRows rows;
-    rows.reserve(contacts.size() + 1);
-    rows.push_back(workbook_titles(WorkbookKind::Contacts));
-    for (const ContactRow& c : contacts) rows.push_back(c.cells());
-    return rows;
-}
-
-namespace {
-
-// Inserts rows a hundred at a time: one statement for many rows keeps a long import quick.
-class BatchInsert {
-  public:
-    BatchInsert(RecordStore& store, QString head, int columns)
-        : store_(store), head_(std::move(head)), columns_(columns) {}
-    Result add(int sheet_row, QVariantList values) {
-        if (count_ == 0) first_row_ = sheet_row;
-        params_ += std::move(values);
-        return ++count_ == kRows ? flush() : Result();
-    }
-    Result flush() {
-        if (count_ == 0) return {};
-        QString sql = head_;
-        const QString one = QStringLiteral("(?") + QStringLiteral(",?").repeated(columns_ - 1) +
-                            QStringLiteral(")");
-        for (int i = 0; i < count_; ++i) sql += (i ? QStringLiteral(",") : QString()) + one;
-        Result r = store_.execute(sql, params_);
-        if (!r) r = Result::failure(QStringLiteral("第%1行起：%2").arg(first_row_).arg(r.error()));
-        params_.clear();
-        count_ = 0;
-        return r;
-    }
-
-  private:
-    static constexpr int kRows = 100;
-    RecordStore& store_;
-    QString head_;
-    int columns_;
-    QVariantList params_;
-    int count_ = 0;
-    int first_row_ = 0;
-};
-
-}  // namespace
-
 ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRow>& rows,
                                  const RowProgress& progress) {
     ImportOutcome out;
     const QString book = app_state().book_name;
-    Ticker ticker(progress, int(rows.size()));
+    RowTicker ticker(progress, int(rows.size()));
     out.result = in_transaction(store, [&]() -> Result {
         BatchInsert insert(
             store, QStringLiteral("insert into aa_quorvindel (fl,qqqq,ttime,bs,name,lc) values "),
@@ -243,69 +219,26 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
     return out;
 }
 
-ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewRow>& rows,
-                                  const RowProgress& progress) {
-    ImportOutcome out;
-    const QString book = app_state().book_name;
-    // xm, xb, gj, dz, tel, qq hold at most these many characters; bs any.
-    static const int limits[] = {kTextField, 6, kTextField, kTextField, kTextField, kTextField};
-    const QStringList titles = workbook_titles(WorkbookKind::Contacts);
-    for (const PreviewRow& row : rows)
-        for (int c = 1; c <= 6; ++c)
-            if (cell_of(row, c).size() > limits[c - 1]) {
-                out.result = Result::failure(QStringLiteral("第%1行的“%2”超过%3个字符。")
-                                                 .arg(row.sheet_row)
-                                                 .arg(titles[c])
-                                                 .arg(limits[c - 1]));
-                return out;
-            }
-    Ticker ticker(progress, int(rows.size()));
-    out.result = in_transaction(store, [&]() -> Result {
-        BatchInsert insert(
-            store,
-            QStringLiteral("insert into txl_quorvindel (xm,name,xb,gj,dz,tel,qq,bs) values "), 8);
-        int done = 0;
-        for (const PreviewRow& row : rows) {
-            ticker.row_done(++done);
-            if (Result r =
-                    insert.add(row.sheet_row, {cell_of(row, 1), book, cell_of(row, 2),
-                                               cell_of(row, 3), cell_of(row, 4), cell_of(row, 5),
-                                               cell_of(row, 6), cell_of(row, 7)});
-                !r)
-                return r;
-            ++out.imported;
-        }
-        return insert.flush();
-    });
-    if (!out.result) out.imported = 0;
-    return out;
-}
-
 QString import_report_text(const ImportOutcome& outcome) {
     QString text = QStringLiteral("数据导入成功！共导入%1行。").arg(outcome.imported);
     if (outcome.skipped.empty()) return text;
     return text + u'\n' + left_out_text(outcome.skipped, false);
 }
 
-ImportForm ImportForm::for_file(WorkbookKind kind, const QString& path) {
+ImportForm ImportForm::for_file(const WorkbookLayout& layout, const QString& path) {
     ImportForm form;
-    form.kind = kind;
+    form.layout = layout;
     form.path = path;
-    form.title = import_window_caption(kind);
-    form.headers = workbook_titles(kind);
+    form.title = layout.caption;
+    form.headers = layout.titles;
     return form;
-}
-
-QString import_window_caption(WorkbookKind kind) {
-    return kind == WorkbookKind::Contacts ? QStringLiteral("EXCEL导入-->通讯录")
-                                          : QStringLiteral("EXCEL导入");
 }
 
 bool load_import_preview(ImportForm& form) {
     form.status = QStringLiteral("正在提取数据,请稍候...");
     const QString name = QFileInfo(form.path).fileName();
     form.title = QStringLiteral("数据导入（%1）").arg(name);
-    form.headers = workbook_titles(form.kind);
+    form.headers = form.layout.titles;
     form.rows.clear();
     form.first_row.clear();
     form.can_import = false;
@@ -320,11 +253,11 @@ bool load_import_preview(ImportForm& form) {
     if (form.rows.empty()) {
         form.status = QStringLiteral("没有可以导入的行");
         show_failure(QStringLiteral("文件“%1”里没有可以导入的行。").arg(name),
-                     Result::failure(empty_preview_reason(form.kind, sheet)));
+                     Result::failure(empty_preview_reason(form.layout, sheet)));
         return false;
     }
-    if (form.kind == WorkbookKind::Ledger)
-        for (PreviewRow& row : form.rows) row.cells[1] = ledger_date_cell(row.cells[1]);
+    if (form.layout.shape_preview_row)
+        for (PreviewRow& row : form.rows) form.layout.shape_preview_row(row);
     form.status = QStringLiteral("数据提取完成");
     form.can_import = true;
     return true;
@@ -347,9 +280,7 @@ bool import_preview(ImportForm& form, const RowProgress& progress) {
         form.progress_value = done;
         if (progress) progress(done, total);
     };
-    const ImportOutcome outcome = form.kind == WorkbookKind::Contacts
-                                      ? import_contact_rows(store, form.rows, tick)
-                                      : import_ledger_rows(store, form.rows, tick);
+    const ImportOutcome outcome = form.layout.import_rows(store, form.rows, tick);
     form.progress_visible = false;
     if (!outcome.result) {
         form.status = QStringLiteral("数据导入失败");
@@ -359,8 +290,8 @@ bool import_preview(ImportForm& form, const RowProgress& progress) {
     if (outcome.imported == 0) {  // the same rows would be left out again
         form.status = QStringLiteral("没有导入任何行");
         form.can_import = false;
-        show_failure(kNothingImported,
-                     Result::failure(nothing_imported_reason(form.kind, form.first_row, outcome)));
+        show_failure(kNothingImported, Result::failure(nothing_imported_reason(
+                                           form.layout, form.first_row, outcome)));
         return false;
     }
     form.status = QStringLiteral("数据导入完成");
@@ -368,7 +299,7 @@ bool import_preview(ImportForm& form, const RowProgress& progress) {
     form.finished = true;
     messenger().show(import_report_text(outcome), {},
                      outcome.skipped.empty() ? MessageIcon::Information : MessageIcon::Warning);
-    if (form.kind == WorkbookKind::Ledger) refresh_ledger_list();
+    if (form.layout.after_import) form.layout.after_import();
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The ledger and the address book to and from workbooks: the rows an export writes, the
-// import window's behaviour over its values (preview, import, the report of rows left out).
+// The ledger to and from workbooks, and the import window's behaviour over its values for any
+// layout (preview, import, the report of rows left out). Other layouts (the address book's)
+// live with their subsystem.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <functional>
 #include <vector>
 
 #include "store/result.h"
@@ -12,17 +15,6 @@ namespace tw {
 
 class LedgerList;
 class RecordStore;
-struct ContactRow;
-
-enum class WorkbookKind { Ledger, Contacts };
-
-/// Row 1 of a workbook of that kind.
-QStringList workbook_titles(WorkbookKind kind);
-
-/// What the ledger list shows, in its order, the id column first, titles in row 1.
-SheetRows ledger_export_rows(const LedgerList& list);
-/// The listed contacts, the id column first, titles in row 1.
-SheetRows contact_export_rows(const std::vector<ContactRow>& rows);
 
 /// A preview row that was not imported, and why.
 struct SkippedRow {
@@ -36,21 +28,67 @@ struct ImportOutcome {
     std::vector<SkippedRow> skipped;
 };
 
+/// What a kind of workbook holds and how its rows are imported.
+struct WorkbookLayout {
+    QString caption;     // the import window's title before a file is read
+    QStringList titles;  // row 1
+    /// Shows a cell of a previewed row as the data file will hold it; may be empty.
+    std::function<void(PreviewRow&)> shape_preview_row;
+    /// Adds the rows in one transaction; a failure imports nothing.
+    std::function<ImportOutcome(RecordStore&, const std::vector<PreviewRow>&, const RowProgress&)>
+        import_rows;
+    /// After an import that added rows (the lists that show them refreshed); may be empty.
+    std::function<void()> after_import;
+};
+
+/// The ledger's layout: 编号, 日期, 收支分类, 收入, 支出, 备注.
+const WorkbookLayout& ledger_workbook();
+/// What the ledger list shows, in its order, the id column first, titles in row 1.
+SheetRows ledger_export_rows(const LedgerList& list);
+
 /// Adds every preview row that can become an entry to the current book, in one transaction.
 /// Rows without an amount or with a date that cannot be read are left out and listed.
 ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRow>& rows,
                                  const RowProgress& progress = {});
-/// Adds every preview row as a contact of the current book, in one transaction; a cell too
-/// long for its field refuses the whole import.
-ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewRow>& rows,
-                                  const RowProgress& progress = {});
+
+// For the layouts' imports.
+/// Column `column` of a previewed row; empty past its end.
+QString cell_of(const PreviewRow& row, int column);
+/// Calls `progress` about a hundred times over `total` rows.
+class RowTicker {
+  public:
+    RowTicker(const RowProgress& progress, int total);
+    void row_done(int done);
+
+  private:
+    const RowProgress& progress_;
+    int total_;
+    int step_;
+};
+/// Inserts rows a hundred at a time: one statement for many rows keeps a long import quick.
+/// `head` is "insert into t (a,b) values "; a failure names the sheet row its batch began at.
+class BatchInsert {
+  public:
+    BatchInsert(RecordStore& store, QString head, int columns);
+    Result add(int sheet_row, QVariantList values);
+    Result flush();
+
+  private:
+    static constexpr int kRows = 100;
+    RecordStore& store_;
+    QString head_;
+    int columns_;
+    QVariantList params_;
+    int count_ = 0;
+    int first_row_ = 0;
+};
 /// "数据导入成功！…" with the count and the rows left out (the first of them, when many), for
 /// an import that added rows.
 QString import_report_text(const ImportOutcome& outcome);
 
 /// The import window's values.
 struct ImportForm {
-    WorkbookKind kind = WorkbookKind::Ledger;
+    WorkbookLayout layout = ledger_workbook();
     QString path;
     QString title;
     QString status;
@@ -64,11 +102,8 @@ struct ImportForm {
     bool finished = false;    // the window closes
 
     /// A window for `path` before its preview is read.
-    static ImportForm for_file(WorkbookKind kind, const QString& path);
+    static ImportForm for_file(const WorkbookLayout& layout, const QString& path);
 };
-
-/// "EXCEL导入" / "EXCEL导入-->通讯录": the caption before a file is read.
-QString import_window_caption(WorkbookKind kind);
 
 /// The window opens: the caption and status, then the first sheet read into the preview. A
 /// file that cannot be read is shown and leaves the preview empty; so does a sheet that

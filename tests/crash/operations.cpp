@@ -311,7 +311,7 @@ QString import_file() { return run_path(QStringLiteral("import.xlsx")); }
 
 void ensure_import_file() {
     if (QFile::exists(import_file())) return;
-    SheetRows rows{workbook_titles(WorkbookKind::Ledger)};
+    SheetRows rows{ledger_workbook().titles};
     for (int k = 0; k < kImportRows; ++k)
         rows.push_back({QString::number(k + 1), QStringLiteral("2024-03-%1").arg(1 + k % 28),
                         kIncomeCategory, QString::number(1 + k % 9), QString(),
@@ -331,7 +331,7 @@ void prepare_import() {
 }
 
 bool import_workbook() {
-    ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, import_file());
+    ImportForm form = ImportForm::for_file(ledger_workbook(), import_file());
     return load_import_preview(form) && import_preview(form);
 }
 

@@ -65,7 +65,7 @@ class ImportWindowTest : public QObject {
                                        ",,,,,\"地铁，来回\"\r\n"
                                        "14,2008-5-4,日用,,,没有金额\r\n"
                                        "15,2008/5/5,话费,,100,\"充值\r\n一百\"\r\n");
-        ImportWindow w(WorkbookKind::Ledger, path);
+        ImportWindow w(ledger_workbook(), path);
         QCOMPARE(w.windowTitle(), QString("EXCEL导入"));
         QCOMPARE(w.size(), QSize(589, 394));
         w.show();
@@ -94,7 +94,7 @@ class ImportWindowTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("plain words");
         file.close();
-        ImportWindow w(WorkbookKind::Ledger, path);
+        ImportWindow w(ledger_workbook(), path);
         w.show();
         w.load();
         QCOMPARE(f->messages.shown.size(), size_t(1));
@@ -105,7 +105,7 @@ class ImportWindowTest : public QObject {
 
     // A workbook as openpyxl writes it: inline strings, the sheet named from the package root.
     void importsAWorkbookOfAnotherWriter() {
-        ImportWindow w(WorkbookKind::Ledger, test::fixture("openpyxl_style.xlsx"));
+        ImportWindow w(ledger_workbook(), test::fixture("openpyxl_style.xlsx"));
         w.show();
         w.load();
         QCOMPARE(test::live_text(w, "status"), QString("数据提取完成"));
@@ -120,7 +120,7 @@ class ImportWindowTest : public QObject {
     // Nothing to preview is told as the file opens; rows that are all left out are told at
     // "确定导入", and the window stays open. Neither is called a success.
     void anImportOfNoRowSaysWhyAndStaysOpen() {
-        ImportWindow other(WorkbookKind::Ledger, write_csv("other.csv", "日期,金额,备注\r\n"));
+        ImportWindow other(ledger_workbook(), write_csv("other.csv", "日期,金额,备注\r\n"));
         other.show();
         other.load();
         QCOMPARE(f->messages.shown.size(), size_t(1));
@@ -130,9 +130,9 @@ class ImportWindowTest : public QObject {
         QVERIFY(!ui::find_control<QPushButton>(other, "确定导入")->isEnabled());
 
         f->messages.shown.clear();
-        ImportWindow w(WorkbookKind::Ledger, write_csv("left_out.csv",
-                                                       "编号,日期,收支分类,收入,支出,备注\r\n"
-                                                       "1,昨天,餐饮,,3,\r\n"));
+        ImportWindow w(ledger_workbook(), write_csv("left_out.csv",
+                                                    "编号,日期,收支分类,收入,支出,备注\r\n"
+                                                    "1,昨天,餐饮,,3,\r\n"));
         w.show();
         w.load();
         QVERIFY(f->messages.shown.empty());
@@ -217,7 +217,7 @@ class ImportWindowTest : public QObject {
         SheetRows sheet;
         QVERIFY(read_workbook(chosen, sheet));
         QCOMPARE(sheet.size(), size_t(3));
-        QCOMPARE(sheet[0], workbook_titles(WorkbookKind::Ledger));
+        QCOMPARE(sheet[0], ledger_workbook().titles);
         QCOMPARE(sheet[1], QStringList({QString::number(lunch), "2008年5月2日 周五", "餐饮", "",
                                         "36.5", "午饭"}));
         QCOMPARE(sheet[2],

@@ -4,6 +4,7 @@
 
 #include "book_fixture.h"
 #include "contacts/contacts.h"
+#include "contacts/contacts_workbook.h"
 #include "ledger/ledger_list.h"
 #include "store/text.h"
 #include "zip_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(WorkbookExchangeTest, LedgerRoundTripAddsACopyOfEveryShownEntry) {
     const QStringList before = entries();
 
     const SheetRows rows = ledger_export_rows(list);
-    EXPECT_EQ(rows[0], workbook_titles(WorkbookKind::Ledger));
+    EXPECT_EQ(rows[0], ledger_workbook().titles);
     ASSERT_TRUE(write_workbook(path("ledger.xlsx"), rows));
     SheetRows sheet;
     ASSERT_TRUE(read_workbook(path("ledger.xlsx"), sheet));
@@ -79,7 +80,7 @@ TEST_F(WorkbookExchangeTest, LedgerRoundTripAddsACopyOfEveryShownEntry) {
 
 TEST_F(WorkbookExchangeTest, RowsThatCannotBecomeEntriesAreLeftOutAndNamed) {
     const SheetRows sheet = {
-        workbook_titles(WorkbookKind::Ledger),
+        ledger_workbook().titles,
         {"1", "2008-5-3", "工资", "100", "", "收入"},
         {"2", "2008/05/04", "餐饮", "", "12.5元", "支出"},
         {"3", "2008-5-5", "餐饮", "7", "8", "两个都填：支出"},
@@ -114,7 +115,7 @@ TEST_F(WorkbookExchangeTest, RowsThatCannotBecomeEntriesAreLeftOutAndNamed) {
 }
 
 TEST_F(WorkbookExchangeTest, AFailedWriteImportsNothing) {
-    const SheetRows sheet = {workbook_titles(WorkbookKind::Ledger),
+    const SheetRows sheet = {ledger_workbook().titles,
                              {"1", "2008-5-3", "工资", "100"},
                              {"2", "2008-5-4", "工资", "200"}};
     test::fail_writes(f.store, "aa_quorvindel");
@@ -174,7 +175,7 @@ TEST_F(WorkbookExchangeTest, TheImportWindowTellsEachOutcomeOnce) {
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("not a workbook");
     }
-    ImportForm bad = ImportForm::for_file(WorkbookKind::Ledger, path("bad.xlsx"));
+    ImportForm bad = ImportForm::for_file(ledger_workbook(), path("bad.xlsx"));
     EXPECT_EQ(bad.title, QStringLiteral("EXCEL导入"));
     EXPECT_FALSE(load_import_preview(bad));
     EXPECT_EQ(bad.title, QStringLiteral("数据导入（bad.xlsx）"));
@@ -193,7 +194,7 @@ TEST_F(WorkbookExchangeTest, TheImportWindowTellsEachOutcomeOnce) {
                                   "1,39571,工资,100,,\r\n"
                                   "2,2008-5-4,餐饮,,,\r\n")));
     }
-    ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, path("book.csv"));
+    ImportForm form = ImportForm::for_file(ledger_workbook(), path("book.csv"));
     ASSERT_TRUE(load_import_preview(form));
     EXPECT_EQ(form.status, QStringLiteral("数据提取完成"));
     ASSERT_EQ(form.rows.size(), 2u);
@@ -212,7 +213,7 @@ TEST_F(WorkbookExchangeTest, TheImportWindowTellsEachOutcomeOnce) {
     // A store that refuses the rows: the failure alone, nothing imported, no refresh.
     f.messages.shown.clear();
     test::fail_writes(f.store, "aa_quorvindel");
-    ImportForm again = ImportForm::for_file(WorkbookKind::Ledger, path("book.csv"));
+    ImportForm again = ImportForm::for_file(ledger_workbook(), path("book.csv"));
     ASSERT_TRUE(load_import_preview(again));
     EXPECT_FALSE(import_preview(again));
     ASSERT_EQ(f.messages.shown.size(), 1u);
@@ -229,7 +230,7 @@ TEST_F(WorkbookExchangeTest, WorkbooksOfOtherWritersImportTheirRows) {
          {"inline_strings.xlsx", "absolute_targets.xlsx", "openpyxl_style.xlsx"}) {
         f.messages.shown.clear();
         ASSERT_TRUE(f.store.execute("delete from aa_quorvindel"));
-        ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, test::fixture(name));
+        ImportForm form = ImportForm::for_file(ledger_workbook(), test::fixture(name));
         ASSERT_TRUE(load_import_preview(form)) << name << ": " << f.messages.last().toStdString();
         ASSERT_EQ(form.rows.size(), 2u) << name;
         EXPECT_TRUE(import_preview(form)) << name << ": " << f.messages.last().toStdString();
@@ -247,32 +248,32 @@ TEST_F(WorkbookExchangeTest, AnEmptyPreviewSaysWhyWhenTheFileIsOpened) {
     const QString ledger = QStringLiteral("编号,日期,收支分类,收入,支出,备注\n");
     struct Case {
         const char* name;
-        WorkbookKind kind;
+        WorkbookLayout layout;
         QString text;
         QStringList said;  // parts of the message, in order
     };
     const Case cases[] = {
         {"empty.csv",
-         WorkbookKind::Ledger,
+         ledger_workbook(),
          "",
          {"没有数据", "编号、日期、收支分类、收入、支出、备注"}},
-        {"titles_only.csv", WorkbookKind::Ledger, ledger, {"第1行（列标题）下面没有数据"}},
+        {"titles_only.csv", ledger_workbook(), ledger, {"第1行（列标题）下面没有数据"}},
         {"blank_row_2.csv",
-         WorkbookKind::Ledger,
+         ledger_workbook(),
          ledger + ",,,,,\n1,2008-5-3,工资,100,,\n",
          {"第2行是空行"}},
         {"no_number.csv",
-         WorkbookKind::Ledger,
+         ledger_workbook(),
          ledger + ",2008-5-3,工资,100,,\n",
          {"第2行的“编号”（第1列）是空的"}},
         // Data starting in column B: the titles found are named beside those expected.
         {"shifted.csv",
-         WorkbookKind::Ledger,
+         ledger_workbook(),
          ",日期,收支分类,收入\n,2008-5-3,工资,100\n",
          {"第1行不是所要的列标题", "应有的列：编号、日期、收支分类、收入、支出、备注",
           "文件第1行：（空）、日期、收支分类、收入"}},
         {"contacts.csv",
-         WorkbookKind::Contacts,
+         contacts_workbook(),
          "编号,姓名,性别\n",
          {"第1行不是所要的列标题",
           "应有的列：编号、姓名、性别、往来关系、联系地址、联系电话、QQ、备注",
@@ -280,7 +281,7 @@ TEST_F(WorkbookExchangeTest, AnEmptyPreviewSaysWhyWhenTheFileIsOpened) {
     };
     for (const Case& c : cases) {
         f.messages.shown.clear();
-        ImportForm form = ImportForm::for_file(c.kind, write_csv(c.name, c.text));
+        ImportForm form = ImportForm::for_file(c.layout, write_csv(c.name, c.text));
         EXPECT_FALSE(load_import_preview(form)) << c.name;
         EXPECT_TRUE(form.rows.empty()) << c.name;
         EXPECT_FALSE(form.can_import) << c.name;
@@ -326,7 +327,7 @@ TEST_F(WorkbookExchangeTest, AnImportThatAddsNoRowSaysWhyAndIsNoSuccess) {
     };
     for (const Case& c : cases) {
         f.messages.shown.clear();
-        ImportForm form = ImportForm::for_file(WorkbookKind::Ledger, write_csv(c.name, c.text));
+        ImportForm form = ImportForm::for_file(ledger_workbook(), write_csv(c.name, c.text));
         ASSERT_TRUE(load_import_preview(form)) << c.name;
         ASSERT_EQ(form.rows.size(), 2u) << c.name;
         EXPECT_TRUE(f.messages.shown.empty()) << c.name;
