@@ -98,7 +98,8 @@ constexpr Command kLine = Command::Count;
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent, Clock today)
+    : QMainWindow(parent), today_(std::move(today)) {
     setWindowIcon(program_icon());
     resize(kMainWidth, kMainHeight);
     build_commands();
@@ -375,7 +376,7 @@ void MainWindow::build_query_line() {
                               QStringLiteral("yyyy-M-d"));
     to_box_ = ui::date_edit(central, QStringLiteral("到"), QStringLiteral("to"),
                             QStringLiteral("yyyy-M-d"));
-    const QDate today = QDate::currentDate();
+    const QDate today = today_();
     from_box_->setDate(QDate(today.year(), today.month(), 1));
     to_box_->setDate(today);
     connect(from_box_, &QDateEdit::dateChanged, this, &MainWindow::date_boxes_changed);
@@ -458,7 +459,7 @@ void MainWindow::open_security_question_window() { SecurityQuestionWindow(this).
 void MainWindow::refresh_list() {
     setWindowTitle(main_window_title());
     saved_status_text_.clear();
-    if (!model_->refresh(store_, QDate::currentDate())) return;
+    if (!model_->refresh(store_, today_())) return;
     {
         QSignalBlocker block(category_box_);
         category_box_->clear();
@@ -543,12 +544,12 @@ void MainWindow::date_boxes_changed() {
 }
 
 void MainWindow::days_clicked() {
-    if (set_days_condition(days_box_->currentText(), QDate::currentDate())) refresh_ledger_list();
+    if (set_days_condition(days_box_->currentText(), today_())) refresh_ledger_list();
 }
 
 void MainWindow::category_chosen(int index) {
     if (index < 0) return;
-    if (model_->show_category(store_, category_box_->itemText(index), QDate::currentDate()))
+    if (model_->show_category(store_, category_box_->itemText(index), today_()))
         set_status(model_->list().totals_text());
 }
 
@@ -561,7 +562,7 @@ void MainWindow::show_main_menu(const QPoint& global) { main_menu_->popup(global
 void MainWindow::reminder_tick() {
     // Stopped while the message is up, so a slow answer never stacks message boxes.
     reminder_timer_->stop();
-    const DuePending due = due_pending_count(store_, QDate::currentDate());
+    const DuePending due = due_pending_count(store_, today_());
     if (!due.result) {
         show_store_failure(due.result);
     } else if (due.count > 0) {

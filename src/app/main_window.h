@@ -1,10 +1,12 @@
 #pragma once
 // The main window: toolbars, query line, ledger list, status bar, tray icon and pop-up menus;
 // it hosts the ledger list and opens every other window.
+#include <QDate>
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 
 #include "books/app_state.h"
 #include "store/record_store.h"
@@ -75,7 +77,9 @@ enum class Command {
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    /// Today's date, from the system clock unless a test gives another.
+    using Clock = std::function<QDate()>;
+    explicit MainWindow(QWidget* parent = nullptr, Clock today = &QDate::currentDate);
     ~MainWindow() override;
 
     /// Rebuilds the list from the database (what refresh_ledger_list runs).
@@ -104,6 +108,7 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    Clock today_;
     void open_entry_form(EntryRequest request);
     void open_category_window();
     void open_change_password_window();

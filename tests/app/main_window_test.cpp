@@ -30,6 +30,13 @@
 
 using namespace tw;
 
+namespace {
+// The last day of a month in a leap year: "yesterday", "this month" and the date boxes are
+// checked where they turn over, whatever the real date is.
+const QDate kToday(2024, 2, 29);
+QDate fixed_today() { return kToday; }
+}  // namespace
+
 // Set-up writes that fail stop the test program with their cause.
 void must(const Result& r) {
     if (!r) qFatal("%s", qPrintable(r.error()));
@@ -78,13 +85,13 @@ class MainWindowTest : public QObject {
     }
 
     void opens_on_this_month_with_its_totals() {
-        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        const QDateTime now(kToday, QTime(12, 0));
         add("收入", 3000, now, "工资");
         add("支出", 12.5, now, "餐饮");
         add("支出", 99, now.addMonths(-2), "房租");
         QVERIFY(store.execute(
             "insert into bb_quorvindel(flname,fllc,name) values('餐饮','支出','小明')"));
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         QCOMPARE(w.windowTitle(), QString("小明 的小帐本 -- 《TallowickV3.1》"));
         QCOMPARE(app_state().list_mode, kModeThisMonth);
         QCOMPARE(w.ledger_model()->rowCount(), 2);
@@ -103,11 +110,11 @@ class MainWindowTest : public QObject {
     }
 
     void toolbar_modes_and_header_sorting() {
-        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        const QDateTime now(kToday, QTime(12, 0));
         add("支出", 1, now, "a");
         add("收入", 2, now.addDays(-1), "b");
         add("支出", 4, now.addYears(-1), "c");
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         find_action(w, "所有帐目")->trigger();
         QCOMPARE(w.ledger_model()->rowCount(), 3);
         QVERIFY(w.status_text().startsWith("所有-"));
@@ -131,7 +138,7 @@ class MainWindowTest : public QObject {
 
     void date_boxes_show_in_the_this_month_mode() {
         add("支出", 7, QDateTime(QDate(2008, 5, 2), QTime(9, 0)), "a");
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         QCOMPARE(w.ledger_model()->rowCount(), 0);
         auto* from = ui::find_control<QDateEdit>(w, "查看从");
         auto* to = ui::find_control<QDateEdit>(w, "到");
@@ -144,11 +151,11 @@ class MainWindowTest : public QObject {
     }
 
     void delete_and_statistics_of_the_selection() {
-        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        const QDateTime now(kToday, QTime(12, 0));
         add("收入", 100, now, "a");
         add("支出", 30, now.addSecs(-60), "b");
         add("支出", 5, now.addSecs(-120), "c");
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         const QString totals = w.status_text();
         w.ledger_view()->selectRow(0);
         w.show_selection_totals();
@@ -188,7 +195,7 @@ class MainWindowTest : public QObject {
     }
 
     void add_entry_starts_a_new_entry() {
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         w.show();
         QString title;
         int forms_while_open = 0;
@@ -207,7 +214,7 @@ class MainWindowTest : public QObject {
 
     void status_bar_click_steps_the_skin() {
         set_skin_number(33);
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         w.show();
         QTest::mouseClick(w.statusBar(), Qt::LeftButton, {}, QPoint(600, 5));
         QCOMPARE(skin_number(), 1);
@@ -216,8 +223,8 @@ class MainWindowTest : public QObject {
 
     void reminder_shows_todays_pending_items() {
         QVERIFY(store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,'yes')",
-                              {"小明", stored_date_text(QDate::currentDate())}));
-        MainWindow w;
+                              {"小明", stored_date_text(kToday)}));
+        MainWindow w(nullptr, fixed_today);
         QCOMPARE(w.reminder_timer()->interval(), 2000);
         QVERIFY(w.reminder_timer()->isActive());
         QVERIFY(msg->shown.empty());
@@ -233,7 +240,7 @@ class MainWindowTest : public QObject {
         write_text_file(run_path("size.ini"), "800|||600");
         write_text_file(run_path("position.ini"), "garbage");
         {
-            MainWindow w;
+            MainWindow w(nullptr, fixed_today);
             QCOMPARE(w.size(), QSize(800, 600));
             w.show();
             w.resize(900, 650);
@@ -241,14 +248,14 @@ class MainWindowTest : public QObject {
             QCOMPARE(read_text_file(run_path("size.ini")), QString("900|||650"));
         }
         write_text_file(run_path("size.ini"), "宽|||高");
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         QCOMPARE(w.width(), 760);
     }
 
     // One action per command: the menus, both toolbars and the tray menu hold the same one,
     // so enabling a command enables it everywhere.
     void every_place_of_a_command_shares_one_action() {
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         QHash<QString, int> actions_by_text;
         for (QAction* a : w.findChildren<QAction*>())
             if (!a->text().isEmpty() && !a->menu()) ++actions_by_text[a->text()];
@@ -283,10 +290,10 @@ class MainWindowTest : public QObject {
 
     // A screen reader reads the totals line and the selection statistics as they change.
     void status_line_is_read_out() {
-        const QDateTime now(QDate::currentDate(), QTime(12, 0));
+        const QDateTime now(kToday, QTime(12, 0));
         add("收入", 100, now, "a");
         add("支出", 30, now.addSecs(-60), "b");
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         auto* totals = w.statusBar()->findChild<QLabel*>("totals");
         QVERIFY(totals);
         auto spoken = [&] {
@@ -301,7 +308,7 @@ class MainWindowTest : public QObject {
 
     // Tab walks the query line from left to right and then into the list.
     void query_line_and_list_in_tab_order() {
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         QStringList order;
         QWidget* start = ui::find_control<QPushButton>(w, "查看");
         QWidget* at = start;
@@ -319,7 +326,7 @@ class MainWindowTest : public QObject {
     // A month of entries painted with the colours of color.ini; when TALLOWICK_SHOT_DIR names
     // a folder, the picture of the window is saved there.
     void month_of_entries_in_their_colours() {
-        const QDate today = QDate::currentDate();
+        const QDate today = kToday;
         const char* expense[] = {"餐饮", "交通", "日用", "通讯", "娱乐"};
         for (const char* c : expense)
             QVERIFY(
@@ -337,7 +344,7 @@ class MainWindowTest : public QObject {
                 add("收入", d.day() == 1 ? 6500 : 120 + d.day() * 10, QDateTime(d, QTime(9, 0)),
                     d.day() == 1 ? "工资" : "兼职", "  收支方式：工资卡");
         }
-        MainWindow w;
+        MainWindow w(nullptr, fixed_today);
         w.resize(760, 680);
         w.show();
         const QAbstractItemModel* model = w.ledger_model();
