@@ -19,6 +19,7 @@
 #include "store/text.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -26,13 +27,6 @@ class LoginWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    template <typename T>
-    static T* find(QWidget& w, const char* name) {
-        T* child = ui::find_control<T>(w, QString::fromUtf8(name));
-        if (!child) qFatal("no control %s", name);
-        return child;
-    }
-
     static void add_books() {
         Login core;
         for (const char* book : {"家庭", "Bob"}) {
@@ -48,13 +42,13 @@ class LoginWindowTest : public QObject {
         test::RecordingMessenger messages;
         LoginWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Tallowick V3.1"));
-        auto* tabs = find<QTabWidget>(w, "tabs");
+        auto* tabs = test::control<QTabWidget>(w, "tabs");
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
         QCOMPARE(titles, QStringList({"登录帐本", "添加帐本", "删除帐本", "取回密码"}));
         for (const char* name :
              {"login_password", "add_password", "add_confirmation", "delete_password"})
-            QCOMPARE(find<QLineEdit>(w, name)->echoMode(), QLineEdit::Password);
+            QCOMPARE(test::control<QLineEdit>(w, name)->echoMode(), QLineEdit::Password);
         for (QWidget* control : w.findChildren<QWidget*>()) {
             if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
                 qobject_cast<QAbstractButton*>(control)) {
@@ -66,7 +60,7 @@ class LoginWindowTest : public QObject {
                          qPrintable(control->objectName()));
             }
         }
-        QCOMPARE(find<QComboBox>(w, "recovery_questions")->currentText(),
+        QCOMPARE(test::control<QComboBox>(w, "recovery_questions")->currentText(),
                  QStringLiteral("问题选择"));
         QVERIFY(messages.shown.empty());
     }
@@ -77,21 +71,21 @@ class LoginWindowTest : public QObject {
         test::RecordingMessenger messages;
         {
             LoginWindow first;
-            auto* tabs = find<QTabWidget>(first, "tabs");
+            auto* tabs = test::control<QTabWidget>(first, "tabs");
             QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("添加帐本"));
-            QCOMPARE(first.focusWidget(), find<QLineEdit>(first, "add_name"));
+            QCOMPARE(first.focusWidget(), test::control<QLineEdit>(first, "add_name"));
             first.show();
             QApplication::setActiveWindow(&first);
             QVERIFY(QApplication::focusWidget());
             QTest::keyClicks(QApplication::focusWidget(), "home");
-            QCOMPARE(find<QLineEdit>(first, "add_name")->text(), QStringLiteral("home"));
+            QCOMPARE(test::control<QLineEdit>(first, "add_name")->text(), QStringLiteral("home"));
         }
         add_books();
         messages.shown.clear();
         LoginWindow w;
-        auto* tabs = find<QTabWidget>(w, "tabs");
+        auto* tabs = test::control<QTabWidget>(w, "tabs");
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("登录帐本"));
-        QCOMPARE(w.focusWidget(), find<QComboBox>(w, "login_books"));
+        QCOMPARE(w.focusWidget(), test::control<QComboBox>(w, "login_books"));
         QVERIFY(messages.shown.empty());
     }
 
@@ -102,9 +96,9 @@ class LoginWindowTest : public QObject {
         write_text_file(remembered_file_path(), "家庭|||" + password_digest("pw") + "；；；");
         LoginWindow w;
         QSignalSpy spy(&w, &LoginWindow::logged_in);
-        auto* books = find<QComboBox>(w, "login_books");
-        auto* password = find<QLineEdit>(w, "login_password");
-        auto* remember = find<QCheckBox>(w, "remember");
+        auto* books = test::control<QComboBox>(w, "login_books");
+        auto* password = test::control<QLineEdit>(w, "login_password");
+        auto* remember = test::control<QCheckBox>(w, "remember");
         QCOMPARE(books->count(), 2);
         // The first book comes chosen, its remembered digest filled in.
         QCOMPARE(books->currentIndex(), 0);
@@ -134,22 +128,22 @@ class LoginWindowTest : public QObject {
         test::TempHome home;
         test::RecordingMessenger messages;
         LoginWindow w;
-        find<QLineEdit>(w, "add_name")->setText("新帐本");
-        QTest::keyClicks(find<QLineEdit>(w, "add_password"), "abc");
-        QTest::keyClicks(find<QLineEdit>(w, "add_confirmation"), "abc");
-        QTest::mouseClick(find<QPushButton>(w, "add"), Qt::LeftButton);
+        test::control<QLineEdit>(w, "add_name")->setText("新帐本");
+        QTest::keyClicks(test::control<QLineEdit>(w, "add_password"), "abc");
+        QTest::keyClicks(test::control<QLineEdit>(w, "add_confirmation"), "abc");
+        QTest::mouseClick(test::control<QPushButton>(w, "add"), Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList({"添加会员成功！"}));
-        QCOMPARE(find<QComboBox>(w, "login_books")->itemText(0), QStringLiteral("新帐本"));
-        auto* delete_books = find<QComboBox>(w, "delete_books");
+        QCOMPARE(test::control<QComboBox>(w, "login_books")->itemText(0), QStringLiteral("新帐本"));
+        auto* delete_books = test::control<QComboBox>(w, "delete_books");
         QCOMPARE(delete_books->count(), 1);
 
         delete_books->setCurrentIndex(0);
-        auto* password = find<QLineEdit>(w, "delete_password");
+        auto* password = test::control<QLineEdit>(w, "delete_password");
         QTest::keyClicks(password, "abc");
-        QTest::mouseClick(find<QPushButton>(w, "delete"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(w, "delete"), Qt::LeftButton);
         QCOMPARE(messages.last(), QStringLiteral("删除成功！"));
         QCOMPARE(delete_books->count(), 0);
-        QCOMPARE(find<QComboBox>(w, "login_books")->count(), 0);
+        QCOMPARE(test::control<QComboBox>(w, "login_books")->count(), 0);
         QVERIFY(password->text().isEmpty());
     }
 
@@ -168,25 +162,25 @@ class LoginWindowTest : public QObject {
         messages.shown.clear();
         LoginWindow w;
         w.show();
-        auto* name = find<QLineEdit>(w, "recovery_name");
+        auto* name = test::control<QLineEdit>(w, "recovery_name");
         QTest::keyClicks(name, "Bob");
         QTest::keyClick(name, Qt::Key_Return);  // leaves the box
-        QCOMPARE(find<QLabel>(w, "recovery_status")->text(), QStringLiteral("√"));
-        auto* questions = find<QComboBox>(w, "recovery_questions");
+        QCOMPARE(test::control<QLabel>(w, "recovery_status")->text(), QStringLiteral("√"));
+        auto* questions = test::control<QComboBox>(w, "recovery_questions");
         QCOMPARE(questions->count(), 2);
         questions->setCurrentIndex(1);
-        find<QLineEdit>(w, "recovery_answer")->setText("北京");
+        test::control<QLineEdit>(w, "recovery_answer")->setText("北京");
 
         QString title;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             title = dialog->windowTitle();
-            QTest::keyClicks(find<QLineEdit>(*dialog, "password"), "reset");
-            QTest::keyClicks(find<QLineEdit>(*dialog, "confirmation"), "reset");
-            QTest::mouseClick(find<QPushButton>(*dialog, "change"), Qt::LeftButton);
+            QTest::keyClicks(test::control<QLineEdit>(*dialog, "password"), "reset");
+            QTest::keyClicks(test::control<QLineEdit>(*dialog, "confirmation"), "reset");
+            QTest::mouseClick(test::control<QPushButton>(*dialog, "change"), Qt::LeftButton);
         });
-        QTest::mouseClick(find<QPushButton>(w, "recovery_confirm"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(w, "recovery_confirm"), Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("修改密码"));
         QCOMPARE(messages.texts(), QStringList({"验证成功！请修改新的密码！", "密码修改成功！"}));
 

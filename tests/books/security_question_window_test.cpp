@@ -10,18 +10,12 @@
 #include "books/password_protection.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
 class SecurityQuestionWindowTest : public QObject {
     Q_OBJECT
-
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        T* c = ui::find_control<T>(w, name);
-        if (!c) qFatal("no control %s", qPrintable(name));
-        return c;
-    }
 
   private slots:
     void init() {
@@ -43,16 +37,16 @@ class SecurityQuestionWindowTest : public QObject {
         SecurityQuestionWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("密码问题设置"));
         QVERIFY(w.isModal());
-        auto* q1 = control<QComboBox>(w, "问题一");
+        auto* q1 = test::control<QComboBox>(w, "问题一");
         QVERIFY(q1->isEditable());
         QCOMPARE(q1->count(), 7);
         QCOMPARE(q1->itemText(6), QStringLiteral("Tallowick的作者是谁？"));
         QVERIFY(q1->currentText().isEmpty());
         q1->setEditText("我是谁？");
-        control<QLineEdit>(w, "答案一")->setText("Robert");
-        control<QComboBox>(w, "问题二")->setEditText("自己的问题");
+        test::control<QLineEdit>(w, "答案一")->setText("Robert");
+        test::control<QComboBox>(w, "问题二")->setEditText("自己的问题");
         w.show();
-        QTest::mouseClick(control<QPushButton>(w, "提交修改"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(w, "提交修改"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList({"问题和答案不能为空！"}));
         QVERIFY(w.isVisible());
         SecurityQuestionForm stored;
@@ -69,16 +63,17 @@ class SecurityQuestionWindowTest : public QObject {
         QVERIFY(save_security_questions(questions));
         messages->shown.clear();
         SecurityQuestionWindow w;
-        QCOMPARE(control<QComboBox>(w, "问题一")->currentText(), QStringLiteral("我是谁？"));
-        QCOMPARE(control<QComboBox>(w, "问题二")->currentText(), QStringLiteral("自己的问题"));
-        QVERIFY(control<QLineEdit>(w, "答案一")->text().isEmpty());
-        QCOMPARE(control<QLineEdit>(w, "答案一")->placeholderText(),
+        QCOMPARE(test::control<QComboBox>(w, "问题一")->currentText(), QStringLiteral("我是谁？"));
+        QCOMPARE(test::control<QComboBox>(w, "问题二")->currentText(),
+                 QStringLiteral("自己的问题"));
+        QVERIFY(test::control<QLineEdit>(w, "答案一")->text().isEmpty());
+        QCOMPARE(test::control<QLineEdit>(w, "答案一")->placeholderText(),
                  QStringLiteral("已保存，不显示；修改时请重新输入"));
-        QVERIFY(control<QLineEdit>(w, "答案二")->text().isEmpty());
-        control<QLineEdit>(w, "答案一")->setText("Bobby");
-        control<QLineEdit>(w, "答案二")->setText("other");
+        QVERIFY(test::control<QLineEdit>(w, "答案二")->text().isEmpty());
+        test::control<QLineEdit>(w, "答案一")->setText("Bobby");
+        test::control<QLineEdit>(w, "答案二")->setText("other");
         w.show();
-        QTest::mouseClick(control<QPushButton>(w, "提交修改"), Qt::LeftButton);
+        QTest::mouseClick(test::control<QPushButton>(w, "提交修改"), Qt::LeftButton);
         QCOMPARE(messages->texts(), QStringList({"密码提示问题设置成功！"}));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());

@@ -6,17 +6,13 @@
 #include <QPushButton>
 
 #include "../gifts/social_window_fixture.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
 class ContactWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::SocialWindowData> data;
-
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        return ui::find_control<T>(w, name);
-    }
 
   private slots:
     void init() {
@@ -29,13 +25,13 @@ class ContactWindowTest : public QObject {
         ContactWindow w;
         QCOMPARE(w.windowTitle(), QString("通讯录"));
         QCOMPARE(test::live_text(w, "status"), QString("所有-共有：5 个记录。"));
-        control<QLineEdit>(w, "姓名")->setText("周杰");
-        control<QComboBox>(w, "性别")->setCurrentIndex(0);
-        control<QLineEdit>(w, "往来关系")->setText("同事");
-        control<QPushButton>(w, "添加好友")->click();
+        test::control<QLineEdit>(w, "姓名")->setText("周杰");
+        test::control<QComboBox>(w, "性别")->setCurrentIndex(0);
+        test::control<QLineEdit>(w, "往来关系")->setText("同事");
+        test::control<QPushButton>(w, "添加好友")->click();
         QCOMPARE(data->messages->last(), QString("添加成功!"));
         QCOMPARE(test::live_text(w, "status"), QString("所有-共有：6 个记录。"));
-        QCOMPARE(control<QLineEdit>(w, "联系电话")->text(), QString(" "));
+        QCOMPARE(test::control<QLineEdit>(w, "联系电话")->text(), QString(" "));
 
         QStringList enabled, disabled;
         for (QAction* a : w.list_menu()->actions())
@@ -48,9 +44,9 @@ class ContactWindowTest : public QObject {
     void searchesByNameAndSex() {
         ContactWindow w;
         w.resize(760, 520);
-        control<QLineEdit>(w, "姓名")->setText("丽");
-        control<QComboBox>(w, "性别")->setCurrentText("女");
-        control<QPushButton>(w, "查找好友")->click();
+        test::control<QLineEdit>(w, "姓名")->setText("丽");
+        test::control<QComboBox>(w, "性别")->setCurrentText("女");
+        test::control<QPushButton>(w, "查找好友")->click();
         auto* list = w.findChild<QTableView*>("contacts");
         QCOMPARE(test::column(list, 1), QStringList({"张丽", "李丽"}));
         QCOMPARE(test::live_text(w, "status"), QString("按条件搜索-共有：2 个记录。"));

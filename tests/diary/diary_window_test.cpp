@@ -8,6 +8,7 @@
 #include "../gifts/social_window_fixture.h"
 #include "diary/diary_page_window.h"
 #include "store/schema.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -15,10 +16,6 @@ class DiaryWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::SocialWindowData> data;
 
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        return ui::find_control<T>(w, name);
-    }
     void write(const QString& title, const QString& content, const QString& when,
                const QString& book = "家") {
         QVERIFY(data->store.execute(
@@ -56,7 +53,7 @@ class DiaryWindowTest : public QObject {
         QVERIFY(choose_diary_page(w.form(), 0, DiaryPageMode::View, page));
         DiaryPageWindow view(page, &w);
         QCOMPARE(view.windowTitle(), QString("查看日记"));
-        QVERIFY(!control<QPushButton>(view, "保存")->isEnabled());
+        QVERIFY(!test::control<QPushButton>(view, "保存")->isEnabled());
         QCOMPARE(view.findChild<QPlainTextEdit*>("content")->toPlainText(), QString("邻家的一天"));
     }
 
@@ -64,11 +61,11 @@ class DiaryWindowTest : public QObject {
         DiaryWindow w;
         DiaryPageWindow page(DiaryPage{}, &w);
         QCOMPARE(page.windowTitle(), QString("写日记"));
-        control<QLineEdit>(page, "日记标题")->setText("春节");
+        test::control<QLineEdit>(page, "日记标题")->setText("春节");
         page.findChild<QPlainTextEdit*>("content")->setPlainText("全家团圆");
-        control<QPushButton>(page, "保存")->click();
+        test::control<QPushButton>(page, "保存")->click();
         QCOMPARE(page.result(), int(QDialog::Accepted));
-        control<QPushButton>(w, "所有")->click();
+        test::control<QPushButton>(w, "所有")->click();
         QCOMPARE(test::column(w.list(), 1), QStringList({"春节"}));
         QCOMPARE(test::column(w.list(), 2), QStringList({date_text_today()}));
     }

@@ -10,6 +10,7 @@
 #include "books/ledger_refresh.h"
 #include "gifts/gift_edit_window.h"
 #include "social_window_fixture.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -17,28 +18,24 @@ class GiftWindowTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::SocialWindowData> data;
 
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        return ui::find_control<T>(w, name);
-    }
     static void add(GiftWindow& w, const QString& direction, const QString& person,
                     const QString& type, const QString& cash, const QString& present,
                     const QString& value, const QString& note) {
-        control<QComboBox>(w, "类别")->setCurrentText(direction);
-        control<QComboBox>(w, "类型")->setEditText(type);
+        test::control<QComboBox>(w, "类别")->setCurrentText(direction);
+        test::control<QComboBox>(w, "类型")->setEditText(type);
         // A listed name is chosen, which fills in its relationship; others are typed.
-        auto* names = control<QComboBox>(w, "姓名");
+        auto* names = test::control<QComboBox>(w, "姓名");
         if (const int at = names->findText(person); at >= 0) {
             names->setCurrentIndex(at);
             emit names->activated(at);
         } else {
             names->setEditText(person);
         }
-        control<QLineEdit>(w, "礼金")->setText(cash);
-        control<QLineEdit>(w, "礼品")->setText(present);
-        control<QLineEdit>(w, "礼品价值")->setText(value);
-        control<QLineEdit>(w, "说明")->setText(note);
-        control<QPushButton>(w, "添加")->click();
+        test::control<QLineEdit>(w, "礼金")->setText(cash);
+        test::control<QLineEdit>(w, "礼品")->setText(present);
+        test::control<QLineEdit>(w, "礼品价值")->setText(value);
+        test::control<QLineEdit>(w, "说明")->setText(note);
+        test::control<QPushButton>(w, "添加")->click();
     }
 
   private slots:
@@ -56,15 +53,15 @@ class GiftWindowTest : public QObject {
         set_ledger_refresh([&] { ++ledger_refreshes; });
         GiftWindow w;
         QCOMPARE(w.windowTitle(), QString("礼尚往来"));
-        QCOMPARE(control<QComboBox>(w, "类型")->count(), 3);  // lb.txt made with its defaults
-        QCOMPARE(control<QComboBox>(w, "姓名")->count(), 5);  // contacts of both books
-        QVERIFY(!control<QPushButton>(w, "查找")->isEnabled());
+        QCOMPARE(test::control<QComboBox>(w, "类型")->count(), 3);  // lb.txt made with its defaults
+        QCOMPARE(test::control<QComboBox>(w, "姓名")->count(), 5);  // contacts of both books
+        QVERIFY(!test::control<QPushButton>(w, "查找")->isEnabled());
 
         // Choosing a name fills in the relationship.
-        auto* person = control<QComboBox>(w, "姓名");
+        auto* person = test::control<QComboBox>(w, "姓名");
         person->setCurrentIndex(person->findText("王五"));
         emit person->activated(person->currentIndex());
-        QCOMPARE(control<QComboBox>(w, "往来关系")->currentText(), QString("邻居"));
+        QCOMPARE(test::control<QComboBox>(w, "往来关系")->currentText(), QString("邻居"));
 
         add(w, "收礼", "表哥", "结婚", "600", "", "", "婚宴");
         add(w, "送礼", "张丽", "生日", "200", "蛋糕", "100", "");
@@ -77,7 +74,7 @@ class GiftWindowTest : public QObject {
         w.list()->horizontalHeader()->sectionClicked(6);
         QCOMPARE(w.list()->model()->headerData(6, Qt::Horizontal).toString(), QString("礼金 ↓"));
         QCOMPARE(test::column(w.list(), 6), QStringList({"600", "200"}));
-        control<QPushButton>(w, "送礼")->click();
+        test::control<QPushButton>(w, "送礼")->click();
         QCOMPARE(test::column(w.list(), 2), QStringList({"张丽"}));
 
         QCOMPARE(w.list_menu()->actions().first()->text(), QString("修改"));
@@ -92,11 +89,11 @@ class GiftWindowTest : public QObject {
         const qint64 gift = w.form().rows.at(0).id;
         GiftEditWindow edit(gift, &w);
         QCOMPARE(edit.windowTitle(), QString("礼尚往来 修改"));
-        QCOMPARE(control<QComboBox>(edit, "类型")->currentText(), QString("结婚"));
+        QCOMPARE(test::control<QComboBox>(edit, "类型")->currentText(), QString("结婚"));
         QCOMPARE(test::live_text(edit, "relationship"), QString("亲戚"));
-        control<QComboBox>(edit, "类别")->setCurrentText("送礼");
-        control<QLineEdit>(edit, "礼品价值")->setText("100");
-        control<QPushButton>(edit, "修改")->click();
+        test::control<QComboBox>(edit, "类别")->setCurrentText("送礼");
+        test::control<QLineEdit>(edit, "礼品价值")->setText("100");
+        test::control<QPushButton>(edit, "修改")->click();
         QCOMPARE(data->messages->last(), QString("修改成功!"));
         Query q(data->store, "select fl, qqqq from aa_quorvindel where lpid=?",
                 {QString::number(gift)});

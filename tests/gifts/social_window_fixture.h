@@ -12,6 +12,7 @@
 #include "store/startup.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 namespace tw::test {
 
@@ -58,11 +59,6 @@ inline QStringList column(QTableView* list, int c) {
     for (int r = 0; r < list->model()->rowCount(); ++r)
         out << list->model()->index(r, c).data().toString();
     return out;
-}
-
-inline void save_shot(QWidget& w, const QString& file) {
-    const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
-    if (!dir.isEmpty()) QVERIFY(w.grab().save(dir + u'/' + file));
 }
 
 }  // namespace tw::test

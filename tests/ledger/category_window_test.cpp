@@ -16,6 +16,7 @@
 #include "store/startup.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -25,12 +26,6 @@ class CategoryWindowTest : public QObject {
     std::unique_ptr<test::RecordingMessenger> messages;
     RecordStore store;
 
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        T* c = ui::find_control<T>(w, name);
-        if (!c) qFatal("no control %s", qPrintable(name));
-        return c;
-    }
     static QStringList names(QTableView* list) {
         QStringList out;
         for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -60,7 +55,7 @@ class CategoryWindowTest : public QObject {
     void listsTheCategoriesWithTheirColumns() {
         CategoryWindow w;
         QCOMPARE(w.windowTitle(), QString("分类管理"));
-        auto* list = control<QTableView>(w, "分类列表");
+        auto* list = test::control<QTableView>(w, "分类列表");
         QCOMPARE(names(list), (QStringList{"工资", "餐饮", "交通"}));
         QVERIFY(list->isColumnHidden(3));
         QCOMPARE(list->model()->index(1, 0).data().toString(), QString("2"));
@@ -68,38 +63,39 @@ class CategoryWindowTest : public QObject {
         QCOMPARE(list->model()->index(1, 4).data().toString(), QString("2"));
         QCOMPARE(list->model()->headerData(4, Qt::Horizontal).toString(), QString("排序"));
 
-        control<QPushButton>(w, "支 出")->click();
+        test::control<QPushButton>(w, "支 出")->click();
         QCOMPARE(names(list), (QStringList{"餐饮", "交通"}));
         QCOMPARE(category_view(), 3);
         CategoryWindow again;  // the view is kept for later openings
-        QCOMPARE(names(control<QTableView>(again, "分类列表")), (QStringList{"餐饮", "交通"}));
+        QCOMPARE(names(test::control<QTableView>(again, "分类列表")),
+                 (QStringList{"餐饮", "交通"}));
     }
 
     void addThroughTheBoxes() {
         CategoryWindow w;
         w.show();
-        auto* order = control<QLineEdit>(w, "排序");
+        auto* order = test::control<QLineEdit>(w, "排序");
         QTest::keyClicks(order, "x-5y");
         QCOMPARE(order->text(), QString("-5"));  // only numbers go in
-        control<QLineEdit>(w, "名称")->setText("零食");
-        QTest::keyClick(control<QLineEdit>(w, "名称"), Qt::Key_Return);
+        test::control<QLineEdit>(w, "名称")->setText("零食");
+        QTest::keyClick(test::control<QLineEdit>(w, "名称"), Qt::Key_Return);
         QCOMPARE(messages->last(), QString("分类修改成功!"));
-        QCOMPARE(names(control<QTableView>(w, "分类列表")).first(), QString("零食"));
+        QCOMPARE(names(test::control<QTableView>(w, "分类列表")).first(), QString("零食"));
     }
 
     void doubleClickModifiesTheRow() {
         CategoryWindow w;
         w.show();
-        auto* list = control<QTableView>(w, "分类列表");
+        auto* list = test::control<QTableView>(w, "分类列表");
         QRect cell = list->visualRect(list->model()->index(1, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-        auto* save = control<QPushButton>(w, "save");
+        auto* save = test::control<QPushButton>(w, "save");
         QCOMPARE(save->text(), QString("修改"));
-        QCOMPARE(control<QLineEdit>(w, "名称")->text(), QString("餐饮"));
-        QCOMPARE(control<QComboBox>(w, "种类")->currentText(), QString("支出"));
-        QCOMPARE(control<QLineEdit>(w, "排序")->text(), QString("2"));
-        control<QLineEdit>(w, "名称")->setText("伙食");
+        QCOMPARE(test::control<QLineEdit>(w, "名称")->text(), QString("餐饮"));
+        QCOMPARE(test::control<QComboBox>(w, "种类")->currentText(), QString("支出"));
+        QCOMPARE(test::control<QLineEdit>(w, "排序")->text(), QString("2"));
+        test::control<QLineEdit>(w, "名称")->setText("伙食");
         save->click();
         QCOMPARE(save->text(), QString("添加"));
         QCOMPARE(names(list), (QStringList{"工资", "伙食", "交通"}));
@@ -108,7 +104,7 @@ class CategoryWindowTest : public QObject {
     void menuDeletesTheSelectedRows() {
         CategoryWindow w;
         w.show();
-        auto* list = control<QTableView>(w, "分类列表");
+        auto* list = test::control<QTableView>(w, "分类列表");
         list->selectRow(0);
         list->selectionModel()->select(list->model()->index(2, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);

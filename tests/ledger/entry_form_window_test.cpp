@@ -21,6 +21,7 @@
 #include "store/startup.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -30,12 +31,6 @@ class EntryFormWindowTest : public QObject {
     std::unique_ptr<test::RecordingMessenger> messages;
     RecordStore store;
 
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        T* c = ui::find_control<T>(w, name);
-        if (!c) qFatal("no control %s", qPrintable(name));
-        return c;
-    }
     int entries() {
         Query q(store, "select count(*) from aa_quorvindel");
         return q.next() ? int(q.integer(0)) : -1;
@@ -65,12 +60,12 @@ class EntryFormWindowTest : public QObject {
         EntryFormWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QString("添加收支"));
-        QCOMPARE(w.focusWidget(), control<QLineEdit>(w, "金额"));
-        QTest::keyClicks(control<QLineEdit>(w, "金额"), "30");
-        control<QComboBox>(w, "收支方式")->setCurrentText("工资卡");
-        control<QPlainTextEdit>(w, "备注")->setPlainText("午饭");
+        QCOMPARE(w.focusWidget(), test::control<QLineEdit>(w, "金额"));
+        QTest::keyClicks(test::control<QLineEdit>(w, "金额"), "30");
+        test::control<QComboBox>(w, "收支方式")->setCurrentText("工资卡");
+        test::control<QPlainTextEdit>(w, "备注")->setPlainText("午饭");
         // Enter in the amount box presses "确   定".
-        QTest::keyClick(control<QLineEdit>(w, "金额"), Qt::Key_Return);
+        QTest::keyClick(test::control<QLineEdit>(w, "金额"), Qt::Key_Return);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(entries(), 1);
         Query q(store, "select bs, lc from aa_quorvindel");
@@ -83,8 +78,8 @@ class EntryFormWindowTest : public QObject {
     void escapeClosesWithoutStoring() {
         EntryFormWindow w;
         w.show();
-        control<QLineEdit>(w, "金额")->setText("30");
-        QTest::keyClick(control<QLineEdit>(w, "金额"), Qt::Key_Escape);
+        test::control<QLineEdit>(w, "金额")->setText("30");
+        QTest::keyClick(test::control<QLineEdit>(w, "金额"), Qt::Key_Escape);
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(!w.isVisible());
         QCOMPARE(entries(), 0);
@@ -94,8 +89,8 @@ class EntryFormWindowTest : public QObject {
     void badAmountKeepsTheFormOpen() {
         EntryFormWindow w;
         w.show();
-        control<QLineEdit>(w, "金额")->setText("abc");
-        control<QPushButton>(w, "确定")->click();
+        test::control<QLineEdit>(w, "金额")->setText("abc");
+        test::control<QPushButton>(w, "确定")->click();
         QVERIFY(w.isVisible());
         QCOMPARE(messages->last(), QString("金额必须是数字！"));
         QCOMPARE(entries(), 0);
@@ -104,18 +99,18 @@ class EntryFormWindowTest : public QObject {
     void continuousModeStaysOpenAndEmptiesTheAmount() {
         EntryFormWindow w;
         w.show();
-        control<QCheckBox>(w, "连续记帐")->setChecked(true);
-        control<QRadioButton>(w, "收入")->click();
-        QCOMPARE(control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
-        control<QLineEdit>(w, "金额")->setText("100");
-        control<QPlainTextEdit>(w, "备注")->setPlainText("奖金");
-        QTest::keyClick(control<QPlainTextEdit>(w, "备注"), Qt::Key_Return);
+        test::control<QCheckBox>(w, "连续记帐")->setChecked(true);
+        test::control<QRadioButton>(w, "收入")->click();
+        QCOMPARE(test::control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
+        test::control<QLineEdit>(w, "金额")->setText("100");
+        test::control<QPlainTextEdit>(w, "备注")->setPlainText("奖金");
+        QTest::keyClick(test::control<QPlainTextEdit>(w, "备注"), Qt::Key_Return);
         QVERIFY(w.isVisible());
         QCOMPARE(entries(), 1);
-        QVERIFY(control<QLineEdit>(w, "金额")->text().isEmpty());
-        QVERIFY(control<QPlainTextEdit>(w, "备注")->toPlainText().isEmpty());
-        QVERIFY(control<QRadioButton>(w, "收入")->isChecked());
-        QCOMPARE(control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
+        QVERIFY(test::control<QLineEdit>(w, "金额")->text().isEmpty());
+        QVERIFY(test::control<QPlainTextEdit>(w, "备注")->toPlainText().isEmpty());
+        QVERIFY(test::control<QRadioButton>(w, "收入")->isChecked());
+        QCOMPARE(test::control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
     }
 
     void modifyModeShowsTheEntry() {
@@ -125,14 +120,14 @@ class EntryFormWindowTest : public QObject {
                           "'2024-03-05 10:00:00')"));
         EntryFormWindow w(EntryRequest::modify(store.last_insert_id()));
         QCOMPARE(w.windowTitle(), QString("修改收支"));
-        QVERIFY(!control<QCheckBox>(w, "连续记帐")->isEnabled());
-        QVERIFY(control<QToolButton>(w, "添加收支方式")->isEnabled());
-        QVERIFY(control<QRadioButton>(w, "收入")->isChecked());
-        QCOMPARE(control<QLineEdit>(w, "金额")->text(), QString("12.5"));
-        QCOMPARE(control<QComboBox>(w, "收支方式")->currentText(), QString("工资卡"));
-        QCOMPARE(control<QPlainTextEdit>(w, "备注")->toPlainText(),
+        QVERIFY(!test::control<QCheckBox>(w, "连续记帐")->isEnabled());
+        QVERIFY(test::control<QToolButton>(w, "添加收支方式")->isEnabled());
+        QVERIFY(test::control<QRadioButton>(w, "收入")->isChecked());
+        QCOMPARE(test::control<QLineEdit>(w, "金额")->text(), QString("12.5"));
+        QCOMPARE(test::control<QComboBox>(w, "收支方式")->currentText(), QString("工资卡"));
+        QCOMPARE(test::control<QPlainTextEdit>(w, "备注")->toPlainText(),
                  QString("三月  收支方式：工资卡"));
-        QCOMPARE(control<QDateEdit>(w, "日期")->date(), QDate(2024, 3, 5));
+        QCOMPARE(test::control<QDateEdit>(w, "日期")->date(), QDate(2024, 3, 5));
     }
 
     void plusOpensTheCategoryWindowAndRefillKeepsTypedValues() {
@@ -142,30 +137,30 @@ class EntryFormWindowTest : public QObject {
         const qint64 id = store.last_insert_id();
         EntryFormWindow w(EntryRequest::modify(id));
         w.show();
-        control<QLineEdit>(w, "金额")->setText("45");
+        test::control<QLineEdit>(w, "金额")->setText("45");
         bool over_the_form = false;
         QTimer::singleShot(0, this, [&] {
             auto* categories = qobject_cast<CategoryWindow*>(QApplication::activeModalWidget());
             QVERIFY(categories);
             // Modal over the entry form, which waits for it and then refills its boxes.
             over_the_form = categories->parentWidget() == &w && categories->isModal();
-            control<QLineEdit>(*categories, "名称")->setText("零食");
-            control<QComboBox>(*categories, "种类")->setCurrentText("支出");
-            control<QLineEdit>(*categories, "排序")->setText("0");
-            control<QPushButton>(*categories, "save")->click();
+            test::control<QLineEdit>(*categories, "名称")->setText("零食");
+            test::control<QComboBox>(*categories, "种类")->setCurrentText("支出");
+            test::control<QLineEdit>(*categories, "排序")->setText("0");
+            test::control<QPushButton>(*categories, "save")->click();
             categories->reject();
         });
-        control<QToolButton>(w, "添加分类")->click();
+        test::control<QToolButton>(w, "添加分类")->click();
         QVERIFY(over_the_form);
         QCOMPARE(w.windowTitle(), QString("修改收支"));
-        QCOMPARE(control<QLineEdit>(w, "金额")->text(), QString("45"));
-        QCOMPARE(control<QPlainTextEdit>(w, "备注")->toPlainText(), QString("午饭"));
-        auto* box = control<QComboBox>(w, "收支分类");
+        QCOMPARE(test::control<QLineEdit>(w, "金额")->text(), QString("45"));
+        QCOMPARE(test::control<QPlainTextEdit>(w, "备注")->toPlainText(), QString("午饭"));
+        auto* box = test::control<QComboBox>(w, "收支分类");
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->itemText(0), QString("零食"));
         QCOMPARE(box->currentText(), QString("餐饮"));
 
-        control<QPushButton>(w, "确定")->click();
+        test::control<QPushButton>(w, "确定")->click();
         QCOMPARE(entries(), 1);
         Query q(store, "select qqqq from aa_quorvindel where id=?", {id});
         QVERIFY(q.next());

@@ -17,6 +17,7 @@
 #include "store/startup.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -26,27 +27,6 @@ class PaymentAccountWindowTest : public QObject {
     std::unique_ptr<test::RecordingMessenger> messages;
     RecordStore store;
 
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        T* c = ui::find_control<T>(w, name);
-        if (!c) qWarning("no control %s", qPrintable(name));
-        return c;
-    }
-    // The window with a strip that carries its title, as a desktop frame would.
-    static void shot(QWidget& w, const QString& file) {
-        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
-        if (dir.isEmpty()) return;
-        const QPixmap body = w.grab();
-        QPixmap framed(body.width(), body.height() + 26);
-        framed.fill(QColor(0x3c, 0x3f, 0x41));
-        QPainter painter(&framed);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(8, 0, body.width() - 16, 26), Qt::AlignVCenter | Qt::AlignLeft,
-                         w.windowTitle());
-        painter.drawPixmap(0, 26, body);
-        painter.end();
-        QVERIFY(framed.save(dir + "/" + file));
-    }
     static QStringList items(QComboBox* box) {
         QStringList out;
         for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
@@ -75,53 +55,53 @@ class PaymentAccountWindowTest : public QObject {
         PaymentAccountWindow w;
         QCOMPARE(w.windowTitle(), QString("信用卡管理"));
         QCOMPARE(w.size(), QSize(760, 500));
-        auto* list = control<QTableView>(w, "帐户列表");
+        auto* list = test::control<QTableView>(w, "帐户列表");
         QCOMPARE(list->model()->rowCount(), 3);
         QVERIFY(list->isColumnHidden(0));
         QCOMPARE(list->model()->index(0, 1).data().toString(), QString("1"));
         QCOMPARE(list->model()->index(0, 2).data().toString(), QString("余额宝"));
-        auto* total = control<QLabel>(w, "total");
+        auto* total = test::control<QLabel>(w, "total");
         QCOMPARE(total->text(), QString("￥： 4500.5"));
         QCOMPARE(total->accessibleName(), total->text());
         QStringList menu;
         for (QAction* a : w.list_menu()->actions()) menu << a->text();
         QCOMPARE(menu, (QStringList{"新建", "修改", "删除"}));
-        shot(w, "payment_accounts.png");
+        test::save_shot(w, "payment_accounts.png");
 
-        control<QLineEdit>(w, "帐户名称")->setText("零钱包");
-        QTest::keyClicks(control<QLineEdit>(w, "金额"), "50");
-        control<QPushButton>(w, "save")->click();
+        test::control<QLineEdit>(w, "帐户名称")->setText("零钱包");
+        QTest::keyClicks(test::control<QLineEdit>(w, "金额"), "50");
+        test::control<QPushButton>(w, "save")->click();
         QCOMPARE(messages->last(), QString("操作成功!"));
         QCOMPARE(list->model()->rowCount(), 4);
 
         list->setCurrentIndex(list->model()->index(2, 2));
         emit list->doubleClicked(list->currentIndex());
-        auto* save = control<QPushButton>(w, "save");
+        auto* save = test::control<QPushButton>(w, "save");
         QCOMPARE(save->text(), QString("修  改"));
-        QVERIFY(!control<QLineEdit>(w, "金额")->isEnabled());
-        QCOMPARE(control<QLineEdit>(w, "帐户名称")->text(), QString("信用卡"));
+        QVERIFY(!test::control<QLineEdit>(w, "金额")->isEnabled());
+        QCOMPARE(test::control<QLineEdit>(w, "帐户名称")->text(), QString("信用卡"));
         w.new_clicked();
         QCOMPARE(save->text(), QString("添  加"));
-        QVERIFY(control<QLineEdit>(w, "金额")->isEnabled());
+        QVERIFY(test::control<QLineEdit>(w, "金额")->isEnabled());
     }
 
     void transferTab() {
         PaymentAccountWindow w;
         w.tabs()->setCurrentIndex(1);
-        auto* from = control<QComboBox>(w, "从");
-        auto* to = control<QComboBox>(w, "到");
+        auto* from = test::control<QComboBox>(w, "从");
+        auto* to = test::control<QComboBox>(w, "到");
         QCOMPARE(items(from), (QStringList{"现金", "余额宝", "信用卡", "工资卡"}));
         QCOMPARE(items(to), (QStringList{"余额宝", "信用卡", "工资卡"}));
         from->setCurrentIndex(3);
         emit from->activated(3);
         QCOMPARE(items(to), (QStringList{"现金", "余额宝", "信用卡"}));
         to->setCurrentIndex(2);
-        QTest::keyClicks(control<QLineEdit>(w, "转帐金额"), "300");
-        shot(w, "payment_transfer.png");
-        control<QPushButton>(w, "确定转帐")->click();
+        QTest::keyClicks(test::control<QLineEdit>(w, "转帐金额"), "300");
+        test::save_shot(w, "payment_transfer.png");
+        test::control<QPushButton>(w, "确定转帐")->click();
         QCOMPARE(messages->last(), QString("转帐成功！"));
-        QCOMPARE(control<QLabel>(w, "total")->text(), QString("￥： 4500.5"));
-        auto* list = control<QTableView>(w, "帐户列表");
+        QCOMPARE(test::control<QLabel>(w, "total")->text(), QString("￥： 4500.5"));
+        auto* list = test::control<QTableView>(w, "帐户列表");
         QCOMPARE(list->model()->index(1, 3).data().toString(), QString("100"));
         QCOMPARE(list->model()->index(2, 3).data().toString(), QString("1200.5"));
     }

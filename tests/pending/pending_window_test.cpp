@@ -26,6 +26,7 @@
 #include "store/text.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -37,27 +38,6 @@ class PendingWindowTest : public QObject {
     const QDate today = QDate::currentDate();
     qint64 loan = 0, salary = 0, rent = 0, theirs = 0;
 
-    template <typename T>
-    static T* control(QWidget& w, const QString& name) {
-        T* c = ui::find_control<T>(w, name);
-        if (!c) qWarning("no control %s", qPrintable(name));
-        return c;
-    }
-    // The window with a strip that carries its title, as a desktop frame would.
-    static void shot(QWidget& w, const QString& file) {
-        const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
-        if (dir.isEmpty()) return;
-        const QPixmap body = w.grab();
-        QPixmap framed(body.width(), body.height() + 26);
-        framed.fill(QColor(0x3c, 0x3f, 0x41));
-        QPainter painter(&framed);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(8, 0, body.width() - 16, 26), Qt::AlignVCenter | Qt::AlignLeft,
-                         w.windowTitle());
-        painter.drawPixmap(0, 26, body);
-        painter.end();
-        QVERIFY(framed.save(dir + "/" + file));
-    }
     qint64 item(const QString& kind, double amount, const QString& category, const QString& note,
                 int days_ago, const QString& invoice = {}, const QString& book = "家",
                 const QString& reminder = {}) {
@@ -117,15 +97,15 @@ class PendingWindowTest : public QObject {
         QCOMPARE(w.windowTitle(), QString("预结算管理"));
         QCOMPARE(w.size(), QSize(765, 613));
         QCOMPARE(app_state().pending_sort.column, 0);  // opened sorted by 登记日期
-        auto* list = control<QTableView>(w, "预结算列表");
+        auto* list = test::control<QTableView>(w, "预结算列表");
         QCOMPARE(list->model()->rowCount(), 4);  // settled items hidden, 朋友's listed
         QVERIFY(list->isColumnHidden(kPendingId));
-        auto* totals = control<QLabel>(w, "totals");
+        auto* totals = test::control<QLabel>(w, "totals");
         QCOMPARE(totals->text(), QString("所有-总应收：1300元，总应付：3900.5元"));
         QCOMPARE(totals->accessibleName(), totals->text());
-        QVERIFY(control<QPushButton>(w, "print")->isEnabled());
+        QVERIFY(test::control<QPushButton>(w, "print")->isEnabled());
 
-        control<QCheckBox>(w, "已结算")->click();
+        test::control<QCheckBox>(w, "已结算")->click();
         QCOMPARE(list->model()->rowCount(), 5);
         QCOMPARE(totals->text(), QString("所有-总应收：7800元，总应付：3900.5元"));
         emit list->horizontalHeader()->sectionClicked(kPendingReceivable);
@@ -135,10 +115,10 @@ class PendingWindowTest : public QObject {
         emit list->horizontalHeader()->sectionClicked(kPendingRegistered);
         QCOMPARE(list->model()->index(0, kPendingStatus).data().toString(), QString("×未结算"));
 
-        control<QPushButton>(w, "payable")->click();
+        test::control<QPushButton>(w, "payable")->click();
         QCOMPARE(totals->text(), QString("应付-总应收：0元，总应付：3900.5元"));
-        control<QPushButton>(w, "all")->click();
-        shot(w, "pending_window.png");
+        test::control<QPushButton>(w, "all")->click();
+        test::save_shot(w, "pending_window.png");
     }
 
     void addGroupAndMenuActions() {
@@ -146,15 +126,15 @@ class PendingWindowTest : public QObject {
         set_ledger_refresh([&] { ++ledger_refreshes; });
         PendingWindow w;
         w.set_today(today);
-        auto* reminder_date = control<QWidget>(w, "提醒日期");
+        auto* reminder_date = test::control<QWidget>(w, "提醒日期");
         QVERIFY(!reminder_date->isEnabled());
-        control<QCheckBox>(w, "提醒时间")->click();
+        test::control<QCheckBox>(w, "提醒时间")->click();
         QVERIFY(reminder_date->isEnabled());
-        auto* kind = control<QComboBox>(w, "类型");
+        auto* kind = test::control<QComboBox>(w, "类型");
         kind->setCurrentIndex(1);
         emit kind->activated(1);
-        QCOMPARE(control<QComboBox>(w, "分类")->currentText(), QString("房租"));
-        auto* amount = control<QLineEdit>(w, "金额");
+        QCOMPARE(test::control<QComboBox>(w, "分类")->currentText(), QString("房租"));
+        auto* amount = test::control<QLineEdit>(w, "金额");
         QTest::keyClicks(amount, "88");
         QTest::keyClick(amount, Qt::Key_Return);
         QCOMPARE(messages->last(), QString("添加成功！"));
@@ -164,7 +144,7 @@ class PendingWindowTest : public QObject {
         for (QAction* a : w.list_menu()->actions()) items << a->text();
         QCOMPARE(items, (QStringList{"结算", "分摊结算", "", "取消结算", "", "查看相关分摊", "",
                                      "修改", "", "删除"}));
-        auto* list = control<QTableView>(w, "预结算列表");
+        auto* list = test::control<QTableView>(w, "预结算列表");
         list->selectRow(row_of(w, rent));
         w.list_menu()->actions().at(0)->trigger();
         QCOMPARE(messages->last(), QString("结算成功！"));
@@ -181,7 +161,7 @@ class PendingWindowTest : public QObject {
     void doubleClickOpensTheEditWindowAndSplitOpensTheSplitWindow() {
         PendingWindow w;
         w.set_today(today);
-        auto* list = control<QTableView>(w, "预结算列表");
+        auto* list = test::control<QTableView>(w, "预结算列表");
         list->setCurrentIndex(list->model()->index(row_of(w, rent), 1));
         QString title;
         on_next_modal([&](QWidget* modal) {
@@ -202,12 +182,12 @@ class PendingWindowTest : public QObject {
         SplitWindow split(loan);
         split.set_today(today);
         QCOMPARE(split.size(), QSize(486, 181));
-        auto* part = control<QLineEdit>(split, "本次结算金额");
+        auto* part = test::control<QLineEdit>(split, "本次结算金额");
         QTest::keyClicks(part, "300");
-        QCOMPARE(control<QLineEdit>(split, "余额")->text(), QString("700"));
-        QCOMPARE(control<QLineEdit>(split, "备注")->text(),
+        QCOMPARE(test::control<QLineEdit>(split, "余额")->text(), QString("700"));
+        QCOMPARE(test::control<QLineEdit>(split, "备注")->text(),
                  QString("借给小王，月底还（分摊结算代号：%1）").arg(loan));
-        shot(split, "split_window.png");
+        test::save_shot(split, "split_window.png");
         QTest::keyClick(part, Qt::Key_Return);
         QCOMPARE(messages->shown.back().title, QString("恭喜%1").arg(loan));
         QCOMPARE(split.result(), int(QDialog::Accepted));
@@ -217,12 +197,12 @@ class PendingWindowTest : public QObject {
         PendingEditWindow edit({salary, kSettledText});
         QCOMPARE(edit.windowTitle(), QString("已结算的不可修改"));
         QCOMPARE(edit.size(), QSize(500, 199));
-        QVERIFY(!control<QPushButton>(edit, "修改")->isEnabled());
-        QCOMPARE(control<QLineEdit>(edit, "金额")->text(), QString("6500"));
-        QCOMPARE(control<QLineEdit>(edit, "发票")->text(), QString("GZ-03"));
-        QCOMPARE(control<QComboBox>(edit, "分类")->currentText(), QString("工资"));
-        QCOMPARE(control<QPlainTextEdit>(edit, "备注")->toPlainText(), QString("三月工资"));
-        shot(edit, "pending_edit_settled.png");
+        QVERIFY(!test::control<QPushButton>(edit, "修改")->isEnabled());
+        QCOMPARE(test::control<QLineEdit>(edit, "金额")->text(), QString("6500"));
+        QCOMPARE(test::control<QLineEdit>(edit, "发票")->text(), QString("GZ-03"));
+        QCOMPARE(test::control<QComboBox>(edit, "分类")->currentText(), QString("工资"));
+        QCOMPARE(test::control<QPlainTextEdit>(edit, "备注")->toPlainText(), QString("三月工资"));
+        test::save_shot(edit, "pending_edit_settled.png");
     }
 };
 

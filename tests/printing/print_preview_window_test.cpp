@@ -30,6 +30,7 @@
 #include "store/text.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "window_test_support.h"
 
 using namespace tw;
 
@@ -62,11 +63,6 @@ int pdf_page_count(const QString& pdf) {
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
         if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
     return -1;
-}
-
-template <typename T>
-T* control(QWidget& w, const QString& name) {
-    return ui::find_control<T>(w, name);
 }
 
 PrintSettingsWindow* settings_window() {
@@ -196,62 +192,62 @@ class PrintPreviewWindowTest : public QObject {
         PrintSettingsWindow* settings = settings_window();
         QVERIFY(settings);
         QCOMPARE(settings->windowTitle(), QString("打印预览设置"));
-        auto* columns = control<QListWidget>(*settings, "选择要打印的列");
-        auto* statistics = control<QListWidget>(*settings, "统计列");
+        auto* columns = test::control<QListWidget>(*settings, "选择要打印的列");
+        auto* statistics = test::control<QListWidget>(*settings, "统计列");
         QCOMPARE(columns->count(), 6);
         QCOMPARE(columns->item(1)->text(), QString("日期"));
         QVERIFY(!statistics->isEnabled());
-        QVERIFY(!control<QRadioButton>(*settings, "纵向")->isChecked());
-        QVERIFY(!control<QRadioButton>(*settings, "横向")->isChecked());
-        QVERIFY(control<QRadioButton>(*settings, "全部线条")->isChecked());
-        QCOMPARE(control<QLineEdit>(*settings, "字体大小")->text(), QString("30"));
-        QCOMPARE(control<QComboBox>(*settings, "纸张")->count(), 9);
-        QCOMPARE(control<QComboBox>(*settings, "页号位置")->count(), 7);
-        QVERIFY(!control<QPushButton>(*settings, "自定义行标题行颜色")->isEnabled());
+        QVERIFY(!test::control<QRadioButton>(*settings, "纵向")->isChecked());
+        QVERIFY(!test::control<QRadioButton>(*settings, "横向")->isChecked());
+        QVERIFY(test::control<QRadioButton>(*settings, "全部线条")->isChecked());
+        QCOMPARE(test::control<QLineEdit>(*settings, "字体大小")->text(), QString("30"));
+        QCOMPARE(test::control<QComboBox>(*settings, "纸张")->count(), 9);
+        QCOMPARE(test::control<QComboBox>(*settings, "页号位置")->count(), 7);
+        QVERIFY(!test::control<QPushButton>(*settings, "自定义行标题行颜色")->isEnabled());
 
         // Unchecking 编号 takes it out of the statistics list; "打印统计" enables the list.
         columns->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(statistics->count(), 5);
         QCOMPARE(statistics->item(0)->text(), QString("日期"));
-        control<QRadioButton>(*settings, "打印统计")->click();
+        test::control<QRadioButton>(*settings, "打印统计")->click();
         QVERIFY(statistics->isEnabled());
-        control<QCheckBox>(*settings, "自定义行")->click();
-        QVERIFY(control<QPushButton>(*settings, "自定义行标题行颜色")->isEnabled());
-        QVERIFY(!control<QPushButton>(*settings, "自定义列标题行颜色")->isEnabled());
+        test::control<QCheckBox>(*settings, "自定义行")->click();
+        QVERIFY(test::control<QPushButton>(*settings, "自定义行标题行颜色")->isEnabled());
+        QVERIFY(!test::control<QPushButton>(*settings, "自定义列标题行颜色")->isEnabled());
 
         // A formula column through the formula window, opened by "添加".
-        control<QPushButton>(*settings, "添加")->click();
+        test::control<QPushButton>(*settings, "添加")->click();
         auto* formula = settings->findChild<FormulaWindow*>();
         QVERIFY(formula && formula->isVisible());
         QCOMPARE(formula->windowTitle(), QString("公式设置"));
-        auto* columns_box = control<QComboBox>(*formula, "相关计算列");
+        auto* columns_box = test::control<QComboBox>(*formula, "相关计算列");
         QCOMPARE(columns_box->count(), 5);
-        control<QLineEdit>(*formula, "新增列名")->setText("两倍");
+        test::control<QLineEdit>(*formula, "新增列名")->setText("两倍");
         formula->column_chosen(columns_box->findText("支出"));
-        control<QLineEdit>(*formula, "公式")->insert("*2");
-        QCOMPARE(control<QLineEdit>(*formula, "公式")->text(), QString("[支出]*2"));
+        test::control<QLineEdit>(*formula, "公式")->insert("*2");
+        QCOMPARE(test::control<QLineEdit>(*formula, "公式")->text(), QString("[支出]*2"));
         if (!shot_dir().isEmpty())
             QVERIFY(formula->grab().save(shot_dir() + "/formula_window.png"));
-        control<QPushButton>(*formula, "确定")->click();
+        test::control<QPushButton>(*formula, "确定")->click();
         QVERIFY(!formula->isVisible());
-        auto* custom = control<QListWidget>(*settings, "添加自定义列");
+        auto* custom = test::control<QListWidget>(*settings, "添加自定义列");
         QCOMPARE(custom->count(), 1);
         QCOMPARE(custom->item(0)->text(), QString("两倍"));
 
         // The statistics line needs a checked column.
-        statistics = control<QListWidget>(*settings, "统计列");
-        control<QPushButton>(*settings, "打印预览")->click();
+        statistics = test::control<QListWidget>(*settings, "统计列");
+        test::control<QPushButton>(*settings, "打印预览")->click();
         QCOMPARE(msg->last(), QString("没有选择要进行统计的列！"));
         QVERIFY(settings->isVisible());
         statistics->item(statistics->count() - 1)->setCheckState(Qt::Checked);
-        control<QLineEdit>(*settings, "打印标题")->setText("小明的帐目");
-        control<QCheckBox>(*settings, "增加序号列")->click();
-        control<QRadioButton>(*settings, "纵向")->click();
+        test::control<QLineEdit>(*settings, "打印标题")->setText("小明的帐目");
+        test::control<QCheckBox>(*settings, "增加序号列")->click();
+        test::control<QRadioButton>(*settings, "纵向")->click();
         if (!shot_dir().isEmpty()) {
             settings->show();
             QVERIFY(settings->grab().save(shot_dir() + "/print_settings_window.png"));
         }
-        control<QPushButton>(*settings, "打印预览")->click();
+        test::control<QPushButton>(*settings, "打印预览")->click();
         QApplication::processEvents();
         QVERIFY(!settings_window());
         PrintPreview* preview = preview_window();
@@ -308,7 +304,7 @@ class PrintPreviewWindowTest : public QObject {
         QVERIFY(settings);
         settings->delete_clicked();
         QCOMPARE(msg->last(), QString("没有选择任何要删除的列名！"));
-        control<QPushButton>(*settings, "取消")->click();
+        test::control<QPushButton>(*settings, "取消")->click();
         QApplication::processEvents();
         QVERIFY(!settings_window());
         QVERIFY(!QFile::exists(print_layout_path()));  // nothing saved
