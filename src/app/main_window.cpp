@@ -676,7 +676,7 @@ void MainWindow::export_workbook_rows() {
 
 void MainWindow::import_workbook_rows() {
     // A ledger import refreshes the list itself.
-    import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
+    (void)import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
 }
 
 void MainWindow::back_up_data() { backup_command(this); }
