@@ -687,9 +687,9 @@ void MainWindow::show_sharing_settings() { open_sharing_window(this); }
 
 void MainWindow::toggle_start_with_desktop() {
     QAction* item = command(Command::StartWithDesktop);
-    // The click flipped the mark already; it follows the outcome instead.
+    // The click flipped the mark already; it follows the outcome (a failure was shown).
     bool checked = !item->isChecked();
-    toggle_autostart(checked, QCoreApplication::applicationFilePath());
+    (void)toggle_autostart(checked, QCoreApplication::applicationFilePath());
     item->setChecked(checked);
 }
 
