@@ -12,7 +12,7 @@ using namespace tw;
 
 namespace {
 
-TEST(Links, AnAddressWithAScemeOpensAndAnythingElseIsShownWithTheSetting) {
+TEST(Links, AnAddressWithASchemeOpensAndAnythingElseIsShownWithTheSetting) {
     test::TempHome home;
     test::RecordingMessenger msg;
     struct Case {
