@@ -85,10 +85,7 @@ void open_category_chart(CategoryChartForm& form, const QString& kind, QDate tod
 }
 
 Result refresh_category_chart(CategoryChartForm& form, RecordStore& store) {
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return r;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     std::optional<DateSpan> span;
     if (form.by_date) span = DateSpan{form.from, form.to};
     if (Result r = query_category_bars(store, form.kind, span, form.chart); !r) {

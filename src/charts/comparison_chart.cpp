@@ -123,10 +123,7 @@ void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today) {
 }
 
 Result refresh_comparison(ComparisonForm& form, RecordStore& store) {
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return r;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     const int chosen = form.period_items.value(form.period_index).toInt();
     const int year = form.kind == PeriodKind::Year ? form.current_year : chosen;
     const int count = form.kind == PeriodKind::Year ? chosen : 1;

@@ -75,10 +75,7 @@ void open_pie_chart(PieChartForm& form, QDate today) {
 }
 
 Result refresh_pie(PieChartForm& form, RecordStore& store) {
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return r;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     std::optional<DateSpan> span;
     if (form.by_date) span = DateSpan{form.from, form.to};
     IncomeExpense totals;

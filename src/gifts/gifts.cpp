@@ -266,10 +266,7 @@ Result add_gift(GiftListForm& form) {
     Amounts amounts;
     if (Result r = check_fields(form.add, amounts); !r) return r;
     RecordStore store;
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return r;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -341,10 +338,7 @@ Result save_gift_changes(GiftEditForm& form) {
     Amounts amounts;
     if (Result r = check_fields(form.fields, amounts); !r) return r;
     RecordStore store;
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return r;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     QString refusal;
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
