@@ -677,7 +677,7 @@ void MainWindow::export_workbook_rows() {
 
 void MainWindow::import_workbook_rows() {
     // A ledger import refreshes the list itself.
-    import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
+    (void)import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
 }
 
 void MainWindow::back_up_data() { backup_command(this); }
@@ -688,9 +688,9 @@ void MainWindow::show_sharing_settings() { open_sharing_window(this); }
 
 void MainWindow::toggle_start_with_desktop() {
     QAction* item = command(Command::StartWithDesktop);
-    // The click flipped the mark already; it follows the outcome instead.
+    // The click flipped the mark already; it follows the outcome (a failure was shown).
     bool checked = !item->isChecked();
-    toggle_autostart(checked, QCoreApplication::applicationFilePath());
+    (void)toggle_autostart(checked, QCoreApplication::applicationFilePath());
     item->setChecked(checked);
 }
 

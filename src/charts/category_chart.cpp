@@ -84,37 +84,35 @@ void open_category_chart(CategoryChartForm& form, const QString& kind, QDate tod
     form.chart.scale = scale_of_item(form.scale_index);
 }
 
-bool refresh_category_chart(CategoryChartForm& form, RecordStore& store) {
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
+Result refresh_category_chart(CategoryChartForm& form, RecordStore& store) {
+    if (Result r = connect_or_tell(store); !r) return r;
     std::optional<DateSpan> span;
     if (form.by_date) span = DateSpan{form.from, form.to};
     if (Result r = query_category_bars(store, form.kind, span, form.chart); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     form.query_label = form.by_date ? QStringLiteral("按时间查询") : QStringLiteral("查询所有");
-    return true;
+    return {};
 }
 
 namespace {
 // A failed refresh leaves the chart as it was, and the query kind with it.
-bool refresh_with(CategoryChartForm& form, RecordStore& store, bool by_date) {
+Result refresh_with(CategoryChartForm& form, RecordStore& store, bool by_date) {
     const bool old = form.by_date;
     form.by_date = by_date;
-    if (refresh_category_chart(form, store)) return true;
+    Result r = refresh_category_chart(form, store);
+    if (r) return r;
     form.by_date = old;
-    return false;
+    return r;
 }
 }  // namespace
 
-bool query_categories_by_date(CategoryChartForm& form, RecordStore& store) {
+Result query_categories_by_date(CategoryChartForm& form, RecordStore& store) {
     return refresh_with(form, store, true);
 }
 
-bool query_all_categories(CategoryChartForm& form, RecordStore& store) {
+Result query_all_categories(CategoryChartForm& form, RecordStore& store) {
     return refresh_with(form, store, false);
 }
 

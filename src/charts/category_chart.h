@@ -42,10 +42,10 @@ struct CategoryChartForm {
 void open_category_chart(CategoryChartForm& form, const QString& kind, QDate today);
 /// Reads the bars for the query kind. When the data file cannot be read the failure is shown
 /// and the chart keeps its bars.
-bool refresh_category_chart(CategoryChartForm& form, RecordStore& store);
+Result refresh_category_chart(CategoryChartForm& form, RecordStore& store);
 /// "查询"
-bool query_categories_by_date(CategoryChartForm& form, RecordStore& store);
+Result query_categories_by_date(CategoryChartForm& form, RecordStore& store);
 /// "所有" + kind + "项目图表"
-bool query_all_categories(CategoryChartForm& form, RecordStore& store);
+Result query_all_categories(CategoryChartForm& form, RecordStore& store);
 
 }  // namespace tw

@@ -47,22 +47,23 @@ CategoryChartWindow::CategoryChartWindow(const QString& kind, QWidget* parent, Q
 
     connect(by_date, &QPushButton::clicked, this, [this] {
         copy_out();
-        query_categories_by_date(form_, store_);
+        (void)query_categories_by_date(form_, store_);  // a failure was shown; the chart stays
         copy_in();
     });
     connect(all, &QPushButton::clicked, this, [this] {
         copy_out();
-        query_all_categories(form_, store_);
+        (void)query_all_categories(form_, store_);  // a failure was shown; the chart stays
         copy_in();
     });
     connect(scale_, &QComboBox::activated, this, [this](int index) {
         copy_out();
-        choose_chart_scale(form_.chart, form_.scale_index, QChar::fromLatin1(kCategoryScaleKey),
-                           index);
+        (void)choose_chart_scale(form_.chart, form_.scale_index,
+                                 QChar::fromLatin1(kCategoryScaleKey),
+                                 index);  // a failure was shown
         copy_in();
     });
 
-    refresh_category_chart(form_, store_);
+    (void)refresh_category_chart(form_, store_);  // a failure was shown; the chart stays
     built_ = true;
     copy_in();
 }

@@ -28,15 +28,15 @@ int stored_scale_index(QChar key) {
     return scale_item_index(get_setting(key));
 }
 
-bool choose_chart_scale(BarChartData& chart, int& scale_index, QChar key, int index) {
+Result choose_chart_scale(BarChartData& chart, int& scale_index, QChar key, int index) {
     scale_index = index;
     chart.scale = scale_of_item(index);
     if (!set_setting(key, chart.scale)) {
-        show_failure(QStringLiteral("图表刻度未能保存到设置文件。"),
-                     Result::failure(QStringLiteral("无法写入 quorvindel.ini")));
-        return false;
+        const Result r = Result::failure(QStringLiteral("无法写入 quorvindel.ini"));
+        show_failure(QStringLiteral("图表刻度未能保存到设置文件。"), r);
+        return r;
     }
-    return true;
+    return {};
 }
 
 QDate first_of_month(QDate today) { return QDate(today.year(), today.month(), 1); }

@@ -98,8 +98,8 @@ struct PieChartData {
 };
 
 /// An item chosen in a scale box: the chart takes it and the settings file keeps it under
-/// `key`. False (with the failure shown) when the file could not be written.
-bool choose_chart_scale(BarChartData& chart, int& scale_index, QChar key, int index);
+/// `key`. A failure (shown) when the file could not be written.
+Result choose_chart_scale(BarChartData& chart, int& scale_index, QChar key, int index);
 
 /// Where a printed chart goes on the page: at 30,30 and 750 wide and high, in units of
 /// 1/96 inch from the page's corner, made smaller (keeping it square) when the page cannot

@@ -6,9 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -219,26 +217,21 @@ QChart* ChartWindow::page_chart() const {
     return chart;
 }
 
-Result ChartWindow::print_to(QPrinter& printer) const {
+ChartPrint ChartWindow::print_page(QPrinter& printer) const {
     printer.setFullPage(true);
     QPainter painter;
-    if (!painter.begin(&printer)) return Result::failure(QStringLiteral("打印机没有开始打印。"));
+    if (!painter.begin(&printer)) return ChartPrint::NotStarted;
     paint_chart_page(painter, printer.pageLayout().fullRectPixels(printer.resolution()),
                      printer.resolution(), page_chart());
-    if (!painter.end()) return Result::failure(QStringLiteral("打印没有完成。"));
-    return {};
+    return painter.end() ? ChartPrint::Printed : ChartPrint::NotFinished;
 }
 
-Result ChartWindow::save_to(const QString& path) const {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("png")) {
-        if (!view_->grab().save(path, "PNG"))
-            return Result::failure(QStringLiteral("无法写入文件 ") +
-                                   QDir::toNativeSeparators(path));
-        return {};
-    }
-    if (suffix != QStringLiteral("pdf"))
-        return Result::failure(QStringLiteral("只能存为 PNG 图片或 PDF 文件。"));
+Result ChartWindow::print_to(QPrinter& printer) const {
+    return chart_print_result(print_page(printer));
+}
+
+bool ChartWindow::write_file(const QString& path, ChartFileType type) const {
+    if (type == ChartFileType::Png) return view_->grab().save(path, "PNG");
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -246,36 +239,34 @@ Result ChartWindow::save_to(const QString& path) const {
     writer.setTitle(windowTitle());
     writer.setCreator(QStringLiteral("Tallowick"));
     QPainter painter;
-    if (!painter.begin(&writer))
-        return Result::failure(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path));
+    if (!painter.begin(&writer)) return false;
     paint_chart_page(painter, writer.pageLayout().fullRectPixels(writer.resolution()),
                      writer.resolution(), page_chart());
-    if (!painter.end())
-        return Result::failure(QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path));
-    return {};
+    return painter.end();
 }
+
+ChartFileWriter ChartWindow::writer() const {
+    return [this](const QString& path, ChartFileType type) { return write_file(path, type); };
+}
+
+Result ChartWindow::save_to(const QString& path) const { return write_chart_file(path, writer()); }
 
 void ChartWindow::print_clicked() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("打印") + windowTitle());
+    dialog.setWindowTitle(chart_print_dialog_title(windowTitle()));
     if (dialog.exec() != QDialog::Accepted) return;
-    if (Result r = print_to(printer); !r) show_failure(QStringLiteral("图表没有打印出来。"), r);
+    (void)print_chart([&] { return print_page(printer); });  // a failure was shown
 }
 
 void ChartWindow::save_clicked() {
-    const QString png = QStringLiteral("PNG 图片 (*.png)");
-    const QString pdf = QStringLiteral("PDF 文件 (*.pdf)");
-    QString filter = png;
-    const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-                              .filePath(windowTitle() + QStringLiteral(".png"));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), start,
-                                                png + QStringLiteral(";;") + pdf, &filter);
-    if (path.isEmpty()) return;
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("pdf"))
-        path += filter == pdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
-    if (Result r = save_to(path); !r) show_failure(QStringLiteral("图表没有保存。"), r);
+    QString filter = kChartPngFilter;
+    const QString start = chart_save_start(
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), windowTitle());
+    const QString chosen = QFileDialog::getSaveFileName(this, kChartSaveDialogTitle, start,
+                                                        chart_save_filters(), &filter);
+    if (chosen.isEmpty()) return;
+    (void)save_chart(chart_save_path(chosen, filter), writer());  // a failure was shown
 }
 
 }  // namespace tw

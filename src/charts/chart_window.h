@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "charts/chart_data.h"
+#include "charts/chart_file.h"
 #include "store/result.h"
 
 class QChart;
@@ -65,6 +66,9 @@ class ChartWindow : public QDialog {
 
   private:
     QChart* page_chart() const;
+    ChartPrint print_page(QPrinter& printer) const;
+    bool write_file(const QString& path, ChartFileType type) const;
+    ChartFileWriter writer() const;
     QChartView* view_ = nullptr;
     QScrollArea* area_ = nullptr;
     QPushButton* print_ = nullptr;

@@ -122,11 +122,8 @@ void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today) {
     form.chart.scale = scale_of_item(form.scale_index);
 }
 
-bool refresh_comparison(ComparisonForm& form, RecordStore& store) {
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
+Result refresh_comparison(ComparisonForm& form, RecordStore& store) {
+    if (Result r = connect_or_tell(store); !r) return r;
     const int chosen = form.period_items.value(form.period_index).toInt();
     const int year = form.kind == PeriodKind::Year ? form.current_year : chosen;
     const int count = form.kind == PeriodKind::Year ? chosen : 1;
@@ -134,18 +131,19 @@ bool refresh_comparison(ComparisonForm& form, RecordStore& store) {
     chart.scale = form.chart.scale;
     if (Result r = query_comparison(store, form.kind, year, count, chart); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     form.chart = chart;
-    return true;
+    return {};
 }
 
-bool choose_period(ComparisonForm& form, RecordStore& store, int index) {
+Result choose_period(ComparisonForm& form, RecordStore& store, int index) {
     const int old = form.period_index;
     form.period_index = index;
-    if (refresh_comparison(form, store)) return true;
+    Result r = refresh_comparison(form, store);
+    if (r) return r;
     form.period_index = old;  // the box goes back to the period the chart shows
-    return false;
+    return r;
 }
 
 }  // namespace tw

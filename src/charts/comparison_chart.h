@@ -46,8 +46,8 @@ struct ComparisonForm {
 void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today);
 /// Reads both series for the chosen period. When the data file cannot be read the failure is
 /// shown and the chart keeps its bars.
-bool refresh_comparison(ComparisonForm& form, RecordStore& store);
+Result refresh_comparison(ComparisonForm& form, RecordStore& store);
 /// An item chosen in the period box.
-bool choose_period(ComparisonForm& form, RecordStore& store, int index);
+Result choose_period(ComparisonForm& form, RecordStore& store, int index);
 
 }  // namespace tw

@@ -42,7 +42,7 @@ ComparisonChartWindow::ComparisonChartWindow(PeriodKind kind, QWidget* parent, Q
     layout->addWidget(chart_area(), 1);
 
     connect(period_, &QComboBox::activated, this, [this](int index) {
-        choose_period(form_, store_, index);
+        (void)choose_period(form_, store_, index);  // a failure was shown; the chart stays
         copy_in();
     });
     connect(three_d_, &QCheckBox::clicked, this, [this](bool checked) {
@@ -50,11 +50,12 @@ ComparisonChartWindow::ComparisonChartWindow(PeriodKind kind, QWidget* parent, Q
         copy_in();
     });
     connect(scale_, &QComboBox::activated, this, [this](int index) {
-        choose_chart_scale(form_.chart, form_.scale_index, period_scale_key(form_.kind), index);
+        (void)choose_chart_scale(form_.chart, form_.scale_index, period_scale_key(form_.kind),
+                                 index);  // a failure was shown
         copy_in();
     });
 
-    refresh_comparison(form_, store_);
+    (void)refresh_comparison(form_, store_);  // a failure was shown; the chart stays
     built_ = true;
     copy_in();
 }

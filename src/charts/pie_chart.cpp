@@ -74,46 +74,44 @@ void open_pie_chart(PieChartForm& form, QDate today) {
     form.ratio = false;
 }
 
-bool refresh_pie(PieChartForm& form, RecordStore& store) {
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
+Result refresh_pie(PieChartForm& form, RecordStore& store) {
+    if (Result r = connect_or_tell(store); !r) return r;
     std::optional<DateSpan> span;
     if (form.by_date) span = DateSpan{form.from, form.to};
     IncomeExpense totals;
     if (Result r = query_income_expense(store, span, totals); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     form.query_label = form.by_date ? QStringLiteral("按日期查询") : QStringLiteral("所有收支");
     form.totals = totals;
     form.chart = draw_pie(totals, form.ratio);
-    return true;
+    return {};
 }
 
 namespace {
 // A failed refresh leaves the chart as it was, so the boxes go back to what it shows.
-bool refresh_with(PieChartForm& form, RecordStore& store, bool by_date, bool ratio) {
+Result refresh_with(PieChartForm& form, RecordStore& store, bool by_date, bool ratio) {
     const bool old_by_date = form.by_date, old_ratio = form.ratio;
     form.by_date = by_date;
     form.ratio = ratio;
-    if (refresh_pie(form, store)) return true;
+    Result r = refresh_pie(form, store);
+    if (r) return r;
     form.by_date = old_by_date;
     form.ratio = old_ratio;
-    return false;
+    return r;
 }
 }  // namespace
 
-bool query_pie_by_date(PieChartForm& form, RecordStore& store) {
+Result query_pie_by_date(PieChartForm& form, RecordStore& store) {
     return refresh_with(form, store, true, form.ratio);
 }
 
-bool query_pie_all(PieChartForm& form, RecordStore& store) {
+Result query_pie_all(PieChartForm& form, RecordStore& store) {
     return refresh_with(form, store, false, form.ratio);
 }
 
-bool set_pie_ratio(PieChartForm& form, RecordStore& store, bool ratio) {
+Result set_pie_ratio(PieChartForm& form, RecordStore& store, bool ratio) {
     return refresh_with(form, store, form.by_date, ratio);
 }
 

@@ -43,12 +43,12 @@ struct PieChartForm {
 void open_pie_chart(PieChartForm& form, QDate today);
 /// Reads the totals for the query kind and draws the pie. When the data file cannot be read
 /// the failure is shown and the chart keeps its previous values.
-bool refresh_pie(PieChartForm& form, RecordStore& store);
+Result refresh_pie(PieChartForm& form, RecordStore& store);
 /// "查询"
-bool query_pie_by_date(PieChartForm& form, RecordStore& store);
+Result query_pie_by_date(PieChartForm& form, RecordStore& store);
 /// "所有收支图表"
-bool query_pie_all(PieChartForm& form, RecordStore& store);
+Result query_pie_all(PieChartForm& form, RecordStore& store);
 /// The ratio box was clicked.
-bool set_pie_ratio(PieChartForm& form, RecordStore& store, bool ratio);
+Result set_pie_ratio(PieChartForm& form, RecordStore& store, bool ratio);
 
 }  // namespace tw

@@ -48,22 +48,22 @@ PieChartWindow::PieChartWindow(QWidget* parent, QDate today)
 
     connect(by_date, &QPushButton::clicked, this, [this] {
         copy_out();
-        query_pie_by_date(form_, store_);
+        (void)query_pie_by_date(form_, store_);  // a failure was shown; the chart stays
         copy_in();
     });
     connect(all, &QPushButton::clicked, this, [this] {
         copy_out();
-        query_pie_all(form_, store_);
+        (void)query_pie_all(form_, store_);  // a failure was shown; the chart stays
         copy_in();
     });
     connect(ratio_, &QCheckBox::clicked, this, [this](bool checked) {
         copy_out();
-        set_pie_ratio(form_, store_, checked);
+        (void)set_pie_ratio(form_, store_, checked);  // a failure was shown; the chart stays
         copy_in();
     });
 
     open_pie_chart(form_, today);
-    refresh_pie(form_, store_);
+    (void)refresh_pie(form_, store_);  // a failure was shown; the chart stays
     built_ = true;
     copy_in();
 }

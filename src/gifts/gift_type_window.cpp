@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "gifts/gift_types.h"
 #include "ui/controls.h"
 
 namespace tw {
@@ -19,10 +18,8 @@ GiftTypeWindow::GiftTypeWindow(QWidget* parent, std::function<void()> changed)
     text_->setObjectName(QStringLiteral("types"));
     text_->setAccessibleName(QStringLiteral("类型"));
     text_->setTabChangesFocus(true);
-    // The file's own line breaks are CR LF; the box shows plain lines.
-    QString text = read_gift_types_text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text_->setPlainText(text);
+    (void)open_gift_types(form_);  // a failure is told beside the box
+    text_->setPlainText(form_.text);
 
     auto* hint = new QLabel(
         QStringLiteral("提示：每个类型请用分行来区分，即一行代表一个类型。修改后自动保存。"), this);
@@ -35,15 +32,19 @@ GiftTypeWindow::GiftTypeWindow(QWidget* parent, std::function<void()> changed)
     layout->addWidget(text_, 1);
     layout->addWidget(hint);
     layout->addWidget(problem_);
+    copy_in();
 
     connect(text_, &QPlainTextEdit::textChanged, this, &GiftTypeWindow::save);
 }
 
 void GiftTypeWindow::save() {
-    // A failed save is told beside the box: a message box on every keystroke would be worse.
-    const Result saved = write_gift_types(text_->toPlainText());
-    ui::set_live_text(problem_, saved ? QString() : QStringLiteral("未能保存：") + saved.error());
+    form_.text = text_->toPlainText();
+    const Result saved = save_gift_types(form_);  // a failure is told beside the box
+    copy_in();
     if (saved && changed_) changed_();
 }
+
+// The text box is left alone: setting it would move the cursor while the user types.
+void GiftTypeWindow::copy_in() { ui::set_live_text(problem_, form_.problem); }
 
 }  // namespace tw

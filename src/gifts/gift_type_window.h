@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "gifts/gift_types.h"
+
 class QLabel;
 class QPlainTextEdit;
 
@@ -16,7 +18,9 @@ class GiftTypeWindow : public QDialog {
 
   private:
     void save();
+    void copy_in();
 
+    GiftTypeForm form_;
     std::function<void()> changed_;
     QPlainTextEdit* text_ = nullptr;
     QLabel* problem_ = nullptr;

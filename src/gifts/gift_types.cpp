@@ -27,14 +27,17 @@ QString decode(const QByteArray& bytes) {
 
 }  // namespace
 
-QString read_gift_types_text() {
-    if (!QFile::exists(types_path())) write_text_file(types_path(), kDefaultGiftTypes);
+Result read_gift_types_text(QString& text) {
+    text.clear();
+    if (!QFile::exists(types_path()) && !write_text_file(types_path(), kDefaultGiftTypes))
+        return Result::failure(QStringLiteral("无法创建类型文件 %1。").arg(kGiftTypesFile));
     QFile f(types_path());
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = decode(f.readAll());
+    if (!f.open(QIODevice::ReadOnly))
+        return Result::failure(QStringLiteral("无法读取类型文件 %1。").arg(kGiftTypesFile));
+    text = decode(f.readAll());
     text.remove(u' ');
     text.remove(QChar(0x3000));  // the full-width space of Chinese input methods
-    return text;
+    return {};
 }
 
 QStringList split_gift_types(const QString& text) {
@@ -45,7 +48,12 @@ QStringList split_gift_types(const QString& text) {
     return pieces;
 }
 
-QStringList read_gift_types() { return split_gift_types(read_gift_types_text()); }
+Result read_gift_types(QStringList& types) {
+    QString text;
+    Result r = read_gift_types_text(text);
+    types = split_gift_types(text);
+    return r;
+}
 
 Result write_gift_types(const QString& text) {
     QString crlf = text;
@@ -55,6 +63,21 @@ Result write_gift_types(const QString& text) {
     if (!write_text_file(types_path(), crlf))
         return Result::failure(QStringLiteral("无法写入类型文件 %1。").arg(kGiftTypesFile));
     return {};
+}
+
+Result open_gift_types(GiftTypeForm& form) {
+    form = GiftTypeForm{};
+    Result r = read_gift_types_text(form.text);
+    if (!r) form.problem = QStringLiteral("未能读取：") + r.error();
+    // The file's own line breaks are CR LF; the box shows plain lines.
+    form.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return r;
+}
+
+Result save_gift_types(GiftTypeForm& form) {
+    Result saved = write_gift_types(form.text);
+    form.problem = saved ? QString() : QStringLiteral("未能保存：") + saved.error();
+    return saved;
 }
 
 }  // namespace tw

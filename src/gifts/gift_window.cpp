@@ -277,13 +277,13 @@ void GiftWindow::copy_out() {
 void GiftWindow::run_query(GiftQuery query) {
     copy_out();
     form_.query = query;
-    refresh_gift_list(form_);
+    (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
     copy_in();
 }
 
 void GiftWindow::add_clicked() {
     copy_out();
-    add_gift(form_);
+    (void)add_gift(form_);  // the outcome was shown
     copy_in();
 }
 
@@ -294,7 +294,7 @@ void GiftWindow::modify_clicked() {
     if (id == 0) return;
     GiftEditWindow edit(id, this);
     edit.exec();
-    refresh_gift_list(form_);
+    (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
     copy_in();
 }
 
@@ -304,7 +304,7 @@ void GiftWindow::delete_clicked() {
     for (const QModelIndex& index : list_->selectionModel()->selectedRows())
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
-    delete_gifts(form_, rows);
+    (void)delete_gifts(form_, rows);  // the outcome was shown; the list was refilled
     copy_in();
 }
 
@@ -316,7 +316,7 @@ void GiftWindow::person_chosen() {
 void GiftWindow::open_types() {
     copy_out();
     GiftTypeWindow types(this, [this] {
-        refresh_gift_list(form_);
+        (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
         copy_in();
     });
     types.exec();
@@ -327,7 +327,7 @@ void GiftWindow::open_address_book() {
     ContactWindow contacts(this);
     contacts.exec();
     // New contacts appear in the 姓名 box.
-    refresh_gift_list(form_);
+    (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
     copy_in();
 }
 

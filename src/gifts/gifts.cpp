@@ -25,29 +25,28 @@ struct Amounts {
     double value = 0;
 };
 
+// What was typed is refused: the user is told, the Result says the same.
+Result refuse(const QString& text) {
+    messenger().show(text, kErrorTitle);
+    return Result::failure(text);
+}
+
 // An empty box is 0; text without a leading number is refused.
-bool read_amount(const QString& text, const QString& what, double& out) {
+Result read_amount(const QString& text, const QString& what, double& out) {
     out = 0;
-    if (text.trimmed().isEmpty()) return true;
+    if (text.trimmed().isEmpty()) return {};
     bool found = false;
     out = read_number_text(text, &found);
-    if (found) return true;
-    messenger().show(what + QStringLiteral("必须是数字！"), kErrorTitle);
-    return false;
+    if (found) return {};
+    return refuse(what + QStringLiteral("必须是数字！"));
 }
 
 // The checks that add and modify share; the amounts on success.
-bool check_fields(const GiftFields& f, Amounts& amounts) {
-    if (f.type.isEmpty()) {
-        messenger().show(QStringLiteral("类型不能为空"), kErrorTitle);
-        return false;
-    }
-    if (f.person.isEmpty()) {
-        messenger().show(QStringLiteral("姓名还未输入呢!"), kErrorTitle);
-        return false;
-    }
-    return read_amount(f.cash_text, QStringLiteral("礼金"), amounts.cash) &&
-           read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
+Result check_fields(const GiftFields& f, Amounts& amounts) {
+    if (f.type.isEmpty()) return refuse(QStringLiteral("类型不能为空"));
+    if (f.person.isEmpty()) return refuse(QStringLiteral("姓名还未输入呢!"));
+    if (Result r = read_amount(f.cash_text, QStringLiteral("礼金"), amounts.cash); !r) return r;
+    return read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
 }
 
 void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
@@ -138,7 +137,7 @@ void open_gift_list(GiftListForm& form, QDate today) {
     form.from = QDate(today.year(), today.month(), 1);
     form.to = today;
     form.search_enabled = false;
-    refresh_gift_list(form);
+    (void)refresh_gift_list(form);  // a failure was shown; the list is empty
 }
 
 QStringList gift_headers(const QStringList& headers, int column, bool ascending) {
@@ -148,9 +147,10 @@ QStringList gift_headers(const QStringList& headers, int column, bool ascending)
     return out;
 }
 
-bool refresh_gift_list(GiftListForm& form) {
+Result refresh_gift_list(GiftListForm& form) {
     const AppState& s = app_state();
-    form.types = read_gift_types();
+    // The list fills without the types.
+    if (Result r = read_gift_types(form.types); !r) show_failure(kGiftTypesUnreadText, r);
     const SqlCondition books = visible_books_condition();
     RecordStore store;
     form.rows.clear();
@@ -162,7 +162,7 @@ bool refresh_gift_list(GiftListForm& form) {
     if (!opened) {
         form.totals_line.clear();
         show_store_failure(opened);
-        return false;
+        return opened;
     }
     QString source = QStringLiteral("lp_quorvindel where ") + books.sql;
     QVariantList params = books.params;
@@ -194,16 +194,16 @@ bool refresh_gift_list(GiftListForm& form) {
     if (Result r = rs.open(source, params); !r) {
         form.totals_line.clear();
         show_store_failure(r);
-        return false;
+        return r;
     }
     for (; !rs.eof(); rs.move_next()) form.rows.push_back(read_row(rs));
     form.totals_line = gift_totals_line(description, form.rows);
-    return true;
+    return {};
 }
 
 void sort_gifts_by(GiftListForm& form, int column) {
     app_state().gift_sort.click(column);
-    refresh_gift_list(form);
+    (void)refresh_gift_list(form);  // a failure was shown; the list is empty
 }
 
 QString gift_totals_line(const QString& description, const std::vector<GiftRow>& rows) {
@@ -262,14 +262,11 @@ Result choose_gift_person(GiftFields& fields) {
     return {};
 }
 
-bool add_gift(GiftListForm& form) {
+Result add_gift(GiftListForm& form) {
     Amounts amounts;
-    if (!check_fields(form.add, amounts)) return false;
+    if (Result r = check_fields(form.add, amounts); !r) return r;
     RecordStore store;
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -285,11 +282,11 @@ bool add_gift(GiftListForm& form) {
     });
     if (!stored) {
         show_failure(QStringLiteral("添加失败！"), stored);
-        return false;
+        return stored;
     }
-    refresh_gift_list(form);
+    (void)refresh_gift_list(form);  // a failure was shown; the gift is stored
     messenger().show(QStringLiteral("添加成功!"), kCongratsTitle);
-    return true;
+    return {};
 }
 
 qint64 modify_gift(const GiftListForm& form, int row) {
@@ -305,24 +302,21 @@ qint64 modify_gift(const GiftListForm& form, int row) {
     return r.id;
 }
 
-bool load_gift_for_edit(GiftEditForm& form) {
+Result load_gift_for_edit(GiftEditForm& form) {
     RecordStore store;
     Result opened = store.connect();
     if (opened) opened = read_contact_names(store, own_book_condition(), form.names);
     if (!opened) {
         show_store_failure(opened);
-        return false;
+        return opened;
     }
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(QStringLiteral("lp_quorvindel where id=?"), {form.id}); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
-    if (rs.eof()) {
-        messenger().show(kGoneText, kErrorTitle);
-        return false;
-    }
+    if (rs.eof()) return refuse(kGoneText);
     const GiftRow g = read_row(rs);
     GiftFields& f = form.fields;
     // A box whose items hold nothing like the stored text keeps its current choice.
@@ -337,17 +331,14 @@ bool load_gift_for_edit(GiftEditForm& form) {
     f.present = g.present;
     f.value_text = number_text(g.present_value);
     f.note = g.note;
-    return true;
+    return {};
 }
 
-bool save_gift_changes(GiftEditForm& form) {
+Result save_gift_changes(GiftEditForm& form) {
     Amounts amounts;
-    if (!check_fields(form.fields, amounts)) return false;
+    if (Result r = check_fields(form.fields, amounts); !r) return r;
     RecordStore store;
-    if (Result r = store.connect(); !r) {
-        show_store_failure(r);
-        return false;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     QString refusal;
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
@@ -375,20 +366,17 @@ bool save_gift_changes(GiftEditForm& form) {
         }
         return {};
     });
-    if (!refusal.isEmpty()) {
-        messenger().show(refusal, kErrorTitle);
-        return false;
-    }
+    if (!refusal.isEmpty()) return refuse(refusal);
     if (!stored) {
         show_failure(QStringLiteral("修改失败！"), stored);
-        return false;
+        return stored;
     }
     messenger().show(QStringLiteral("修改成功!"), kCongratsTitle);
-    return true;
+    return {};
 }
 
-bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
-    return delete_own_rows(
+Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
+    const bool deleted = delete_own_rows(
         selected_rows(form.rows, rows),
         {kSharedDeleteText, kInfoTitle,
          [](RecordStore& store, qint64 id, const QString& book) -> Result {
@@ -401,7 +389,9 @@ bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                  QStringLiteral("delete from aa_quorvindel where lpid=? and name=?"),
                  {QString::number(id), book});
          },
-         [&form] { refresh_gift_list(form); }});
+         [&form] { (void)refresh_gift_list(form); }});  // a failure was shown
+    // Why not (refused, cancelled or failed) was shown by delete_own_rows.
+    return deleted ? Result() : Result::failure(kGiftsNotDeletedText);
 }
 
 }  // namespace tw

@@ -81,12 +81,14 @@ struct GiftEditForm {
     GiftFields fields;
 };
 
+inline const QString kGiftsNotDeletedText = QStringLiteral("没有删除任何记录。");
+
 /// The window opens: sort state reset to column 0 descending, 从 the first of `today`'s month,
 /// 到 `today`, then the list.
 void open_gift_list(GiftListForm& form, QDate today);
-/// Types, names and the rows of the current query with the current sort; false (after the
-/// message) when the data file cannot be opened.
-bool refresh_gift_list(GiftListForm& form);
+/// Types, names and the rows of the current query with the current sort; a failure (shown)
+/// when the data file cannot be read.
+Result refresh_gift_list(GiftListForm& form);
 /// A header click: the same column flips the direction, another starts descending.
 void sort_gifts_by(GiftListForm& form, int column);
 /// The column titles with " ↓" or " ↑" on the sorted one; `headers` unchanged for column 0.
@@ -102,17 +104,19 @@ Result lookup_relationship(const QString& name, QString& relationship);
 /// leaves the fields as they were.
 Result choose_gift_person(GiftFields& fields);
 
-/// The button "添 加": the gift and its ledger entry, together. True when stored.
-bool add_gift(GiftListForm& form);
+/// The button "添 加": the gift and its ledger entry, together. A refusal of what was typed
+/// or a failure to store is shown and returned.
+Result add_gift(GiftListForm& form);
 /// "修改" on list row `row` (-1: none): the gift's id when the edit window may open for it;
 /// 0 when the user was told why not.
 qint64 modify_gift(const GiftListForm& form, int row);
 /// The edit window opens on the gift `form.id` (and again when the address book it opened
 /// closes).
-bool load_gift_for_edit(GiftEditForm& form);
-/// "修 改": the gift and its ledger entry, together. True when stored (the window closes).
-bool save_gift_changes(GiftEditForm& form);
-/// "删除" of the given list rows: asks, then deletes the gifts and their ledger entries.
-bool delete_gifts(GiftListForm& form, const std::vector<int>& rows);
+Result load_gift_for_edit(GiftEditForm& form);
+/// "修 改": the gift and its ledger entry, together. Ok when stored (the window closes).
+Result save_gift_changes(GiftEditForm& form);
+/// "删除" of the given list rows: asks, then deletes the gifts and their ledger entries. A
+/// failure when nothing was deleted (refused, cancelled or failed; the user was told).
+Result delete_gifts(GiftListForm& form, const std::vector<int>& rows);
 
 }  // namespace tw

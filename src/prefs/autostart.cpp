@@ -73,16 +73,16 @@ Result set_autostart(bool on, const QString& program) {
     return {};
 }
 
-bool toggle_autostart(bool& checked, const QString& program) {
+Result toggle_autostart(bool& checked, const QString& program) {
     const bool on = !checked;
     if (Result r = set_autostart(on, program); !r) {
         show_failure(
             on ? QStringLiteral("没能设为开机自启动。") : QStringLiteral("没能取消开机自启动。"),
             r);
-        return false;
+        return r;
     }
     checked = on;
-    return true;
+    return {};
 }
 
 }  // namespace tw

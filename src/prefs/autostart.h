@@ -17,6 +17,6 @@ Result set_autostart(bool on, const QString& program);
 
 /// The menu item clicked: `checked` is its check mark, which flips only when the entry
 /// could be written or removed; a failure is shown.
-bool toggle_autostart(bool& checked, const QString& program);
+Result toggle_autostart(bool& checked, const QString& program);
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/text.h"
 
 namespace tw {
 namespace {
@@ -230,32 +232,56 @@ QString restore_question(const QString& source) {
              QDir::toNativeSeparators(data.absolutePath()), data.fileName());
 }
 
-bool backup_data(const QString& target) {
+Result backup_data(const QString& target) {
     if (Result r = backup_data_file(target); !r) {
         show_failure(kBackupFailedText, r);
-        return false;
+        return r;
     }
     messenger().show(kBackupDoneText, kDoneTitle);
-    return true;
+    return {};
 }
 
-bool restore_data(const QString& source) {
+Result restore_data(const QString& source) {
     if (Result proof =
             check_data_file(source, database_password(),
                             {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
                              QStringLiteral("cc_quorvindel")});
         !proof) {
         show_failure(kRestoreRefusedText, proof);
-        return false;
+        return proof;
     }
-    if (!messenger().ask(restore_question(source), kRestoreTitle)) return false;
+    if (!messenger().ask(restore_question(source), kRestoreTitle))
+        return Result::failure(kRestoreCancelledText);
     if (Result r = restore_data_file(source); !r) {
         show_failure(kRestoreFailedText, r);
-        return false;
+        return r;
     }
     messenger().show(kRestoreDoneText, kDoneTitle);
     refresh_ledger_list();
-    return true;
+    return {};
+}
+
+void open_restore(RestoreForm& form) {
+    form = RestoreForm{};
+    form.copies = automatic_backups();
+    const QLocale locale(QLocale::Chinese, QLocale::China);
+    for (const AutomaticBackup& c : form.copies) {
+        form.dates << date_text(c.date);
+        form.sizes << locale.formattedDataSize(c.size, 0, QLocale::DataSizeTraditionalFormat);
+    }
+    form.current = form.copies.empty() ? -1 : 0;
+}
+
+Result restore_chosen_copy(RestoreForm& form) {
+    if (form.current < 0 || form.current >= int(form.copies.size()))
+        return Result::failure(QStringLiteral("没有选择备份。"));
+    return restore_other_file(form, form.copies[size_t(form.current)].path);
+}
+
+Result restore_other_file(RestoreForm& form, const QString& file) {
+    Result r = restore_data(file);
+    form.restored = r.ok();
+    return r;
 }
 
 }  // namespace tw

@@ -4,7 +4,9 @@
 // table; a restore proves the chosen file first and keeps the file it replaces.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
+#include "prefs/automatic_backup.h"
 #include "store/result.h"
 
 namespace tw {
@@ -28,11 +30,26 @@ Result restore_data_file(const QString& source, QString* kept = nullptr);
 /// the replaced file is kept: asked before anything changes.
 QString restore_question(const QString& source);
 
-/// "数据备份" with the chosen path: backs up and tells the user; true when done.
-bool backup_data(const QString& target);
+/// "数据备份" with the chosen path: backs up and tells the user.
+Result backup_data(const QString& target);
 /// "还原数据" with the chosen file: asks first, restores, tells the user and refreshes the
-/// ledger list. False when refused, cancelled or failed.
-bool restore_data(const QString& source);
+/// ledger list. A failure when refused, cancelled or failed.
+Result restore_data(const QString& source);
+
+/// The window "还原数据": the automatic copies, newest first, with their dates and sizes.
+struct RestoreForm {
+    std::vector<AutomaticBackup> copies;
+    QStringList dates;  // "2026年12月13日"
+    QStringList sizes;  // "12 kB"
+    int current = -1;   // the chosen row
+    bool restored = false;
+};
+/// The window opens: the copies in the backup folder, the newest chosen.
+void open_restore(RestoreForm& form);
+/// "还原所选备份" (or a double click): restores the chosen copy as restore_data does.
+Result restore_chosen_copy(RestoreForm& form);
+/// "选择其他文件…" with the chosen file.
+Result restore_other_file(RestoreForm& form, const QString& file);
 
 inline const QString kBackupDoneText = QStringLiteral("数据库备份成功！");
 inline const QString kRestoreDoneText = QStringLiteral("数据库恢复成功！");
@@ -41,6 +58,7 @@ inline const QString kDoneTitle = QStringLiteral("恭喜");
 inline const QString kBackupFailedText = QStringLiteral("数据库备份失败！");
 inline const QString kRestoreRefusedText =
     QStringLiteral("所选文件不是本程序的数据文件，或它的密码不同，没有还原。当前数据没有改变。");
+inline const QString kRestoreCancelledText = QStringLiteral("没有还原：用户取消。");
 inline const QString kRestoreFailedText = QStringLiteral("数据库恢复失败！当前数据没有改变。");
 
 }  // namespace tw

@@ -116,6 +116,6 @@ void ColourWindow::pick(Picker picker) {
     if (chosen.isValid()) set_colour(picker, chosen);
 }
 
-void ColourWindow::save() { save_colours(form_); }
+void ColourWindow::save() { (void)save_colours(form_); }  // the outcome was shown; it stays open
 
 }  // namespace tw

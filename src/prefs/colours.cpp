@@ -24,14 +24,14 @@ Result write_ledger_colours(const LedgerColours& colours) {
 
 void open_colours(ColourForm& form) { form.colours = read_ledger_colours(); }
 
-bool save_colours(const ColourForm& form) {
+Result save_colours(const ColourForm& form) {
     if (Result r = write_ledger_colours(form.colours); !r) {
         show_failure(QStringLiteral("颜色设置没有保存。"), r);
-        return false;
+        return r;
     }
     messenger().show(kColoursSavedText, kColoursSavedTitle);
     refresh_ledger_list();
-    return true;
+    return {};
 }
 
 }  // namespace tw

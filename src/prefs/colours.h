@@ -20,8 +20,8 @@ Result write_ledger_colours(const LedgerColours& colours);
 
 /// The window opens: the pickers from color.ini when it exists.
 void open_colours(ColourForm& form);
-/// "确定修改": writes color.ini, says so and refreshes the ledger list; true when written.
-bool save_colours(const ColourForm& form);
+/// "确定修改": writes color.ini, says so and refreshes the ledger list.
+Result save_colours(const ColourForm& form);
 
 inline const QString kColoursSavedText = QStringLiteral("修改成功!");
 inline const QString kColoursSavedTitle = QStringLiteral("恭喜：");

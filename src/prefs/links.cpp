@@ -1,5 +1,6 @@
 #include "prefs/links.h"
 
+#include "store/messenger.h"
 #include "store/settings.h"
 
 namespace tw {
@@ -48,6 +49,18 @@ QString link_address(Link link) {
             break;
     }
     return config_value(link_key(link), fallback).trimmed();
+}
+
+Result checked_link(Link link, QUrl& url) {
+    const QString address = link_address(link);
+    url = QUrl(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        url = QUrl();
+        const Result r = Result::failure(QStringLiteral("%1=%2").arg(link_key(link), address));
+        show_failure(kNoValidLinkText, r);
+        return r;
+    }
+    return {};
 }
 
 }  // namespace tw

@@ -2,6 +2,9 @@
 // The configured addresses of the main menu, the status bar and the advertisement window.
 // Each is a setting (tallowick.conf, section links).
 #include <QString>
+#include <QUrl>
+
+#include "store/result.h"
 
 namespace tw {
 
@@ -18,6 +21,11 @@ enum class Link {
 /// The setting's key ("links/upgrade", …) and its address.
 QString link_key(Link link);
 QString link_address(Link link);
+
+/// The configured address as a URL the desktop can open into `url`; a missing or malformed
+/// address (no scheme) is shown and returned as the failure.
+Result checked_link(Link link, QUrl& url);
+inline const QString kNoValidLinkText = QStringLiteral("没有设置有效的网址。");
 
 /// The shipped advertisement page, shown when no other page is configured.
 inline const QString kLocalAdvertisementPage = QStringLiteral("qrc:/prefs/advertisement.html");

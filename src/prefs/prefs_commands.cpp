@@ -37,13 +37,13 @@ QString choose_data_file(QWidget* parent, bool save) {
 
 void backup_command(QWidget* parent) {
     const QString target = choose_data_file(parent, true);
-    if (!target.isEmpty()) backup_data(target);
+    if (!target.isEmpty()) (void)backup_data(target);  // the outcome was shown
 }
 
 void restore_command(QWidget* parent) {
     if (automatic_backups().empty()) {
         const QString source = choose_data_file(parent, false);
-        if (!source.isEmpty()) restore_data(source);
+        if (!source.isEmpty()) (void)restore_data(source);  // the outcome was shown
         return;
     }
     RestoreWindow window(parent);
@@ -72,21 +72,16 @@ QAction* autostart_action(QObject* parent) {
     QObject::connect(action, &QAction::triggered, action, [action] {
         // The check mark flips on its own; it follows the outcome instead.
         bool checked = !action->isChecked();
-        toggle_autostart(checked, QCoreApplication::applicationFilePath());
+        // A failure was shown; the mark stays.
+        (void)toggle_autostart(checked, QCoreApplication::applicationFilePath());
         action->setChecked(checked);
     });
     return action;
 }
 
 void open_link(Link link) {
-    const QString address = link_address(link);
-    const QUrl url(address, QUrl::StrictMode);
-    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
-        show_failure(QStringLiteral("没有设置有效的网址。"),
-                     Result::failure(QStringLiteral("%1=%2").arg(link_key(link), address)));
-        return;
-    }
-    QDesktopServices::openUrl(url);
+    QUrl url;
+    if (checked_link(link, url)) QDesktopServices::openUrl(url);  // else it was shown
 }
 
 AdvertisementStarter::AdvertisementStarter(QWidget* main_window)

@@ -4,22 +4,21 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "prefs/backup.h"
 #include "prefs/prefs_commands.h"
-#include "store/text.h"
 
 namespace tw {
 
-RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent), copies_(automatic_backups()) {
+RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("还原数据"));
+    open_restore(form_);
 
-    list_ = new QTableWidget(int(copies_.size()), 2, this);
+    list_ = new QTableWidget(0, 2, this);
     list_->setObjectName(QStringLiteral("copies"));
     list_->setHorizontalHeaderLabels({QStringLiteral("备份日期"), QStringLiteral("大小")});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -29,15 +28,6 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent), copies_(automat
     list_->verticalHeader()->setDefaultSectionSize(22);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setColumnWidth(0, 180);
-    const QLocale locale(QLocale::Chinese, QLocale::China);
-    for (int i = 0; i < int(copies_.size()); ++i) {
-        const AutomaticBackup& c = copies_[size_t(i)];
-        list_->setItem(i, 0, new QTableWidgetItem(date_text(c.date)));
-        list_->setItem(i, 1,
-                       new QTableWidgetItem(locale.formattedDataSize(
-                           c.size, 0, QLocale::DataSizeTraditionalFormat)));
-    }
-    if (!copies_.empty()) list_->setCurrentCell(0, 0);
     auto* caption = new QLabel(QStringLiteral("自动备份的数据（&A）："), this);
     caption->setBuddy(list_);
     list_->setAccessibleName(QStringLiteral("自动备份的数据"));
@@ -45,12 +35,17 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent), copies_(automat
     auto* restore = new QPushButton(QStringLiteral("还原所选备份"), this);
     restore->setObjectName(QStringLiteral("restore"));
     restore->setDefault(true);
-    restore->setEnabled(!copies_.empty());
+    restore->setEnabled(!form_.copies.empty());
     auto* other = new QPushButton(QStringLiteral("选择其他文件…"), this);
     other->setObjectName(QStringLiteral("other"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    connect(restore, &QPushButton::clicked, this, [this] { restore_row(list_->currentRow()); });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row) { restore_row(row); });
+    // A failure was shown; the window stays for another choice.
+    connect(restore, &QPushButton::clicked, this, [this] {
+        copy_out();
+        (void)restore_row(form_.current);
+    });
+    connect(list_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row) { (void)restore_row(row); });
     connect(other, &QPushButton::clicked, this, &RestoreWindow::choose_file);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -64,19 +59,32 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent), copies_(automat
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
     resize(420, 320);
+    copy_in();
 }
 
-bool RestoreWindow::restore_row(int row) {
-    if (row < 0 || row >= int(copies_.size())) return false;
-    if (!restore_data(copies_[size_t(row)].path)) return false;
-    accept();
-    return true;
+void RestoreWindow::copy_in() {
+    list_->setRowCount(int(form_.copies.size()));
+    for (int i = 0; i < int(form_.copies.size()); ++i) {
+        list_->setItem(i, 0, new QTableWidgetItem(form_.dates.value(i)));
+        list_->setItem(i, 1, new QTableWidgetItem(form_.sizes.value(i)));
+    }
+    if (form_.current >= 0) list_->setCurrentCell(form_.current, 0);
+}
+
+void RestoreWindow::copy_out() { form_.current = list_->currentRow(); }
+
+Result RestoreWindow::restore_row(int row) {
+    form_.current = row;
+    Result r = restore_chosen_copy(form_);
+    if (r) accept();
+    return r;
 }
 
 void RestoreWindow::choose_file() {
     const QString file = choose_data_file(this, false);
     if (file.isEmpty()) return;
-    if (restore_data(file)) accept();
+    (void)restore_other_file(form_, file);  // a failure was shown; the window stays
+    if (form_.restored) accept();
 }
 
 }  // namespace tw

@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "prefs/automatic_backup.h"
+#include "prefs/backup.h"
 
 class QTableWidget;
 
@@ -14,13 +14,15 @@ class RestoreWindow : public QDialog {
   public:
     explicit RestoreWindow(QWidget* parent = nullptr);
 
-    /// Restores the copy of list row `row`; true (and the window accepted) when done.
-    bool restore_row(int row);
+    /// Restores the copy of list row `row`; the window closes when done.
+    Result restore_row(int row);
     /// "选择其他文件…": the open dialog titled "选择还原文件".
     void choose_file();
 
   private:
-    std::vector<AutomaticBackup> copies_;
+    void copy_in();
+    void copy_out();
+    RestoreForm form_;
     QTableWidget* list_ = nullptr;
 };
 

@@ -10,7 +10,7 @@
 namespace tw {
 namespace {
 
-// Field names as the record has always named them.
+// The field names of a saved layout file.
 QJsonObject to_json(const PrintLayout& l) {
     return QJsonObject{
         {"标题", l.title},

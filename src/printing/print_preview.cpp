@@ -1,11 +1,11 @@
 #include "printing/print_preview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -13,25 +13,11 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "printing/print_pdf.h"
 #include "printing/print_settings_window.h"
-#include "store/messenger.h"
 
 namespace tw {
 namespace {
-
-PrintTable& source_table() {
-    static PrintTable table;
-    return table;
-}
-
-QPointer<PrintPreview>& open_preview() {
-    static QPointer<PrintPreview> preview;
-    return preview;
-}
-
-QColor colour_of(quint32 value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 // The fonts the list windows name are Windows fonts; these are their Linux faces.
 void substitute_fonts() {
@@ -83,7 +69,9 @@ QString page_number_text(int page, int pages) {
 
 }  // namespace
 
-const PrintTable& print_source() { return source_table(); }
+QColor print_colour(quint32 value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 PrintTable print_table_of(const QTableView& view, const QString& window_name) {
     PrintTable table;
@@ -115,8 +103,7 @@ PrintTable print_table_of(const QTableView& view, const QString& window_name) {
 }
 
 void print_list(QWidget* owner, PrintTable table) {
-    source_table() = std::move(table);
-    open_print_settings_window(owner);
+    open_print_settings_window(owner, std::move(table));
 }
 
 void apply_print_settings(const PrintSettings& settings, QPrinter& printer) {
@@ -181,7 +168,7 @@ void render_print_grid(const PrintGrid& grid, QPrinter& printer) {
         for (int r : rows)
             for (int c = 1; c <= grid.columns(); ++c)
                 if (const GridCell& cell = grid.cell(r, c); cell.back)
-                    p.fillRect(cell_rect(r, c), colour_of(*cell.back));
+                    p.fillRect(cell_rect(r, c), print_colour(*cell.back));
 
         for (int r : rows) {
             for (int c = 1; c <= grid.columns(); ++c) {
@@ -197,7 +184,7 @@ void render_print_grid(const PrintGrid& grid, QPrinter& printer) {
                 font.setPixelSize(std::max(1, int(std::lround(cell.size * k))));
                 font.setBold(cell.bold);
                 p.setFont(font);
-                p.setPen(colour_of(cell.colour));
+                p.setPen(print_colour(cell.colour));
                 const double pad = 8 * k;  // 0.8 mm from the side lines
                 p.drawText(rect.adjusted(pad, 0, -pad, 0),
                            alignment_of(cell.align) | Qt::TextWordWrap, cell.text);
@@ -252,11 +239,7 @@ Result save_print_pdf(const PrintGrid& grid, const QString& path) {
     printer.setOutputFileName(path);
     apply_print_settings(grid.settings, printer);
     if (grid.settings.paper == 0) printer.setPageSize(QPageSize(QPageSize::A4));
-    QFile::remove(path);
-    render_print_grid(grid, printer);
-    if (QFileInfo(path).size() <= 0)
-        return Result::failure(QStringLiteral("无法写入文件 %1").arg(path));
-    return {};
+    return write_print_pdf(path, [&](const QString&) { render_print_grid(grid, printer); });
 }
 
 PrintPreview::PrintPreview(PrintGrid grid, QWidget* parent)
@@ -285,32 +268,37 @@ void PrintPreview::set_grid(PrintGrid grid) {
     apply_print_settings(grid_.settings, *printer_);
 }
 
-Result PrintPreview::save_pdf(const QString& path) {
+void PrintPreview::draw_pdf(const QString& path) const {
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
     // What the preview shows, including the user's own page setup.
     pdf.setPageLayout(printer_->pageLayout());
-    QFile::remove(path);
     render_print_grid(grid_, pdf);
-    if (QFileInfo(path).size() <= 0)
-        return Result::failure(QStringLiteral("无法写入文件 %1").arg(path));
-    return {};
+}
+
+Result PrintPreview::save_pdf(const QString& path) {
+    return write_print_pdf(path, [this](const QString& file) { draw_pdf(file); });
 }
 
 void PrintPreview::save_pdf_clicked() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存PDF"),
-                                                folder + QStringLiteral("/打印.pdf"),
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString start =
+        print_pdf_start(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString path =
+        print_pdf_path(QFileDialog::getSaveFileName(this, kSavePdfTitle, start, kPdfFilter));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    const Result saved = save_pdf(path);
-    if (!saved) show_failure(QStringLiteral("PDF文件未能保存。"), saved);
+    // A failure was shown.
+    (void)save_print_pdf_file(path, [this](const QString& file) { draw_pdf(file); });
+}
+
+QWidget* shown_window(const QMetaObject& type) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && type.cast(w)) return w;
+    return nullptr;
 }
 
 PrintPreview* show_print_preview(PrintGrid grid, QWidget* parent) {
-    QPointer<PrintPreview>& preview = open_preview();
+    auto* preview = qobject_cast<PrintPreview*>(shown_window(PrintPreview::staticMetaObject));
     if (preview) {
         preview->set_grid(std::move(grid));
         if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) widget->updatePreview();

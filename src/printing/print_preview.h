@@ -12,13 +12,15 @@ class QTableView;
 
 namespace tw {
 
-/// Remembers the list of `owner` and opens the print settings window (not modal).
+/// Opens the print settings window (not modal) for the list `table` of `owner`.
 void print_list(QWidget* owner, PrintTable table);
 /// Any list view as a printable table: header titles, widths (hidden columns 0), each
 /// column's alignment as its first row shows it, the texts of every row.
 PrintTable print_table_of(const QTableView& view, const QString& window_name);
-/// The list last given to print_list.
-const PrintTable& print_source();
+/// A colour of the grid (0x00BBGGRR) as Qt draws it.
+QColor print_colour(quint32 value);
+/// The visible window of the class, if any: the print windows are one of each at a time.
+QWidget* shown_window(const QMetaObject& type);
 
 /// Paper, orientation and margins of the grid's settings.
 void apply_print_settings(const PrintSettings& settings, QPrinter& printer);
@@ -38,6 +40,7 @@ class PrintPreview : public QPrintPreviewDialog {
     Result save_pdf(const QString& path);
 
   private:
+    void draw_pdf(const QString& path) const;
     void save_pdf_clicked();
     QPrinter* printer_;
     PrintGrid grid_;

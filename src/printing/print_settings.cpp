@@ -152,15 +152,15 @@ void colour_box_clicked(PrintSettingsForm& form, ColourBox box, bool checked) {
     }
 }
 
-bool delete_custom_column(PrintSettingsForm& form, int index) {
+Result delete_custom_column(PrintSettingsForm& form, int index) {
     if (index < 0 || index >= int(form.custom_columns.size())) {
-        messenger().show(QStringLiteral("没有选择任何要删除的列名！"), kNotice,
-                         MessageIcon::Information);
-        return false;
+        const QString text = QStringLiteral("没有选择任何要删除的列名！");
+        messenger().show(text, kNotice, MessageIcon::Information);
+        return Result::failure(text);
     }
     remove_statistics_items(form, form.custom_columns[index].title);
     form.custom_columns.erase(form.custom_columns.begin() + index);
-    return true;
+    return {};
 }
 
 std::optional<PrintJob> start_preview(PrintSettingsForm& form) {
@@ -232,15 +232,15 @@ void formula_column_chosen(FormulaForm& form, int index) {
     form.formula += u'[' + form.columns[index] + u']';
 }
 
-bool confirm_formula(const FormulaForm& form, PrintSettingsForm& settings) {
+Result confirm_formula(const FormulaForm& form, PrintSettingsForm& settings) {
     if (form.title.isEmpty() || form.formula.isEmpty()) {
-        messenger().show(QStringLiteral("自定义列标题或者公式填写错误！"), kNotice,
-                         MessageIcon::Critical);
-        return false;
+        const QString text = QStringLiteral("自定义列标题或者公式填写错误！");
+        messenger().show(text, kNotice, MessageIcon::Critical);
+        return Result::failure(text);
     }
     settings.custom_columns.push_back({form.title, form.formula});
     settings.statistics.push_back({form.title, false});
-    return true;
+    return {};
 }
 
 }  // namespace tw

@@ -10,6 +10,7 @@
 
 #include "printing/print_job.h"
 #include "printing/print_table.h"
+#include "store/result.h"
 
 namespace tw {
 
@@ -66,7 +67,7 @@ void choose_totals_mode(PrintSettingsForm& form, TotalsMode mode);
 /// A colour box was clicked; `checked` is its new state.
 void colour_box_clicked(PrintSettingsForm& form, ColourBox box, bool checked);
 /// Context menu "删除" of the custom-column list; `index` -1 when nothing is selected.
-bool delete_custom_column(PrintSettingsForm& form, int index);
+Result delete_custom_column(PrintSettingsForm& form, int index);
 /// "打印预览": saves or forgets the layout, then the job, or nothing with a message.
 std::optional<PrintJob> start_preview(PrintSettingsForm& form);
 
@@ -79,7 +80,7 @@ struct FormulaForm {
 void open_formula_window(FormulaForm& form, const PrintSettingsForm& settings);
 /// A column chosen in "相关计算列:": its reference goes at the end of the formula.
 void formula_column_chosen(FormulaForm& form, int index);
-/// "确定": false (with the message) when the title or the formula is empty.
-bool confirm_formula(const FormulaForm& form, PrintSettingsForm& settings);
+/// "确定": a refusal (shown) when the title or the formula is empty.
+Result confirm_formula(const FormulaForm& form, PrintSettingsForm& settings);
 
 }  // namespace tw

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -28,9 +27,6 @@
 namespace tw {
 namespace {
 
-QColor colour_of(quint32 value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 quint32 value_of(const QColor& c) { return bgr(c.red(), c.green(), c.blue()); }
 
 // The four line styles as small tables: full grid, title row only, row lines, column lines.
@@ -55,23 +51,18 @@ QIcon line_style_icon(int style) {
 
 void paint_picker(QPushButton* picker, quint32 colour) {
     QPixmap swatch(40, 14);
-    swatch.fill(colour_of(colour));
+    swatch.fill(print_colour(colour));
     picker->setIcon(QIcon(swatch));
     picker->setIconSize(swatch.size());
 }
 
-QPointer<PrintSettingsWindow>& open_window() {
-    static QPointer<PrintSettingsWindow> window;
-    return window;
-}
-
 }  // namespace
 
-PrintSettingsWindow::PrintSettingsWindow(QWidget* parent, bool preview_in_front)
-    : QDialog(parent, Qt::Window) {
+PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, bool preview_in_front)
+    : QDialog(parent, Qt::Window), source_(std::move(source)) {
     setWindowTitle(QStringLiteral("打印预览设置"));
     setModal(false);
-    open_print_settings(form_, print_source(), QDate::currentDate(), preview_in_front);
+    open_print_settings(form_, source_, QDate::currentDate(), preview_in_front);
 
     // Lists on the left.
     columns_ = new QListWidget(this);
@@ -349,7 +340,8 @@ void PrintSettingsWindow::copy_out() {
 }
 
 void PrintSettingsWindow::pick_colour(QPushButton* picker, quint32& colour) {
-    const QColor chosen = QColorDialog::getColor(colour_of(colour), this, QStringLiteral("颜色"));
+    const QColor chosen =
+        QColorDialog::getColor(print_colour(colour), this, QStringLiteral("颜色"));
     if (!chosen.isValid()) return;
     colour = value_of(chosen);
     paint_picker(picker, colour);
@@ -387,18 +379,16 @@ void PrintSettingsWindow::preview_clicked() {
     const std::optional<PrintJob> job = start_preview(form_);
     if (!job) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    PrintGrid grid = build_print_grid(*job, print_source());
+    PrintGrid grid = build_print_grid(*job, source_);
     QApplication::restoreOverrideCursor();
     show_print_preview(std::move(grid), parentWidget());
     close();
 }
 
-PrintSettingsWindow* open_print_settings_window(QWidget* owner) {
-    QPointer<PrintSettingsWindow>& window = open_window();
-    if (window) window->close();
-    const QWidget* front = QApplication::activeWindow();
-    const bool preview_in_front = front && front->windowTitle() == QStringLiteral("打印预览");
-    window = new PrintSettingsWindow(owner, preview_in_front);
+PrintSettingsWindow* open_print_settings_window(QWidget* owner, PrintTable source) {
+    if (QWidget* open = shown_window(PrintSettingsWindow::staticMetaObject)) open->close();
+    const bool preview_in_front = qobject_cast<PrintPreview*>(QApplication::activeWindow());
+    auto* window = new PrintSettingsWindow(std::move(source), owner, preview_in_front);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();

@@ -19,8 +19,9 @@ namespace tw {
 class PrintSettingsWindow : public QDialog {
     Q_OBJECT
   public:
-    /// Opens for the list last given to print_list.
-    explicit PrintSettingsWindow(QWidget* parent = nullptr, bool preview_in_front = false);
+    /// Opens for the list `source`, which it keeps until the preview is built.
+    explicit PrintSettingsWindow(PrintTable source, QWidget* parent = nullptr,
+                                 bool preview_in_front = false);
     PrintSettingsForm& form() { return form_; }
 
     void add_clicked();
@@ -33,6 +34,7 @@ class PrintSettingsWindow : public QDialog {
     void copy_out();
     void fill_check_list(QListWidget* list, const std::vector<CheckItem>& items);
     void pick_colour(QPushButton* picker, quint32& colour);
+    PrintTable source_;
     PrintSettingsForm form_;
     QListWidget* columns_;
     QListWidget* custom_;
@@ -58,6 +60,6 @@ class PrintSettingsWindow : public QDialog {
 };
 
 /// The one settings window of the process: a new call replaces an open one.
-PrintSettingsWindow* open_print_settings_window(QWidget* owner);
+PrintSettingsWindow* open_print_settings_window(QWidget* owner, PrintTable source);
 
 }  // namespace tw

@@ -59,20 +59,19 @@ ImportWindow::ImportWindow(const WorkbookLayout& kind, const QString& path, QWid
 }
 
 void ImportWindow::load() {
-    form_.status = QStringLiteral("正在提取数据,请稍候...");
+    begin_import_preview(form_);
     copy_in();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    load_import_preview(form_);
+    // A failure was shown and leaves the preview empty.
+    if (Result r = load_import_preview(form_); !r) imported_ = r;
     fill_list();
     copy_in();
 }
 
 void ImportWindow::import_clicked() {
-    form_.status = QStringLiteral("正在导入数据,请稍候...");
-    form_.progress_visible = true;
-    form_.progress_maximum = int(form_.rows.size());
+    begin_import(form_);
     copy_in();
-    import_preview(form_, [this](int done, int total) {
+    imported_ = import_preview(form_, [this](int done, int total) {
         progress_->setMaximum(std::max(total, 1));
         progress_->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -19,6 +19,8 @@ class ImportWindow : public QDialog {
     /// Reads the file into the preview (the window is shown first, so the status is seen).
     void load();
     const ImportForm& form() const { return form_; }
+    /// Ok once rows were imported; else why not (a failure was shown, or the window closed).
+    const Result& result_of_import() const { return imported_; }
     /// "确定导入"
     void import_clicked();
 
@@ -27,6 +29,7 @@ class ImportWindow : public QDialog {
     void fill_list();
 
     ImportForm form_;
+    Result imported_ = Result::failure(kImportClosed);
     QLabel* status_ = nullptr;
     QTableView* list_ = nullptr;
     QStandardItemModel* model_ = nullptr;

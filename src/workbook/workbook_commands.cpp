@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QUrl>
 
-#include "store/messenger.h"
 #include "workbook/export_progress_window.h"
 #include "workbook/import_window.h"
 
@@ -68,22 +67,17 @@ void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialo
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }
-    if (!written) {
-        show_failure(QStringLiteral("导出失败!"), written);
-        return;
-    }
-    messenger().show(QStringLiteral("导出成功!"), {}, MessageIcon::Information);
-    opener()(path);
+    if (tell_export_outcome(written)) opener()(path);
 }
 
-bool import_workbook(QWidget* owner, const WorkbookLayout& layout, const QString& dialog_title) {
+Result import_workbook(QWidget* owner, const WorkbookLayout& layout, const QString& dialog_title) {
     const QString path = chooser()(owner, dialog_title, false);
-    if (path.isEmpty()) return false;
+    if (path.isEmpty()) return Result::failure(kNoFileChosen);
     ImportWindow window(layout, path, owner);
     window.show();
     window.load();
     window.exec();
-    return window.form().finished;
+    return window.result_of_import();
 }
 
 }  // namespace tw

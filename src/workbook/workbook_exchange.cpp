@@ -234,8 +234,19 @@ ImportForm ImportForm::for_file(const WorkbookLayout& layout, const QString& pat
     return form;
 }
 
-bool load_import_preview(ImportForm& form) {
+void begin_import_preview(ImportForm& form) {
     form.status = QStringLiteral("正在提取数据,请稍候...");
+}
+
+void begin_import(ImportForm& form) {
+    form.status = QStringLiteral("正在导入数据,请稍候...");
+    form.progress_visible = true;
+    form.progress_maximum = int(form.rows.size());
+    form.progress_value = 0;
+}
+
+Result load_import_preview(ImportForm& form) {
+    begin_import_preview(form);
     const QString name = QFileInfo(form.path).fileName();
     form.title = QStringLiteral("数据导入（%1）").arg(name);
     form.headers = form.layout.titles;
@@ -246,35 +257,32 @@ bool load_import_preview(ImportForm& form) {
     if (Result r = read_workbook(form.path, sheet); !r) {
         form.status = QStringLiteral("数据提取失败");
         show_failure(QStringLiteral("无法读取文件“%1”。").arg(name), r);
-        return false;
+        return r;
     }
     if (!sheet.empty()) form.first_row = sheet.front();
     form.rows = preview_rows(sheet, int(form.headers.size()));
     if (form.rows.empty()) {
         form.status = QStringLiteral("没有可以导入的行");
-        show_failure(QStringLiteral("文件“%1”里没有可以导入的行。").arg(name),
-                     Result::failure(empty_preview_reason(form.layout, sheet)));
-        return false;
+        const Result empty = Result::failure(empty_preview_reason(form.layout, sheet));
+        show_failure(QStringLiteral("文件“%1”里没有可以导入的行。").arg(name), empty);
+        return empty;
     }
     if (form.layout.shape_preview_row)
         for (PreviewRow& row : form.rows) form.layout.shape_preview_row(row);
     form.status = QStringLiteral("数据提取完成");
     form.can_import = true;
-    return true;
+    return {};
 }
 
-bool import_preview(ImportForm& form, const RowProgress& progress) {
-    if (!form.can_import) return false;
-    form.status = QStringLiteral("正在导入数据,请稍候...");
-    form.progress_visible = true;
-    form.progress_maximum = int(form.rows.size());
-    form.progress_value = 0;
+Result import_preview(ImportForm& form, const RowProgress& progress) {
+    if (!form.can_import) return Result::failure(QStringLiteral("没有可以导入的行。"));
+    begin_import(form);
     RecordStore store;
     if (Result r = store.connect(); !r) {
         form.progress_visible = false;
         form.status = QStringLiteral("数据导入失败");
         show_store_failure(r);
-        return false;
+        return r;
     }
     const RowProgress tick = [&](int done, int total) {
         form.progress_value = done;
@@ -285,14 +293,15 @@ bool import_preview(ImportForm& form, const RowProgress& progress) {
     if (!outcome.result) {
         form.status = QStringLiteral("数据导入失败");
         show_failure(kNothingImported, outcome.result);
-        return false;
+        return outcome.result;
     }
     if (outcome.imported == 0) {  // the same rows would be left out again
         form.status = QStringLiteral("没有导入任何行");
         form.can_import = false;
-        show_failure(kNothingImported, Result::failure(nothing_imported_reason(
-                                           form.layout, form.first_row, outcome)));
-        return false;
+        const Result none =
+            Result::failure(nothing_imported_reason(form.layout, form.first_row, outcome));
+        show_failure(kNothingImported, none);
+        return none;
     }
     form.status = QStringLiteral("数据导入完成");
     form.can_import = false;
@@ -300,7 +309,16 @@ bool import_preview(ImportForm& form, const RowProgress& progress) {
     messenger().show(import_report_text(outcome), {},
                      outcome.skipped.empty() ? MessageIcon::Information : MessageIcon::Warning);
     if (form.layout.after_import) form.layout.after_import();
-    return true;
+    return {};
+}
+
+Result tell_export_outcome(const Result& written) {
+    if (!written) {
+        show_failure(kExportFailedText, written);
+        return written;
+    }
+    messenger().show(kExportDoneText, {}, MessageIcon::Information);
+    return {};
 }
 
 }  // namespace tw

@@ -105,17 +105,31 @@ struct ImportForm {
     static ImportForm for_file(const WorkbookLayout& layout, const QString& path);
 };
 
+/// What the window shows before the file is read, and before the rows are imported.
+void begin_import_preview(ImportForm& form);
+void begin_import(ImportForm& form);
+
 /// The window opens: the caption and status, then the first sheet read into the preview. A
 /// file that cannot be read is shown and leaves the preview empty; so does a sheet that
 /// previews no row, told with why (its row 1 is not the layout's titles, which are named
-/// beside those found, or nothing below it starts a row). False when there is nothing to
-/// import.
-bool load_import_preview(ImportForm& form);
+/// beside those found, or nothing below it starts a row). A failure when there is nothing
+/// to import.
+Result load_import_preview(ImportForm& form);
 /// "确定导入": imports the preview, shows the outcome, refreshes the ledger list after a
 /// ledger import; the window closes after an import. An import that adds no row is a
 /// failure that says why: every row was left out (the first of them, with their reasons),
-/// after the titles expected and found when row 1 is not the layout's. False when nothing
-/// was imported.
-bool import_preview(ImportForm& form, const RowProgress& progress = {});
+/// after the titles expected and found when row 1 is not the layout's. A failure when
+/// nothing was imported.
+Result import_preview(ImportForm& form, const RowProgress& progress = {});
+
+/// Why an import window added no rows when nothing failed.
+inline const QString kNoFileChosen = QStringLiteral("没有选择文件。");
+inline const QString kImportClosed = QStringLiteral("导入窗口关闭，没有导入。");
+
+inline const QString kExportDoneText = QStringLiteral("导出成功!");
+inline const QString kExportFailedText = QStringLiteral("导出失败!");
+/// After an export was written (or not): the failure with its cause, or the success. The
+/// written file is opened only after a success.
+Result tell_export_outcome(const Result& written);
 
 }  // namespace tw

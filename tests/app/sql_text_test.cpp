@@ -108,7 +108,7 @@ bool add_gift(const QString& person, const QString& type, const QString& present
     form.add.present = present;
     form.add.value_text = QStringLiteral("0");
     form.add.note = note;
-    return add_gift(form);
+    return add_gift(form).ok();
 }
 
 QStringList gift_search(const QString& pattern) {
@@ -116,7 +116,7 @@ QStringList gift_search(const QString& pattern) {
     open_gift_list(form, kToday);
     form.query = GiftQuery::NameSearch;
     form.search_text = pattern;
-    refresh_gift_list(form);
+    (void)refresh_gift_list(form);  // a failure leaves no rows
     QStringList out;
     for (const GiftRow& r : form.rows) out << r.person;
     return out;

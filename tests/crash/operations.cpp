@@ -218,7 +218,7 @@ GiftListForm gift_window() {
     GiftListForm form;
     open_gift_list(form, kToday);
     form.query = GiftQuery::All;
-    refresh_gift_list(form);
+    (void)refresh_gift_list(form);  // a failure leaves no rows
     return form;
 }
 
@@ -232,13 +232,13 @@ bool add_a_gift() {
     form.add.cash_text = QStringLiteral("50");
     form.add.present = QStringLiteral("花");
     form.add.value_text = given ? QStringLiteral("20") : QString();
-    return add_gift(form);
+    return add_gift(form).ok();
 }
 
 bool delete_a_gift() {
     GiftListForm form = gift_window();
     if (form.rows.empty()) return false;
-    return delete_gifts(form, {0});
+    return delete_gifts(form, {0}).ok();
 }
 
 bool modify_a_gift() {
@@ -251,7 +251,7 @@ bool modify_a_gift() {
     form.fields.direction = form.fields.direction == kGiftGiven ? kGiftReceived : kGiftGiven;
     form.fields.cash_text = QString::number(read_number_text(form.fields.cash_text) + 1);
     form.fields.value_text = QStringLiteral("15");
-    return save_gift_changes(form);
+    return save_gift_changes(form).ok();
 }
 
 void ensure_gift() {

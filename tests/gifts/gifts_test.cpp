@@ -1,5 +1,6 @@
 #include "gifts/gifts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "gift_fixture.h"
@@ -32,7 +33,7 @@ class GiftsTest : public test::SocialFixture {
         form.add.cash_text = cash;
         form.add.value_text = value;
         form.add.date = date;
-        return add_gift(form);
+        return add_gift(form).ok();
     }
     // A gift of another book, written directly.
     qint64 add_foreign_gift(double cash) {
@@ -47,6 +48,12 @@ class GiftsTest : public test::SocialFixture {
             if (form.rows[i].id == id) return int(i);
         return -1;
     }
+    QStringList types_in_file() {
+        QStringList types;
+        EXPECT_TRUE(read_gift_types(types));
+        return types;
+    }
+
     qint64 last_gift() { return text("select max(id) from lp_quorvindel").toLongLong(); }
 };
 
@@ -363,7 +370,7 @@ TEST_F(GiftsTest, ChoosingANameLooksUpItsRelationshipInTheVisibleBooks) {
 
 TEST_F(GiftsTest, TypeListFileIsReadForgivingly) {
     const QString path = run_path("lb.txt");
-    EXPECT_EQ(read_gift_types(), QStringList({"结婚", "生日", "升职"}));  // made by the window
+    EXPECT_EQ(types_in_file(), QStringList({"结婚", "生日", "升职"}));  // made by the window
     EXPECT_EQ(to_gbk("结婚\r\n生日\r\n升职"), [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -388,13 +395,45 @@ TEST_F(GiftsTest, TypeListFileIsReadForgivingly) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        EXPECT_EQ(read_gift_types(), c.types);
+        EXPECT_EQ(types_in_file(), c.types);
     }
     ASSERT_TRUE(write_gift_types("满月\n乔迁\n"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), to_gbk("满月\r\n乔迁\r\n"));
     EXPECT_FALSE(write_gift_types("🎂"));
+}
+
+TEST_F(GiftsTest, TheTypeWindowShowsPlainLinesAndSaysBesideTheBoxWhyAChangeWasNotSaved) {
+    ASSERT_TRUE(write_gift_types("结婚\n生日\n"));
+    GiftTypeForm types;
+    ASSERT_TRUE(open_gift_types(types));
+    EXPECT_EQ(types.text, "结婚\n生日\n");  // CR LF as plain lines
+
+    types.text = "结婚\n🎂";
+    const Result refused = save_gift_types(types);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(types.problem, "未能保存：" + refused.error());
+    EXPECT_EQ(types_in_file(), QStringList({"结婚", "生日"}));  // the file as it was
+
+    types.text = "结婚\n满月";
+    EXPECT_TRUE(save_gift_types(types));
+    EXPECT_TRUE(types.problem.isEmpty());
+    EXPECT_EQ(types_in_file(), QStringList({"结婚", "满月"}));
+    EXPECT_TRUE(messages.shown.empty());  // no box on a keystroke
+}
+
+TEST_F(GiftsTest, ATypeFileThatCannotBeReadIsShownAndTheListStillFills) {
+    ASSERT_TRUE(add("收礼", "张三", "200", ""));
+    ASSERT_TRUE(QFile::remove(run_path("lb.txt")));
+    ASSERT_TRUE(QDir().mkdir(run_path("lb.txt")));  // a folder reads as no file
+    messages.shown.clear();
+    EXPECT_TRUE(refresh_gift_list(form));
+    EXPECT_TRUE(form.types.isEmpty());
+    EXPECT_EQ(form.rows.size(), 1u);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.shown[0].text.startsWith("礼尚往来类型没有读到。"));
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(BackupTest, BackupOnAFullDiskIsReportedAndLeavesNoFile) {
     rlimit small = old;
     small.rlim_cur = 8192;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool made = backup_data(copy);
+    const bool made = backup_data(copy).ok();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(made);

@@ -358,3 +358,24 @@ TEST_F(WorkbookExchangeTest, AnImportThatAddsNoRowSaysWhyAndIsNoSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkbookExchangeTest, AnExportTellsItsFailureWithTheCauseOrItsSuccessOnce) {
+    const SheetRows rows = {{"日期", "金额"}, {"2024-03-01", "12.5"}};
+    const Result written = write_workbook(path("out.xlsx"), rows);
+    EXPECT_TRUE(tell_export_outcome(written));
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].text, kExportDoneText);
+
+    f.messages.shown.clear();
+    const Result refused = write_workbook(path("missing/folder/out.xlsx"), rows);
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(tell_export_outcome(refused));
+    ASSERT_EQ(f.messages.shown.size(), 1u);  // no success after the failure
+    EXPECT_EQ(f.messages.shown[0].title, kErrorTitle);
+    EXPECT_TRUE(f.messages.shown[0].text.startsWith(kExportFailedText));
+    EXPECT_TRUE(f.messages.shown[0].text.contains(refused.error()));
+}
+
+}  // namespace
