@@ -28,7 +28,8 @@ QString decode(const QByteArray& bytes) {
 }  // namespace
 
 QString read_gift_types_text() {
-    if (!QFile::exists(types_path())) write_text_file(types_path(), kDefaultGiftTypes);
+    if (!QFile::exists(types_path()))
+        (void)write_text_file(types_path(), kDefaultGiftTypes);  // read below
     QFile f(types_path());
     if (!f.open(QIODevice::ReadOnly)) return {};
     QString text = decode(f.readAll());

@@ -101,7 +101,7 @@ GiftRow read_row(const RecordSet& rs) {
     r.person = rs.text(QStringLiteral("xm"));
     r.type = rs.text(QStringLiteral("lc"));
     r.relationship = rs.text(QStringLiteral("gj"));
-    rs.read_time(QStringLiteral("ttime"), r.date);
+    (void)rs.read_time(QStringLiteral("ttime"), r.date);  // a field of every row
     r.cash = rs.number(QStringLiteral("qqqq"));
     r.present = rs.text(QStringLiteral("lp"));
     r.present_value = rs.number(QStringLiteral("lpqq"));
@@ -388,7 +388,7 @@ bool save_gift_changes(GiftEditForm& form) {
 }
 
 bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
-    return delete_own_rows(
+    const Result deleted = delete_own_rows(
         selected_rows(form.rows, rows),
         {kSharedDeleteText, kInfoTitle,
          [](RecordStore& store, qint64 id, const QString& book) -> Result {
@@ -402,6 +402,7 @@ bool delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                  {QString::number(id), book});
          },
          [&form] { refresh_gift_list(form); }});
+    return deleted.ok();
 }
 
 }  // namespace tw

@@ -70,7 +70,7 @@ SplitWindow::SplitWindow(qint64 item_id, QWidget* parent) : QDialog(parent) {
     connect(confirm_, &QPushButton::clicked, this, &SplitWindow::confirm_clicked);
     connect(part_, &QLineEdit::returnPressed, confirm_, &QPushButton::click);
 
-    load_split_window(form_, item_id);
+    (void)load_split_window(form_, item_id);  // a failure was told
     copy_in();
     part_->setFocus();
 }

@@ -232,8 +232,8 @@ TEST_F(LoginTest, FailedWriteIsReportedAndNeverFollowedBySuccess) {
     EXPECT_TRUE(messages.shown[0].text.contains("disk full"));
 }
 
-// A book table that cannot be read is an error the user sees, with its cause; it used to be
-// the bare database message without the error title.
+// A book table that cannot be read is an error the user sees under the error title, with its
+// cause, not the bare database message.
 TEST_F(LoginTest, ReadFailuresAreShownAsErrorsAndChangeNothing) {
     add("甲", "pw");
     struct Case {

@@ -108,7 +108,7 @@ TEST_F(LedgerActionsTest, ModifyWithoutARowSaysSo) {
     EXPECT_EQ(messages.last(), "未选择记录！");
 }
 
-// The check that the entry is the book's own used to pass when the entry could not be read.
+// The check that the entry is the book's own fails when the entry cannot be read.
 TEST_F(LedgerActionsTest, ModifyOfAnEntryThatCannotBeReadIsShownAndRefused) {
     const qint64 own = add_entry_at("支出", 10, "2008-05-01 00:00:00");
     test::fail_reads(store, "aa_quorvindel");
