@@ -32,7 +32,7 @@ class SettlementTest : public test::PendingFixture {
         return -1;
     }
     std::vector<int> rows_of(std::initializer_list<qint64> ids) {
-        refresh_pending_list(form, kToday);
+        EXPECT_TRUE(refresh_pending_list(form, kToday));
         std::vector<int> rows;
         for (qint64 id : ids) rows.push_back(row_of(id));
         return rows;
@@ -152,7 +152,7 @@ TEST_F(SettlementTest, ItemsOfAViewedBookCannotBeChanged) {
     const qint64 theirs = add_item({.amount = 7, .book = "朋友"});
     const qint64 theirs_settled = add_item(
         {.amount = 9, .settled = "yes", .settled_on = "2024-04-01 00:00:00", .book = "朋友"});
-    refresh_pending_list(form, kToday);
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
     ASSERT_EQ(form.list.row_count(), 3);
     EXPECT_FALSE(form.list.own(row_of(theirs)));
     const QStringList items = dump("dd_quorvindel");
@@ -389,7 +389,7 @@ TEST_F(SplitTest, TwoPartsSettleTheItemAndShareTheirCode) {
     EXPECT_EQ(count("aa_quorvindel", QString("ddid=%1").arg(item)), 1);
 
     // "查看相关分摊" on either row lists both.
-    refresh_pending_list(form, kToday);
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
     ASSERT_TRUE(show_related_splits(form, row_of(part_id), kToday));
     EXPECT_EQ(form.list.row_count(), 2);
     EXPECT_EQ(form.totals_text, QString("分摊结算代号为：%1-总应收：0元，总应付：100元").arg(item));
