@@ -84,7 +84,8 @@ void BM_LoginOneOfHundredBooks(benchmark::State& state) {
 BENCHMARK(BM_LoginOneOfHundredBooks)->Unit(benchmark::kMillisecond);
 
 void BM_SecurityAnswerCheck(benchmark::State& state) {
-    const QString hash = hash_answer(QStringLiteral("Robert"));
+    QString hash;
+    if (!hash_answer(QStringLiteral("Robert"), hash)) state.SkipWithError("no hash");
     for (auto _ : state) benchmark::DoNotOptimize(answer_matches(QStringLiteral("robert"), hash));
 }
 BENCHMARK(BM_SecurityAnswerCheck)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,7 @@ std::optional<QPoint> read_pair(const QString& name) {
 }
 
 void write_pair(const QString& name, int a, int b) {
-    write_text_file(run_path(name), QString::number(a) + kSeparator + QString::number(b));
+    (void)write_text_file(run_path(name), QString::number(a) + kSeparator + QString::number(b));
 }
 
 }  // namespace

@@ -17,17 +17,6 @@ namespace {
 const QString kWrongLoginText = QStringLiteral("用户名或密码错误");
 const QString kWriteFailedText = QStringLiteral("保存失败，数据没有写入！");
 
-// A refusal: shown as it stands, and the reason the action did not happen.
-Result refuse(const QString& text, const QString& title = {}) {
-    messenger().show(text, title);
-    return Result::failure(text);
-}
-
-Result show_if_failed(Result r, const QString& what) {
-    if (!r) show_failure(what, r);
-    return r;
-}
-
 // Why a new book's name cannot be kept, or empty when it can.
 QString name_problem(const QString& name) {
     if (name.contains(kNameSeparator) || name.contains(QStringLiteral("；；；")))
@@ -254,27 +243,26 @@ void Login::recovery_name_left() {
     c.recovery_question = q.question1;
 }
 
-bool Login::check_recovery() {
+Result Login::check_recovery() {
     LoginControls& c = controls;
     if (!app_state().store_open || c.recovery_name.isEmpty() || c.recovery_answer.isEmpty() ||
         c.recovery_question.isEmpty() || c.recovery_question == kChooseQuestionText) {
         c.recovery_status.clear();
-        return false;
+        return Result::failure(QStringLiteral("用户名、问题和答案还没有填完"));
     }
     bool right = false;
     if (Result r = check_recovery_answer(store_, c.recovery_name, c.recovery_question,
                                          kept_question1_, c.recovery_answer, right);
         !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     if (!right) {
-        messenger().show(QStringLiteral("验证失败！请输入正确的验证问答！"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("验证失败！请输入正确的验证问答！"), kErrorTitle);
     }
     messenger().show(QStringLiteral("验证成功！请修改新的密码！"), QStringLiteral("恭喜"));
     app_state().book_name = c.recovery_name;
-    return true;
+    return {};
 }
 
 }  // namespace tw

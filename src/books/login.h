@@ -62,7 +62,7 @@ class Login {
     /// Leaving the recovery tab's user name box.
     void recovery_name_left();
     /// Recovery "确定": true when the answer was right and the password may be changed.
-    bool check_recovery();
+    Result check_recovery();
 
     bool typed_password() const { return typed_; }
 

@@ -46,7 +46,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
     tabs_->insertTab(kRecoveryTab, build_recovery_tab(), QStringLiteral("取回密码"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
-    push();
+    copy_in();
     resize(400, 250);
     // On a first start there is no book to log in to: the window opens where one is added.
     if (login_.controls.books.isEmpty()) {
@@ -59,13 +59,13 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
 
 template <typename F>
 auto LoginWindow::run(F operation) {
-    pull();
+    copy_out();
     if constexpr (std::is_void_v<decltype(operation())>) {
         operation();
-        push();
+        copy_in();
     } else {
         auto result = operation();
-        push();
+        copy_in();
         return result;
     }
 }
@@ -167,7 +167,7 @@ QWidget* LoginWindow::build_recovery_tab() {
     return tab_page(page, form, confirm);
 }
 
-void LoginWindow::pull() {
+void LoginWindow::copy_out() {
     LoginControls& c = login_.controls;
     c.login_book = login_books_->currentText();
     c.login_password = login_password_->text();
@@ -182,7 +182,7 @@ void LoginWindow::pull() {
     c.recovery_answer = recovery_answer_->text();
 }
 
-void LoginWindow::push() {
+void LoginWindow::copy_in() {
     const LoginControls& c = login_.controls;
     const QList<QWidget*> all = findChildren<QWidget*>();
     for (QWidget* w : all) w->blockSignals(true);

@@ -29,9 +29,9 @@ class LoginWindow : public QWidget {
     QWidget* build_delete_tab();
     QWidget* build_recovery_tab();
     /// Control values into the core, and back after an operation.
-    void pull();
-    void push();
-    /// Runs one operation of the core between pull and push.
+    void copy_out();
+    void copy_in();
+    /// Runs one operation of the core between copy_out and copy_in.
     template <typename F>
     auto run(F operation);
 

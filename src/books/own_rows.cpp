@@ -7,21 +7,21 @@
 
 namespace tw {
 
-bool delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDeletion& how) {
+Result delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDeletion& how) {
     if (selected.empty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"), how.none_title);
+        Result refused = refuse(QStringLiteral("最少要选择1个记录才能删除！"), how.none_title);
         how.refresh();
-        return false;
+        return refused;
     }
     const QString book = app_state().book_name;
     for (const SelectedRow& row : selected)
         if (!same_book_name(row.book, book)) {
-            messenger().show(how.shared_text, kErrorTitle);
-            return false;
+            return refuse(how.shared_text, kErrorTitle);
         }
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示")))
+        return Result::failure(kCancelledText);
     RecordStore store;
-    if (!connect_or_tell(store)) return false;
+    if (Result r = connect_or_tell(store); !r) return r;
     const Result deleted = in_transaction(store, [&]() -> Result {
         for (const SelectedRow& row : selected)
             if (Result r = how.delete_one(store, row.id, book); !r) return r;
@@ -29,7 +29,7 @@ bool delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDele
     });
     if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
     how.refresh();
-    return deleted.ok();
+    return deleted;
 }
 
 }  // namespace tw

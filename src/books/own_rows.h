@@ -40,7 +40,7 @@ struct OwnRowsDeletion {
 };
 
 /// Refuses an empty selection or one holding another book's row, asks "确定要删除吗？", then
-/// deletes every selected row in one transaction. True when they were deleted.
-bool delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDeletion& how);
+/// deletes every selected row in one transaction. Ok when they were deleted.
+Result delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDeletion& how);
 
 }  // namespace tw

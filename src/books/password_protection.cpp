@@ -14,12 +14,6 @@ const QString kSavedHint = QStringLiteral("已保存，不显示；修改时请�
 
 QString too_long_text() { return QStringLiteral("内容太长：最多%1个字符。").arg(kTextLimit); }
 
-// A refusal of what the user typed: told at once, nothing written.
-Result refuse(const QString& text, const QString& title = {}) {
-    messenger().show(text, title);
-    return Result::failure(text);
-}
-
 // A write that failed: told with its cause.
 Result write_failed(const QString& detail) {
     show_failure(QStringLiteral("保存失败，数据没有写入！"),
@@ -73,9 +67,9 @@ Result save_security_questions(const SecurityQuestionForm& form) {
         show_store_failure(r);
         return r;
     }
-    const QString hash1 = hash_answer(form.answer1);
-    const QString hash2 = hash_answer(form.answer2);
-    if (hash1.isEmpty() || hash2.isEmpty()) return write_failed({});
+    QString hash1, hash2;
+    if (Result r = hash_answer(form.answer1, hash1); !r) return write_failed(r.error());
+    if (Result r = hash_answer(form.answer2, hash2); !r) return write_failed(r.error());
     RecordSet rs;
     rs.bind(store);
     const SqlCondition own = own_book_condition();

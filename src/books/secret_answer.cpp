@@ -28,13 +28,16 @@ QString fold_latin_case(const QString& answer) {
     return out;
 }
 
-QString hash_answer(const QString& answer) {
-    if (!sodium_ready()) return {};
+Result hash_answer(const QString& answer, QString& hash) {
+    hash.clear();
+    if (!sodium_ready()) return Result::failure(QStringLiteral("加密库 libsodium 无法启动"));
     const QByteArray bytes = fold_latin_case(answer).toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    // Fails only when the memory for the hash cannot be had.
     if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), kOpsLimit, kMemLimit) != 0)
-        return {};
-    return QString::fromLatin1(out);
+        return Result::failure(QStringLiteral("内存不足，答案无法加密"));
+    hash = QString::fromLatin1(out);
+    return {};
 }
 
 bool answer_matches(const QString& answer, const QString& stored_hash) {

@@ -2,13 +2,15 @@
 // Security answers are secrets: only a salted Argon2id hash of each is stored.
 #include <QString>
 
+#include "store/result.h"
+
 namespace tw {
 
 /// The answer with Latin letters in one case, so "Bob" and "BOB" are the same answer.
 QString fold_latin_case(const QString& answer);
 
-/// A self-describing hash string ("$argon2id$…") of the folded answer; empty on failure.
-QString hash_answer(const QString& answer);
+/// A self-describing hash string ("$argon2id$…") of the folded answer into `hash`.
+Result hash_answer(const QString& answer, QString& hash);
 
 /// True when the folded answer matches the stored hash; anything but a valid hash never does.
 bool answer_matches(const QString& answer, const QString& stored_hash);

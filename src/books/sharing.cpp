@@ -118,14 +118,14 @@ Result save_sharing(const SharingForm& form, RecordStore& store) {
     return rebuild_visible_books(store);
 }
 
-bool confirm_sharing(const SharingForm& form, RecordStore& store) {
+Result confirm_sharing(const SharingForm& form, RecordStore& store) {
     if (Result r = save_sharing(form, store); !r) {
         show_failure(QStringLiteral("共享设置没有保存。"), r);
-        return false;
+        return r;
     }
     messenger().show(kSharingSavedText, kSharingSavedTitle);
     refresh_ledger_list();
-    return true;
+    return {};
 }
 
 }  // namespace tw

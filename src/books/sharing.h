@@ -39,7 +39,7 @@ Result open_sharing(SharingForm& form, RecordStore& store);
 /// Stores the ticks in one transaction and rebuilds the visible books. Writes nothing when
 /// the lists were never read.
 Result save_sharing(const SharingForm& form, RecordStore& store);
-/// "确  定": saves, then tells the user and refreshes the ledger list; true when saved.
-bool confirm_sharing(const SharingForm& form, RecordStore& store);
+/// "确  定": saves, then tells the user and refreshes the ledger list; ok when saved.
+Result confirm_sharing(const SharingForm& form, RecordStore& store);
 
 }  // namespace tw

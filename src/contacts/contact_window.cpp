@@ -22,16 +22,6 @@
 #include "workbook/workbook_commands.h"
 
 namespace tw {
-namespace {
-
-QStandardItem* cell(const QString& text) {
-    auto* item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
-
-}  // namespace
-
 ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("通讯录"));
@@ -45,7 +35,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     list_->horizontalHeader()->setSectionsClickable(true);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
+    ui::set_list_keys(list_, {[this] { modify_clicked(); }, [this] { delete_clicked(); }});
 
     name_ = ui::line_edit(this, QStringLiteral("姓名"), QStringLiteral("name"));
     sex_ = ui::combo_box(this, QStringLiteral("性别"), QStringLiteral("sex"));
@@ -144,7 +134,7 @@ void ContactWindow::copy_in() {
     model_->setHorizontalHeaderLabels(form_.headers);
     for (const ContactRow& c : form_.rows) {
         QList<QStandardItem*> items;
-        for (const QString& text : c.cells()) items << cell(text);
+        for (const QString& text : c.cells()) items << ui::cell(text);
         model_->appendRow(items);
     }
     ui::set_text(name_, form_.name);
@@ -170,18 +160,10 @@ void ContactWindow::copy_out() {
     form_.note = note_->text();
 }
 
-std::vector<int> ContactWindow::selected_rows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void ContactWindow::import_clicked() {
     if (!import_workbook(this, contacts_workbook(), QStringLiteral("通讯录 导入EXCEL文档"))) return;
     copy_out();
-    refresh_contact_list(form_);
+    (void)refresh_contact_list(form_);  // a failure was told
     copy_in();
 }
 
@@ -191,13 +173,13 @@ void ContactWindow::export_clicked() {
 
 void ContactWindow::save_clicked() {
     copy_out();
-    save_contact(form_);
+    (void)save_contact(form_);  // a failure was told
     copy_in();
 }
 
 void ContactWindow::search_clicked() {
     copy_out();
-    search_contacts(form_);
+    (void)search_contacts(form_);  // a failure was told
     copy_in();
 }
 
@@ -218,24 +200,8 @@ void ContactWindow::new_clicked() {
 
 void ContactWindow::delete_clicked() {
     copy_out();
-    delete_contacts(form_, selected_rows());
+    (void)delete_contacts(form_, ui::selected_rows(list_));  // a failure was told
     copy_in();
-}
-
-bool ContactWindow::eventFilter(QObject* watched, QEvent* event) {
-    // On the list, Enter modifies the current contact and Delete deletes the selected ones.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            modify_clicked();
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            delete_clicked();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tw

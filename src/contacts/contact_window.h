@@ -23,12 +23,9 @@ class ContactWindow : public QDialog {
     QMenu* list_menu() const { return menu_; }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void copy_in();
     void copy_out();
-    std::vector<int> selected_rows() const;
     void import_clicked();
     void export_clicked();
     void save_clicked();

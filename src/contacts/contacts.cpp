@@ -58,10 +58,10 @@ void open_address_book(ContactForm& form) {
     form.editing_id = 0;
     form.search_enabled = true;
     form.search = false;
-    refresh_contact_list(form);
+    (void)refresh_contact_list(form);  // a failure was told
 }
 
-bool refresh_contact_list(ContactForm& form) {
+Result refresh_contact_list(ContactForm& form) {
     const AppState& s = app_state();
     form.rows.clear();
     form.headers = headers_for(form.headers, s.contact_sort.column, s.contact_sort.ascending);
@@ -69,7 +69,7 @@ bool refresh_contact_list(ContactForm& form) {
     if (Result r = store.connect(); !r) {
         form.status_text.clear();
         show_store_failure(r);
-        return false;
+        return r;
     }
     const SqlCondition books = visible_books_condition();
     QString source = QStringLiteral("txl_quorvindel where ") + books.sql;
@@ -102,7 +102,7 @@ bool refresh_contact_list(ContactForm& form) {
     if (Result r = rs.open(source, params); !r) {
         form.status_text.clear();
         show_store_failure(r);
-        return false;
+        return r;
     }
     for (; !rs.eof(); rs.move_next()) {
         ContactRow c;
@@ -119,28 +119,26 @@ bool refresh_contact_list(ContactForm& form) {
     }
     form.status_text = prefix + QStringLiteral("-共有：") + QString::number(form.rows.size()) +
                        QStringLiteral(" 个记录。");
-    return true;
+    return {};
 }
 
-bool search_contacts(ContactForm& form) {
+Result search_contacts(ContactForm& form) {
     form.search = true;
     return refresh_contact_list(form);
 }
 
 void sort_contacts_by(ContactForm& form, int column) {
     app_state().contact_sort.click(column);
-    refresh_contact_list(form);
+    (void)refresh_contact_list(form);  // a failure was told
 }
 
-bool load_contact_for_edit(ContactForm& form, int row) {
+Result load_contact_for_edit(ContactForm& form, int row) {
     if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id <= 0) {
-        messenger().show(QStringLiteral("未选择要修改的记录!"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("未选择要修改的记录!"), kErrorTitle);
     }
     const ContactRow& c = form.rows[size_t(row)];
     if (!same_book_name(c.book, app_state().book_name)) {
-        messenger().show(kSharedModifyText, kErrorTitle);
-        return false;
+        return refuse(kSharedModifyText, kErrorTitle);
     }
     form.editing_id = c.id;
     form.search_enabled = false;
@@ -151,7 +149,7 @@ bool load_contact_for_edit(ContactForm& form, int row) {
     form.qq = c.qq;
     form.address = c.address;
     form.note = c.note;
-    return true;
+    return {};
 }
 
 void new_contact(ContactForm& form) {
@@ -162,24 +160,21 @@ void new_contact(ContactForm& form) {
         box->clear();
 }
 
-bool save_contact(ContactForm& form) {
+Result save_contact(ContactForm& form) {
     form.search = false;
     if (form.name.isEmpty()) {
-        messenger().show(QStringLiteral("姓名不能为空"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("姓名不能为空"), kErrorTitle);
     }
     if (form.sex.isEmpty()) {
-        messenger().show(QStringLiteral("性别还没选择。"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("性别还没选择。"), kErrorTitle);
     }
     if (form.relationship.isEmpty()) {
-        messenger().show(QStringLiteral("往来关系还未输入呢!"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("往来关系还未输入呢!"), kErrorTitle);
     }
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     const QString book = app_state().book_name;
     const bool modifying = form.editing_id > 0;
@@ -233,28 +228,25 @@ bool save_contact(ContactForm& form) {
     });
     switch (refusal) {
         case Refusal::Duplicate:
-            messenger().show(QStringLiteral("该好友资料已存在!添加不成功!"), kErrorTitle);
-            return false;
+            return refuse(QStringLiteral("该好友资料已存在!添加不成功!"), kErrorTitle);
         case Refusal::Shared:
-            messenger().show(kSharedModifyText, kErrorTitle);
-            return false;
+            return refuse(kSharedModifyText, kErrorTitle);
         case Refusal::Gone:
-            messenger().show(QStringLiteral("该好友资料已经不存在！"), kErrorTitle);
-            return false;
+            return refuse(QStringLiteral("该好友资料已经不存在！"), kErrorTitle);
         case Refusal::None:
             break;
     }
     if (!stored) {
         show_failure(modifying ? QStringLiteral("修改失败！") : QStringLiteral("添加失败！"),
                      stored);
-        return false;
+        return stored;
     }
     // The boxes show what was stored, blanks included.
     form.tel = stored_form.tel;
     form.qq = stored_form.qq;
     form.address = stored_form.address;
     form.note = stored_form.note;
-    refresh_contact_list(form);
+    (void)refresh_contact_list(form);  // a failure was told
     if (modifying) {
         messenger().show(QStringLiteral("修改成功!"), kCongratsTitle);
         form.editing_id = 0;
@@ -262,10 +254,10 @@ bool save_contact(ContactForm& form) {
     } else {
         messenger().show(QStringLiteral("添加成功!"), kCongratsTitle);
     }
-    return true;
+    return {};
 }
 
-bool delete_contacts(ContactForm& form, const std::vector<int>& rows) {
+Result delete_contacts(ContactForm& form, const std::vector<int>& rows) {
     return delete_own_rows(
         selected_rows(form.rows, rows),
         {kSharedDeleteText,
@@ -274,7 +266,7 @@ bool delete_contacts(ContactForm& form, const std::vector<int>& rows) {
              return store.execute(
                  QStringLiteral("delete from txl_quorvindel where id=? and name=?"), {id, book});
          },
-         [&form] { refresh_contact_list(form); }});
+         [&form] { (void)refresh_contact_list(form); }});
 }
 
 }  // namespace tw

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "store/result.h"
+
 namespace tw {
 
 inline const QStringList kContactColumnTitles = {
@@ -52,18 +54,18 @@ struct ContactForm {
 
 /// The window opens: query mode all, the list.
 void open_address_book(ContactForm& form);
-bool refresh_contact_list(ContactForm& form);
+Result refresh_contact_list(ContactForm& form);
 /// "查找好友"
-bool search_contacts(ContactForm& form);
+Result search_contacts(ContactForm& form);
 /// A header click: the shared sort state of the lists.
 void sort_contacts_by(ContactForm& form, int column);
 /// "修改" or a double click on list row `row` (-1: none).
-bool load_contact_for_edit(ContactForm& form, int row);
+Result load_contact_for_edit(ContactForm& form, int row);
 /// "新建"
 void new_contact(ContactForm& form);
-/// "添加好友" / "修改". True when stored.
-bool save_contact(ContactForm& form);
+/// "添加好友" / "修改". Ok when stored.
+Result save_contact(ContactForm& form);
 /// "删除" of the given list rows: asks, then deletes them in one transaction.
-bool delete_contacts(ContactForm& form, const std::vector<int>& rows);
+Result delete_contacts(ContactForm& form, const std::vector<int>& rows);
 
 }  // namespace tw

@@ -20,15 +20,15 @@ const QString kSharedDeleteText =
 
 void open_diary(DiaryListForm& form) {
     form.search = false;
-    refresh_diary(form);
+    (void)refresh_diary(form);  // a failure was told
 }
 
-bool refresh_diary(DiaryListForm& form) {
+Result refresh_diary(DiaryListForm& form) {
     form.rows.clear();
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     const SqlCondition books = visible_books_condition();
     QString source = QStringLiteral("ee_quorvindel where ") + books.sql;
@@ -42,48 +42,44 @@ bool refresh_diary(DiaryListForm& form) {
     rs.bind(store);
     if (Result r = rs.open(source, params); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     for (; !rs.eof(); rs.move_next()) {
         DiaryRow row;
         row.id = rs.integer(QStringLiteral("id"));
         row.title = rs.text(QStringLiteral("title"));
-        QDateTime t;
-        rs.read_time(QStringLiteral("ttime"), t);
-        row.date = t.date();
+        row.date = parse_stored_time(rs.text(QStringLiteral("ttime"))).date();
         row.book = rs.text(QStringLiteral("name"));
         form.rows.push_back(row);
     }
-    return true;
+    return {};
 }
 
-bool search_diary(DiaryListForm& form) {
+Result search_diary(DiaryListForm& form) {
     form.search = true;
     return refresh_diary(form);
 }
 
-bool list_all_diary(DiaryListForm& form) {
+Result list_all_diary(DiaryListForm& form) {
     form.search = false;
     return refresh_diary(form);
 }
 
-bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, DiaryPage& page) {
+Result choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, DiaryPage& page) {
     if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id == 0) {
-        messenger().show(QStringLiteral("未选择记录！"));
-        return false;
+        return refuse(QStringLiteral("未选择记录！"));
     }
     const DiaryRow& r = form.rows[size_t(row)];
     if (mode == DiaryPageMode::Edit && !same_book_name(r.book, app_state().book_name)) {
-        messenger().show(kSharedModifyText, kErrorTitle);
-        return false;
+        return refuse(kSharedModifyText, kErrorTitle);
     }
     page = DiaryPage{};
     page.mode = mode;
     page.id = r.id;
-    return true;
+    return {};
 }
 
-bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
+Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
     return delete_own_rows(
         selected_rows(form.rows, rows),
         {kSharedDeleteText,
@@ -92,16 +88,16 @@ bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
              return store.execute(QStringLiteral("delete from ee_quorvindel where id=? and name=?"),
                                   {id, book});
          },
-         [&form] { refresh_diary(form); }});
+         [&form] { (void)refresh_diary(form); }});
 }
 
-bool load_diary_page(DiaryPage& page) {
+Result load_diary_page(DiaryPage& page) {
     if (page.mode == DiaryPageMode::New) {
         page.window_title = QStringLiteral("写日记");
         page.save_enabled = true;
         page.title.clear();
         page.content.clear();
-        return true;
+        return {};
     }
     page.window_title =
         page.mode == DiaryPageMode::View ? QStringLiteral("查看日记") : QStringLiteral("修改日记");
@@ -109,7 +105,7 @@ bool load_diary_page(DiaryPage& page) {
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     // Only pages of the visible books can be read from here.
     const SqlCondition books = visible_books_condition();
@@ -120,29 +116,28 @@ bool load_diary_page(DiaryPage& page) {
             books.params + QVariantList{page.id});
         !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     if (rs.eof()) {
         page.save_enabled = false;
-        messenger().show(QStringLiteral("该日记已经不存在！"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("该日记已经不存在！"), kErrorTitle);
     }
     page.title = rs.text(QStringLiteral("title"));
     page.content = rs.text(QStringLiteral("content"));
-    return true;
+    return {};
 }
 
-bool save_diary_page(DiaryPage& page, const QDateTime& now) {
-    if (page.mode == DiaryPageMode::View) return false;
+Result save_diary_page(DiaryPage& page, const QDateTime& now) {
+    if (page.mode == DiaryPageMode::View)
+        return Result::failure(QStringLiteral("查看日记时不能保存"));
     // A title or text of blanks alone says nothing either.
     if (page.title.trimmed().isEmpty() || page.content.trimmed().isEmpty()) {
-        messenger().show(QStringLiteral("标题或内容不能为空！"));
-        return false;
+        return refuse(QStringLiteral("标题或内容不能为空！"));
     }
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
     const QString book = app_state().book_name;
     bool shared = false;
@@ -167,14 +162,13 @@ bool save_diary_page(DiaryPage& page, const QDateTime& now) {
         return rs.update();
     });
     if (shared) {
-        messenger().show(kSharedModifyText, kErrorTitle);
-        return false;
+        return refuse(kSharedModifyText, kErrorTitle);
     }
     if (!stored) {
         show_failure(QStringLiteral("保存失败！"), stored);
-        return false;
+        return stored;
     }
-    return true;
+    return {};
 }
 
 }  // namespace tw

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+#include "store/result.h"
+
 namespace tw {
 
 struct DiaryRow {
@@ -35,19 +37,19 @@ struct DiaryPage {
 
 /// The window opens: the diary table made when missing, all pages listed.
 void open_diary(DiaryListForm& form);
-bool refresh_diary(DiaryListForm& form);
+Result refresh_diary(DiaryListForm& form);
 /// "查找" / "所有"
-bool search_diary(DiaryListForm& form);
-bool list_all_diary(DiaryListForm& form);
+Result search_diary(DiaryListForm& form);
+Result list_all_diary(DiaryListForm& form);
 /// "查看" / "编辑" on list row `row` (-1: none): the page to open, or nothing after a message.
 /// Editing a page of a viewed book is refused.
-bool choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, DiaryPage& page);
+Result choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode, DiaryPage& page);
 /// "删除" of the given list rows: asks, then deletes them in one transaction.
-bool delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows);
+Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows);
 
 /// The page window opens.
-bool load_diary_page(DiaryPage& page);
-/// "保  存"; `now` dates a new page. True when stored (the window closes).
-bool save_diary_page(DiaryPage& page, const QDateTime& now);
+Result load_diary_page(DiaryPage& page);
+/// "保  存"; `now` dates a new page. Ok when stored (the window closes).
+Result save_diary_page(DiaryPage& page, const QDateTime& now);
 
 }  // namespace tw

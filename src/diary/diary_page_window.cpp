@@ -33,20 +33,29 @@ DiaryPageWindow::DiaryPageWindow(const DiaryPage& page, QWidget* parent)
 
     connect(save_, &QPushButton::clicked, this, &DiaryPageWindow::save_clicked);
 
-    load_diary_page(page_);
-    setWindowTitle(page_.window_title);
-    title_->setText(page_.title);
-    content_->setPlainText(page_.content);
-    save_->setEnabled(page_.save_enabled);
-    title_->setReadOnly(!page_.save_enabled);
-    content_->setReadOnly(!page_.save_enabled);
+    (void)load_diary_page(page_);  // a failure was told; the boxes stay empty
+    copy_in();
     title_->setFocus();
 }
 
-void DiaryPageWindow::save_clicked() {
+void DiaryPageWindow::copy_in() {
+    setWindowTitle(page_.window_title);
+    ui::set_text(title_, page_.title);
+    if (content_->toPlainText() != page_.content) content_->setPlainText(page_.content);
+    save_->setEnabled(page_.save_enabled);
+    title_->setReadOnly(!page_.save_enabled);
+    content_->setReadOnly(!page_.save_enabled);
+}
+
+void DiaryPageWindow::copy_out() {
     page_.title = title_->text();
     page_.content = content_->toPlainText();
+}
+
+void DiaryPageWindow::save_clicked() {
+    copy_out();
     if (save_diary_page(page_, QDateTime::currentDateTime())) accept();
+    copy_in();
 }
 
 }  // namespace tw

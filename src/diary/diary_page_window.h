@@ -17,9 +17,11 @@ class DiaryPageWindow : public QDialog {
     const DiaryPage& page() const { return page_; }
 
   private:
+    void copy_in();
+    void copy_out();
     void save_clicked();
 
-    DiaryPage page_;
+    DiaryPage page_;  // the form
     QLineEdit* title_ = nullptr;
     QPlainTextEdit* content_ = nullptr;
     QPushButton* save_ = nullptr;

@@ -19,17 +19,6 @@
 #include "ui/controls.h"
 
 namespace tw {
-namespace {
-
-QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setEditable(false);
-    return item;
-}
-
-}  // namespace
-
 DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("日记本"));
@@ -48,7 +37,8 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     list_->setColumnWidth(2, 110);  // the widest date text fits whole
     list_->setColumnHidden(3, true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
+    ui::set_list_keys(list_,
+                      {[this] { open_page(DiaryPageMode::Edit); }, [this] { delete_clicked(); }});
 
     auto* bar = new QStatusBar(this);
     bar->setSizeGripEnabled(false);
@@ -86,12 +76,12 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     connect(write, &QPushButton::clicked, this, [this] { open_page(DiaryPageMode::New); });
     connect(find, &QPushButton::clicked, this, [this] {
         form_.search_text = keyword_->text();
-        search_diary(form_);
+        (void)search_diary(form_);  // a failure was told
         copy_in();
     });
     connect(keyword_, &QLineEdit::returnPressed, find, &QPushButton::click);
     connect(all, &QPushButton::clicked, this, [this] {
-        list_all_diary(form_);
+        (void)list_all_diary(form_);  // a failure was told
         copy_in();
     });
     connect(list_, &QTableView::doubleClicked, this, [this] { open_page(DiaryPageMode::Edit); });
@@ -114,8 +104,9 @@ void DiaryWindow::copy_in() {
     model_->removeRows(0, model_->rowCount());
     int number = 0;
     for (const DiaryRow& r : form_.rows)
-        model_->appendRow({cell(QString::number(++number)), cell(r.title),
-                           cell(date_text(r.date), Qt::AlignHCenter), cell(QString::number(r.id))});
+        model_->appendRow({ui::cell(QString::number(++number)), ui::cell(r.title),
+                           ui::cell(date_text(r.date), Qt::AlignHCenter),
+                           ui::cell(QString::number(r.id))});
     ui::set_live_text(status_,
                       (form_.search ? QStringLiteral("搜索结果") : QStringLiteral("所有")) +
                           QStringLiteral("-共有：") + QString::number(form_.rows.size()) +
@@ -130,32 +121,13 @@ void DiaryWindow::open_page(DiaryPageMode mode) {
     }
     DiaryPageWindow window(page, this);
     window.exec();
-    refresh_diary(form_);
+    (void)refresh_diary(form_);  // a failure was told
     copy_in();
 }
 
 void DiaryWindow::delete_clicked() {
-    std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    delete_diary_pages(form_, rows);
+    (void)delete_diary_pages(form_, ui::selected_rows(list_));  // a failure was told
     copy_in();
-}
-
-bool DiaryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            open_page(DiaryPageMode::Edit);
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            delete_clicked();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tw

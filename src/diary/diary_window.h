@@ -32,8 +32,6 @@ class DiaryWindow : public QDialog {
     void tick();
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void copy_in();
     void open_page(DiaryPageMode mode);

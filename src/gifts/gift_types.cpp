@@ -29,8 +29,10 @@ QString decode(const QByteArray& bytes) {
 
 Result read_gift_types_text(QString& text) {
     text.clear();
-    if (!QFile::exists(types_path()) && !write_text_file(types_path(), kDefaultGiftTypes))
-        return Result::failure(QStringLiteral("无法创建类型文件 %1。").arg(kGiftTypesFile));
+    if (!QFile::exists(types_path()))
+        if (Result r = write_text_file(types_path(), kDefaultGiftTypes); !r)
+            return Result::failure(
+                QStringLiteral("无法创建类型文件 %1：%2").arg(kGiftTypesFile, r.error()));
     QFile f(types_path());
     if (!f.open(QIODevice::ReadOnly))
         return Result::failure(QStringLiteral("无法读取类型文件 %1。").arg(kGiftTypesFile));

@@ -100,7 +100,7 @@ GiftRow read_row(const RecordSet& rs) {
     r.person = rs.text(QStringLiteral("xm"));
     r.type = rs.text(QStringLiteral("lc"));
     r.relationship = rs.text(QStringLiteral("gj"));
-    rs.read_time(QStringLiteral("ttime"), r.date);
+    (void)rs.read_time(QStringLiteral("ttime"), r.date);  // a field of every row
     r.cash = rs.number(QStringLiteral("qqqq"));
     r.present = rs.text(QStringLiteral("lp"));
     r.present_value = rs.number(QStringLiteral("lpqq"));
@@ -376,7 +376,7 @@ Result save_gift_changes(GiftEditForm& form) {
 }
 
 Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
-    const bool deleted = delete_own_rows(
+    return delete_own_rows(
         selected_rows(form.rows, rows),
         {kSharedDeleteText, kInfoTitle,
          [](RecordStore& store, qint64 id, const QString& book) -> Result {
@@ -390,8 +390,6 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                  {QString::number(id), book});
          },
          [&form] { (void)refresh_gift_list(form); }});  // a failure was shown
-    // Why not (refused, cancelled or failed) was shown by delete_own_rows.
-    return deleted ? Result() : Result::failure(kGiftsNotDeletedText);
 }
 
 }  // namespace tw

@@ -81,8 +81,6 @@ struct GiftEditForm {
     GiftFields fields;
 };
 
-inline const QString kGiftsNotDeletedText = QStringLiteral("没有删除任何记录。");
-
 /// The window opens: sort state reset to column 0 descending, 从 the first of `today`'s month,
 /// 到 `today`, then the list.
 void open_gift_list(GiftListForm& form, QDate today);

@@ -19,10 +19,12 @@ QString find_calculator() {
     return {};
 }
 
-bool start_calculator() {
+Result start_calculator() {
     const QString program = find_calculator();
-    if (program.isEmpty()) return false;
-    return QProcess::startDetached(program, {});
+    if (program.isEmpty()) return Result::failure(QStringLiteral("没有找到计算器程序"));
+    if (!QProcess::startDetached(program, {}))
+        return Result::failure(QStringLiteral("计算器程序 %1 没有启动").arg(program));
+    return {};
 }
 
 }  // namespace tw

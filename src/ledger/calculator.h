@@ -2,6 +2,8 @@
 // Starts the desktop's calculator without waiting for it.
 #include <QString>
 
+#include "store/result.h"
+
 namespace tw {
 
 inline const QString kNoCalculatorText =
@@ -11,5 +13,5 @@ inline const QString kNoCalculatorText =
 /// (GNOME, KDE, galculator, MATE, Qalculate, xcalc); empty when there is none.
 QString find_calculator();
 /// Starts find_calculator(); false when none could be started.
-bool start_calculator();
+Result start_calculator();
 }  // namespace tw

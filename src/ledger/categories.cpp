@@ -15,14 +15,6 @@ namespace {
 const QString kError = QStringLiteral("错误");
 const QString kSaveFailedText = QStringLiteral("分类保存失败！");
 constexpr int kMaxNameLength = 255;
-// Bound values per delete statement, below every SQLite build's variable limit.
-constexpr int kDeleteChunk = 400;
-
-// A refusal: shown as it stands, and the reason the operation did not happen.
-Result refuse(const QString& text, const QString& title = {}) {
-    messenger().show(text, title);
-    return Result::failure(text);
-}
 
 }  // namespace
 
@@ -133,21 +125,11 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
 // Deletes the book's rows with these ids, all or none.
 Result delete_ids(RecordStore& store, const std::vector<qint64>& ids) {
     return in_transaction(store, [&]() -> Result {
-        for (size_t at = 0; at < ids.size(); at += kDeleteChunk) {
-            QStringList terms;
-            QVariantList params{app_state().book_name};
-            for (size_t i = at; i < ids.size() && i < at + kDeleteChunk; ++i) {
-                terms << QStringLiteral("id=?");
-                params << ids[i];
-            }
-            if (Result r = store.execute(QStringLiteral("delete from bb_quorvindel where name=? "
-                                                        "and (") +
-                                             terms.join(QStringLiteral(" or ")) + u')',
-                                         params);
-                !r)
-                return r;
-        }
-        return {};
+        return for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) {
+            return store.execute(
+                QStringLiteral("delete from bb_quorvindel where name=? and (") + terms + u')',
+                QVariantList{app_state().book_name} + chunk);
+        });
     });
 }
 

@@ -24,13 +24,6 @@ namespace {
 
 enum Column { kNumber, kName, kSide, kId, kOrder, kColumns };
 
-QStandardItem* cell(const QString& text, Qt::Alignment align) {
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setEditable(false);
-    return item;
-}
-
 }  // namespace
 
 CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
@@ -52,7 +45,7 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
+    ui::set_list_keys(list_, {[this] { modify_clicked(); }, {}});
 
     auto* all = ui::push_button(this, QStringLiteral("全部分类"), QStringLiteral("all"));
     auto* income = ui::push_button(this, QStringLiteral("收 入"), QStringLiteral("income"));
@@ -119,10 +112,10 @@ void CategoryWindow::copy_in() {
     model_->removeRows(0, model_->rowCount());
     int number = 0;
     for (const CategoryRow& r : form_.rows) {
-        model_->appendRow({cell(QString::number(++number), Qt::AlignLeft),
-                           cell(r.name, Qt::AlignHCenter), cell(r.side, Qt::AlignHCenter),
-                           cell(QString::number(r.id), Qt::AlignLeft),
-                           cell(QString::number(r.order), Qt::AlignHCenter)});
+        model_->appendRow({ui::cell(QString::number(++number), Qt::AlignLeft),
+                           ui::cell(r.name, Qt::AlignHCenter), ui::cell(r.side, Qt::AlignHCenter),
+                           ui::cell(QString::number(r.id), Qt::AlignLeft),
+                           ui::cell(QString::number(r.order), Qt::AlignHCenter)});
     }
     name_->setText(form_.name_text);
     side_->setCurrentIndex(std::max(0, int(kCategorySides.indexOf(form_.side_text))));
@@ -161,11 +154,7 @@ void CategoryWindow::modify_clicked() {
 
 void CategoryWindow::delete_clicked() {
     copy_out();
-    std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    (void)delete_categories(form_, rows);
+    (void)delete_categories(form_, ui::selected_rows(list_));
     copy_in();
 }
 
@@ -181,18 +170,6 @@ void CategoryWindow::show_menu(const QPoint& pos) {
     menu.addAction(QStringLiteral("修改"), this, &CategoryWindow::modify_clicked);
     menu.addAction(QStringLiteral("删除"), this, &CategoryWindow::delete_clicked);
     menu.exec(list_->viewport()->mapToGlobal(pos));
-}
-
-bool CategoryWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Enter on a row of the list is "修改", as a double click is.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            modify_clicked();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tw

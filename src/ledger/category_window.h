@@ -20,8 +20,6 @@ class CategoryWindow : public QDialog {
     explicit CategoryWindow(QWidget* parent = nullptr);
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void copy_in();
     void copy_out();

@@ -17,11 +17,6 @@ const QString kExpense = QStringLiteral("支出");
 // The first failure of a sequence of loads; later ones usually repeat its cause.
 Result first_failure(const Result& a, const Result& b) { return a ? b : a; }
 
-Result show_if_failed(Result r) {
-    if (!r) show_store_failure(r);
-    return r;
-}
-
 // The stored entry being modified, read into the form.
 Result load_entry(EntryForm& form) {
     RecordStore store;
@@ -75,7 +70,7 @@ Result load_entry_form(EntryForm& form, EntryRequest request) {
         form.continuous_enabled = false;
         loaded = first_failure(loaded, load_entry(form));
     }
-    return show_if_failed(first_failure(loaded, load_entry_categories(form)));
+    return show_if_failed(first_failure(loaded, load_entry_categories(form)), kDbErrorText);
 }
 
 Result load_entry_categories(EntryForm& form) {
@@ -105,7 +100,7 @@ Result load_entry_categories(EntryForm& form) {
 Result choose_side(EntryForm& form, EntrySide side) {
     form.side = side;
     form.preselect_entry_category = false;
-    return show_if_failed(load_entry_categories(form));
+    return show_if_failed(load_entry_categories(form), kDbErrorText);
 }
 
 Result refill_entry_choices(EntryForm& form) {
@@ -115,7 +110,7 @@ Result refill_entry_choices(EntryForm& form) {
     if (form.payment_methods.contains(method)) form.payment_method = method;
     const Result categories = load_entry_categories(form);
     if (form.categories.contains(category)) form.category = category;
-    return show_if_failed(first_failure(methods, categories));
+    return show_if_failed(first_failure(methods, categories), kDbErrorText);
 }
 
 Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
@@ -231,7 +226,7 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
     refresh_ledger_list();
     if (form.continuous) {
         // The entry is stored; a box that cannot be refilled keeps its items.
-        (void)show_if_failed(load_entry_categories(form));
+        (void)show_if_failed(load_entry_categories(form), kDbErrorText);
         return ConfirmOutcome::AddedStayOpen;
     }
     return ConfirmOutcome::Added;

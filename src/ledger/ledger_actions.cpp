@@ -19,15 +19,6 @@ const QString kSharedDeleteText =
     QStringLiteral("所选帐目中有其他帐本共享给本帐本查看的帐目，不能删除！");
 const QString kDeleteFailedText = QStringLiteral("删除失败！");
 
-// Keeps each statement well within the engine's limit of bound values.
-constexpr size_t kIdsPerStatement = 500;
-
-QString id_terms(size_t count) {
-    QStringList terms;
-    for (size_t i = 0; i < count; ++i) terms << QStringLiteral("id=?");
-    return terms.join(QStringLiteral(" or "));
-}
-
 }  // namespace
 
 void prepare_ledger_store() {
@@ -73,11 +64,7 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
     const QString book = app_state().book_name;
     bool shared_row = false;
     const Result done = in_transaction(store, [&]() -> Result {
-        for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
-            const size_t n = std::min(kIdsPerStatement, ids.size() - at);
-            QVariantList chunk;
-            for (size_t i = at; i < at + n; ++i) chunk << ids[i];
-            const QString terms = id_terms(n);
+        return for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) -> Result {
             // Each deleted entry gives its payment account its amount back.
             struct Effect {
                 QString method;
@@ -101,12 +88,8 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
             }
             for (const Effect& e : effects)
                 if (Result r = change_account_balance(store, book, e.method, e.delta); !r) return r;
-            if (Result r = store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms,
-                                         chunk);
-                !r)
-                return r;
-        }
-        return {};
+            return store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms, chunk);
+        });
     });
     if (shared_row) {
         messenger().show(kSharedDeleteText, kErrorTitle);
@@ -155,7 +138,7 @@ int next_skin() {
     if (n < 1 || n > 33) n = 1;
     set_skin_number(n);
     apply_skin(n);
-    set_setting(u'p', n);
+    (void)set_setting(u'p', n);  // the skin shows; only remembering it failed
     return n;
 }
 

@@ -357,7 +357,7 @@ void LedgerList::sort_rows(int sort_column, bool ascending) {
     order_.resize(rows_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = quint32(i);
     // Rows of equal keys keep the fetch order, newest first. The direction applies to the
-    // last key only, as in the old sort clauses.
+    // last key only; earlier keys always ascend.
     auto sort_by = [&](auto less) {
         std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
             return ascending ? less(rows_[a], rows_[b]) : less(rows_[b], rows_[a]);

@@ -4,26 +4,26 @@
 #include <QHeaderView>
 #include <algorithm>
 
-namespace tw {
+#include "ui/controls.h"
 
-QColor colour_of(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+namespace tw {
 
 LedgerTableModel::LedgerTableModel(QObject* parent)
     : QAbstractTableModel(parent), titles_(ledger_column_titles(0, false)) {}
 
-bool LedgerTableModel::refresh(RecordStore& store, QDate today) {
+Result LedgerTableModel::refresh(RecordStore& store, QDate today) {
     beginResetModel();
-    bool ok = list_.refresh(store, today).ok();
+    Result r = list_.refresh(store, today);
     titles_ = list_.column_titles();
     endResetModel();
-    return ok;
+    return r;
 }
 
-bool LedgerTableModel::show_category(RecordStore& store, const QString& category, QDate today) {
+Result LedgerTableModel::show_category(RecordStore& store, const QString& category, QDate today) {
     beginResetModel();
-    bool ok = list_.show_category(store, category, today).ok();
+    Result r = list_.show_category(store, category, today);
     endResetModel();
-    return ok;
+    return r;
 }
 
 int LedgerTableModel::rowCount(const QModelIndex& parent) const {
@@ -42,9 +42,9 @@ QVariant LedgerTableModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             return list_.cell_text(row, column);
         case Qt::ForegroundRole:
-            return QBrush(colour_of(list_.cell_colours(row, column).text));
+            return QBrush(ui::colour_of(list_.cell_colours(row, column).text));
         case Qt::BackgroundRole:
-            return QBrush(colour_of(list_.cell_colours(row, column).back));
+            return QBrush(ui::colour_of(list_.cell_colours(row, column).back));
         case Qt::TextAlignmentRole:
             switch (column) {
                 case kColumnDate:

@@ -6,13 +6,11 @@
 #include <QTableView>
 
 #include "ledger/ledger_list.h"
+#include "store/result.h"
 
 namespace tw {
 
 class RecordStore;
-
-/// 0x00BBGGRR as a colour.
-QColor colour_of(quint32 bgr);
 
 class LedgerTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -21,8 +19,8 @@ class LedgerTableModel : public QAbstractTableModel {
 
     const LedgerList& list() const { return list_; }
     /// The whole refresh of the list state; the view keeps its rows when the store fails.
-    bool refresh(RecordStore& store, QDate today);
-    bool show_category(RecordStore& store, const QString& category, QDate today);
+    Result refresh(RecordStore& store, QDate today);
+    Result show_category(RecordStore& store, const QString& category, QDate today);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

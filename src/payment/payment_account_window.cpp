@@ -23,13 +23,6 @@ namespace {
 
 enum Column { kId, kNumber, kName, kBalance, kNote, kColumns };
 
-QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setEditable(false);
-    return item;
-}
-
 }  // namespace
 
 PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form)
@@ -49,12 +42,12 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     list_->setColumnWidth(kBalance, 150);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("新建"), this, &PaymentAccountWindow::new_clicked);
     menu_->addAction(QStringLiteral("修改"), this, &PaymentAccountWindow::modify_clicked);
     menu_->addAction(QStringLiteral("删除"), this, &PaymentAccountWindow::delete_clicked);
+    ui::set_list_keys(list_, {[this] { modify_clicked(); }, [this] { delete_clicked(); }, menu_});
 
     total_ = ui::live_label(QStringLiteral("total"), this);
     auto* total_row = new QHBoxLayout;
@@ -133,7 +126,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     connect(transfer_button, &QPushButton::clicked, this, &PaymentAccountWindow::transfer_clicked);
     connect(transfer_amount_, &QLineEdit::returnPressed, transfer_button, &QPushButton::click);
 
-    refresh_accounts(form_);
+    (void)refresh_accounts(form_);  // a failure was told
     copy_in();
     name_->setFocus();
 }
@@ -142,9 +135,9 @@ void PaymentAccountWindow::copy_in() {
     model_->removeRows(0, model_->rowCount());
     int number = 0;
     for (const AccountRow& r : form_.rows)
-        model_->appendRow({cell(QString::number(r.id)), cell(QString::number(++number)),
-                           cell(r.name), cell(number_text(r.balance), Qt::AlignRight),
-                           cell(r.note)});
+        model_->appendRow({ui::cell(QString::number(r.id)), ui::cell(QString::number(++number)),
+                           ui::cell(r.name), ui::cell(number_text(r.balance), Qt::AlignRight),
+                           ui::cell(r.note)});
     ui::set_live_text(total_, form_.total_text);
     ui::set_text(name_, form_.name_text);
     ui::set_text(amount_, form_.amount_text);
@@ -175,8 +168,7 @@ void PaymentAccountWindow::new_clicked() {
 
 void PaymentAccountWindow::modify_clicked() {
     copy_out();
-    const QModelIndex current = list_->currentIndex();
-    modify_account(form_, current.isValid() ? current.row() : -1);
+    (void)modify_account(form_, ui::current_row(list_));  // a failure was told
     copy_in();
     tabs_->setCurrentIndex(0);
     name_->setFocus();
@@ -184,17 +176,13 @@ void PaymentAccountWindow::modify_clicked() {
 
 void PaymentAccountWindow::delete_clicked() {
     copy_out();
-    std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    delete_accounts(form_, rows);
+    (void)delete_accounts(form_, ui::selected_rows(list_));  // a failure was told
     copy_in();
 }
 
 void PaymentAccountWindow::save_clicked() {
     copy_out();
-    save_account(form_);
+    (void)save_account(form_);  // a failure was told
     copy_in();
 }
 
@@ -206,29 +194,8 @@ void PaymentAccountWindow::source_chosen() {
 
 void PaymentAccountWindow::transfer_clicked() {
     copy_out();
-    transfer(form_);
+    (void)transfer(form_);  // a failure was told
     copy_in();
-}
-
-bool PaymentAccountWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Enter modifies the current row, Delete deletes the selection, the menu key opens the menu.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            modify_clicked();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            delete_clicked();
-            return true;
-        }
-        if (key->key() == Qt::Key_Menu) {
-            const QRect cell = list_->visualRect(list_->currentIndex());
-            menu_->popup(list_->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tw

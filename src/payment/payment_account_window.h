@@ -31,8 +31,6 @@ class PaymentAccountWindow : public QDialog {
     void delete_clicked();
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void copy_in();
     void copy_out();

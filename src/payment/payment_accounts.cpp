@@ -35,10 +35,10 @@ QString AccountForm::button_caption() const {
     return modify ? QStringLiteral("修  改") : QStringLiteral("添  加");
 }
 
-bool refresh_accounts(AccountForm& form) {
+Result refresh_accounts(AccountForm& form) {
     add_mode(form);
     RecordStore store;
-    if (!connect_or_tell(store)) return false;
+    if (Result r = connect_or_tell(store); !r) return r;
     form.rows.clear();
     double total = 0;
     Query q(store,
@@ -58,9 +58,9 @@ bool refresh_accounts(AccountForm& form) {
     form.to = names.isEmpty() ? QString() : names.first();
     if (Result r = q.status(); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
-    return true;
+    return {};
 }
 
 void new_account(AccountForm& form) {
@@ -70,10 +70,9 @@ void new_account(AccountForm& form) {
     form.note_text.clear();
 }
 
-bool modify_account(AccountForm& form, int row) {
+Result modify_account(AccountForm& form, int row) {
     if (row < 0 || row >= int(form.rows.size()) || form.rows[row].id <= 0) {
-        messenger().show(QStringLiteral("未选择要修改的记录"), QStringLiteral("错误："));
-        return false;
+        return refuse(QStringLiteral("未选择要修改的记录"), QStringLiteral("错误："));
     }
     const AccountRow& r = form.rows[row];
     form.modify = true;
@@ -82,35 +81,31 @@ bool modify_account(AccountForm& form, int row) {
     form.amount_text = number_text(r.balance);
     form.note_text = r.note;
     form.amount_enabled = false;
-    return true;
+    return {};
 }
 
-bool save_account(AccountForm& form) {
+Result save_account(AccountForm& form) {
     const QString name = form.name_text;
     if (name.isEmpty()) {
-        messenger().show(QStringLiteral("帐户名称不能为空！"));
-        return false;
+        return refuse(QStringLiteral("帐户名称不能为空！"));
     }
     // Cash is the payment method without an account; an account of that name never moves.
     if (name == kCash) {
-        messenger().show(QStringLiteral("“现金”不是帐户，不能用作帐户名称！"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("“现金”不是帐户，不能用作帐户名称！"), kErrorTitle);
     }
     double amount = 0;
     if (!form.modify) {
         if (form.amount_text.trimmed().isEmpty()) {
-            messenger().show(QStringLiteral("金额不能为空！"));
-            return false;
+            return refuse(QStringLiteral("金额不能为空！"));
         }
         bool is_number = false;
         amount = read_number_text(form.amount_text, &is_number);
         if (!is_number || !std::isfinite(amount)) {
-            messenger().show(QStringLiteral("金额必须是数字！"));
-            return false;
+            return refuse(QStringLiteral("金额必须是数字！"));
         }
     }
     RecordStore store;
-    if (!connect_or_tell(store)) return false;
+    if (Result r = connect_or_tell(store); !r) return r;
     const QString book = app_state().book_name;
     QString refusal;
     QString refusal_title = kErrorTitle;
@@ -147,20 +142,19 @@ bool save_account(AccountForm& form) {
         return rs.update();
     });
     if (!refusal.isEmpty()) {
-        messenger().show(refusal, refusal_title);
-        return false;
+        return refuse(refusal, refusal_title);
     }
     if (!saved) {
         show_failure(QStringLiteral("保存失败！"), saved);
-        return false;
+        return saved;
     }
     messenger().show(QStringLiteral("操作成功!"), QStringLiteral("恭喜"));
     refresh_ledger_list();
-    refresh_accounts(form);
-    return true;
+    (void)refresh_accounts(form);  // a failure was told
+    return {};
 }
 
-bool delete_accounts(AccountForm& form, const std::vector<int>& rows) {
+Result delete_accounts(AccountForm& form, const std::vector<int>& rows) {
     QVariantList ids;
     QStringList terms;
     for (int row : rows) {
@@ -169,18 +163,17 @@ bool delete_accounts(AccountForm& form, const std::vector<int>& rows) {
         terms << QStringLiteral("id=?");
     }
     if (ids.isEmpty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
-        return false;
+        return refuse(QStringLiteral("最少要选择1个记录才能删除！"));
     }
     RecordStore store;
-    if (!connect_or_tell(store)) return false;
+    if (Result r = connect_or_tell(store); !r) return r;
     const Result done =
         store.execute(QStringLiteral("delete from xyk_quorvindel where name=? and (") +
                           terms.join(QStringLiteral(" or ")) + u')',
                       QVariantList{app_state().book_name} + ids);
     if (!done) show_failure(QStringLiteral("删除失败！"), done);
-    refresh_accounts(form);
-    return done.ok();
+    (void)refresh_accounts(form);  // a failure was told
+    return done;
 }
 
 void fill_transfer_targets(AccountForm& form) {
@@ -192,23 +185,20 @@ void fill_transfer_targets(AccountForm& form) {
     form.to = form.to_items.isEmpty() ? QString() : form.to_items.first();
 }
 
-bool transfer(AccountForm& form) {
+Result transfer(AccountForm& form) {
     bool is_number = false;
     const double amount = read_number_text(form.transfer_text, &is_number);
     if (!is_number || !std::isfinite(amount) || amount <= 0) {
-        messenger().show(QStringLiteral("转帐金额必须是大于0的数字！"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("转帐金额必须是大于0的数字！"), kErrorTitle);
     }
     if (form.from.isEmpty() || form.to.isEmpty()) {
-        messenger().show(QStringLiteral("请选择转出和转入的帐户！"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("请选择转出和转入的帐户！"), kErrorTitle);
     }
     if (form.from.compare(form.to, Qt::CaseInsensitive) == 0) {
-        messenger().show(QStringLiteral("不能在同一个帐户之间转帐！"), kErrorTitle);
-        return false;
+        return refuse(QStringLiteral("不能在同一个帐户之间转帐！"), kErrorTitle);
     }
     RecordStore store;
-    if (!connect_or_tell(store)) return false;
+    if (Result r = connect_or_tell(store); !r) return r;
     const QString book = app_state().book_name;
     const Result done = in_transaction(store, [&]() -> Result {
         if (!change_account_balance(store, book, form.from, -amount) ||
@@ -218,11 +208,11 @@ bool transfer(AccountForm& form) {
     });
     if (!done) {
         show_failure(QStringLiteral("转帐失败！"), done);
-        return false;
+        return done;
     }
     messenger().show(QStringLiteral("转帐成功！"), QStringLiteral("恭喜："));
-    refresh_accounts(form);
-    return true;
+    (void)refresh_accounts(form);  // a failure was told
+    return {};
 }
 
 }  // namespace tw

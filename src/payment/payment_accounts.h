@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "store/result.h"
+
 namespace tw {
 
 struct AccountRow {
@@ -38,19 +40,19 @@ struct AccountForm {
 };
 
 /// Back to add mode (the boxes keep their text), the list, the total and both transfer boxes.
-bool refresh_accounts(AccountForm& form);
+Result refresh_accounts(AccountForm& form);
 /// "新建": add mode with empty boxes.
 void new_account(AccountForm& form);
 /// "修改" or a double click on list row `row` (-1: none).
-bool modify_account(AccountForm& form, int row);
-/// "添  加" / "修  改". True when something was stored.
-bool save_account(AccountForm& form);
+Result modify_account(AccountForm& form, int row);
+/// "添  加" / "修  改". Ok when something was stored.
+Result save_account(AccountForm& form);
 /// "删除" of the given list rows (no question asked).
-bool delete_accounts(AccountForm& form, const std::vector<int>& rows);
+Result delete_accounts(AccountForm& form, const std::vector<int>& rows);
 /// An item chosen in "从：": "到：" offers cash (unless the source is cash) and every other
 /// account, never the source itself.
 void fill_transfer_targets(AccountForm& form);
 /// "确定转帐": moves the amount from the source to the target in one transaction.
-bool transfer(AccountForm& form);
+Result transfer(AccountForm& form);
 
 }  // namespace tw

@@ -65,24 +65,21 @@ void choose_edit_kind(PendingEditForm& form, const QString& kind) {
     form.category = first_beginning_with(form.categories, form.stored_category);
 }
 
-bool save_pending_changes(PendingEditForm& form) {
+Result save_pending_changes(PendingEditForm& form) {
     if (!form.save_enabled) {
-        messenger().show(kSettledTitle, kErrorTitle);
-        return false;
+        return refuse(kSettledTitle, kErrorTitle);
     }
     if (form.amount_text.trimmed().isEmpty()) {
-        messenger().show(QStringLiteral("金额不能为空！"));
-        return false;
+        return refuse(QStringLiteral("金额不能为空！"));
     }
     bool is_number = false;
     const double amount = read_number_text(form.amount_text, &is_number);
     if (!is_number) {
-        messenger().show(QStringLiteral("金额必须是数字！"));
-        return false;
+        return refuse(QStringLiteral("金额必须是数字！"));
     }
     RecordStore store;
-    if (!connect_or_tell(store)) {
-        return false;
+    if (Result r = connect_or_tell(store); !r) {
+        return r;
     }
     QString refusal;
     const Result saved = in_transaction(store, [&]() -> Result {
@@ -109,15 +106,14 @@ bool save_pending_changes(PendingEditForm& form) {
         return rs.update();
     });
     if (!refusal.isEmpty()) {
-        messenger().show(refusal, kErrorTitle);
-        return false;
+        return refuse(refusal, kErrorTitle);
     }
     if (!saved) {
         show_failure(QStringLiteral("修改失败！"), saved);
-        return false;
+        return saved;
     }
     messenger().show(QStringLiteral("修改成功!"), QStringLiteral("恭喜"));
-    return true;
+    return {};
 }
 
 }  // namespace tw

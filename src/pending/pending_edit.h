@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/result.h"
+
 namespace tw {
 
 /// The edit window's controls and what the pending window handed over.
@@ -29,7 +31,7 @@ void load_pending_for_edit(PendingEditForm& form);
 /// A kind chosen: its categories, the first one that begins with the stored category selected;
 /// the other boxes keep what the user typed.
 void choose_edit_kind(PendingEditForm& form, const QString& kind);
-/// "修 改". True when the item was stored (the window then refreshes the list and closes).
-bool save_pending_changes(PendingEditForm& form);
+/// "修 改". Ok when the item was stored (the window then refreshes the list and closes).
+Result save_pending_changes(PendingEditForm& form);
 
 }  // namespace tw

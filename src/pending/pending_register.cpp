@@ -1,5 +1,7 @@
 #include "pending/pending_register.h"
 
+#include <functional>
+
 #include "books/ledger_refresh.h"
 #include "ledger/ledger_list.h"
 #include "pending/settlement.h"
@@ -23,18 +25,39 @@ std::vector<qint64> ids_of(const PendingRegister& form, const std::vector<int>& 
 }
 
 // The outcome of a settle, cancel or delete, told after its transaction ended.
-bool tell(const PendingChange& change, const QString& failed, const QString& done,
-          const QString& done_title) {
-    if (change.refused_shared) {
-        messenger().show(kSharedPendingText, kErrorTitle);
-        return false;
-    }
+Result tell(const PendingChange& change, const QString& failed, const QString& done,
+            const QString& done_title) {
+    if (change.refused_shared) return refuse(kSharedPendingText, kErrorTitle);
     if (!change.result) {
         show_failure(failed, change.result);
-        return false;
+        return change.result;
     }
     if (!done.isEmpty()) messenger().show(done, done_title);
-    return true;
+    return {};
+}
+
+// What a settle, cancel or delete says and does to the selected items.
+struct ItemChange {
+    QString none_text;  // nothing selected
+    std::function<PendingChange(RecordStore&, const std::vector<qint64>&)> run;
+    QString failed, done, done_title;
+};
+
+// Runs `change` on the selected items and tells its outcome; the list is refilled after it.
+Result change_items(PendingRegister& form, const std::vector<int>& rows, QDate today,
+                    const ItemChange& change) {
+    const std::vector<qint64> ids = ids_of(form, rows);
+    Result done;
+    if (ids.empty()) {
+        done = refuse(change.none_text);
+    } else {
+        RecordStore store;
+        done = connect_or_tell(store);
+        if (done)
+            done = tell(change.run(store, ids), change.failed, change.done, change.done_title);
+    }
+    (void)refresh_pending_list(form, today);  // a failure is shown; the change stands
+    return done;
 }
 
 }  // namespace
@@ -51,17 +74,17 @@ void load_pending_window(PendingRegister& form, QDate today) {
         if (Result r = q.status(); !r) show_store_failure(r);
     }
     form.query.mode = PendingQuery::All;
-    refresh_pending_list(form, today);
+    (void)refresh_pending_list(form, today);  // a failure was told
 }
 
-bool refresh_pending_list(PendingRegister& form, QDate today) {
+Result refresh_pending_list(PendingRegister& form, QDate today) {
     const AppState& s = app_state();
     form.titles = pending_column_titles(s.pending_sort.column, s.pending_sort.ascending);
     form.list.clear();
     RecordStore store;
-    if (!connect_or_tell(store)) {
+    if (Result r = connect_or_tell(store); !r) {
         form.totals_text.clear();
-        return false;
+        return r;
     }
     const Result filled = form.list.fill(store, pending_source(form.query, today),
                                          pending_query_description(form.query));
@@ -72,20 +95,19 @@ bool refresh_pending_list(PendingRegister& form, QDate today) {
     form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
     if (!read) {
         show_store_failure(read);
-        return false;
+        return read;
     }
-    return true;
+    return {};
 }
 
-bool choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today) {
+Result choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today) {
     PendingQueryState& q = form.query;
     switch (mode) {
         case PendingQuery::RecentDays: {
             bool found = false;
             const double days = read_number_text(form.days_text, &found);
             if (!found) {
-                messenger().show(QStringLiteral("天数必须是数字！"));
-                return false;
+                return refuse(QStringLiteral("天数必须是数字！"));
             }
             q.days = days;
             q.days_text = form.days_text;
@@ -110,7 +132,7 @@ bool choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today)
 
 void sort_pending_by(PendingRegister& form, int column, QDate today) {
     app_state().pending_sort.click(column);
-    refresh_pending_list(form, today);
+    (void)refresh_pending_list(form, today);  // a failure was told
 }
 
 Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names) {
@@ -132,19 +154,17 @@ void choose_add_kind(PendingRegister& form, const QString& kind) {
     form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
 }
 
-bool add_pending_item(PendingRegister& form, QDate today) {
+Result add_pending_item(PendingRegister& form, QDate today) {
     if (form.add_amount_text.trimmed().isEmpty()) {
-        messenger().show(QStringLiteral("金额不能为空！"));
-        return false;
+        return refuse(QStringLiteral("金额不能为空！"));
     }
     bool is_number = false;
     const double amount = read_number_text(form.add_amount_text, &is_number);
     if (!is_number) {
-        messenger().show(QStringLiteral("金额必须是数字！"));
-        return false;
+        return refuse(QStringLiteral("金额必须是数字！"));
     }
     RecordStore store;
-    if (!connect_or_tell(store)) return false;
+    if (Result r = connect_or_tell(store); !r) return r;
     RecordSet rs;
     rs.bind(store);
     Result stored = rs.open(QStringLiteral("dd_quorvindel where 1=0"));
@@ -165,11 +185,11 @@ bool add_pending_item(PendingRegister& form, QDate today) {
     }
     if (!stored) {
         show_failure(QStringLiteral("添加失败！"), stored);
-        return false;
+        return stored;
     }
     messenger().show(QStringLiteral("添加成功！"), QStringLiteral("恭喜"));
-    refresh_pending_list(form, today);
-    return true;
+    (void)refresh_pending_list(form, today);  // a failure was told
+    return {};
 }
 
 std::optional<PendingEditTarget> modify_pending(const PendingRegister& form, int row) {
@@ -184,50 +204,39 @@ std::optional<PendingEditTarget> modify_pending(const PendingRegister& form, int
     return PendingEditTarget{form.list.id(row), form.list.status_text(row)};
 }
 
-bool delete_pending_items(PendingRegister& form, const std::vector<int>& rows, QDate today) {
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示"))) return false;
-    const std::vector<qint64> ids = ids_of(form, rows);
-    bool done = false;
-    if (ids.empty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));
-    } else {
-        RecordStore store;
-        if (connect_or_tell(store))
-            done = tell(delete_pending(store, ids), QStringLiteral("删除失败！"), {}, {});
-    }
-    refresh_pending_list(form, today);
-    return done;
+Result delete_pending_items(PendingRegister& form, const std::vector<int>& rows, QDate today) {
+    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示")))
+        return Result::failure(kCancelledText);
+    return change_items(form, rows, today,
+                        {QStringLiteral("最少要选择1个记录才能删除！"),
+                         [](RecordStore& store, const std::vector<qint64>& ids) {
+                             return delete_pending(store, ids);
+                         },
+                         QStringLiteral("删除失败！"),
+                         {},
+                         {}});
 }
 
-bool settle_items(PendingRegister& form, const std::vector<int>& rows, const QDateTime& now,
-                  QDate today) {
-    const std::vector<qint64> ids = ids_of(form, rows);
-    bool done = false;
-    if (ids.empty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能结算！"));
-    } else {
-        RecordStore store;
-        if (connect_or_tell(store))
-            done = tell(settle_pending(store, ids, now), QStringLiteral("结算失败！"),
-                        QStringLiteral("结算成功！"), QStringLiteral("恭喜"));
-    }
-    refresh_pending_list(form, today);
-    return done;
+Result settle_items(PendingRegister& form, const std::vector<int>& rows, const QDateTime& now,
+                    QDate today) {
+    return change_items(
+        form, rows, today,
+        {QStringLiteral("最少要选择1个记录才能结算！"),
+         [&now](RecordStore& store, const std::vector<qint64>& ids) {
+             return settle_pending(store, ids, now);
+         },
+         QStringLiteral("结算失败！"), QStringLiteral("结算成功！"), QStringLiteral("恭喜")});
 }
 
-bool cancel_settlement(PendingRegister& form, const std::vector<int>& rows, QDate today) {
-    const std::vector<qint64> ids = ids_of(form, rows);
-    bool done = false;
-    if (ids.empty()) {
-        messenger().show(QStringLiteral("最少要选择1个记录才能取消结算！"));
-    } else {
-        RecordStore store;
-        if (connect_or_tell(store))
-            done = tell(cancel_pending(store, ids), QStringLiteral("取消结算失败！"),
-                        QStringLiteral("取消成功！"), {});
-    }
-    refresh_pending_list(form, today);
-    return done;
+Result cancel_settlement(PendingRegister& form, const std::vector<int>& rows, QDate today) {
+    return change_items(form, rows, today,
+                        {QStringLiteral("最少要选择1个记录才能取消结算！"),
+                         [](RecordStore& store, const std::vector<qint64>& ids) {
+                             return cancel_pending(store, ids);
+                         },
+                         QStringLiteral("取消结算失败！"),
+                         QStringLiteral("取消成功！"),
+                         {}});
 }
 
 std::optional<qint64> open_split_window(const PendingRegister& form, int row) {
@@ -246,16 +255,14 @@ std::optional<qint64> open_split_window(const PendingRegister& form, int row) {
     return form.list.id(row);
 }
 
-bool show_related_splits(PendingRegister& form, int row, QDate today) {
+Result show_related_splits(PendingRegister& form, int row, QDate today) {
     if (row < 0 || row >= form.list.row_count()) {
-        messenger().show(kNoRecordText);
-        return false;
+        return refuse(kNoRecordText);
     }
     const QString note = form.list.note(row);
     const int at = note.indexOf(kSplitMarkerStart);
     if (at < 0) {
-        messenger().show(QStringLiteral("该记录未有分摊结算信息！"));
-        return false;
+        return refuse(QStringLiteral("该记录未有分摊结算信息！"));
     }
     const QString rest = note.mid(at + kSplitMarkerStart.size());
     const int end = rest.indexOf(kSplitMarkerEnd);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pending/pending_list.h"
+#include "store/result.h"
 
 namespace tw {
 
@@ -46,12 +47,12 @@ inline const QStringList kPendingKinds = {QStringLiteral("应收"), QStringLiter
 void load_pending_window(PendingRegister& form, QDate today);
 /// Rebuilds the list for the current query, then the ledger list and the add group's
 /// categories. False when the data file could not be read (the list is then empty).
-bool refresh_pending_list(PendingRegister& form, QDate today);
+Result refresh_pending_list(PendingRegister& form, QDate today);
 
 /// A query control was used: "所有", "应收", "应付", the days button, a date box, the
 /// split-code button, a search category. The days button refuses a days box without a number
 /// and keeps the list as it was.
-bool choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today);
+Result choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today);
 /// A column header was clicked: the same column flips, another starts descending.
 void sort_pending_by(PendingRegister& form, int column, QDate today);
 
@@ -59,8 +60,8 @@ void sort_pending_by(PendingRegister& form, int column, QDate today);
 Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names);
 /// A kind chosen in the add group: its categories, the first selected.
 void choose_add_kind(PendingRegister& form, const QString& kind);
-/// "添 加". True when an item was stored.
-bool add_pending_item(PendingRegister& form, QDate today);
+/// "添 加". Ok when an item was stored.
+Result add_pending_item(PendingRegister& form, QDate today);
 
 /// What "修改" or a double click hands the edit window.
 struct PendingEditTarget {
@@ -71,17 +72,17 @@ struct PendingEditTarget {
 std::optional<PendingEditTarget> modify_pending(const PendingRegister& form, int row);
 
 /// "删除" on the selected rows: asks first; deletes the items and the entries of the settled
-/// ones in one transaction. True when something was deleted.
-bool delete_pending_items(PendingRegister& form, const std::vector<int>& rows, QDate today);
+/// ones in one transaction. Ok when something was deleted.
+Result delete_pending_items(PendingRegister& form, const std::vector<int>& rows, QDate today);
 /// "结算" on the selected rows.
-bool settle_items(PendingRegister& form, const std::vector<int>& rows, const QDateTime& now,
-                  QDate today);
+Result settle_items(PendingRegister& form, const std::vector<int>& rows, const QDateTime& now,
+                    QDate today);
 /// "取消结算" on the selected rows.
-bool cancel_settlement(PendingRegister& form, const std::vector<int>& rows, QDate today);
+Result cancel_settlement(PendingRegister& form, const std::vector<int>& rows, QDate today);
 /// "分摊结算" on list row `row`: the id of the item the split window opens on, or nothing
 /// after a message.
 std::optional<qint64> open_split_window(const PendingRegister& form, int row);
 /// "查看相关分摊" on list row `row`: lists every item carrying that row's split code.
-bool show_related_splits(PendingRegister& form, int row, QDate today);
+Result show_related_splits(PendingRegister& form, int row, QDate today);
 
 }  // namespace tw

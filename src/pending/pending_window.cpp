@@ -136,7 +136,6 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     list_->setColumnHidden(kPendingId, true);
     list_->horizontalHeader()->setSectionResizeMode(kPendingNote, QHeaderView::Stretch);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("结算"), this, &PendingWindow::settle_selected);
@@ -149,6 +148,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     menu_->addAction(QStringLiteral("修改"), this, &PendingWindow::modify_current);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除"), this, &PendingWindow::delete_selected);
+    ui::set_list_keys(list_, {[this] { modify_current(); }, [this] { delete_selected(); }, menu_});
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -243,7 +243,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     connect(payable, &QPushButton::clicked, this, [this] { run_query(PendingQuery::Payable); });
     connect(show_settled_, &QCheckBox::clicked, this, [this] {
         copy_out();
-        refresh_pending_list(form_, today_);
+        (void)refresh_pending_list(form_, today_);  // a failure was told
         copy_in();
     });
     connect(search_, &QComboBox::activated, this, [this] { run_query(PendingQuery::Category); });
@@ -296,7 +296,7 @@ void PendingWindow::copy_out() {
 
 void PendingWindow::run_query(PendingQuery mode) {
     copy_out();
-    choose_pending_query(form_, mode, today_);
+    (void)choose_pending_query(form_, mode, today_);  // a failure was told
     copy_in();
 }
 
@@ -308,91 +308,57 @@ void PendingWindow::header_clicked(int column) {
 
 void PendingWindow::add_clicked() {
     copy_out();
-    add_pending_item(form_, today_);
+    (void)add_pending_item(form_, today_);  // a failure was told
     copy_in();
     add_amount_->setFocus();
 }
 
-std::vector<int> PendingWindow::selected_rows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-int PendingWindow::current_row() const {
-    const QModelIndex current = list_->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
 void PendingWindow::settle_selected() {
     copy_out();
-    settle_items(form_, selected_rows(), QDateTime::currentDateTime(), today_);
+    (void)settle_items(form_, ui::selected_rows(list_), QDateTime::currentDateTime(),
+                       today_);  // a failure was told
     copy_in();
 }
 
 void PendingWindow::cancel_selected() {
     copy_out();
-    cancel_settlement(form_, selected_rows(), today_);
+    (void)cancel_settlement(form_, ui::selected_rows(list_), today_);  // a failure was told
     copy_in();
 }
 
 void PendingWindow::split_current() {
-    const auto id = open_split_window(form_, current_row());
+    const auto id = open_split_window(form_, ui::current_row(list_));
     if (!id) return;
     SplitWindow split(*id, this);
     split.set_today(today_);
     if (split.exec() == QDialog::Accepted) {
         copy_out();
-        refresh_pending_list(form_, today_);
+        (void)refresh_pending_list(form_, today_);  // a failure was told
         copy_in();
     }
 }
 
 void PendingWindow::show_related() {
     copy_out();
-    show_related_splits(form_, current_row(), today_);
+    (void)show_related_splits(form_, ui::current_row(list_), today_);  // a failure was told
     copy_in();
 }
 
 void PendingWindow::modify_current() {
-    const auto target = modify_pending(form_, current_row());
+    const auto target = modify_pending(form_, ui::current_row(list_));
     if (!target) return;
     PendingEditWindow edit(*target, this);
     if (edit.exec() == QDialog::Accepted) {
         copy_out();
-        refresh_pending_list(form_, today_);
+        (void)refresh_pending_list(form_, today_);  // a failure was told
         copy_in();
     }
 }
 
 void PendingWindow::delete_selected() {
     copy_out();
-    delete_pending_items(form_, selected_rows(), today_);
+    (void)delete_pending_items(form_, ui::selected_rows(list_), today_);  // a failure was told
     copy_in();
-}
-
-bool PendingWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Enter on a row modifies it, as a double click does; Delete deletes the selection; the
-    // menu key opens the context menu at the current row.
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            modify_current();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            delete_selected();
-            return true;
-        }
-        if (key->key() == Qt::Key_Menu) {
-            const QRect cell = list_->visualRect(list_->currentIndex());
-            menu_->popup(list_->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tw

@@ -37,16 +37,12 @@ class PendingWindow : public QDialog {
     void delete_selected();
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void copy_in();
     void copy_out();
     void run_query(PendingQuery mode);
     void header_clicked(int column);
     void add_clicked();
-    std::vector<int> selected_rows() const;
-    int current_row() const;
 
     PendingRegister form_;
     QDate today_;

@@ -14,28 +14,7 @@
 namespace tw {
 namespace {
 
-// Keeps each statement well within the engine's limit of bound values.
-constexpr size_t kIdsPerStatement = 500;
-
-QString id_terms(size_t count) {
-    QStringList terms;
-    for (size_t i = 0; i < count; ++i) terms << QStringLiteral("id=?");
-    return terms.join(QStringLiteral(" or "));
-}
-
-// Runs `work` for each slice of `ids` with its "id=? or …" terms and values.
-Result for_each_chunk(const std::vector<qint64>& ids,
-                      const std::function<Result(const QString&, const QVariantList&)>& work) {
-    for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
-        const size_t n = std::min(kIdsPerStatement, ids.size() - at);
-        QVariantList chunk;
-        for (size_t i = at; i < at + n; ++i) chunk << ids[i];
-        if (Result r = work(id_terms(n), chunk); !r) return r;
-    }
-    return {};
-}
-
-// Text columns compare without Latin case, as the old engine did.
+// Text columns compare without Latin case, as every comparison in the data file does.
 QString fold(const QString& text) {
     QString out = text;
     for (QChar& c : out)

@@ -9,19 +9,17 @@
 
 namespace tw {
 
-bool load_split_window(SplitForm& form, qint64 id) {
+Result load_split_window(SplitForm& form, qint64 id) {
     form.id = id;
     RecordStore store;
-    if (!connect_or_tell(store)) {
-        return false;
-    }
+    if (Result r = connect_or_tell(store); !r) return r;
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(QStringLiteral("dd_quorvindel where id=?"), {id}); !r) {
         show_store_failure(r);
-        return false;
+        return r;
     }
-    if (rs.eof()) return false;
+    if (rs.eof()) return Result::failure(QStringLiteral("该预结算帐目已经不存在"));
     const QString kind = rs.text(QStringLiteral("lb"));
     form.kind = kPendingKinds.first();
     for (const QString& k : kPendingKinds) {
@@ -37,7 +35,7 @@ bool load_split_window(SplitForm& form, qint64 id) {
     form.note = rs.text(QStringLiteral("bs"));
     if (!form.note.contains(QStringLiteral("分摊结算代号")))
         form.note += split_marker(QString::number(id));
-    return true;
+    return {};
 }
 
 void update_remainder(SplitForm& form) {

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "store/result.h"
+
 namespace tw {
 
 /// The split window's controls.
@@ -26,7 +28,7 @@ inline constexpr double kSplitTolerance = 0.0000001;
 
 /// The window opens on item `id`: its values, the note marked with the split code when it
 /// carries none yet. False when the item could not be read.
-bool load_split_window(SplitForm& form, qint64 id);
+Result load_split_window(SplitForm& form, qint64 id);
 /// "余额：" = "总金额：" − "本次结算金额：".
 void update_remainder(SplitForm& form);
 

@@ -26,7 +26,7 @@ int skin_row(int n) { return n >= 1 && n <= kSkinCount ? n - 1 : -1; }
 void choose_skin(int n) {
     reload_settings();
     set_skin_number(n);
-    set_setting(u'p', n);
+    (void)set_setting(u'p', n);  // the skin shows; only remembering it failed
     apply_skin(n);
 }
 

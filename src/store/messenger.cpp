@@ -55,6 +55,16 @@ void show_failure(const QString& what, const Result& failure) {
 
 void show_store_failure(const Result& failure) { show_failure(kDbErrorText, failure); }
 
+Result show_if_failed(Result r, const QString& what) {
+    if (!r) show_failure(what, r);
+    return r;
+}
+
+Result refuse(const QString& text, const QString& title) {
+    messenger().show(text, title);
+    return Result::failure(text);
+}
+
 Result connect_or_tell(RecordStore& store) {
     Result r = store.connect();
     if (!r) show_store_failure(r);

@@ -36,12 +36,19 @@ void set_messenger(Messenger* m);
 void show_failure(const QString& what, const Result& failure);
 /// The same for a failure of the data file itself (it cannot be opened or read).
 void show_store_failure(const Result& failure);
+/// Shows `r` with show_failure(what, r) when it failed, and hands it on.
+Result show_if_failed(Result r, const QString& what);
+/// A refusal of what the user asked: shown as it stands, and the reason nothing happened.
+Result refuse(const QString& text, const QString& title = {});
 
 class RecordStore;
 /// Connects `store` to the data file; a failure is shown with its cause and returned.
 Result connect_or_tell(RecordStore& store);
 
 inline const QString kErrorTitle = QStringLiteral("错误");
+
+/// The cause of an operation the user called off when asked.
+inline const QString kCancelledText = QStringLiteral("已取消");
 
 /// Texts that several windows show.
 inline const QString kDbErrorText = QStringLiteral("打开数据库出错！请联系管理员：Orvel。");

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "store/settings.h"
 #include "store/text.h"
@@ -119,10 +120,12 @@ bool is_currency_type(const char* decl) {
 
 }  // namespace
 
-bool apply_key(sqlite3* db, const QByteArray& password) {
-    if (sqlite3_key(db, password.constData(), password.size()) != SQLITE_OK) return false;
-    // 4 KiB pages: a quarter of the per-page cipher work of the old 1 KiB default.
-    return sqlite3_exec(db, "PRAGMA cipher_page_size=4096", nullptr, nullptr, nullptr) == SQLITE_OK;
+Result apply_key(sqlite3* db, const QByteArray& password) {
+    if (sqlite3_key(db, password.constData(), password.size()) != SQLITE_OK ||
+        // 4 KiB pages: a quarter of the per-page cipher work of 1 KiB pages.
+        sqlite3_exec(db, "PRAGMA cipher_page_size=4096", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Result::failure(error_of(db));
+    return {};
 }
 
 qint64 to_currency(double value) { return std::llround(value * 10000.0); }
@@ -272,6 +275,23 @@ Result in_transaction(RecordStore& store, const std::function<Result()>& work) {
     return tx.commit();
 }
 
+Result for_each_chunk(const std::vector<qint64>& ids,
+                      const std::function<Result(const QString&, const QVariantList&)>& work) {
+    // Keeps each statement well within the engine's limit of bound values.
+    constexpr size_t kIdsPerStatement = 400;
+    for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
+        const size_t n = std::min(kIdsPerStatement, ids.size() - at);
+        QStringList terms;
+        QVariantList chunk;
+        for (size_t i = at; i < at + n; ++i) {
+            terms << QStringLiteral("id=?");
+            chunk << ids[i];
+        }
+        if (Result r = work(terms.join(QStringLiteral(" or ")), chunk); !r) return r;
+    }
+    return {};
+}
+
 int open_transaction_count() { return open_transactions.load(); }
 
 // ---------------------------------------------------------------- Query
@@ -399,6 +419,7 @@ void RecordSet::close() {
     pos_ = 0;
     adding_ = false;
     pending_.clear();
+    write_error_.clear();
     unknown_field_.clear();
 }
 
@@ -427,90 +448,102 @@ Result RecordSet::status() const {
     return {};
 }
 
-bool RecordSet::read_text(const QString& field, QString& out) const {
+Result RecordSet::read_text(const QString& field, QString& out) const {
     int i = checked_index(field);
-    if (i < 0 || eof()) return false;
+    if (i < 0) return Result::failure(QStringLiteral("没有字段 %1").arg(field));
+    if (eof()) return Result::failure(QStringLiteral("没有当前记录"));
     const QVariant& v = rows_[pos_][i];
     out = v.typeId() == QMetaType::Double ? number_text(v.toDouble()) : v.toString();
-    return true;
+    return {};
 }
 
-bool RecordSet::read_number(const QString& field, double& out) const {
+Result RecordSet::read_number(const QString& field, double& out) const {
     int i = checked_index(field);
-    if (i < 0 || eof()) return false;
+    if (i < 0) return Result::failure(QStringLiteral("没有字段 %1").arg(field));
+    if (eof()) return Result::failure(QStringLiteral("没有当前记录"));
     const QVariant& v = rows_[pos_][i];
     out = v.typeId() == QMetaType::QString ? read_number_text(v.toString()) : v.toDouble();
-    return true;
+    return {};
 }
 
-bool RecordSet::read_int(const QString& field, qint64& out) const {
+Result RecordSet::read_int(const QString& field, qint64& out) const {
     double d = 0;
-    if (!read_number(field, d)) return false;
+    if (Result r = read_number(field, d); !r) return r;
     out = qint64(d);
-    return true;
+    return {};
 }
 
-bool RecordSet::read_time(const QString& field, QDateTime& out) const {
+Result RecordSet::read_time(const QString& field, QDateTime& out) const {
     QString t;
-    if (!read_text(field, t)) return false;
+    if (Result r = read_text(field, t); !r) return r;
     out = parse_stored_time(t);
-    return true;
+    return {};
 }
 
 QString RecordSet::text(const QString& field) const {
     QString v;
-    read_text(field, v);
+    (void)read_text(field, v);  // empty is the documented answer
     return v;
 }
 
 double RecordSet::number(const QString& field) const {
     double v = 0;
-    read_number(field, v);
+    (void)read_number(field, v);
     return v;
 }
 
 qint64 RecordSet::integer(const QString& field) const {
     qint64 v = 0;
-    read_int(field, v);
+    (void)read_int(field, v);
     return v;
 }
 
-bool RecordSet::write_value(const QString& field, const QVariant& value) {
-    if (table_.isEmpty() || (!adding_ && eof())) return false;
-    if (checked_index(field) < 0) return false;
+void RecordSet::write_value(const QString& field, const QVariant& value) {
+    QString refused;
+    if (table_.isEmpty())
+        refused = QStringLiteral("只读的记录集不能写入 %1").arg(field);
+    else if (!adding_ && eof())
+        refused = QStringLiteral("没有当前记录，不能写入 %1").arg(field);
+    else if (checked_index(field) < 0)
+        refused = QStringLiteral("没有字段 %1").arg(field);
+    if (!refused.isEmpty()) {
+        if (write_error_.isEmpty()) write_error_ = refused;
+        return;
+    }
     for (auto& p : pending_) {
         if (p.first.compare(field, Qt::CaseInsensitive) == 0) {
             p.second = value;
-            return true;
+            return;
         }
     }
     pending_.emplace_back(field, value);
-    return true;
 }
 
-bool RecordSet::write_text(const QString& field, const QString& value) {
-    return write_value(field, value);
+void RecordSet::write_text(const QString& field, const QString& value) {
+    write_value(field, value);
 }
-bool RecordSet::write_number(const QString& field, double value) {
-    return write_value(field, value);
-}
-bool RecordSet::write_int(const QString& field, qint64 value) { return write_value(field, value); }
-bool RecordSet::write_time(const QString& field, const QDateTime& value) {
-    return write_value(field, stored_time_text(value));
+void RecordSet::write_number(const QString& field, double value) { write_value(field, value); }
+void RecordSet::write_int(const QString& field, qint64 value) { write_value(field, value); }
+void RecordSet::write_time(const QString& field, const QDateTime& value) {
+    write_value(field, stored_time_text(value));
 }
 
 void RecordSet::add_new() {
     adding_ = true;
     pending_.clear();
+    write_error_.clear();
 }
 
 Result RecordSet::update() {
     error_.clear();
+    const QString write_error = std::exchange(write_error_, QString());
     if (!store_ || !store_->conn_ || table_.isEmpty()) {
-        error_ = QStringLiteral("not open");
+        error_ = write_error.isEmpty() ? QStringLiteral("not open") : write_error;
         return Result::failure(error_);
     }
-    if (Result r = status(); !r) {
+    Result r = status();
+    if (r && !write_error.isEmpty()) r = Result::failure(write_error);
+    if (!r) {
         error_ = r.error();
         adding_ = false;
         pending_.clear();

@@ -19,8 +19,9 @@ struct Connection;  // one open, keyed SQLite handle shared per file and passwor
 struct sqlite3;
 namespace tw {
 
-/// Keys a fresh SQLite handle the way every data file is keyed (key, then page size).
-bool apply_key(sqlite3* db, const QByteArray& password);
+/// Keys a fresh SQLite handle the way every data file is keyed (key, then page size); a
+/// failure carries SQLite's words.
+Result apply_key(sqlite3* db, const QByteArray& password);
 
 /// Money columns hold exact fixed-point values with four decimals, stored as value × 10000.
 qint64 to_currency(double value);
@@ -90,6 +91,12 @@ class Transaction {
 /// `work`: compute there, show after.
 Result in_transaction(RecordStore& store, const std::function<Result()>& work);
 
+/// Runs `work` for each slice of `ids` small enough for one statement, with the slice's
+/// "id=? or id=? …" terms and its values; stops at the first failure.
+Result for_each_chunk(
+    const std::vector<qint64>& ids,
+    const std::function<Result(const QString& terms, const QVariantList& ids)>& work);
+
 /// Transactions open right now in this process, on any connection. Messages are never shown
 /// while one is open.
 int open_transaction_count();
@@ -146,20 +153,24 @@ class RecordSet {
     void move_next() {
         if (pos_ < rows_.size()) ++pos_;
     }
-    void move_first() { pos_ = 0; }
 
-    bool read_text(const QString& field, QString& out) const;
-    bool read_number(const QString& field, double& out) const;
-    bool read_int(const QString& field, qint64& out) const;
-    bool read_time(const QString& field, QDateTime& out) const;
+    /// A field of the current row; fails on an unknown field or past the last row.
+    Result read_text(const QString& field, QString& out) const;
+    Result read_number(const QString& field, double& out) const;
+    Result read_int(const QString& field, qint64& out) const;
+    Result read_time(const QString& field, QDateTime& out) const;
+    /// The same, empty or 0 where a read_ fails.
     QString text(const QString& field) const;
     double number(const QString& field) const;
     qint64 integer(const QString& field) const;
 
-    bool write_text(const QString& field, const QString& value);
-    bool write_number(const QString& field, double value);
-    bool write_int(const QString& field, qint64 value);
-    bool write_time(const QString& field, const QDateTime& value);
+    /// A value for `update` to store. A write that cannot be stored (an unknown field, no
+    /// current row, a read-only set) makes the next update() fail with its cause, so a run of
+    /// writes is checked once, at the update.
+    void write_text(const QString& field, const QString& value);
+    void write_number(const QString& field, double value);
+    void write_int(const QString& field, qint64 value);
+    void write_time(const QString& field, const QDateTime& value);
 
     /// Starts a new row; `update` inserts it.
     void add_new();
@@ -176,7 +187,7 @@ class RecordSet {
   private:
     int column_index(const QString& field) const;
     int checked_index(const QString& field) const;
-    bool write_value(const QString& field, const QVariant& value);
+    void write_value(const QString& field, const QVariant& value);
 
     RecordStore* store_ = nullptr;
     bool open_ = false;
@@ -187,6 +198,7 @@ class RecordSet {
     size_t pos_ = 0;
     bool adding_ = false;
     std::vector<std::pair<QString, QVariant>> pending_;
+    QString write_error_;  // the first write that could not be stored
     QString error_;
     mutable QString unknown_field_;
 };

@@ -92,9 +92,7 @@ Result create(RecordStore& store, const QString& table) {
 }
 
 Result write_marker(const QString& name, const QString& text) {
-    if (!write_text_file(run_path(name), text))
-        return Result::failure(QStringLiteral("无法写入 ") + run_path(name));
-    return {};
+    return write_text_file(run_path(name), text);
 }
 
 }  // namespace

@@ -46,28 +46,43 @@ QString database_password() {
     return config_value(QStringLiteral("database/password"), QStringLiteral("zzq.morvel.ajx"));
 }
 
-QString read_text_file(const QString& path) {
+Result read_text_file(const QString& path, QString& text) {
+    text.clear();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly)) return Result::failure(path + u'：' + f.errorString());
     // These files hold a few lines; a huge one is not ours and would only fill the memory.
     if (f.size() > kMaxTextFileSize) {
-        std::fprintf(stderr, "tallowick: %s 大于 %lld 字节，不是本程序的文件，没有读取。\n",
-                     QFile::encodeName(path).constData(), static_cast<long long>(kMaxTextFileSize));
-        return {};
+        const QString cause = QStringLiteral("%1 大于 %2 字节，不是本程序的文件，没有读取。")
+                                  .arg(path)
+                                  .arg(kMaxTextFileSize);
+        std::fprintf(stderr, "tallowick: %s\n", cause.toLocal8Bit().constData());
+        return Result::failure(cause);
     }
-    return from_gbk(f.read(kMaxTextFileSize));
+    const QByteArray bytes = f.read(kMaxTextFileSize);
+    if (f.error() != QFileDevice::NoError) return Result::failure(path + u'：' + f.errorString());
+    text = from_gbk(bytes);
+    return {};
 }
 
-bool write_text_file(const QString& path, const QString& text) {
+QString read_text_file(const QString& path) {
+    QString text;
+    (void)read_text_file(path, text);  // "" is the answer for a file that cannot be read
+    return text;
+}
+
+Result write_text_file(const QString& path, const QString& text) {
     // Written to a temporary file and renamed, so a crash never leaves half a file.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    const auto failed = [&] { return Result::failure(path + u'：' + f.errorString()); };
+    if (!f.open(QIODevice::WriteOnly)) return failed();
     QByteArray bytes = to_gbk(text);
     if (f.write(bytes) != bytes.size()) {
+        Result r = failed();
         f.cancelWriting();
-        return false;
+        return r;
     }
-    return f.commit();
+    if (!f.commit()) return failed();
+    return {};
 }
 
 QString settings_text() { return g_settings; }
@@ -85,7 +100,7 @@ qint64 get_setting(QChar key) {
     return ok ? v : 0;
 }
 
-bool set_setting(QChar key, qint64 value) {
+Result set_setting(QChar key, qint64 value) {
     // The value is what get_setting reads: after the key's first occurrence, up to its second
     // or, with no second, to the end. A key not there yet is added.
     QString text = g_settings;
@@ -99,13 +114,14 @@ bool set_setting(QChar key, qint64 value) {
     } else {
         const QString rest = text.mid(first + 1);
         for (QChar c : rest)
-            if (!c.isDigit() || c.unicode() > 0x7f) return false;  // not ours to overwrite
+            if (!c.isDigit() || c.unicode() > 0x7f)  // not ours to overwrite
+                return Result::failure(QStringLiteral("设置 %1 的值不是数字").arg(key));
         text = text.left(first + 1) + field + key;
     }
     // Memory follows the file: a failed write leaves both as they were.
-    if (!write_text_file(run_path(QStringLiteral("quorvindel.ini")), text)) return false;
+    if (Result r = write_text_file(run_path(QStringLiteral("quorvindel.ini")), text); !r) return r;
     g_settings = text;
-    return true;
+    return {};
 }
 
 void reload_settings() { g_settings = read_text_file(run_path(QStringLiteral("quorvindel.ini"))); }

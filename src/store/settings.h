@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "store/result.h"
+
 namespace tw {
 
 /// Where every settings file and the data folder live. Set once at start (tests: a temp dir).
@@ -21,11 +23,13 @@ QString remembered_file_path();
 QString database_password();
 QString config_value(const QString& key, const QString& fallback);
 
-/// Small files: GBK, no line end, always written whole. A missing file reads as "", and so
-/// does one larger than kMaxTextFileSize (said on standard error).
+/// Small files: GBK, no line end, always written whole. Reading fails when the file cannot be
+/// opened or is larger than kMaxTextFileSize; `text` is then empty.
 inline constexpr qint64 kMaxTextFileSize = 1 << 20;
+Result read_text_file(const QString& path, QString& text);
+/// The text, or "" where read_text_file fails (a missing settings file means its defaults).
 QString read_text_file(const QString& path);
-bool write_text_file(const QString& path, const QString& text);
+Result write_text_file(const QString& path, const QString& text);
 
 /// The settings text of quorvindel.ini, kept in memory.
 inline const QString kDefaultSettingsText = QStringLiteral("p13ps10000sy10000yx10000xn10000n");
@@ -33,8 +37,9 @@ inline const QString kDefaultFlagsText = QStringLiteral("a0ab0b");
 QString settings_text();
 void set_settings_text(const QString& text);  // memory only (start-up)
 qint64 get_setting(QChar key);
-/// Saves the value in memory and in quorvindel.ini; false when it was not saved.
-bool set_setting(QChar key, qint64 value);
+/// Saves the value in memory and in quorvindel.ini; fails, changing neither, when it was not
+/// saved.
+Result set_setting(QChar key, qint64 value);
 void reload_settings();
 
 /// The flags text of zorq.ini, kept in memory.

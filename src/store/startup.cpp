@@ -37,11 +37,12 @@ void say_replaced(const QString& path) {
 
 void load_settings_file() {
     const QString path = run_path("quorvindel.ini");
-    if (!QFileInfo::exists(path)) write_text_file(path, kDefaultSettingsText);
+    // An unwritable run directory still runs on the defaults, set below.
+    if (!QFileInfo::exists(path)) (void)write_text_file(path, kDefaultSettingsText);
     reload_settings();
     if (!settings_text().contains('n') || !letters_and_digits(settings_text())) {
         say_replaced(path);
-        write_text_file(path, kDefaultSettingsText);
+        (void)write_text_file(path, kDefaultSettingsText);  // checked by reading it back
         reload_settings();
         // An unwritable run directory still runs on the defaults.
         if (!settings_text().contains('n')) set_settings_text(kDefaultSettingsText);
@@ -54,7 +55,7 @@ void load_flags_file() {
     set_flags_text(read_text_file(path));
     if (!flags_text().contains('b') || !letters_and_digits(flags_text())) {
         if (there) say_replaced(path);
-        write_text_file(path, kDefaultFlagsText);
+        (void)write_text_file(path, kDefaultFlagsText);  // checked by reading it back
         set_flags_text(read_text_file(path));
         if (!flags_text().contains('b')) set_flags_text(kDefaultFlagsText);
     }
@@ -108,7 +109,8 @@ QString open_problem(const QString& path, const QString& password, const Result&
     int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
         const QByteArray key = password.toUtf8();
-        if (!key.isEmpty()) apply_key(db, key);
+        // A key that does not take shows in the read below.
+        if (!key.isEmpty()) (void)apply_key(db, key);
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     const QString words = db ? QString::fromUtf8(sqlite3_errmsg(db)) : failure.error();
@@ -145,7 +147,7 @@ bool run_step(StartupResult& result, const Result& step) {
     return step.ok();
 }
 
-// The steps that windows once ran when they opened, then those the subsystems registered.
+// The tables each window needs, then the steps the subsystems registered.
 void run_window_steps(StartupResult& result) {
     run_step(result, step_diary());
     run_step(result, step_category_order());
@@ -182,7 +184,7 @@ void existing_file(RecordStore& store, StartupResult& result) {
     bool pending_done = exists("yqm.txt");
     if (pending_done) {
         if (!read_text_file(run_path("yqm.txt")).contains(download_address()))
-            write_text_file(run_path("yqm.txt"), welcome_text_a());
+            (void)write_text_file(run_path("yqm.txt"), welcome_text_a());  // tried each start
     } else {
         pending_done = run_step(result, step_pending_and_gifts(true));
     }
@@ -226,7 +228,8 @@ StartupResult run_startup(RecordStore& store) {
 
     if (!exists("dorvik/db.dat")) {
         QDir(run_dir()).mkpath("dorvik");
-        write_text_file(remembered_file_path(), QString());
+        // Nothing remembered is what a missing file means too.
+        (void)write_text_file(remembered_file_path(), QString());
     }
 
     const QFileInfo data(data_file_path());

@@ -5,12 +5,16 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItem>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace tw::ui {
 namespace {
@@ -176,5 +180,66 @@ QTableView* report_view(QWidget* parent, const QString& caption, const QString& 
     view->horizontalHeader()->setHighlightSections(false);
     return view;
 }
+
+QStandardItem* cell(const QString& text, Qt::Alignment align) {
+    auto* item = new QStandardItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    item->setEditable(false);
+    return item;
+}
+
+std::vector<int> selected_rows(const QAbstractItemView* list) {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int current_row(const QAbstractItemView* list) {
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+namespace {
+
+class ListKeyFilter : public QObject {
+  public:
+    ListKeyFilter(QAbstractItemView* list, ListKeys keys)
+        : QObject(list), list_(list), keys_(std::move(keys)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keys_.enter) {
+            keys_.enter();
+            return true;
+        }
+        if (key == Qt::Key_Delete && keys_.remove) {
+            keys_.remove();
+            return true;
+        }
+        if (key == Qt::Key_Menu && keys_.menu) {
+            const QRect at = list_->visualRect(list_->currentIndex());
+            keys_.menu->popup(
+                list_->viewport()->mapToGlobal(at.isValid() ? at.center() : QPoint()));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QAbstractItemView* list_;
+    ListKeys keys_;
+};
+
+}  // namespace
+
+void set_list_keys(QAbstractItemView* list, ListKeys keys) {
+    list->installEventFilter(new ListKeyFilter(list, std::move(keys)));
+}
+
+QColor colour_of(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 }  // namespace tw::ui

@@ -4,13 +4,19 @@
 // says what it is by its text, so it gets a fixed accessible name only where the text alone
 // reads badly (spaced-out or mnemonic text, a "+" button). Labels whose text changes expose
 // that text.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QAbstractItemModel;
+class QAbstractItemView;
+class QMenu;
+class QStandardItem;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
@@ -61,6 +67,26 @@ QRadioButton* radio_button(QWidget* parent, const QString& text, const QString& 
 /// pixels high.
 QTableView* report_view(QWidget* parent, const QString& caption, const QString& name,
                         QAbstractItemModel* model, bool multi = true);
+
+/// A read-only cell of a report list, centred vertically.
+QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft);
+/// The selected rows of `list`, top to bottom.
+std::vector<int> selected_rows(const QAbstractItemView* list);
+/// The current row of `list`; -1 when there is none.
+int current_row(const QAbstractItemView* list);
+
+/// The keys of a report list: Enter acts on the current row (as a double click does), Delete
+/// on the selection, the menu key opens `menu` at the current row. A key without an action is
+/// left to the list.
+struct ListKeys {
+    std::function<void()> enter;
+    std::function<void()> remove;
+    QMenu* menu = nullptr;
+};
+void set_list_keys(QAbstractItemView* list, ListKeys keys);
+
+/// A colour of the settings files, stored as 0xBBGGRR.
+QColor colour_of(quint32 bgr);
 
 /// Sets the text only when it differs, so the cursor stays where the user is typing.
 void set_text(QLineEdit* edit, const QString& text);

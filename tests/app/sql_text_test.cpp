@@ -82,7 +82,7 @@ bool add_pending(const QString& note, const QString& invoice, const QString& amo
     form.add_note = note;
     form.add_invoice = invoice;
     form.add_amount_text = amount;
-    return add_pending_item(form, kToday);
+    return add_pending_item(form, kToday).ok();
 }
 
 bool add_account(const QString& name, const QString& note) {
@@ -92,7 +92,7 @@ bool add_account(const QString& name, const QString& note) {
     form.name_text = name;
     form.amount_text = QStringLiteral("10");
     form.note_text = note;
-    return save_account(form);
+    return save_account(form).ok();
 }
 
 bool add_gift(const QString& person, const QString& type, const QString& present,
@@ -131,14 +131,14 @@ bool add_contact(const QString& name, const QString& address, const QString& not
     form.relationship = QStringLiteral("朋友");
     form.address = address;
     form.note = note;
-    return save_contact(form);
+    return save_contact(form).ok();
 }
 
 QStringList contact_search(const QString& pattern) {
     ContactForm form;
     open_address_book(form);
     form.name = pattern;
-    search_contacts(form);
+    (void)search_contacts(form);
     QStringList out;
     for (const ContactRow& r : form.rows) out << r.name;
     return out;
@@ -148,14 +148,14 @@ bool write_diary(const QString& title, const QString& content) {
     DiaryPage page;
     page.title = title;
     page.content = content;
-    return save_diary_page(page, QDateTime(kToday, QTime(21, 0)));
+    return save_diary_page(page, QDateTime(kToday, QTime(21, 0))).ok();
 }
 
 QStringList diary_search(const QString& pattern) {
     DiaryListForm form;
     open_diary(form);
     form.search_text = pattern;
-    search_diary(form);
+    (void)search_diary(form);
     QStringList out;
     for (const DiaryRow& r : form.rows) out << r.title;
     return out;

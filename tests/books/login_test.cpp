@@ -50,7 +50,7 @@ class LoginTest : public ::testing::Test {
 TEST_F(LoginTest, RememberedPasswordFillsTheBoxAndIsSentUnchanged) {
     add("甲", "secret");
     const QString digest = password_digest("secret");
-    write_text_file(remembered_file_path(), "甲|||" + digest + "；；；");
+    ASSERT_TRUE(write_text_file(remembered_file_path(), "甲|||" + digest + "；；；"));
 
     login->choose_book("甲");
     EXPECT_EQ(login->controls.login_password, digest);
@@ -74,7 +74,8 @@ TEST_F(LoginTest, RememberBoxWritesOneEntryAndClearingRemovesIt) {
     add("甲", "secret");
     add("乙", "other");
     const QString digest = password_digest("secret");
-    write_text_file(remembered_file_path(), "乙|||" + password_digest("other") + "；；；");
+    ASSERT_TRUE(
+        write_text_file(remembered_file_path(), "乙|||" + password_digest("other") + "；；；"));
 
     login->choose_book("甲");
     EXPECT_TRUE(login->controls.login_password.isEmpty());
@@ -102,7 +103,7 @@ TEST_F(LoginTest, RememberBoxWritesOneEntryAndClearingRemovesIt) {
 TEST_F(LoginTest, FailedLoginForgetsThePasswordRememberedForIt) {
     add("甲", "secret");
     const QString before = "乙|||0123；；；";
-    write_text_file(remembered_file_path(), before);
+    ASSERT_TRUE(write_text_file(remembered_file_path(), before));
     login->choose_book("甲");
     login->controls.login_password = "wrong";
     login->password_typed();
@@ -116,7 +117,7 @@ TEST_F(LoginTest, FailedLoginForgetsThePasswordRememberedForIt) {
 }
 
 TEST_F(LoginTest, LoginWithoutABookLeavesTheRememberedFileAlone) {
-    write_text_file(remembered_file_path(), "甲|||x；；；");
+    ASSERT_TRUE(write_text_file(remembered_file_path(), "甲|||x；；；"));
     add("甲", "secret");
     login->controls.login_book.clear();
     login->controls.login_password = "secret";
@@ -130,7 +131,7 @@ TEST_F(LoginTest, NamesThatEndOtherNamesKeepTheirOwnEntries) {
     add("ab", "one");
     add("b", "two");
     const QString ab = "ab|||" + password_digest("one") + "；；；";
-    write_text_file(remembered_file_path(), ab);
+    ASSERT_TRUE(write_text_file(remembered_file_path(), ab));
     login->choose_book("b");
     EXPECT_TRUE(login->controls.login_password.isEmpty());
     EXPECT_FALSE(login->controls.remember);
@@ -232,8 +233,8 @@ TEST_F(LoginTest, FailedWriteIsReportedAndNeverFollowedBySuccess) {
     EXPECT_TRUE(messages.shown[0].text.contains("disk full"));
 }
 
-// A book table that cannot be read is an error the user sees, with its cause; it used to be
-// the bare database message without the error title.
+// A book table that cannot be read is an error the user sees under the error title, with its
+// cause, not the bare database message.
 TEST_F(LoginTest, ReadFailuresAreShownAsErrorsAndChangeNothing) {
     add("甲", "pw");
     struct Case {
@@ -312,8 +313,8 @@ class DeleteBookTest : public LoginTest {
             ASSERT_TRUE(store.execute(QString("insert into %1 (name) values ('Bob')").arg(table)));
             ASSERT_TRUE(store.execute(QString("insert into %1 (name) values ('其他')").arg(table)));
         }
-        write_text_file(remembered_file_path(),
-                        "Bob|||" + password_digest("pw") + "；；；其他|||z；；；");
+        ASSERT_TRUE(write_text_file(remembered_file_path(),
+                                    "Bob|||" + password_digest("pw") + "；；；其他|||z；；；"));
         messages.shown.clear();
     }
 

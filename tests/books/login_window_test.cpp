@@ -93,7 +93,8 @@ class LoginWindowTest : public QObject {
         test::TempHome home;
         test::RecordingMessenger messages;
         add_books();
-        write_text_file(remembered_file_path(), "家庭|||" + password_digest("pw") + "；；；");
+        QVERIFY(
+            write_text_file(remembered_file_path(), "家庭|||" + password_digest("pw") + "；；；"));
         LoginWindow w;
         QSignalSpy spy(&w, &LoginWindow::logged_in);
         auto* books = test::control<QComboBox>(w, "login_books");

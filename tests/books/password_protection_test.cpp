@@ -66,7 +66,7 @@ class PasswordProtectionTest : public ::testing::Test {
     }
 
     // The recovery tab: name box left, question chosen, answer typed, "确定".
-    bool recover(const QString& name, int question, const QString& answer) {
+    Result recover(const QString& name, int question, const QString& answer) {
         login->controls.recovery_name = name;
         login->recovery_name_left();
         if (question < login->controls.recovery_questions.size())
@@ -77,8 +77,10 @@ class PasswordProtectionTest : public ::testing::Test {
 };
 
 TEST(SecretAnswer, HashIsSaltedAndIgnoresLatinCaseOnly) {
-    const QString h1 = hash_answer("Tallowick 作者");
-    const QString h2 = hash_answer("Tallowick 作者");
+    QString h1, h2;
+    ASSERT_TRUE(hash_answer("Tallowick 作者", h1));
+    const Result r = hash_answer("Tallowick 作者", h2);
+    ASSERT_TRUE(r) << r.error().toStdString();
     EXPECT_TRUE(h1.startsWith("$argon2id$"));
     EXPECT_NE(h1, h2);
     EXPECT_FALSE(h1.contains("allowick"));
@@ -202,7 +204,7 @@ TEST_F(PasswordProtectionTest, RecoveryChecksTheChosenQuestionsAnswer) {
         SCOPED_TRACE(c.name.toStdString() + " " + c.answer.toStdString());
         messages.shown.clear();
         app_state().book_name.clear();
-        EXPECT_EQ(recover(c.name, c.question, c.answer), c.right);
+        EXPECT_EQ(recover(c.name, c.question, c.answer).ok(), c.right);
         ASSERT_EQ(messages.shown.size(), 1u);
         if (c.right) {
             EXPECT_EQ(messages.shown[0].text, "验证成功！请修改新的密码！");

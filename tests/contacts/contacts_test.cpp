@@ -19,8 +19,8 @@ class ContactsTest : public test::SocialFixture {
         messages.shown.clear();
     }
 
-    bool add(const QString& name, const QString& sex, const QString& relationship,
-             const QString& tel = {}) {
+    Result add(const QString& name, const QString& sex, const QString& relationship,
+               const QString& tel = {}) {
         new_contact(form);
         form.name = name;
         form.sex = sex;

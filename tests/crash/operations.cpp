@@ -113,7 +113,7 @@ PendingRegister pending_window(bool settled = false) {
     load_pending_window(form, kToday);
     if (settled) {  // the "已结算" box
         form.query.show_settled = true;
-        refresh_pending_list(form, kToday);
+        (void)refresh_pending_list(form, kToday);
     }
     return form;
 }
@@ -142,7 +142,7 @@ bool delete_some_items() {
     const std::vector<qint64> open = ids(kWholeItems, {kBook});
     if (!open.empty()) found.push_back(open.front());
     PendingRegister form = pending_window(true);
-    return delete_pending_items(form, rows_of(form, found), kToday);
+    return delete_pending_items(form, rows_of(form, found), kToday).ok();
 }
 
 bool add_pending() {
@@ -156,7 +156,7 @@ bool add_pending() {
     if (n % 2 == 0) form.add_category = expense_category();
     form.add_amount_text = QString::number(kPendingAmount);
     form.add_note = QStringLiteral("待结%1").arg(n);
-    return add_pending_item(form, kToday);
+    return add_pending_item(form, kToday).ok();
 }
 
 void ensure_whole_items(size_t wanted) {
@@ -168,7 +168,7 @@ bool settle() {
     std::vector<qint64> found = ids(kWholeItems, {kBook});
     if (found.size() > 2) found.resize(2);
     PendingRegister form = pending_window();
-    return settle_items(form, rows_of(form, found), kNow, kToday);
+    return settle_items(form, rows_of(form, found), kNow, kToday).ok();
 }
 
 const QString kSplittable = QStringLiteral(
@@ -195,7 +195,7 @@ bool cancel_split() {
     std::vector<qint64> found = ids(kSplitParts, {kBook});
     if (found.size() > 1) found.resize(1);
     PendingRegister form = pending_window(true);
-    return cancel_settlement(form, rows_of(form, found), kToday);
+    return cancel_settlement(form, rows_of(form, found), kToday).ok();
 }
 
 bool transfer_money() {
@@ -211,7 +211,7 @@ bool transfer_money() {
     fill_transfer_targets(form);
     form.to = kAccounts[forward ? 1 : 0].name;
     form.transfer_text = QStringLiteral("7");
-    return transfer(form);
+    return transfer(form).ok();
 }
 
 GiftListForm gift_window() {

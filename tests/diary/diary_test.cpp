@@ -56,8 +56,8 @@ class DiaryTest : public test::SocialFixture {
         messages.shown.clear();
     }
 
-    bool write(const QString& title, const QString& content,
-               QDateTime when = QDateTime(QDate(2011, 7, 23), QTime(14, 5))) {
+    Result write(const QString& title, const QString& content,
+                 QDateTime when = QDateTime(QDate(2011, 7, 23), QTime(14, 5))) {
         DiaryPage page;
         EXPECT_TRUE(load_diary_page(page));
         page.title = title;

@@ -233,7 +233,7 @@ TEST_F(CategoriesTest, AFailingDeleteIsShownAndDeletesNothing) {
     EXPECT_EQ(refreshes, 0);
 }
 
-// The list of a view that cannot be read used to come back empty without a word.
+// The list of a view that cannot be read is shown as a failure, not as an empty list.
 TEST_F(CategoriesTest, AViewThatCannotBeReadIsShownAndTheListKeepsItsRows) {
     add_category("餐饮", "支出", 1);
     add_category("工资", "收入", 2);

@@ -108,7 +108,7 @@ TEST_F(LedgerActionsTest, ModifyWithoutARowSaysSo) {
     EXPECT_EQ(messages.last(), "未选择记录！");
 }
 
-// The check that the entry is the book's own used to pass when the entry could not be read.
+// The check that the entry is the book's own fails when the entry cannot be read.
 TEST_F(LedgerActionsTest, ModifyOfAnEntryThatCannotBeReadIsShownAndRefused) {
     const qint64 own = add_entry_at("支出", 10, "2008-05-01 00:00:00");
     test::fail_reads(store, "aa_quorvindel");
@@ -196,16 +196,16 @@ TEST_F(LedgerActionsTest, WindowSizeAndPlaceFallBackOnGarbageAndOffScreen) {
 
     for (const char* garbage : {"abc", "800|||", "|||600", "8x0|||600", "0|||0", "-5|||600",
                                 "99999999999|||600", "800|||600|||1"}) {
-        write_text_file(run_path("size.ini"), garbage);
+        ASSERT_TRUE(write_text_file(run_path("size.ini"), garbage));
         EXPECT_EQ(initial_window_size(screen), QSize(760, 1020)) << garbage;
     }
     for (const char* off : {"5000|||5000", "-500|||100", "100|||-900", "oops"}) {
-        write_text_file(run_path("position.ini"), off);
+        ASSERT_TRUE(write_text_file(run_path("position.ini"), off));
         EXPECT_EQ(initial_window_position(QSize(760, 1020), screen, screens), QPoint(580, 10))
             << off;
     }
     // On a second screen to the right the place is kept.
-    write_text_file(run_path("position.ini"), "100|||2000");
+    ASSERT_TRUE(write_text_file(run_path("position.ini"), "100|||2000"));
     EXPECT_EQ(
         initial_window_position(QSize(760, 1020), screen, {screen, QRect(1920, 0, 1280, 1024)}),
         QPoint(2000, 100));

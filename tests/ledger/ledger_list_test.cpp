@@ -290,8 +290,8 @@ TEST_F(LedgerListTest, AFailingStoreShowsTheErrorAndKeepsTheRows) {
     EXPECT_EQ(list.row_count(), 1);
 }
 
-// A query that fails, at its start or after some rows, used to leave the list empty or cut
-// short without a word.
+// A query that fails, at its start or after some rows, is shown; the list is neither emptied
+// nor cut short.
 TEST_F(LedgerListTest, AFailingQueryIsShownAndTheListKeepsItsRows) {
     // Newest first and oldest last: the ids fall with the date, so a failure above the first
     // id comes after the first row has been read.

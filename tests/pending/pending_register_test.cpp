@@ -233,7 +233,7 @@ TEST_F(PendingRegisterTest, AddingChecksTheAmountAndStoresTheForm) {
     };
     for (const Case& c : cases) {
         form.add_amount_text = c.amount;
-        EXPECT_EQ(add_pending_item(form, kToday), c.items == 1);
+        EXPECT_EQ(add_pending_item(form, kToday).ok(), c.items == 1);
         EXPECT_EQ(messages.shown.front().text, c.message);
         EXPECT_EQ(count("dd_quorvindel"), c.items);
         messages.shown.clear();

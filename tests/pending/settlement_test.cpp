@@ -32,18 +32,18 @@ class SettlementTest : public test::PendingFixture {
         return -1;
     }
     std::vector<int> rows_of(std::initializer_list<qint64> ids) {
-        refresh_pending_list(form, kToday);
+        EXPECT_TRUE(refresh_pending_list(form, kToday));
         std::vector<int> rows;
         for (qint64 id : ids) rows.push_back(row_of(id));
         return rows;
     }
-    bool settle(std::initializer_list<qint64> ids, const QDateTime& now = kNow) {
+    Result settle(std::initializer_list<qint64> ids, const QDateTime& now = kNow) {
         return settle_items(form, rows_of(ids), now, kToday);
     }
-    bool cancel(std::initializer_list<qint64> ids) {
+    Result cancel(std::initializer_list<qint64> ids) {
         return cancel_settlement(form, rows_of(ids), kToday);
     }
-    bool remove(std::initializer_list<qint64> ids) {
+    Result remove(std::initializer_list<qint64> ids) {
         return delete_pending_items(form, rows_of(ids), kToday);
     }
 };
@@ -131,7 +131,7 @@ TEST_F(SettlementTest, NothingSelectedIsToldAndChangesNothing) {
     add_item({.amount = 5});
     const QStringList before = dump("dd_quorvindel");
     struct Case {
-        std::function<bool()> action;
+        std::function<Result()> action;
         QString text;
     } cases[] = {
         {[&] { return settle_items(form, {}, kNow, kToday); }, "最少要选择1个记录才能结算！"},
@@ -152,7 +152,7 @@ TEST_F(SettlementTest, ItemsOfAViewedBookCannotBeChanged) {
     const qint64 theirs = add_item({.amount = 7, .book = "朋友"});
     const qint64 theirs_settled = add_item(
         {.amount = 9, .settled = "yes", .settled_on = "2024-04-01 00:00:00", .book = "朋友"});
-    refresh_pending_list(form, kToday);
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
     ASSERT_EQ(form.list.row_count(), 3);
     EXPECT_FALSE(form.list.own(row_of(theirs)));
     const QStringList items = dump("dd_quorvindel");
@@ -163,19 +163,19 @@ TEST_F(SettlementTest, ItemsOfAViewedBookCannotBeChanged) {
     } cases[] = {
         {"settle",
          [&] {
-             return settle({own, theirs});
+             return settle({own, theirs}).ok();
          }},
-        {"cancel", [&] { return cancel({theirs_settled}); }},
+        {"cancel", [&] { return cancel({theirs_settled}).ok(); }},
         {"delete",
          [&] {
-             return remove({theirs, own});
+             return remove({theirs, own}).ok();
          }},
         {"modify", [&] { return modify_pending(form, row_of(theirs)).has_value(); }},
         {"split", [&] { return open_split_window(form, row_of(theirs)).has_value(); }},
         {"split confirmed",
          [&] {
              SplitForm split;
-             load_split_window(split, theirs);
+             (void)load_split_window(split, theirs);  // refused below
              split.part_text = "1";
              update_remainder(split);
              return confirm_split(split, kNow) != SplitOutcome::Stay;
@@ -209,7 +209,7 @@ TEST_F(SettlementTest, AFailingWriteUndoesTheWholeAction) {
     const QStringList entries = dump("aa_quorvindel");
     struct Case {
         const char* what;
-        std::function<bool()> action;
+        std::function<Result()> action;
         QString text;
     } cases[] = {
         {"settle", [&] { return settle({second}); }, "结算失败！"},
@@ -241,7 +241,7 @@ TEST_F(SettlementTest, AFailedReadOfTheLedgerUndoesCancelAndDelete) {
     const QStringList entries = dump("aa_quorvindel");
     struct Case {
         const char* what;
-        std::function<bool()> action;
+        std::function<Result()> action;
         QString text;
     } cases[] = {
         {"cancel", [&] { return cancel({item}); }, "取消结算失败！"},
@@ -389,7 +389,7 @@ TEST_F(SplitTest, TwoPartsSettleTheItemAndShareTheirCode) {
     EXPECT_EQ(count("aa_quorvindel", QString("ddid=%1").arg(item)), 1);
 
     // "查看相关分摊" on either row lists both.
-    refresh_pending_list(form, kToday);
+    ASSERT_TRUE(refresh_pending_list(form, kToday));
     ASSERT_TRUE(show_related_splits(form, row_of(part_id), kToday));
     EXPECT_EQ(form.list.row_count(), 2);
     EXPECT_EQ(form.totals_text, QString("分摊结算代号为：%1-总应收：0元，总应付：100元").arg(item));

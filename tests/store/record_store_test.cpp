@@ -81,6 +81,30 @@ TEST_F(RecordStoreTest, UnknownFieldIsAnErrorNotAnEmptyText) {
     RecordSet::reset_unknown_field_count();
 }
 
+TEST_F(RecordStoreTest, AWriteThatCannotBeStoredFailsTheUpdateWithItsCause) {
+    ASSERT_TRUE(store.execute("insert into aa_quorvindel (name, bs) values ('Bob', 'a')"));
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
+    rs.move_next();  // past the only row
+    rs.write_text("bs", "b");
+    Result r = rs.update();
+    ASSERT_FALSE(r) << "a write with no row to go to must not pass as stored";
+    EXPECT_TRUE(r.error().contains("bs")) << r.error().toStdString();
+    QString out;
+    EXPECT_FALSE(rs.read_text("bs", out));
+
+    ASSERT_TRUE(rs.open("select name from aa_quorvindel", {}, SourceKind::Select));
+    rs.write_text("name", "x");
+    EXPECT_FALSE(rs.update()) << "a select is read only";
+
+    // The refusal belongs to that update only.
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
+    rs.write_text("bs", "c");
+    ASSERT_TRUE(rs.update()) << rs.last_error().toStdString();
+    ASSERT_TRUE(rs.open("aa_quorvindel"));
+    EXPECT_EQ(rs.text("bs"), "c");
+    EXPECT_EQ(RecordSet::unknown_field_count(), 0);
+}
+
 TEST_F(RecordStoreTest, FailedWriteKeepsItsCauseThroughTheRollback) {
     ASSERT_TRUE(
         store.execute("create trigger full before insert on aa_quorvindel "

@@ -174,6 +174,15 @@ TEST_F(SettingsFilesTest, AHugeFileIsNotReadAndItsNameIsSaid) {
     test::CapturedStderr err;
     EXPECT_EQ(read_text_file(path), QString());
     EXPECT_TRUE(err.text().contains(path));
+    QString text = "left over";
+    const Result r = read_text_file(path, text);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().contains(path)) << r.error().toStdString();
+    EXPECT_EQ(text, QString());
+    // A missing file says so too, where the one-argument read gives "".
+    const Result missing = read_text_file(run_path("nosuch.ini"), text);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains("nosuch.ini")) << missing.error().toStdString();
     // A file of the limit's size is still read.
     write_file(path, "aa255aa", kMaxTextFileSize);
     EXPECT_EQ(read_ledger_colours().expense.text, 255u);
