@@ -31,7 +31,7 @@ inline sqlite3* open_raw() {
     sqlite3* db = nullptr;
     sqlite3_open_v2(data_file_path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     QByteArray pw = database_password().toUtf8();
-    apply_key(db, pw);
+    if (!apply_key(db, pw)) qFatal("the data file does not take its key");
     // The same page cache as the program's own connection (prepare_ledger_store).
     const QByteArray cache = "PRAGMA cache_size=-" + QByteArray::number(kLedgerCacheKiB);
     sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);

@@ -25,11 +25,8 @@ struct Amounts {
     double value = 0;
 };
 
-// What was typed is refused: the user is told, the Result says the same.
-Result refuse(const QString& text) {
-    messenger().show(text, kErrorTitle);
-    return Result::failure(text);
-}
+// What was typed is refused under the title "错误".
+Result refuse_input(const QString& text) { return refuse(text, kErrorTitle); }
 
 // An empty box is 0; text without a leading number is refused.
 Result read_amount(const QString& text, const QString& what, double& out) {
@@ -38,13 +35,13 @@ Result read_amount(const QString& text, const QString& what, double& out) {
     bool found = false;
     out = read_number_text(text, &found);
     if (found) return {};
-    return refuse(what + QStringLiteral("必须是数字！"));
+    return refuse_input(what + QStringLiteral("必须是数字！"));
 }
 
 // The checks that add and modify share; the amounts on success.
 Result check_fields(const GiftFields& f, Amounts& amounts) {
-    if (f.type.isEmpty()) return refuse(QStringLiteral("类型不能为空"));
-    if (f.person.isEmpty()) return refuse(QStringLiteral("姓名还未输入呢!"));
+    if (f.type.isEmpty()) return refuse_input(QStringLiteral("类型不能为空"));
+    if (f.person.isEmpty()) return refuse_input(QStringLiteral("姓名还未输入呢!"));
     if (Result r = read_amount(f.cash_text, QStringLiteral("礼金"), amounts.cash); !r) return r;
     return read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
 }
@@ -316,7 +313,7 @@ Result load_gift_for_edit(GiftEditForm& form) {
         show_store_failure(r);
         return r;
     }
-    if (rs.eof()) return refuse(kGoneText);
+    if (rs.eof()) return refuse_input(kGoneText);
     const GiftRow g = read_row(rs);
     GiftFields& f = form.fields;
     // A box whose items hold nothing like the stored text keeps its current choice.
@@ -366,7 +363,7 @@ Result save_gift_changes(GiftEditForm& form) {
         }
         return {};
     });
-    if (!refusal.isEmpty()) return refuse(refusal);
+    if (!refusal.isEmpty()) return refuse_input(refusal);
     if (!stored) {
         show_failure(QStringLiteral("修改失败！"), stored);
         return stored;

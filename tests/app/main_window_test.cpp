@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
@@ -237,8 +238,8 @@ class MainWindowTest : public QObject {
     }
 
     void size_and_place_files() {
-        write_text_file(run_path("size.ini"), "800|||600");
-        write_text_file(run_path("position.ini"), "garbage");
+        test::must(write_text_file(run_path("size.ini"), "800|||600"));
+        test::must(write_text_file(run_path("position.ini"), "garbage"));
         {
             MainWindow w(nullptr, fixed_today);
             QCOMPARE(w.size(), QSize(800, 600));
@@ -247,7 +248,7 @@ class MainWindowTest : public QObject {
             QCoreApplication::processEvents();  // the platform window reports the new size
             QCOMPARE(read_text_file(run_path("size.ini")), QString("900|||650"));
         }
-        write_text_file(run_path("size.ini"), "宽|||高");
+        test::must(write_text_file(run_path("size.ini"), "宽|||高"));
         MainWindow w(nullptr, fixed_today);
         QCOMPARE(w.width(), 760);
     }
@@ -332,7 +333,7 @@ class MainWindowTest : public QObject {
             QVERIFY(
                 store.execute("insert into bb_quorvindel(flname,fllc,name) values(?,'支出','小明')",
                               {QString::fromUtf8(c)}));
-        write_text_file(run_path("color.ini"), "aa0aabb15136230bbcc128ccdd14745599dd");
+        test::must(write_text_file(run_path("color.ini"), "aa0aabb15136230bbcc128ccdd14745599dd"));
         int n = 0;
         for (QDate d(today.year(), today.month(), 1); d <= today; d = d.addDays(1)) {
             for (int k = 0; k < 2; ++k, ++n) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "ledger/ledger_actions.h"
 #include "store/record_store.h"
@@ -15,11 +16,6 @@
 
 namespace tw::test {
 
-/// Set-up writes that fail stop the test program with their cause.
-inline void must(const Result& r) {
-    if (!r) qFatal("%s", qPrintable(r.error()));
-}
-
 class ChartBooks {
   public:
     TempHome home;
@@ -29,7 +25,7 @@ class ChartBooks {
     ChartBooks() {
         if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
         prepare_ledger_store();
-        write_text_file(run_path("quorvindel.ini"), kDefaultSettingsText);
+        test::must(write_text_file(run_path("quorvindel.ini"), kDefaultSettingsText));
         reload_settings();
         must(store.connect());
         app_state().book_name = "小明";

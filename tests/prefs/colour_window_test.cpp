@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "book_fixture.h"
 #include "books/ledger_refresh.h"
 #include "prefs/colours.h"
 #include "store/settings.h"
@@ -35,7 +36,8 @@ class ColourWindowTest : public QObject {
     }
 
     void pickers_recolour_previews_and_save_writes_the_file() {
-        write_text_file(run_path("color.ini"), "aa8421504aabb15794717bbcc32768ccdd16777215dd");
+        test::must(
+            write_text_file(run_path("color.ini"), "aa8421504aabb15794717bbcc32768ccdd16777215dd"));
         int refreshes = 0;
         set_ledger_refresh([&] { ++refreshes; });
         ColourWindow w;

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <vector>
 
+#include "book_fixture.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -38,7 +39,7 @@ TEST(Skins, ChoosingStoresAndAppliesEachInTurn) {
     std::vector<int> applied;
     set_skin_hook([&](int n) { applied.push_back(n); });
     // Another program changed the file meanwhile: the choice starts from the file.
-    write_text_file(run_path("quorvindel.ini"), "p5ps100sy10000yx10000xn10000n");
+    test::must(write_text_file(run_path("quorvindel.ini"), "p5ps100sy10000yx10000xn10000n"));
     for (int n : {6, 7, 8}) choose_skin(n);
     EXPECT_EQ(applied, (std::vector<int>{6, 7, 8}));
     EXPECT_EQ(skin_number(), 8);
@@ -57,7 +58,7 @@ TEST(Skins, OutOfRangeSettingStartsWithTheDefaultOrNoSkin) {
     };
     for (const Case& c : cases) {
         test::TempHome home;
-        write_text_file(run_path("quorvindel.ini"), c.settings);
+        test::must(write_text_file(run_path("quorvindel.ini"), c.settings));
         std::vector<int> applied;
         set_skin_hook([&](int n) { applied.push_back(n); });
         RecordStore store;
