@@ -9,7 +9,7 @@ FUZZ_SHORT_SECONDS ?= 20
 # make test fuzzes from a fixed seed, so a failure there replays; make fuzz draws a new one.
 FUZZ_SHORT_SEED ?= 1
 
-.PHONY: build run test test-sanitize fuzz fuzz-build bench bootstrap clean format
+.PHONY: build run test test-sanitize fuzz fuzz-build bench bootstrap clean format format-check
 
 bootstrap:
 	@scripts/bootstrap
@@ -36,7 +36,7 @@ run: bootstrap $(BUILD)/CMakeCache.txt
 	fi
 	$(BUILD)/tallowick $(ARGS)
 
-test: build fuzz-build
+test: build fuzz-build format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	FUZZ_SEED=$(FUZZ_SHORT_SEED) tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SHORT_SECONDS)
 
@@ -70,6 +70,11 @@ bench: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Every C++ file as clang-format writes it (the .clang-format at the root); make test checks it.
+format-check: bootstrap
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h') || \
+	  { echo "Some files are not formatted: run make format"; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

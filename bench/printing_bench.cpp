@@ -24,8 +24,8 @@ struct Data {
 
 Data& data() {
     static Data d = [] {
-        Data d;
-        d.home = std::make_unique<test::TempHome>();
+        Data made;
+        made.home = std::make_unique<test::TempHome>();
         if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
         prepare_ledger_store();
         sqlite3* db = bench::open_raw();
@@ -39,8 +39,8 @@ Data& data() {
         RecordStore store;
         LedgerList list;
         if (!list.refresh(store, QDate::currentDate()) || list.row_count() != kRows) std::abort();
-        d.table = ledger_print_table(list);
-        return d;
+        made.table = ledger_print_table(list);
+        return made;
     }();
     return d;
 }

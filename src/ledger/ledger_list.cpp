@@ -72,7 +72,7 @@ int compare_nocase(QStringView a, QStringView b) {
 // NOCASE comparison.
 int compare_nocase(QByteArrayView a, QByteArrayView b) {
     auto key = [](char c) -> unsigned char {
-        return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : (unsigned char)c;
+        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     };
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {

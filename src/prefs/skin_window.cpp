@@ -65,8 +65,8 @@ SkinWindow::SkinWindow(QWidget* main_window, QWidget* parent)
             ? QStringLiteral("当前皮肤：%1 %2").arg(skin_number()).arg(skin_name(skin_number()))
             : QStringLiteral("没有选用皮肤"));
     connect(list_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previous, int) {
-                if (row != previous) current_changed(row);
+            [this](int now, int, int previous, int) {
+                if (now != previous) current_changed(now);
             });
     list_->setFocus();
     show_picture();

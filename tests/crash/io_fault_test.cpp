@@ -92,8 +92,8 @@ TEST_P(IoFaultTest, AFullDiskIsToldAndUndone) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, IoFaultTest,
                          ::testing::Range<size_t>(0, crash::operations().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             QString name = crash::operations()[info.param].name;
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                             QString name = crash::operations()[param.param].name;
                              name.replace(u' ', u'_');
                              return name.toStdString();
                          });

@@ -135,9 +135,9 @@ TEST_F(LedgerActionsTest, SelectionTotalsNeedTwoRows) {
 
 TEST_F(LedgerActionsTest, ReminderCountsTodaysPendingItemsWithAReminder) {
     app_state().visible_books = {"小红"};
-    auto pending = [&](const QString& book, const QString& due, const QString& remind) {
+    auto pending = [&](const QString& owner, const QString& due, const QString& remind) {
         ASSERT_TRUE(store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,?)",
-                                  {book, due, remind}));
+                                  {owner, due, remind}));
     };
     const QDate today(2008, 5, 3);
     auto due = [&] {

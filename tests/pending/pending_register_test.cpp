@@ -84,12 +84,12 @@ TEST_F(PendingRegisterTest, QueriesListTheVisibleBooksWithExactTotals) {
     form.to = QDate(2024, 3, 31);
     form.search_category = "工资";
     form.split_code_text = "12'\"%";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.totals.toStdString());
-        form.query.show_settled = c.show_settled;
-        ASSERT_TRUE(choose_pending_query(form, c.mode, kToday));
-        EXPECT_EQ(listed(), c.ids);
-        EXPECT_EQ(form.totals_text, c.totals);
+    for (const Case& query : cases) {
+        SCOPED_TRACE(query.totals.toStdString());
+        form.query.show_settled = query.show_settled;
+        ASSERT_TRUE(choose_pending_query(form, query.mode, kToday));
+        EXPECT_EQ(listed(), query.ids);
+        EXPECT_EQ(form.totals_text, query.totals);
     }
     // A code is matched as it stands: "%" is no wildcard.
     form.split_code_text = "%";
