@@ -260,7 +260,8 @@ void put32(QByteArray& out, quint32 v) {
     put16(out, quint16(v >> 16));
 }
 
-// A zip of the entries, stored: it is read once, from memory.
+}  // namespace
+
 QByteArray stored_zip(const std::vector<std::pair<std::string, QByteArray>>& entries) {
     qint64 total = 22;
     for (const auto& [name, data] : entries) total += 76 + 2 * qint64(name.size()) + data.size();
@@ -308,8 +309,6 @@ QByteArray stored_zip(const std::vector<std::pair<std::string, QByteArray>>& ent
     put16(out, 0);
     return out;
 }
-
-}  // namespace
 
 QByteArray readable_xlsx(const QByteArray& xlsx, std::vector<InlineCell>& inline_cells) {
     inline_cells.clear();

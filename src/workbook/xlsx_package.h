@@ -5,6 +5,8 @@
 // does not find, and text cells held inline (t="inlineStr"), whose text it drops.
 #include <QByteArray>
 #include <QString>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -20,5 +22,9 @@ struct InlineCell {
 /// part (the bytes as they are when there is none), and in `inline_cells` the inline text
 /// cells of its first sheet. Throws what liborcus's zip reader throws for a broken package.
 QByteArray readable_xlsx(const QByteArray& xlsx, std::vector<InlineCell>& inline_cells);
+
+/// A zip archive of the entries (name, bytes), stored without compression: a rewritten package
+/// is read once, from memory. Throws std::length_error past the zip format's 4 GiB.
+QByteArray stored_zip(const std::vector<std::pair<std::string, QByteArray>>& entries);
 
 }  // namespace tw

@@ -2,69 +2,20 @@
 // Builds small zip packages (stored, uncompressed) for workbook fixtures the writer cannot
 // make: an OpenDocument sheet, a package with no sheet, an .xlsx in another writer's form.
 // The fixture files of tests/workbook/fixtures are found through fixture().
-#include <zlib.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <utility>
 #include <vector>
 
+#include "workbook/xlsx_package.h"
+
 namespace tw::test {
 
-inline void put16(QByteArray& out, quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }
-inline void put32(QByteArray& out, quint32 v) {
-    put16(out, quint16(v & 0xFFFF));
-    put16(out, quint16(v >> 16));
-}
-
 inline QByteArray stored_zip(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
-    QByteArray out, directory;
-    for (const auto& [name, data] : entries) {
-        const quint32 crc =
-            quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-        const quint32 offset = quint32(out.size());
-        put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, 0);  // flags
-        put16(out, 0);  // stored
-        put32(out, 0);  // time, date
-        put32(out, crc);
-        put32(out, quint32(data.size()));
-        put32(out, quint32(data.size()));
-        put16(out, quint16(name.size()));
-        put16(out, 0);
-        out += name;
-        out += data;
-        put32(directory, 0x02014b50);
-        put16(directory, 20);
-        put16(directory, 20);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, 0);
-        put32(directory, crc);
-        put32(directory, quint32(data.size()));
-        put32(directory, quint32(data.size()));
-        put16(directory, quint16(name.size()));
-        put16(directory, 0);  // extra
-        put16(directory, 0);  // comment
-        put16(directory, 0);  // disk
-        put16(directory, 0);  // internal attributes
-        put32(directory, 0);  // external attributes
-        put32(directory, offset);
-        directory += name;
-    }
-    const quint32 start = quint32(out.size());
-    out += directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint16(entries.size()));
-    put16(out, quint16(entries.size()));
-    put32(out, quint32(directory.size()));
-    put32(out, start);
-    put16(out, 0);
-    return out;
+    std::vector<std::pair<std::string, QByteArray>> named;
+    for (const auto& [name, data] : entries) named.emplace_back(name.toStdString(), data);
+    return tw::stored_zip(named);
 }
 
 /// An OpenDocument spreadsheet whose first sheet holds `rows_xml` (table:table-row elements).
