@@ -204,7 +204,6 @@ void MainWindow::build_commands() {
         {C::PrintPage, "打印本页", {grey, "印"}, none, Window, &MainWindow::print_page},
         {C::MainView, "主界面", {}, none, Window, &MainWindow::hide_main_window},
         {C::ChangePassword, "修改密码", {}, none, Window, &MainWindow::open_change_password_window},
-        {C::PasswordChange, "更改密码", {}, none, Window, &MainWindow::open_change_password_window},
         {C::PasswordProtection,
          "密码保护",
          {},
@@ -214,7 +213,6 @@ void MainWindow::build_commands() {
         {C::Backup, "数据备份", {}, none, Window, &MainWindow::back_up_data},
         {C::Restore, "还原数据", {}, none, Window, &MainWindow::restore_data},
         {C::Contacts, "通讯录", {}, none, Window, &MainWindow::open_contacts_window},
-        {C::CreditCardManagement, "信用卡管理", {}, none, Window, &MainWindow::open_payment_window},
         {C::Colours, "收支颜色设置", {}, none, Window, &MainWindow::show_colour_settings},
         {C::Skins, "皮肤设置", {}, none, Window, &MainWindow::show_skin_settings},
         {C::Sharing, "共享设置", {}, none, Window, &MainWindow::show_sharing_settings},
@@ -253,13 +251,29 @@ void MainWindow::build_commands() {
 
 namespace {
 
-void add_commands(QWidget* menu_or_bar, const MainWindow& w, std::initializer_list<Command> list) {
-    for (Command c : list) {
-        if (c == kLine) {
+// A menu item: a command, under the menu's own text where that menu names it differently.
+struct Item {
+    Item(Command c) : id(c) {}  // implicit: a plain command reads as itself in the lists
+    Item(Command c, const char* label) : id(c), text(label) {}
+    Command id;
+    const char* text = nullptr;
+};
+
+void add_commands(QWidget* menu_or_bar, const MainWindow& w, std::initializer_list<Item> list) {
+    for (const Item& item : list) {
+        if (item.id == kLine) {
             if (auto* menu = qobject_cast<QMenu*>(menu_or_bar)) menu->addSeparator();
             if (auto* bar = qobject_cast<QToolBar*>(menu_or_bar)) bar->addSeparator();
+        } else if (item.text) {
+            // Another name for the same command: it runs the command and follows its state.
+            QAction* command = w.command(item.id);
+            auto* a = new QAction(QString::fromUtf8(item.text), menu_or_bar);
+            a->setEnabled(command->isEnabled());
+            QObject::connect(command, &QAction::enabledChanged, a, &QAction::setEnabled);
+            QObject::connect(a, &QAction::triggered, command, &QAction::trigger);
+            menu_or_bar->addAction(a);
         } else {
-            menu_or_bar->addAction(w.command(c));
+            menu_or_bar->addAction(w.command(item.id));
         }
     }
 }
@@ -272,14 +286,19 @@ void MainWindow::build_menus() {
     add_commands(list_menu_, *this, {C::Modify, C::Statistics, C::Delete});
 
     password_menu_ = new QMenu(this);
-    add_commands(password_menu_, *this, {C::PasswordChange, C::PasswordProtection});
+    add_commands(password_menu_, *this, {{C::ChangePassword, "更改密码"}, C::PasswordProtection});
 
     data_menu_ = new QMenu(this);
     add_commands(data_menu_, *this, {C::Backup, C::Restore});
 
     more_menu_ = new QMenu(this);
     add_commands(more_menu_, *this,
-                 {C::Contacts, C::CreditCardManagement, kLine, C::Colours, C::Skins, C::Sharing,
+                 {C::Contacts,
+                  {C::CreditCard, "信用卡管理"},
+                  kLine,
+                  C::Colours,
+                  C::Skins,
+                  C::Sharing,
                   C::StartWithDesktop});
 
     // Also the tray icon's menu.
@@ -313,7 +332,7 @@ void MainWindow::build_toolbars() {
     add_commands(bar1, *this, {kLine, C::Gifts});
 
     // Sixteen captioned pictures do not fit one row of the window: they wrap onto two.
-    const std::initializer_list<Command> rows[2] = {
+    const std::initializer_list<Item> rows[2] = {
         {C::AddEntry, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
          C::AllExpenses, C::Chart},
         {C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart,

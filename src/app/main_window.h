@@ -51,13 +51,11 @@ enum class Command {
     YearChart,
     PrintPage,
     MainView,
-    ChangePassword,  // "修改密码" of the main menu
-    PasswordChange,  // "更改密码" of the 帐本安全 menu
+    ChangePassword,
     PasswordProtection,
     Backup,
     Restore,
     Contacts,
-    CreditCardManagement,
     Colours,
     Skins,
     Sharing,

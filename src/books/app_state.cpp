@@ -1,5 +1,7 @@
 #include "books/app_state.h"
 
+#include "store/settings.h"
+
 namespace tw {
 
 void ListSort::click(int clicked) {
@@ -16,7 +18,10 @@ AppState& app_state() {
     return state;
 }
 
-void reset_app_state() { app_state() = AppState{}; }
+void reset_session() {
+    app_state() = AppState{};
+    settings_state() = SettingsState{};
+}
 
 SqlCondition visible_books_condition() {
     const AppState& s = app_state();

@@ -66,8 +66,9 @@ struct AppState {
 };
 
 AppState& app_state();
-/// Back to the state before any login.
-void reset_app_state();
+/// Back to the state before any login: the AppState and the settings held in memory
+/// (store/settings.h), with their skin routine and list refresh.
+void reset_session();
 
 /// "(name=? or name=? …)" for the current book and the books it views.
 SqlCondition visible_books_condition();

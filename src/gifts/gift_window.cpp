@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -67,7 +67,6 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     list_ = ui::report_view(this, QStringLiteral("礼尚往来列表"), QStringLiteral("gifts"), model_);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
 
     // The group "查询".
     auto* query = new QGroupBox(QStringLiteral("查询"), this);
@@ -180,6 +179,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     menu_->addAction(QStringLiteral("修改"), this, &GiftWindow::modify_clicked);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除"), this, &GiftWindow::delete_clicked);
+    ui::set_list_keys(list_, {[this] { modify_clicked(); }, [this] { delete_clicked(); }, menu_});
 
     setTabOrder(direction_, type_);
     setTabOrder(type_, add_type);
@@ -342,17 +342,6 @@ bool GiftWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusOut) {
             form_.search_enabled = !search_text_->text().isEmpty();
             search_->setEnabled(form_.search_enabled);
-        }
-    }
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            modify_clicked();
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            delete_clicked();
-            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

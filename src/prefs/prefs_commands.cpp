@@ -1,7 +1,5 @@
 #include "prefs/prefs_commands.h"
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -11,7 +9,6 @@
 #include "books/sharing_window.h"
 #include "prefs/advertisement_window.h"
 #include "prefs/automatic_backup.h"
-#include "prefs/autostart.h"
 #include "prefs/backup.h"
 #include "prefs/colour_window.h"
 #include "prefs/restore_window.h"
@@ -63,20 +60,6 @@ void open_skin_window(QWidget* main_window) {
 void open_sharing_window(QWidget* parent) {
     SharingWindow window(parent);
     window.exec();
-}
-
-QAction* autostart_action(QObject* parent) {
-    auto* action = new QAction(QStringLiteral("开机自启动"), parent);
-    action->setCheckable(true);
-    action->setChecked(false);
-    QObject::connect(action, &QAction::triggered, action, [action] {
-        // The check mark flips on its own; it follows the outcome instead.
-        bool checked = !action->isChecked();
-        // A failure was shown; the mark stays.
-        (void)toggle_autostart(checked, QCoreApplication::applicationFilePath());
-        action->setChecked(checked);
-    });
-    return action;
 }
 
 void open_link(Link link) {

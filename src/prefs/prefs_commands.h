@@ -6,7 +6,6 @@
 
 #include "prefs/links.h"
 
-class QAction;
 class QTimer;
 class QWidget;
 
@@ -24,9 +23,6 @@ void restore_command(QWidget* parent);
 void open_colour_window(QWidget* parent);
 void open_skin_window(QWidget* main_window);
 void open_sharing_window(QWidget* parent);
-
-/// The checkable "开机自启动" item, cleared at every start; toggles the autostart entry.
-QAction* autostart_action(QObject* parent);
 
 /// Hands the configured address to the desktop (browser, messenger); a missing or malformed
 /// address is reported.

@@ -58,6 +58,8 @@ Result ensure_table(RecordStore& store, const QString& table, const QString& fie
     return {};
 }
 
+}  // namespace
+
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type) {
     // Table names come from the registry only.
@@ -80,6 +82,8 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
                       r);
     return {};
 }
+
+namespace {
 
 // Every step but the new file's works on a data file that is there and opens.
 Result open_data_file(RecordStore& store) {
@@ -145,14 +149,6 @@ Result create_table(const QString& file, const QString& password, const QString&
         QFileInfo::exists(file) ? store.connect(file, password) : store.create(file, password);
     if (!opened) return failed(QStringLiteral("打开数据文件失败"), opened);
     return ensure_table(store, table, fields);
-}
-
-Result add_column(const QString& file, const QString& password, const QString& table,
-                  const QString& column, const QString& type) {
-    RecordStore store;
-    if (Result r = store.connect(file, password); !r)
-        return failed(QStringLiteral("打开数据文件失败"), r);
-    return ensure_column(store, table, column, type);
 }
 
 Result step_new_file() {

@@ -38,9 +38,10 @@ QString field_list(const QString& table);
 /// cannot be created, does not open with the password, or the statement fails.
 Result create_table(const QString& file, const QString& password, const QString& table,
                     const QString& fields);
-/// Adds a column when the table lacks it.
-Result add_column(const QString& file, const QString& password, const QString& table,
-                  const QString& column, const QString& type);
+/// Adds a column (of a type as `fields` write it) when the table lacks it; fails when the
+/// table is not there.
+Result ensure_column(RecordStore& store, const QString& table, const QString& column,
+                     const QString& type);
 
 /// The steps, on the run directory's data file with the password setting. A step that
 /// writes a marker file writes it only once everything before it succeeded.

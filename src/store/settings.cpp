@@ -13,10 +13,6 @@ namespace tw {
 namespace {
 
 QString g_run_dir;
-QString g_settings;
-QString g_flags;
-int g_skin = 13;
-std::function<void(int)> g_skin_hook;
 
 }  // namespace
 
@@ -85,11 +81,16 @@ Result write_text_file(const QString& path, const QString& text) {
     return {};
 }
 
-QString settings_text() { return g_settings; }
-void set_settings_text(const QString& text) { g_settings = text; }
+SettingsState& settings_state() {
+    static SettingsState state;
+    return state;
+}
+
+QString settings_text() { return settings_state().settings; }
+void set_settings_text(const QString& text) { settings_state().settings = text; }
 
 qint64 get_setting(QChar key) {
-    QStringList pieces = g_settings.split(key);
+    QStringList pieces = settings_state().settings.split(key);
     if (pieces.size() < 2) return 0;
     const QString& piece = pieces[1];
     if (piece.isEmpty()) return 0;
@@ -103,7 +104,7 @@ qint64 get_setting(QChar key) {
 Result set_setting(QChar key, qint64 value) {
     // The value is what get_setting reads: after the key's first occurrence, up to its second
     // or, with no second, to the end. A key not there yet is added.
-    QString text = g_settings;
+    QString text = settings_state().settings;
     const QString field = QString::number(value);
     const qsizetype first = text.indexOf(key);
     const qsizetype second = first < 0 ? -1 : text.indexOf(key, first + 1);
@@ -120,21 +121,23 @@ Result set_setting(QChar key, qint64 value) {
     }
     // Memory follows the file: a failed write leaves both as they were.
     if (Result r = write_text_file(run_path(QStringLiteral("quorvindel.ini")), text); !r) return r;
-    g_settings = text;
+    settings_state().settings = text;
     return {};
 }
 
-void reload_settings() { g_settings = read_text_file(run_path(QStringLiteral("quorvindel.ini"))); }
-
-QString flags_text() { return g_flags; }
-void set_flags_text(const QString& text) { g_flags = text; }
-
-int skin_number() { return g_skin; }
-void set_skin_number(int n) { g_skin = n; }
-void apply_skin(int n) {
-    if (g_skin_hook) g_skin_hook(n);
+void reload_settings() {
+    settings_state().settings = read_text_file(run_path(QStringLiteral("quorvindel.ini")));
 }
-void set_skin_hook(std::function<void(int)> hook) { g_skin_hook = std::move(hook); }
+
+QString flags_text() { return settings_state().flags; }
+void set_flags_text(const QString& text) { settings_state().flags = text; }
+
+int skin_number() { return settings_state().skin; }
+void set_skin_number(int n) { settings_state().skin = n; }
+void apply_skin(int n) {
+    if (settings_state().skin_hook) settings_state().skin_hook(n);
+}
+void set_skin_hook(std::function<void(int)> hook) { settings_state().skin_hook = std::move(hook); }
 
 QString download_address() {
     return config_value(QStringLiteral("welcome/download_address"),

@@ -31,6 +31,18 @@ Result read_text_file(const QString& path, QString& text);
 QString read_text_file(const QString& path);
 Result write_text_file(const QString& path, const QString& text);
 
+/// What the settings files hold in memory while a book is open, with the routine that applies a
+/// skin. One object, reset with the rest of the session (books/app_state.h).
+struct SettingsState {
+    /// quorvindel.ini
+    QString settings;
+    /// zorq.ini
+    QString flags;
+    int skin = 13;
+    std::function<void(int)> skin_hook;
+};
+SettingsState& settings_state();
+
 /// The settings text of quorvindel.ini, kept in memory.
 inline const QString kDefaultSettingsText = QStringLiteral("p13ps10000sy10000yx10000xn10000n");
 inline const QString kDefaultFlagsText = QStringLiteral("a0ab0b");

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -287,6 +288,52 @@ class MainWindowTest : public QObject {
         QCOMPARE(row, QStringList({"收入项目图表", "支出项目图表", "月收支对比图", "季度收支对比图",
                                    "年度收支对比图", "打印本页", "预结算管理", "分类管理"}));
         QCOMPARE(add->shortcut(), QKeySequence(Qt::Key_F6));
+
+        // A menu that names a command its own way runs that command and follows its state.
+        const std::pair<const char*, Command> renamed[] = {{"更改密码", Command::ChangePassword},
+                                                           {"信用卡管理", Command::CreditCard}};
+        for (const auto& [text, id] : renamed) {
+            QAction* item = find_action(w, text);
+            QVERIFY2(item && item != w.command(id), text);
+            QSignalSpy ran(w.command(id), &QAction::triggered);
+            QTimer::singleShot(0, [] {
+                if (QWidget* window = QApplication::activeModalWidget()) window->close();
+            });
+            item->trigger();
+            QCOMPARE(ran.count(), 1);
+            w.command(id)->setEnabled(false);
+            QVERIFY(!item->isEnabled());
+            w.command(id)->setEnabled(true);
+            QVERIFY(item->isEnabled());
+        }
+    }
+
+    void autostart_item_starts_cleared_and_follows_the_entry() {
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home->file("config").toUtf8());
+        MainWindow w(nullptr, fixed_today);
+        QAction* item = w.command(Command::StartWithDesktop);
+        QCOMPARE(item->text(), QString("开机自启动"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(QFile::exists(home->file("config/autostart/tlwck.desktop")));
+        QCOMPARE(read_text_file(run_path("zorq.ini")), QString("a1ab0b"));
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!QFile::exists(home->file("config/autostart/tlwck.desktop")));
+
+        // The folder is taken by a file: the failure is shown and the mark stays clear.
+        QDir(home->file("config/autostart")).removeRecursively();
+        QFile blocker(home->file("config/autostart"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QCOMPARE(msg->shown.back().title, kErrorTitle);
+        qputenv("XDG_CONFIG_HOME", saved);
+        if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
     }
 
     // A screen reader reads the totals line and the selection statistics as they change.

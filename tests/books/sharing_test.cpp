@@ -4,45 +4,31 @@
 
 #include <QFile>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
-#include "temp_home.h"
 
 using namespace tw;
 
 namespace {
 
-class SharingTest : public ::testing::Test {
+class SharingTest : public ::testing::Test, protected test::BookFixture {
   protected:
-    test::TempHome home;
-    test::RecordingMessenger messages;
-    RecordStore store;
-    int refreshes = 0;
-
-    void SetUp() override {
-        run_startup(store);
-        ASSERT_TRUE(store.connect());
-        set_ledger_refresh([this] { ++refreshes; });
-        for (const char* book : {"A", "X", "AX", "Y"}) {
-            ASSERT_TRUE(
-                store.execute("insert into cc_quorvindel(name, pass, gx, wk) values(?, "
-                              "'0', '', '')",
-                              {QString::fromUtf8(book)}));
-        }
+    SharingTest() : BookFixture("A") {
+        for (const char* other : {"X", "AX", "Y"}) add_book(QString::fromUtf8(other));
     }
-    void TearDown() override { set_ledger_refresh({}); }
 
-    void log_in_as(const QString& book) {
-        app_state().book_name = book;
+    void log_in_as(const QString& name) {
+        app_state().book_name = name;
         ASSERT_TRUE(rebuild_visible_books(store));
     }
 
-    QString column(const QString& book, const QString& name) {
-        Query q(store, "select " + name + " from cc_quorvindel where name=?", {book});
+    QString column(const QString& owner, const QString& name) {
+        Query q(store, "select " + name + " from cc_quorvindel where name=?", {owner});
         return q.next() ? q.text(0) : QStringLiteral("<none>");
     }
 

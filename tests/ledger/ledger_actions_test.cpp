@@ -178,7 +178,6 @@ TEST_F(LedgerActionsTest, SkinStepWrapsAfter33AndIsStored) {
     EXPECT_EQ(next_skin(), 2);
     EXPECT_EQ(get_setting(u'p'), 2);
     EXPECT_EQ(read_text_file(run_path("quorvindel.ini")), "p2ps10000sy10000yx10000xn10000n");
-    set_skin_hook(nullptr);
 }
 
 TEST_F(LedgerActionsTest, WindowSizeAndPlaceFallBackOnGarbageAndOffScreen) {

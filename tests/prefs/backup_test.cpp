@@ -10,12 +10,12 @@
 #include <QFileInfo>
 #include <csignal>
 
+#include "book_fixture.h"
 #include "books/ledger_refresh.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
-#include "temp_home.h"
 
 using namespace tw;
 
@@ -23,30 +23,15 @@ namespace {
 
 void must(const Result& r) { ASSERT_TRUE(r) << r.error().toStdString(); }
 
-class BackupTest : public ::testing::Test {
+class BackupTest : public ::testing::Test, protected test::BookFixture {
   protected:
-    test::TempHome home;
-    test::RecordingMessenger messages;
-    RecordStore store;
-    int refreshes = 0;
-
-    void SetUp() override {
-        run_startup(store);
-        ASSERT_TRUE(store.connect());
-        set_ledger_refresh([this] { ++refreshes; });
-        for (const char* book : {"小明", "小红"})
-            must(store.execute("insert into cc_quorvindel(name, pass, gx, wk) values(?, ?, '', '')",
-                               {QString::fromUtf8(book), QStringLiteral("d41d8cd98f00b204")}));
+    BackupTest() : BookFixture("小明") {
+        add_book("小红", "d41d8cd98f00b204");
         for (int i = 0; i < 40; ++i)
-            must(store.execute(
-                "insert into aa_quorvindel(fl, qqqq, ttime, bs, name, lc) values(?,?,?,?,?,?)",
-                {i % 3 ? "支出" : "收入", to_currency(12.5 + i), "2026-12-01 00:00:00",
-                 QStringLiteral("第%1笔").arg(i), i % 2 ? "小明" : "小红", "餐饮"}));
-        must(
-            store.execute("insert into xyk_quorvindel(kname, qqqq, name, bs) values('招行卡', "
-                          "0.30000000000000004, '小明', '')"));
+            add_entry(i % 3 ? "支出" : "收入", 12.5 + i, "餐饮", QStringLiteral("第%1笔").arg(i),
+                      i % 2 ? "小明" : "小红", "2026-12-01 00:00:00");
+        add_account("招行卡", 0.30000000000000004);
     }
-    void TearDown() override { set_ledger_refresh({}); }
 
     QString rows_of(RecordStore& s, const QString& sql) {
         QString out;

@@ -1,6 +1,5 @@
 // The commands the main window runs: the advertisement window opened once by its starter,
 // the restore window's list of automatic copies and the autostart item's check mark.
-#include <QAction>
 #include <QDir>
 #include <QMainWindow>
 #include <QPushButton>
@@ -108,36 +107,6 @@ class PrefsCommandsWindowTest : public QObject {
         QCOMPARE(q.text(0), QString("小明"));
         QVERIFY(!q.next());
         set_ledger_refresh({});
-    }
-
-    void autostart_item_starts_cleared_and_follows_the_entry() {
-        RecordStore store;
-        run_startup(store);
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home->file("config").toUtf8());
-        QObject owner;
-        QAction* item = autostart_action(&owner);
-        QCOMPARE(item->text(), QString("开机自启动"));
-        QVERIFY(item->isCheckable());
-        QVERIFY(!item->isChecked());
-        item->trigger();
-        QVERIFY(item->isChecked());
-        QVERIFY(QFile::exists(home->file("config/autostart/tlwck.desktop")));
-        QCOMPARE(read_text_file(run_path("zorq.ini")), QString("a1ab0b"));
-        item->trigger();
-        QVERIFY(!item->isChecked());
-        QVERIFY(!QFile::exists(home->file("config/autostart/tlwck.desktop")));
-
-        // The folder is taken by a file: the failure is shown and the mark stays clear.
-        QDir(home->file("config/autostart")).removeRecursively();
-        QFile blocker(home->file("config/autostart"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        item->trigger();
-        QVERIFY(!item->isChecked());
-        QCOMPARE(msg->shown.back().title, kErrorTitle);
-        qputenv("XDG_CONFIG_HOME", saved);
-        if (saved.isNull()) qunsetenv("XDG_CONFIG_HOME");
     }
 };
 

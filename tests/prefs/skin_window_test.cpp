@@ -80,7 +80,6 @@ class SkinWindowTest : public QObject {
         set_skin_hook(&apply_skin_look);
     }
     void cleanup() {
-        set_skin_hook({});
         apply_skin_look(0);
         home.reset();
     }

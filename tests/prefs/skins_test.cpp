@@ -44,7 +44,6 @@ TEST(Skins, ChoosingStoresAndAppliesEachInTurn) {
     EXPECT_EQ(applied, (std::vector<int>{6, 7, 8}));
     EXPECT_EQ(skin_number(), 8);
     EXPECT_EQ(read_text_file(run_path("quorvindel.ini")), "p8ps100sy10000yx10000xn10000n");
-    set_skin_hook({});
 }
 
 TEST(Skins, OutOfRangeSettingStartsWithTheDefaultOrNoSkin) {
@@ -66,7 +65,6 @@ TEST(Skins, OutOfRangeSettingStartsWithTheDefaultOrNoSkin) {
         EXPECT_EQ(applied, std::vector<int>{c.skin}) << c.settings.toStdString();
         EXPECT_EQ(read_text_file(run_path("quorvindel.ini")), c.settings) << "left unchanged";
         EXPECT_EQ(skin_row(skin_number()), c.skin <= kSkinCount ? c.skin - 1 : -1);
-        set_skin_hook({});
     }
 }
 

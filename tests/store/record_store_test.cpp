@@ -19,8 +19,8 @@ class RecordStoreTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(create_table(file, "pw", "aa_quorvindel", field_list("aa_quorvindel")));
         ASSERT_TRUE(create_table(file, "pw", "bb_quorvindel", field_list("bb_quorvindel")));
-        ASSERT_TRUE(add_column(file, "pw", "bb_quorvindel", "px", "Short"));
         ASSERT_TRUE(store.connect(file, "pw"));
+        ASSERT_TRUE(ensure_column(store, "bb_quorvindel", "px", "Short"));
         rs.bind(store);
     }
     RecordStore store;
@@ -188,7 +188,8 @@ TEST_F(RecordStoreTest, TransactionRollsBackUnlessCommitted) {
 
 TEST_F(RecordStoreTest, RepeatedSchemaStepsAreHarmless) {
     EXPECT_TRUE(create_table(file, "pw", "aa_quorvindel", field_list("aa_quorvindel")));
-    EXPECT_TRUE(add_column(file, "pw", "bb_quorvindel", "px", "Short"));
+    EXPECT_TRUE(ensure_column(store, "bb_quorvindel", "px", "Short"));
+    EXPECT_FALSE(ensure_column(store, "no_such_table", "px", "Short"));
     ASSERT_TRUE(rs.open("bb_quorvindel"));
     EXPECT_EQ(rs.record_count(), 0);
 }

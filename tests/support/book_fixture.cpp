@@ -14,15 +14,21 @@ void must(const Result& r, const char* what) {
 BookFixture::BookFixture(const QString& book_name) : book(book_name) {
     if (!run_startup(store).store_open) qFatal("the start-up sequence did not open the data file");
     must(store.connect(), "connect");
-    must(store.execute(QStringLiteral("insert into cc_quorvindel (name, pass) values (?, '')"),
-                       {book}));
+    add_book(book);
     app_state().book_name = book;
     app_state().store_open = true;
     set_ledger_refresh([this] { ++refreshes; });
     messages.shown.clear();
 }
 
-BookFixture::~BookFixture() { reset_app_state(); }
+BookFixture::~BookFixture() { reset_session(); }
+
+qint64 BookFixture::add_book(const QString& name, const QString& password_hash) {
+    must(store.execute(
+        QStringLiteral("insert into cc_quorvindel (name, pass, gx, wk) values (?, ?, '', '')"),
+        {name, password_hash}));
+    return store.last_insert_id();
+}
 
 qint64 BookFixture::add_account(const QString& kname, double balance, const QString& owner) {
     must(store.execute(

@@ -40,6 +40,7 @@ class BookFixture {
     static inline const QString kEntryTime = QStringLiteral("2024-03-05 10:00:00");
 
     /// Each returns the new row's id; an empty `owner` is the fixture's book.
+    qint64 add_book(const QString& name, const QString& password_hash = {});
     qint64 add_account(const QString& kname, double balance, const QString& owner = {});
     qint64 add_category(const QString& name, const QString& side, int px = 0,
                         const QString& owner = {});

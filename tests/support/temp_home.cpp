@@ -31,7 +31,7 @@ TempHome::TempHome() {
     register_schema_steps();  // as the program does before its first start-up
     RecordStore::release_all();
     set_run_dir(dir_.path());
-    reset_app_state();
+    reset_session();
     Messenger::reset_shown_in_transaction();
     RecordSet::reset_unknown_field_count();
 }
@@ -39,7 +39,7 @@ TempHome::TempHome() {
 // Faults no single assertion sees: both fail the test program loudly.
 TempHome::~TempHome() {
     RecordStore::release_all();
-    reset_app_state();  // nothing of this test (a refresh routine, a book) reaches the next
+    reset_session();  // nothing of this test (a refresh routine, a book) reaches the next
     if (Messenger::shown_in_transaction() > 0)
         qFatal("a message was shown while a transaction was open");
     if (RecordSet::unknown_field_count() > 0)
