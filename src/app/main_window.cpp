@@ -354,7 +354,7 @@ void MainWindow::build_list() {
     view_ = new LedgerTableView;
     view_->setModel(model_);
     view_->setColumnHidden(kColumnId, true);
-    // 130 pixels held the date in the old font; wider fonts get what the longest date needs.
+    // At least 130 pixels; a wider font gets what the longest date needs.
     const int date_width =
         view_->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月30日 周三")) + 16;
     const int widths[] = {0, std::max(130, date_width), 70, 80, 80, 370};
@@ -613,7 +613,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     const int w = width();
     for (int c : {kColumnCategory, kColumnIncome, kColumnExpense})
         view_->setColumnWidth(c, int(w * 0.1));
-    // The note column (half the width in the old layout) takes whatever is left.
+    // The note column, the last, takes whatever is left.
     if (place_known_) write_window_size(size());
 }
 

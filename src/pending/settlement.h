@@ -23,8 +23,8 @@ inline const QString kSharedPendingText = QStringLiteral(
     "所选记录中有其他帐本共享给本帐本查看的预结算帐目，只能查看，不能修改、结算或删除！");
 
 /// Adds the column aa_quorvindel.ddid (the pending item a settlement entry belongs to) when
-/// it is missing. Adding it links the settlement entries already in the file by their old
-/// value match (side, amount, category, calendar day of the settlement, book), each entry to
+/// it is missing. Adding it links the settlement entries already in the file by a value
+/// match (side, amount, category, calendar day of the settlement, book), each entry to
 /// at most one item. Repeating it is harmless.
 Result step_settlement_link();
 
