@@ -137,8 +137,7 @@ RecordStore::RecordStore() = default;
 RecordStore::~RecordStore() = default;
 
 Result RecordStore::connect(const QString& file, const QString& password) {
-    if (open_file(file, password, false)) return {};
-    return Result::failure(error_);
+    return open_file(file, password, false);
 }
 
 Result RecordStore::create(const QString& file, const QString& password) {
@@ -146,55 +145,50 @@ Result RecordStore::create(const QString& file, const QString& password) {
         error_ = QStringLiteral("data file exists");
         return Result::failure(error_);
     }
-    if (open_file(file, password, true)) return {};
-    QFile::remove(file);
-    return Result::failure(error_);
+    Result opened = open_file(file, password, true);
+    if (!opened) QFile::remove(file);
+    return opened;
 }
 
-bool RecordStore::open_file(const QString& file, const QString& password, bool create) {
+Result RecordStore::open_file(const QString& file, const QString& password, bool create) {
     conn_.reset();
     error_.clear();
+    const auto fail = [this](const QString& cause) {
+        error_ = cause;
+        return Result::failure(cause);
+    };
     const QString path = QFileInfo(file).absoluteFilePath();
     auto key = std::make_pair(path, password);
     if (!create && !QFileInfo::exists(path)) {
-        error_ = QStringLiteral("data file missing");
         pool().erase(key);
-        return false;
+        return fail(QStringLiteral("data file missing"));
     }
     auto it = pool().find(key);
     if (!create && it != pool().end()) {
         conn_ = it->second;
-        return true;
+        return {};
     }
     auto c = std::make_shared<Connection>();
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr) != SQLITE_OK) {
-        error_ = c->db ? error_of(c->db) : QStringLiteral("cannot open");
-        return false;
-    }
+    if (sqlite3_open_v2(path.toUtf8().constData(), &c->db, flags, nullptr) != SQLITE_OK)
+        return fail(c->db ? error_of(c->db) : QStringLiteral("cannot open"));
     QByteArray pw = password.toUtf8();
-    if (!pw.isEmpty() && !apply_key(c->db, pw)) {
-        error_ = error_of(c->db);
-        return false;
-    }
+    if (!pw.isEmpty())
+        if (Result keyed = apply_key(c->db, pw); !keyed) return fail(keyed.error());
     // A wrong key shows itself on the first read of the schema (SQLITE_NOTADB); a new file
     // becomes a keyed database with its first written page.
     const char* proof = create ? "PRAGMA user_version=31" : "SELECT count(*) FROM sqlite_master";
-    if (sqlite3_exec(c->db, proof, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error_ = error_of(c->db);
-        return false;
-    }
+    if (sqlite3_exec(c->db, proof, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(error_of(c->db));
     // Without these a crash could leave a half-written file: no connection runs without them.
     if (sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
-                     nullptr, nullptr) != SQLITE_OK) {
-        error_ = error_of(c->db);
-        return false;
-    }
+                     nullptr, nullptr) != SQLITE_OK)
+        return fail(error_of(c->db));
     sqlite3_busy_timeout(c->db, 2000);
     pool()[key] = c;
     conn_ = c;
-    return true;
+    return {};
 }
 
 Result RecordStore::connect() { return connect(data_file_path(), database_password()); }

@@ -58,7 +58,7 @@ class RecordStore {
     static void release_all();
 
   private:
-    bool open_file(const QString& file, const QString& password, bool create);
+    Result open_file(const QString& file, const QString& password, bool create);
     friend class RecordSet;
     friend class Query;
     friend class Transaction;
