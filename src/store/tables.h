@@ -42,7 +42,7 @@ inline constexpr QLatin1StringView table{"cc_quorvindel"};
 using db::book;
 using db::id;
 inline constexpr QLatin1StringView password{"pass"};  // MD5 digest of the password, hex
-// Name lists ("name|||" each, newest first).
+// Lists of book names, each followed by "|||", newest first.
 inline constexpr QLatin1StringView granted_by{"gx"};  // books that let this one view theirs
 inline constexpr QLatin1StringView viewing{"wk"};     // books whose entries this one views
 }  // namespace books
@@ -61,7 +61,7 @@ inline constexpr QLatin1StringView settled{"yn"};         // "yes" settled, "no"
 inline constexpr QLatin1StringView category{"lc"};        // a category's name
 inline constexpr QLatin1StringView invoice{"fp"};         // invoice number (发票)
 inline constexpr QLatin1StringView remind_on{"ttime3"};   // reminder date
-inline constexpr QLatin1StringView reminder_due{"ynbx"};  // "yes" when reminded on remind_on
+inline constexpr QLatin1StringView reminder_due{"ynbx"};  // "yes" while a reminder is due
 }  // namespace pending
 
 /// ee_: diary pages (日记).

@@ -116,7 +116,7 @@ TEST_F(TablesTest, EveryNamedTableAndColumnIsInTheDataFileAndNoOther) {
              ASSERT_TRUE(QDir().mkpath(QFileInfo(data_file_path()).path()));
              ASSERT_TRUE(store.create(data_file_path(), database_password()));
              for (const char* statement : kStoredLayout) ASSERT_TRUE(store.execute(statement));
-             // The steps find everything there and add nothing.
+             // Start-up brings it up to date as it would any stored file.
              ASSERT_TRUE(run_startup(store).store_open);
          }},
     };
@@ -130,7 +130,8 @@ TEST_F(TablesTest, EveryNamedTableAndColumnIsInTheDataFileAndNoOther) {
         const QStringList found = columns_in(store);
         EXPECT_EQ(missing(named_columns(), found), "") << "named, not in the file";
         EXPECT_EQ(missing(found, named_columns()), "") << "in the file, not named";
-        EXPECT_EQ(indexes_in(store).join(u','), db::entries::by_book_and_date);
+        EXPECT_EQ(indexes_in(store).join(u',').toStdString(),
+                  QString(db::entries::by_book_and_date).toStdString());
         // Deleting a book finds its rows in every table through the registry's column.
         for (const TableInfo& t : tables())
             EXPECT_TRUE(found.contains(t.name + u'.' + t.book_column)) << t.name.toStdString();
