@@ -66,8 +66,7 @@ QString remove_remembered_entry(const QString& text, const QString& book, const 
 QString read_remembered_file() { return read_text_file(remembered_file_path()); }
 
 Result write_remembered_file(const QString& text) {
-    if (write_text_file(remembered_file_path(), text)) return {};
-    return Result::failure(QStringLiteral("cannot write ") + remembered_file_path());
+    return write_text_file(remembered_file_path(), text, Readers::OwnerOnly);
 }
 
 }  // namespace tw
