@@ -1,6 +1,7 @@
 #include "books/app_state.h"
 
 #include "store/settings.h"
+#include "store/tables.h"
 
 namespace tw {
 
@@ -24,16 +25,21 @@ void reset_session() {
 }
 
 SqlCondition visible_books_condition() {
+    static const QString first = QStringLiteral("(%1=?").arg(db::book);
+    static const QString more = QStringLiteral(" or %1=?").arg(db::book);
     const AppState& s = app_state();
-    SqlCondition c{QStringLiteral("(name=?"), {s.book_name}};
+    SqlCondition c{first, {s.book_name}};
     for (const QString& book : s.visible_books) {
-        c.sql += QStringLiteral(" or name=?");
+        c.sql += more;
         c.params << book;
     }
     c.sql += u')';
     return c;
 }
 
-SqlCondition own_book_condition() { return {QStringLiteral("name=?"), {app_state().book_name}}; }
+SqlCondition own_book_condition() {
+    static const QString own = QStringLiteral("%1=?").arg(db::book);
+    return {own, {app_state().book_name}};
+}
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -90,8 +91,10 @@ Result Login::log_in() {
     const QString book = controls.login_book;
     RecordSet rs;
     rs.bind(store_);
-    if (Result r = rs.open(QStringLiteral("cc_quorvindel where name=? and pass=? order by id"),
-                           {book, login_digest()});
+    if (Result r =
+            rs.open(QStringLiteral("%1 where %2=? and %3=? order by %4")
+                        .arg(db::books::table, db::books::book, db::books::password, db::books::id),
+                    {book, login_digest()});
         !r) {
         show_store_failure(r);
         return r;
@@ -102,7 +105,8 @@ Result Login::log_in() {
         return refuse(kWrongLoginText);
     }
     state.book_name = book;
-    state.visible_books = visible_books_from(rs.text("gx"), rs.text("wk"));
+    state.visible_books =
+        visible_books_from(rs.text(db::books::granted_by), rs.text(db::books::viewing));
     rs.close();
     // Not being able to write the gift categories must not lock the owner out of the book:
     // the failure is shown and the login goes on.
@@ -116,13 +120,15 @@ Result Login::seed_gift_categories(const QString& book) {
     return in_transaction(store_, [&]() -> Result {
         for (const auto& [side, category] : gifts) {
             Query q(store_,
-                    QStringLiteral("select count(*) from bb_quorvindel where name=? and fllc=? "
-                                   "and flname=?"),
+                    QStringLiteral("select count(*) from %1 where %2=? and %3=? and %4=?")
+                        .arg(db::categories::table, db::categories::book, db::categories::side,
+                             db::categories::category),
                     {book, side, category});
             if (!q.next()) return q.status();
             if (q.integer(0) > 0) continue;
-            if (Result r = store_.execute(QStringLiteral("insert into bb_quorvindel (name,fllc,"
-                                                         "flname) values (?,?,?)"),
+            if (Result r = store_.execute(QStringLiteral("insert into %1 (%2,%3,%4) values (?,?,?)")
+                                              .arg(db::categories::table, db::categories::book,
+                                                   db::categories::side, db::categories::category),
                                           {book, side, category});
                 !r)
                 return r;
@@ -143,14 +149,16 @@ Result Login::add_book() {
     {
         RecordSet rs;
         rs.bind(store_);
-        if (Result r = rs.open(QStringLiteral("cc_quorvindel where name=?"), {name}); !r) {
+        if (Result r = rs.open(
+                QStringLiteral("%1 where %2=?").arg(db::books::table, db::books::book), {name});
+            !r) {
             show_store_failure(r);
             return r;
         }
         if (!rs.eof()) return refuse(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
         rs.add_new();
-        rs.write_text("name", name);
-        rs.write_text("pass", password_digest(controls.add_confirmation));
+        rs.write_text(db::books::book, name);
+        rs.write_text(db::books::password, password_digest(controls.add_confirmation));
         if (Result r = show_if_failed(rs.update(), kWriteFailedText); !r) return r;
     }
     messenger().show(QStringLiteral("添加会员成功！"), QStringLiteral("恭喜"));
@@ -165,8 +173,9 @@ Result Login::delete_book() {
     {
         RecordSet rs;
         rs.bind(store_);
-        if (Result r =
-                rs.open(QStringLiteral("cc_quorvindel where name=? and pass=?"), {book, digest});
+        if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=?")
+                                   .arg(db::books::table, db::books::book, db::books::password),
+                               {book, digest});
             !r) {
             show_store_failure(r);
             return r;
@@ -176,8 +185,9 @@ Result Login::delete_book() {
     // The book goes whole: a later book of the same name must not inherit any of its rows,
     // nor the grants and views other books held for it.
     const Result done = in_transaction(store_, [&]() -> Result {
-        if (Result r =
-                store_.execute(QStringLiteral("delete from cc_quorvindel where name=?"), {book});
+        if (Result r = store_.execute(
+                QStringLiteral("delete from %1 where %2=?").arg(db::books::table, db::books::book),
+                {book});
             !r)
             return r;
         for (const TableInfo& table : tables()) {
@@ -196,7 +206,9 @@ Result Login::delete_book() {
         };
         QList<Lists> rows;
         {
-            Query q(store_, QStringLiteral("select id, gx, wk from cc_quorvindel"));
+            Query q(store_, QStringLiteral("select %1, %2, %3 from %4")
+                                .arg(db::books::id, db::books::granted_by, db::books::viewing,
+                                     db::books::table));
             while (q.next()) rows.append({q.integer(0), q.text(1), q.text(2)});
             if (Result r = q.status(); !r) return r;
         }
@@ -204,9 +216,10 @@ Result Login::delete_book() {
             const QString gx = remove_from_name_list(row.gx, book);
             const QString wk = remove_from_name_list(row.wk, book);
             if (gx == row.gx && wk == row.wk) continue;
-            if (Result r =
-                    store_.execute(QStringLiteral("update cc_quorvindel set gx=?, wk=? where id=?"),
-                                   {gx, wk, row.id});
+            if (Result r = store_.execute(QStringLiteral("update %1 set %2=?, %3=? where %4=?")
+                                              .arg(db::books::table, db::books::granted_by,
+                                                   db::books::viewing, db::books::id),
+                                          {gx, wk, row.id});
                 !r)
                 return r;
         }

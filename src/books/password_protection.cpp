@@ -3,12 +3,27 @@
 #include "books/app_state.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
 namespace {
 
 constexpr int kTextLimit = 255;
+
+namespace questions = db::security;
+
+// The book's rows of the questions, first row first: "<table> where <condition> order by id".
+QString questions_of(const QString& condition) {
+    return QStringLiteral("%1 where %2 order by %3")
+        .arg(questions::table, condition, questions::id);
+}
+
+// The same for the book bound to its one "?".
+const QString& questions_of_book() {
+    static const QString sql = questions_of(QStringLiteral("%1=?").arg(questions::book));
+    return sql;
+}
 
 const QString kSavedHint = QStringLiteral("已保存，不显示；修改时请重新输入");
 
@@ -41,14 +56,14 @@ Result load_security_questions(SecurityQuestionForm& form) {
     RecordSet rs;
     rs.bind(store);
     const SqlCondition own = own_book_condition();
-    if (Result r = rs.open("ff_quorvindel where " + own.sql + " order by id", own.params); !r) {
+    if (Result r = rs.open(questions_of(own.sql), own.params); !r) {
         show_failure(QStringLiteral("密码问题读取失败！"), r);
         return r;
     }
     if (rs.record_count() != 1) return {};
     form.saved = true;
-    form.question1 = rs.text("wt1");
-    form.question2 = rs.text("wt2");
+    form.question1 = rs.text(questions::question1);
+    form.question2 = rs.text(questions::question2);
     form.answer1.clear();
     form.answer2.clear();
     form.answer_hint = kSavedHint;
@@ -73,14 +88,13 @@ Result save_security_questions(const SecurityQuestionForm& form) {
     RecordSet rs;
     rs.bind(store);
     const SqlCondition own = own_book_condition();
-    if (Result r = rs.open("ff_quorvindel where " + own.sql + " order by id", own.params); !r)
-        return write_failed(r.error());
+    if (Result r = rs.open(questions_of(own.sql), own.params); !r) return write_failed(r.error());
     if (rs.eof()) rs.add_new();
-    rs.write_text("wt1", form.question1);
-    rs.write_text("da1", hash1);
-    rs.write_text("wt2", form.question2);
-    rs.write_text("da2", hash2);
-    rs.write_text("name", app_state().book_name);
+    rs.write_text(questions::question1, form.question1);
+    rs.write_text(questions::answer1, hash1);
+    rs.write_text(questions::question2, form.question2);
+    rs.write_text(questions::answer2, hash2);
+    rs.write_text(questions::book, app_state().book_name);
     if (Result r = rs.update(); !r) return write_failed(r.error());
     rs.close();
     messenger().show(QStringLiteral("密码提示问题设置成功！"), QStringLiteral("恭喜"));
@@ -96,7 +110,8 @@ Result change_password(const ChangePasswordForm& form) {
         return r;
     }
     const SqlCondition own = own_book_condition();
-    if (Result r = store.execute("update cc_quorvindel set pass=? where " + own.sql,
+    if (Result r = store.execute(QStringLiteral("update %1 set %2=? where %3")
+                                     .arg(db::books::table, db::books::password, own.sql),
                                  QVariantList{password_digest(form.confirmation)} + own.params);
         !r)
         return write_failed(r.error());
@@ -110,11 +125,11 @@ RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book) {
     RecoveryQuestions out;
     RecordSet rs;
     rs.bind(store);
-    out.result = rs.open("ff_quorvindel where name=? order by id", {book});
+    out.result = rs.open(questions_of_book(), {book});
     if (!out.result || rs.eof()) return out;
     out.found = true;
-    out.question1 = rs.text("wt1");
-    out.question2 = rs.text("wt2");
+    out.question1 = rs.text(questions::question1);
+    out.question2 = rs.text(questions::question2);
     return out;
 }
 
@@ -123,11 +138,10 @@ Result check_recovery_answer(RecordStore& store, const QString& book, const QStr
     right = false;
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open("ff_quorvindel where name=? order by id", {book}); !r) return r;
+    if (Result r = rs.open(questions_of_book(), {book}); !r) return r;
     if (rs.eof()) return {};
-    const QString column =
-        question == kept_question1 ? QStringLiteral("da1") : QStringLiteral("da2");
-    right = answer_matches(answer, rs.text(column));
+    right = answer_matches(
+        answer, rs.text(question == kept_question1 ? questions::answer1 : questions::answer2));
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "store/messenger.h"
+#include "store/tables.h"
 
 namespace tw {
 namespace {
@@ -17,7 +18,9 @@ struct BookRow {
 
 Result read_books(RecordStore& store, std::vector<BookRow>& rows) {
     rows.clear();
-    Query q(store, QStringLiteral("select id, name, gx, wk from cc_quorvindel order by id"));
+    Query q(store, QStringLiteral("select %1, %2, %3, %4 from %5 order by %1")
+                       .arg(db::books::id, db::books::book, db::books::granted_by,
+                            db::books::viewing, db::books::table));
     while (q.next()) rows.push_back({q.integer(0), q.text(1), q.text(2), q.text(3)});
     return q.status();
 }
@@ -28,8 +31,9 @@ const BookRow* find_book(const std::vector<BookRow>& rows, const QString& name) 
     return nullptr;
 }
 
-Result write_names(RecordStore& store, qint64 id, const QString& column, const QString& list) {
-    return store.execute(QStringLiteral("update cc_quorvindel set %1=? where id=?").arg(column),
+Result write_names(RecordStore& store, qint64 id, QLatin1StringView column, const QString& list) {
+    return store.execute(QStringLiteral("update %1 set %2=? where %3=?")
+                             .arg(db::books::table, column, db::books::id),
                          {list, id});
 }
 
@@ -44,7 +48,10 @@ QStringList visible_books_from(const QString& gx, const QString& wk) {
 
 Result rebuild_visible_books(RecordStore& store) {
     AppState& state = app_state();
-    Query q(store, QStringLiteral("select gx, wk from cc_quorvindel where name=? order by id"),
+    Query q(store,
+            QStringLiteral("select %1, %2 from %3 where %4=? order by %5")
+                .arg(db::books::granted_by, db::books::viewing, db::books::table, db::books::book,
+                     db::books::id),
             {state.book_name});
     if (!q.next()) {
         if (Result r = q.status(); !r) return r;
@@ -89,12 +96,12 @@ Result save_sharing(const SharingForm& form, RecordStore& store) {
             if (!row) continue;  // deleted meanwhile
             const bool granted = name_list_contains(row->gx, me);
             if (item.checked && !granted) {
-                if (Result r = write_names(store, row->id, QStringLiteral("gx"),
+                if (Result r = write_names(store, row->id, db::books::granted_by,
                                            me + kNameSeparator + row->gx);
                     !r)
                     return r;
             } else if (!item.checked && granted) {
-                if (Result r = write_names(store, row->id, QStringLiteral("gx"),
+                if (Result r = write_names(store, row->id, db::books::granted_by,
                                            remove_from_name_list(row->gx, me));
                     !r)
                     return r;
@@ -111,7 +118,7 @@ Result save_sharing(const SharingForm& form, RecordStore& store) {
                 wk = remove_from_name_list(wk, item.name);
         }
         if (wk != own->wk)
-            if (Result r = write_names(store, own->id, QStringLiteral("wk"), wk); !r) return r;
+            if (Result r = write_names(store, own->id, db::books::viewing, wk); !r) return r;
         return {};
     });
     if (!saved) return saved;

@@ -4,6 +4,7 @@
 
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -22,8 +23,9 @@ QString nocase_key(const QString& text) {
 Result query_category_names(RecordStore& store, const QString& kind, QStringList& out) {
     SqlCondition v = visible_books_condition();
     Query q(store,
-            QStringLiteral("select flname from bb_quorvindel where fllc=? and ") + v.sql +
-                QStringLiteral(" order by px asc"),
+            QStringLiteral("select %1 from %2 where %3=? and %4 order by %5 asc")
+                .arg(db::categories::category, db::categories::table, db::categories::side, v.sql,
+                     db::categories::position),
             QVariantList{kind} + v.params);
     QStringList names;
     while (q.next()) {
@@ -40,13 +42,17 @@ Result query_category_bars(RecordStore& store, const QString& kind,
     QStringList names;
     if (Result r = query_category_names(store, kind, names); !r) return r;
 
+    static const QString sums_of =
+        QStringLiteral("select %1, total(%2) from %3 where %4=? and ")
+            .arg(db::entries::category, db::entries::amount, db::entries::table, db::entries::side);
+    static const QString by_category = QStringLiteral(" group by %1").arg(db::entries::category);
     SqlCondition c = visible_books_condition();
-    c.sql = QStringLiteral("select lc, total(qqqq) from aa_quorvindel where fl=? and ") + c.sql;
+    c.sql = sums_of + c.sql;
     c.params.prepend(kind);
     append_date_span(c, span);
-    c.sql += QStringLiteral(" group by lc");
+    c.sql += by_category;
     Query q(store, c.sql, c.params);
-    // Rows group as lc compares (without Latin case), so a category matches its group the
+    // Rows group as the category compares (without Latin case), so a category matches its group the
     // same way; 餐 and 餐饮 stay apart.
     QHash<QString, double> sums;
     while (q.next()) sums[nocase_key(q.text(0))] += q.real(1) / 10000.0;

@@ -5,6 +5,7 @@
 
 #include "store/messenger.h"
 #include "store/settings.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -42,8 +43,9 @@ Result choose_chart_scale(BarChartData& chart, int& scale_index, QChar key, int 
 QDate first_of_month(QDate today) { return QDate(today.year(), today.month(), 1); }
 
 void append_date_span(SqlCondition& c, const std::optional<DateSpan>& span) {
+    static const QString within = QStringLiteral(" and %1>=? and %1<=?").arg(db::entries::date);
     if (!span) return;
-    c.sql += QStringLiteral(" and ttime>=? and ttime<=?");
+    c.sql += within;
     c.params << stored_date_text(span->from) << stored_date_text(span->to);
 }
 

@@ -43,7 +43,7 @@ struct DateSpan {
     QDate from;
     QDate to;
 };
-/// " and ttime>=? and ttime<=?" with its values; nothing for all entries.
+/// " and <date>>=? and <date><=?" with its values; nothing for all entries.
 void append_date_span(SqlCondition& c, const std::optional<DateSpan>& span);
 
 /// The value axis: from `min` to `max` with a tick every `tick_interval`.

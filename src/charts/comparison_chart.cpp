@@ -3,6 +3,7 @@
 #include "charts/category_chart.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -54,15 +55,17 @@ BarChartData comparison_bars(PeriodKind kind, int year, int count) {
 Result query_comparison(RecordStore& store, PeriodKind kind, int year, int count,
                         BarChartData& chart) {
     // Months of one year, or years ending with `year`; the rows are taken by their date
-    // range, which the (name, ttime) index serves, and grouped by month or year.
+    // range, which the (book, date) index serves, and grouped by month or year.
     const bool by_year = kind == PeriodKind::Year;
     const int first_year = by_year ? year - count + 1 : year;
+    namespace entry = db::entries;
     SqlCondition v = visible_books_condition();
-    QString sql = QStringLiteral(
-                      "select cast(substr(ttime,%1) as integer), fl=?, total(qqqq) "
-                      "from aa_quorvindel where (fl=? or fl=?) and ")
-                      .arg(by_year ? QStringLiteral("1,4") : QStringLiteral("6,2")) +
-                  v.sql + QStringLiteral(" and ttime>=? and ttime<? group by 1, 2");
+    const QString sql =
+        QStringLiteral(
+            "select cast(substr(%1,%2) as integer), %3=?, total(%4) from %5 where "
+            "(%3=? or %3=?) and %6 and %1>=? and %1<? group by 1, 2")
+            .arg(entry::date, by_year ? QStringLiteral("1,4") : QStringLiteral("6,2"), entry::side,
+                 entry::amount, entry::table, v.sql);
     const QString income = QStringLiteral("收入"), expense = QStringLiteral("支出");
     QVariantList params{income, income, expense};
     params += v.params;

@@ -5,17 +5,19 @@
 
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
 
 Result query_income_expense(RecordStore& store, const std::optional<DateSpan>& span,
                             IncomeExpense& out) {
-    SqlCondition c = visible_books_condition();
     // total() never overflows and stays exact for sums of money below 2^53 ten-thousandths.
-    c.sql =
-        QStringLiteral("select fl='收入' collate binary, total(qqqq) from aa_quorvindel where ") +
-        c.sql;
+    static const QString sums =
+        QStringLiteral("select %1='收入' collate binary, total(%2) from %3 where ")
+            .arg(db::entries::side, db::entries::amount, db::entries::table);
+    SqlCondition c = visible_books_condition();
+    c.sql = sums + c.sql;
     append_date_span(c, span);
     c.sql += QStringLiteral(" group by 1");
     Query q(store, c.sql, c.params);

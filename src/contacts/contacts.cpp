@@ -7,6 +7,7 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -19,10 +20,16 @@ const QString kSharedModifyText =
 const QString kSharedDeleteText =
     QStringLiteral("所选记录中有其他帐本共享给本帐本查看的好友资料，不能删除！");
 
+namespace contact = db::contacts;
+
 QString order_clause(int column, bool ascending) {
-    static const char* const keys[] = {nullptr, "xm", "xb", "gj", "dz", "tel", "qq", "bs"};
+    // By list column; the first (the id) is never sorted by.
+    static const QLatin1StringView keys[] = {
+        {},           contact::person, contact::sex,  contact::relationship, contact::address,
+        contact::tel, contact::qq,     contact::note,
+    };
     if (column < 1 || column > 7) return {};
-    return QStringLiteral(" order by ") + QLatin1String(keys[column]) +
+    return QStringLiteral(" order by ") + keys[column] +
            (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
 }
 
@@ -72,27 +79,28 @@ Result refresh_contact_list(ContactForm& form) {
         return r;
     }
     const SqlCondition books = visible_books_condition();
-    QString source = QStringLiteral("txl_quorvindel where ") + books.sql;
+    QString source = QStringLiteral("%1 where %2").arg(contact::table, books.sql);
     QVariantList params = books.params;
     QString prefix = QStringLiteral("所有");
     if (form.search) {
         prefix = QStringLiteral("按条件搜索");
         for (QString* box : {&form.relationship, &form.tel, &form.qq, &form.address, &form.note})
             empty_if_blank(*box);
-        source += QStringLiteral(" and xm like ? escape '\\'");
+        const QString like = QStringLiteral(" and %1 like ? escape '\\'");
+        source += like.arg(contact::person);
         params << contains_pattern(form.name);
         if (!form.sex.isEmpty()) {
-            source += QStringLiteral(" and xb=?");
+            source += QStringLiteral(" and %1=?").arg(contact::sex);
             params << form.sex;
         }
-        const std::pair<const char*, const QString*> likes[] = {{"gj", &form.relationship},
-                                                                {"tel", &form.tel},
-                                                                {"qq", &form.qq},
-                                                                {"dz", &form.address},
-                                                                {"bs", &form.note}};
+        const std::pair<QLatin1StringView, const QString*> likes[] = {
+            {contact::relationship, &form.relationship},
+            {contact::tel, &form.tel},
+            {contact::qq, &form.qq},
+            {contact::address, &form.address},
+            {contact::note, &form.note}};
         for (const auto& [column, box] : likes) {
-            source += QStringLiteral(" and ") + QLatin1String(column) +
-                      QStringLiteral(" like ? escape '\\'");
+            source += like.arg(column);
             params << contains_pattern(*box);
         }
     }
@@ -106,15 +114,15 @@ Result refresh_contact_list(ContactForm& form) {
     }
     for (; !rs.eof(); rs.move_next()) {
         ContactRow c;
-        c.id = rs.integer(QStringLiteral("id"));
-        c.name = rs.text(QStringLiteral("xm"));
-        c.sex = rs.text(QStringLiteral("xb"));
-        c.relationship = rs.text(QStringLiteral("gj"));
-        c.address = rs.text(QStringLiteral("dz"));
-        c.tel = rs.text(QStringLiteral("tel"));
-        c.qq = rs.text(QStringLiteral("qq"));
-        c.note = rs.text(QStringLiteral("bs"));
-        c.book = rs.text(QStringLiteral("name"));
+        c.id = rs.integer(contact::id);
+        c.name = rs.text(contact::person);
+        c.sex = rs.text(contact::sex);
+        c.relationship = rs.text(contact::relationship);
+        c.address = rs.text(contact::address);
+        c.tel = rs.text(contact::tel);
+        c.qq = rs.text(contact::qq);
+        c.note = rs.text(contact::note);
+        c.book = rs.text(contact::book);
         form.rows.push_back(c);
     }
     form.status_text = prefix + QStringLiteral("-共有：") + QString::number(form.rows.size()) +
@@ -190,11 +198,13 @@ Result save_contact(ContactForm& form) {
         Result r;
         if (modifying) {
             const SqlCondition books = visible_books_condition();
-            r = rs.open(QStringLiteral("txl_quorvindel where xm=? and ") + books.sql +
-                            QStringLiteral(" and id<>?"),
+            r = rs.open(QStringLiteral("%1 where %2=? and %3 and %4<>?")
+                            .arg(contact::table, contact::person, books.sql, contact::id),
                         QVariantList{form.name} + books.params + QVariantList{form.editing_id});
         } else {
-            r = rs.open(QStringLiteral("txl_quorvindel where xm=? and name=?"), {form.name, book});
+            r = rs.open(QStringLiteral("%1 where %2=? and %3=?")
+                            .arg(contact::table, contact::person, contact::book),
+                        {form.name, book});
         }
         if (!r) return r;
         if (!rs.eof()) {
@@ -202,28 +212,30 @@ Result save_contact(ContactForm& form) {
             return Result::failure(QStringLiteral("duplicate"));
         }
         if (modifying) {
-            if (r = rs.open(QStringLiteral("txl_quorvindel where id=?"), {form.editing_id}); !r)
+            if (r = rs.open(QStringLiteral("%1 where %2=?").arg(contact::table, contact::id),
+                            {form.editing_id});
+                !r)
                 return r;
             if (rs.eof()) {
                 refusal = Refusal::Gone;
                 return Result::failure(QStringLiteral("gone"));
             }
-            if (!same_book_name(rs.text(QStringLiteral("name")), book)) {
+            if (!same_book_name(rs.text(contact::book), book)) {
                 refusal = Refusal::Shared;
                 return Result::failure(QStringLiteral("shared"));
             }
         } else {
-            if (r = rs.open(QStringLiteral("txl_quorvindel where 1=0")); !r) return r;
+            if (r = rs.open(contact::table + QStringLiteral(" where 1=0")); !r) return r;
             rs.add_new();
         }
-        rs.write_text(QStringLiteral("xm"), stored_form.name);
-        rs.write_text(QStringLiteral("name"), book);
-        rs.write_text(QStringLiteral("xb"), stored_form.sex);
-        rs.write_text(QStringLiteral("gj"), stored_form.relationship);
-        rs.write_text(QStringLiteral("dz"), stored_form.address);
-        rs.write_text(QStringLiteral("tel"), stored_form.tel);
-        rs.write_text(QStringLiteral("qq"), stored_form.qq);
-        rs.write_text(QStringLiteral("bs"), stored_form.note);
+        rs.write_text(contact::person, stored_form.name);
+        rs.write_text(contact::book, book);
+        rs.write_text(contact::sex, stored_form.sex);
+        rs.write_text(contact::relationship, stored_form.relationship);
+        rs.write_text(contact::address, stored_form.address);
+        rs.write_text(contact::tel, stored_form.tel);
+        rs.write_text(contact::qq, stored_form.qq);
+        rs.write_text(contact::note, stored_form.note);
         return rs.update();
     });
     switch (refusal) {
@@ -258,15 +270,16 @@ Result save_contact(ContactForm& form) {
 }
 
 Result delete_contacts(ContactForm& form, const std::vector<int>& rows) {
-    return delete_own_rows(
-        selected_rows(form.rows, rows),
-        {kSharedDeleteText,
-         {},
-         [](RecordStore& store, qint64 id, const QString& book) {
-             return store.execute(
-                 QStringLiteral("delete from txl_quorvindel where id=? and name=?"), {id, book});
-         },
-         [&form] { (void)refresh_contact_list(form); }});
+    return delete_own_rows(selected_rows(form.rows, rows),
+                           {kSharedDeleteText,
+                            {},
+                            [](RecordStore& store, qint64 id, const QString& book) {
+                                return store.execute(
+                                    QStringLiteral("delete from %1 where %2=? and %3=?")
+                                        .arg(contact::table, contact::id, contact::book),
+                                    {id, book});
+                            },
+                            [&form] { (void)refresh_contact_list(form); }});
 }
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 #include "books/app_state.h"
 #include "contacts/contacts.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 
 namespace tw {
 
@@ -30,7 +31,8 @@ ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewR
                                   const RowProgress& progress) {
     ImportOutcome out;
     const QString book = app_state().book_name;
-    // xm, xb, gj, dz, tel, qq hold at most these many characters; bs any.
+    // The name, sex, relationship, address, tel and qq columns hold at most these many
+    // characters; the note any.
     static const int limits[] = {255, 6, 255, 255, 255, 255};
     for (const PreviewRow& row : rows)
         for (int c = 1; c <= 6; ++c)
@@ -43,9 +45,13 @@ ImportOutcome import_contact_rows(RecordStore& store, const std::vector<PreviewR
             }
     RowTicker ticker(progress, int(rows.size()));
     out.result = in_transaction(store, [&]() -> Result {
-        BatchInsert insert(
-            store,
-            QStringLiteral("insert into txl_quorvindel (xm,name,xb,gj,dz,tel,qq,bs) values "), 8);
+        namespace contact = db::contacts;
+        BatchInsert insert(store,
+                           QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7,%8,%9) values ")
+                               .arg(contact::table, contact::person, contact::book, contact::sex,
+                                    contact::relationship, contact::address, contact::tel,
+                                    contact::qq, contact::note),
+                           8);
         int done = 0;
         for (const PreviewRow& row : rows) {
             ticker.row_done(++done);

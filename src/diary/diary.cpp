@@ -6,6 +6,7 @@
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -31,13 +32,14 @@ Result refresh_diary(DiaryListForm& form) {
         return r;
     }
     const SqlCondition books = visible_books_condition();
-    QString source = QStringLiteral("ee_quorvindel where ") + books.sql;
+    QString source = QStringLiteral("%1 where %2").arg(db::diary::table, books.sql);
     QVariantList params = books.params;
     if (form.search) {
-        source += QStringLiteral(" and (title like ? escape '\\' or content like ? escape '\\')");
+        source += QStringLiteral(" and (%1 like ? escape '\\' or %2 like ? escape '\\')")
+                      .arg(db::diary::title, db::diary::content);
         params << contains_pattern(form.search_text) << contains_pattern(form.search_text);
     }
-    source += QStringLiteral(" order by id desc");
+    source += QStringLiteral(" order by %1 desc").arg(db::diary::id);
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(source, params); !r) {
@@ -46,10 +48,10 @@ Result refresh_diary(DiaryListForm& form) {
     }
     for (; !rs.eof(); rs.move_next()) {
         DiaryRow row;
-        row.id = rs.integer(QStringLiteral("id"));
-        row.title = rs.text(QStringLiteral("title"));
-        row.date = parse_stored_time(rs.text(QStringLiteral("ttime"))).date();
-        row.book = rs.text(QStringLiteral("name"));
+        row.id = rs.integer(db::diary::id);
+        row.title = rs.text(db::diary::title);
+        row.date = parse_stored_time(rs.text(db::diary::date)).date();
+        row.book = rs.text(db::diary::book);
         form.rows.push_back(row);
     }
     return {};
@@ -80,15 +82,16 @@ Result choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode,
 }
 
 Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
-    return delete_own_rows(
-        selected_rows(form.rows, rows),
-        {kSharedDeleteText,
-         {},
-         [](RecordStore& store, qint64 id, const QString& book) {
-             return store.execute(QStringLiteral("delete from ee_quorvindel where id=? and name=?"),
-                                  {id, book});
-         },
-         [&form] { (void)refresh_diary(form); }});
+    return delete_own_rows(selected_rows(form.rows, rows),
+                           {kSharedDeleteText,
+                            {},
+                            [](RecordStore& store, qint64 id, const QString& book) {
+                                return store.execute(
+                                    QStringLiteral("delete from %1 where %2=? and %3=?")
+                                        .arg(db::diary::table, db::diary::id, db::diary::book),
+                                    {id, book});
+                            },
+                            [&form] { (void)refresh_diary(form); }});
 }
 
 Result load_diary_page(DiaryPage& page) {
@@ -112,7 +115,7 @@ Result load_diary_page(DiaryPage& page) {
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(
-            QStringLiteral("ee_quorvindel where ") + books.sql + QStringLiteral(" and id=?"),
+            QStringLiteral("%1 where %2 and %3=?").arg(db::diary::table, books.sql, db::diary::id),
             books.params + QVariantList{page.id});
         !r) {
         show_store_failure(r);
@@ -122,8 +125,8 @@ Result load_diary_page(DiaryPage& page) {
         page.save_enabled = false;
         return refuse(QStringLiteral("该日记已经不存在！"), kErrorTitle);
     }
-    page.title = rs.text(QStringLiteral("title"));
-    page.content = rs.text(QStringLiteral("content"));
+    page.title = rs.text(db::diary::title);
+    page.content = rs.text(db::diary::content);
     return {};
 }
 
@@ -145,20 +148,23 @@ Result save_diary_page(DiaryPage& page, const QDateTime& now) {
         RecordSet rs;
         rs.bind(store);
         if (page.mode == DiaryPageMode::New) {
-            if (Result r = rs.open(QStringLiteral("ee_quorvindel where 1=0")); !r) return r;
+            if (Result r = rs.open(db::diary::table + QStringLiteral(" where 1=0")); !r) return r;
             rs.add_new();
-            rs.write_time(QStringLiteral("ttime"), now);
-            rs.write_text(QStringLiteral("name"), book);
+            rs.write_time(db::diary::date, now);
+            rs.write_text(db::diary::book, book);
         } else {
-            if (Result r = rs.open(QStringLiteral("ee_quorvindel where id=?"), {page.id}); !r)
+            if (Result r =
+                    rs.open(QStringLiteral("%1 where %2=?").arg(db::diary::table, db::diary::id),
+                            {page.id});
+                !r)
                 return r;
-            if (rs.eof() || !same_book_name(rs.text(QStringLiteral("name")), book)) {
+            if (rs.eof() || !same_book_name(rs.text(db::diary::book), book)) {
                 shared = true;
                 return Result::failure(kSharedModifyText);
             }
         }
-        rs.write_text(QStringLiteral("title"), page.title);
-        rs.write_text(QStringLiteral("content"), page.content);
+        rs.write_text(db::diary::title, page.title);
+        rs.write_text(db::diary::content, page.content);
         return rs.update();
     });
     if (shared) {

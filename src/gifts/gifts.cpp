@@ -7,6 +7,7 @@
 #include "gifts/gift_types.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -46,63 +47,72 @@ Result check_fields(const GiftFields& f, Amounts& amounts) {
     return read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
 }
 
+namespace gift = db::gifts;
+namespace entry = db::entries;
+
+// One gift, by the id bound to its "?", as a RecordSet source.
+QString gift_source() { return QStringLiteral("%1 where %2=?").arg(gift::table, gift::id); }
+
 void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
-    rs.write_text(QStringLiteral("lb"), f.direction);
-    rs.write_text(QStringLiteral("xm"), f.person);
-    rs.write_text(QStringLiteral("name"), app_state().book_name);
-    rs.write_text(QStringLiteral("lc"), f.type);
-    rs.write_text(QStringLiteral("gj"), f.relationship);
-    rs.write_time(QStringLiteral("ttime"),
-                  f.date.isValid() ? f.date : QDateTime::currentDateTime());
-    rs.write_number(QStringLiteral("qqqq"), a.cash);
-    rs.write_text(QStringLiteral("lp"), f.present);
-    rs.write_number(QStringLiteral("lpqq"), a.value);
-    rs.write_text(QStringLiteral("bs"), f.note);
+    rs.write_text(gift::direction, f.direction);
+    rs.write_text(gift::person, f.person);
+    rs.write_text(gift::book, app_state().book_name);
+    rs.write_text(gift::occasion, f.type);
+    rs.write_text(gift::relationship, f.relationship);
+    rs.write_time(gift::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_number(gift::cash, a.cash);
+    rs.write_text(gift::present, f.present);
+    rs.write_number(gift::present_value, a.value);
+    rs.write_text(gift::note, f.note);
 }
 
 void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gift_id) {
     const bool given = f.direction == kGiftGiven;
-    rs.write_text(QStringLiteral("fl"), given ? QStringLiteral("支出") : QStringLiteral("收入"));
-    rs.write_text(QStringLiteral("lc"), f.direction);
-    rs.write_number(QStringLiteral("qqqq"), given ? a.cash + a.value : a.cash);
-    rs.write_time(QStringLiteral("ttime"),
-                  f.date.isValid() ? f.date : QDateTime::currentDateTime());
-    rs.write_text(QStringLiteral("name"), app_state().book_name);
-    rs.write_text(QStringLiteral("bs"), gift_ledger_note(f));
-    rs.write_text(QStringLiteral("lpid"), QString::number(gift_id));
+    rs.write_text(entry::side, given ? QStringLiteral("支出") : QStringLiteral("收入"));
+    rs.write_text(entry::category, f.direction);
+    rs.write_number(entry::amount, given ? a.cash + a.value : a.cash);
+    rs.write_time(entry::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_text(entry::book, app_state().book_name);
+    rs.write_text(entry::note, gift_ledger_note(f));
+    rs.write_text(entry::gift, QString::number(gift_id));
 }
 
 Result read_contact_names(RecordStore& store, const SqlCondition& books, QStringList& names) {
     names.clear();
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("txl_quorvindel where ") + books.sql, books.params); !r)
+    if (Result r = rs.open(QStringLiteral("%1 where %2").arg(db::contacts::table, books.sql),
+                           books.params);
+        !r)
         return r;
-    for (; !rs.eof(); rs.move_next()) names << rs.text(QStringLiteral("xm"));
+    for (; !rs.eof(); rs.move_next()) names << rs.text(db::contacts::person);
     return {};
 }
 
 QString order_clause(int column, bool ascending) {
-    static const char* const keys[] = {nullptr, "lb",   "xm", "lc",   "gj",
-                                       "ttime", "qqqq", "lp", "lpqq", "bs"};
+    // By list column; the first (the id) is never sorted by.
+    static const QLatin1StringView keys[] = {
+        {},         gift::direction, gift::person,  gift::occasion,      gift::relationship,
+        gift::date, gift::cash,      gift::present, gift::present_value, gift::note,
+    };
     if (column < 1 || column > 9) return {};
-    return QStringLiteral(" order by ") + QLatin1String(keys[column]) +
+    return QStringLiteral(" order by ") + keys[column] +
            (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
 }
 
 GiftRow read_row(const RecordSet& rs) {
     GiftRow r;
-    r.id = rs.integer(QStringLiteral("id"));
-    r.direction = rs.text(QStringLiteral("lb"));
-    r.person = rs.text(QStringLiteral("xm"));
-    r.type = rs.text(QStringLiteral("lc"));
-    r.relationship = rs.text(QStringLiteral("gj"));
-    (void)rs.read_time(QStringLiteral("ttime"), r.date);  // a field of every row
-    r.cash = rs.number(QStringLiteral("qqqq"));
-    r.present = rs.text(QStringLiteral("lp"));
-    r.present_value = rs.number(QStringLiteral("lpqq"));
-    r.note = rs.text(QStringLiteral("bs"));
-    r.book = rs.text(QStringLiteral("name"));
+    r.id = rs.integer(gift::id);
+    r.direction = rs.text(gift::direction);
+    r.person = rs.text(gift::person);
+    r.type = rs.text(gift::occasion);
+    r.relationship = rs.text(gift::relationship);
+    (void)rs.read_time(gift::date, r.date);  // a field of every row
+    r.cash = rs.number(gift::cash);
+    r.present = rs.text(gift::present);
+    r.present_value = rs.number(gift::present_value);
+    r.note = rs.text(gift::note);
+    r.book = rs.text(gift::book);
     return r;
 }
 
@@ -161,23 +171,23 @@ Result refresh_gift_list(GiftListForm& form) {
         show_store_failure(opened);
         return opened;
     }
-    QString source = QStringLiteral("lp_quorvindel where ") + books.sql;
+    QString source = QStringLiteral("%1 where %2").arg(gift::table, books.sql);
     QVariantList params = books.params;
     QString description;
     switch (form.query) {
         case GiftQuery::Received:
         case GiftQuery::Given:
-            source += QStringLiteral(" and lb=?");
+            source += QStringLiteral(" and %1=?").arg(gift::direction);
             description = form.query == GiftQuery::Received ? kGiftReceived : kGiftGiven;
             params << description;
             break;
         case GiftQuery::DateRange:
-            source += QStringLiteral(" and ttime>=? and ttime<=?");
+            source += QStringLiteral(" and %1>=? and %1<=?").arg(gift::date);
             params << stored_date_text(form.from) << stored_date_text(form.to.addDays(1));
             description = date_text(form.from) + QStringLiteral("到") + date_text(form.to);
             break;
         case GiftQuery::NameSearch:
-            source += QStringLiteral(" and xm like ? escape '\\'");
+            source += QStringLiteral(" and %1 like ? escape '\\'").arg(gift::person);
             params << contains_pattern(form.search_text);
             description = QStringLiteral("查询姓名或姓名关键字为：") + form.search_text;
             break;
@@ -239,12 +249,13 @@ Result lookup_relationship(const QString& name, QString& relationship) {
     const SqlCondition books = visible_books_condition();
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("txl_quorvindel where ") + books.sql +
-                               QStringLiteral(" and xm=? order by id"),
-                           books.params + QVariantList{name});
+    if (Result r = rs.open(
+            QStringLiteral("%1 where %2 and %3=? order by %4")
+                .arg(db::contacts::table, books.sql, db::contacts::person, db::contacts::id),
+            books.params + QVariantList{name});
         !r)
         return r;
-    if (!rs.eof()) relationship = rs.text(QStringLiteral("gj"));
+    if (!rs.eof()) relationship = rs.text(db::contacts::relationship);
     return {};
 }
 
@@ -267,12 +278,12 @@ Result add_gift(GiftListForm& form) {
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
-        if (Result r = rs.open(QStringLiteral("lp_quorvindel where 1=0")); !r) return r;
+        if (Result r = rs.open(gift::table + QStringLiteral(" where 1=0")); !r) return r;
         rs.add_new();
         write_gift(rs, form.add, amounts);
         if (Result r = rs.update(); !r) return r;
         const qint64 gift_id = store.last_insert_id();
-        if (Result r = rs.open(QStringLiteral("aa_quorvindel where 1=0")); !r) return r;
+        if (Result r = rs.open(entry::table + QStringLiteral(" where 1=0")); !r) return r;
         rs.add_new();
         write_entry(rs, form.add, amounts, gift_id);
         return rs.update();
@@ -309,7 +320,7 @@ Result load_gift_for_edit(GiftEditForm& form) {
     }
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("lp_quorvindel where id=?"), {form.id}); !r) {
+    if (Result r = rs.open(gift_source(), {form.id}); !r) {
         show_store_failure(r);
         return r;
     }
@@ -340,12 +351,12 @@ Result save_gift_changes(GiftEditForm& form) {
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
-        if (Result r = rs.open(QStringLiteral("lp_quorvindel where id=?"), {form.id}); !r) return r;
+        if (Result r = rs.open(gift_source(), {form.id}); !r) return r;
         if (rs.eof()) {
             refusal = kGoneText;
             return Result::failure(refusal);
         }
-        if (!same_book_name(rs.text(QStringLiteral("name")), app_state().book_name)) {
+        if (!same_book_name(rs.text(gift::book), app_state().book_name)) {
             refusal = kSharedModifyText;
             return Result::failure(refusal);
         }
@@ -353,7 +364,8 @@ Result save_gift_changes(GiftEditForm& form) {
         if (Result r = rs.update(); !r) return r;
         // The entry moves with the gift, between income and expense too. An entry deleted in
         // the ledger stays deleted.
-        if (Result r = rs.open(QStringLiteral("aa_quorvindel where lpid=? and name=?"),
+        if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=?")
+                                   .arg(entry::table, entry::gift, entry::book),
                                {QString::number(form.id), app_state().book_name});
             !r)
             return r;
@@ -378,13 +390,14 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
         {kSharedDeleteText, kInfoTitle,
          [](RecordStore& store, qint64 id, const QString& book) -> Result {
              // The gift goes with its ledger entry.
-             if (Result r = store.execute(
-                     QStringLiteral("delete from lp_quorvindel where id=? and name=?"), {id, book});
+             if (Result r = store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
+                                              .arg(gift::table, gift::id, gift::book),
+                                          {id, book});
                  !r)
                  return r;
-             return store.execute(
-                 QStringLiteral("delete from aa_quorvindel where lpid=? and name=?"),
-                 {QString::number(id), book});
+             return store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
+                                      .arg(entry::table, entry::gift, entry::book),
+                                  {QString::number(id), book});
          },
          [&form] { (void)refresh_gift_list(form); }});  // a failure was shown
 }

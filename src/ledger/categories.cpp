@@ -7,6 +7,7 @@
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -30,13 +31,14 @@ Result refresh_category_list(CategoryForm& form) {
     form.old_name.clear();
     form.old_side.clear();
     const int view = app_state().category_view;
-    QString source = QStringLiteral("bb_quorvindel where name=?");
+    QString source =
+        QStringLiteral("%1 where %2=?").arg(db::categories::table, db::categories::book);
     QVariantList params{app_state().book_name};
     if (view == 2 || view == 3) {
-        source += QStringLiteral(" and fllc=?");
+        source += QStringLiteral(" and %1=?").arg(db::categories::side);
         params << kCategorySides[view - 2];
     }
-    source += QStringLiteral(" order by px asc");
+    source += QStringLiteral(" order by %1 asc").arg(db::categories::position);
     RecordStore store;
     RecordSet rs;
     rs.bind(store);
@@ -44,8 +46,8 @@ Result refresh_category_list(CategoryForm& form) {
     if (loaded) loaded = rs.open(source, params);
     std::vector<CategoryRow> rows;
     for (; loaded && !rs.eof(); rs.move_next()) {
-        rows.push_back({rs.integer(QStringLiteral("id")), rs.text(QStringLiteral("flname")),
-                        rs.text(QStringLiteral("fllc")), int(rs.integer(QStringLiteral("px")))});
+        rows.push_back({rs.integer(db::categories::id), rs.text(db::categories::category),
+                        rs.text(db::categories::side), int(rs.integer(db::categories::position))});
     }
     if (loaded) loaded = rs.status();
     if (!loaded) {
@@ -93,8 +95,10 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
         RecordSet rs;
         rs.bind(store);
         if (form.modify) {
-            if (Result r =
-                    rs.open(QStringLiteral("bb_quorvindel where id=? and name=?"), {form.id, book});
+            if (Result r = rs.open(
+                    QStringLiteral("%1 where %2=? and %3=?")
+                        .arg(db::categories::table, db::categories::id, db::categories::book),
+                    {form.id, book});
                 !r)
                 return r;
             if (rs.eof()) {
@@ -102,22 +106,25 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
                 return Result::failure(kNotFoundText);
             }
         } else {
-            if (Result r = rs.open(QStringLiteral("bb_quorvindel where 1=0")); !r) return r;
+            if (Result r = rs.open(db::categories::table + QStringLiteral(" where 1=0")); !r)
+                return r;
             rs.add_new();
         }
-        rs.write_text(QStringLiteral("flname"), form.name_text);
-        rs.write_text(QStringLiteral("fllc"), form.side_text);
-        rs.write_text(QStringLiteral("name"), book);
-        rs.write_int(QStringLiteral("px"), px);
+        rs.write_text(db::categories::category, form.name_text);
+        rs.write_text(db::categories::side, form.side_text);
+        rs.write_text(db::categories::book, book);
+        rs.write_int(db::categories::position, px);
         if (Result r = rs.update(); !r) return r;
         if (!form.modify) return {};
-        if (Result r =
-                store.execute(QStringLiteral("update aa_quorvindel set fl=?, lc=? where "
-                                             "name=? and fl=? and lc=?"),
-                              {form.side_text, form.name_text, book, form.old_side, form.old_name});
+        if (Result r = store.execute(
+                QStringLiteral("update %1 set %2=?, %3=? where %4=? and %2=? and %3=?")
+                    .arg(db::entries::table, db::entries::side, db::entries::category,
+                         db::entries::book),
+                {form.side_text, form.name_text, book, form.old_side, form.old_name});
             !r)
             return r;
-        return store.execute(QStringLiteral("update dd_quorvindel set lc=? where name=? and lc=?"),
+        return store.execute(QStringLiteral("update %1 set %2=? where %3=? and %2=?")
+                                 .arg(db::pending::table, db::pending::category, db::pending::book),
                              {form.name_text, book, form.old_name});
     });
 }
@@ -126,9 +133,9 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
 Result delete_ids(RecordStore& store, const std::vector<qint64>& ids) {
     return in_transaction(store, [&]() -> Result {
         return for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) {
-            return store.execute(
-                QStringLiteral("delete from bb_quorvindel where name=? and (") + terms + u')',
-                QVariantList{app_state().book_name} + chunk);
+            return store.execute(QStringLiteral("delete from %1 where %2=? and (%3)")
+                                     .arg(db::categories::table, db::categories::book, terms),
+                                 QVariantList{app_state().book_name} + chunk);
         });
     });
 }
@@ -159,10 +166,12 @@ Result save_category(CategoryForm& form) {
     {
         RecordSet rs;
         rs.bind(store);
-        QString duplicate = QStringLiteral("bb_quorvindel where flname=? and fllc=? and name=?");
+        QString duplicate = QStringLiteral("%1 where %2=? and %3=? and %4=?")
+                                .arg(db::categories::table, db::categories::category,
+                                     db::categories::side, db::categories::book);
         QVariantList params{form.name_text, form.side_text, s.book_name};
         if (form.modify && form.id > 0) {
-            duplicate += QStringLiteral(" and id<>?");
+            duplicate += QStringLiteral(" and %1<>?").arg(db::categories::id);
             params << form.id;
         }
         if (Result r = rs.open(duplicate, params); !r) {

@@ -6,6 +6,7 @@
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -13,6 +14,11 @@ namespace {
 
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
+
+// One entry, by the id bound to its "?", as a RecordSet source.
+QString entry_source() {
+    return QStringLiteral("%1 where %2=?").arg(db::entries::table, db::entries::id);
+}
 
 // The first failure of a sequence of loads; later ones usually repeat its cause.
 Result first_failure(const Result& a, const Result& b) { return a ? b : a; }
@@ -23,15 +29,14 @@ Result load_entry(EntryForm& form) {
     if (Result r = store.connect(); !r) return r;
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("aa_quorvindel where id=?"), {form.record_id}); !r)
-        return r;
+    if (Result r = rs.open(entry_source(), {form.record_id}); !r) return r;
     if (rs.eof()) return {};  // gone: confirming says so
     QDateTime time;
-    if (rs.read_time(QStringLiteral("ttime"), time) && time.isValid()) form.date = time;
-    form.side = rs.text(QStringLiteral("fl")) == kIncome ? EntrySide::Income : EntrySide::Expense;
-    form.amount_text = number_text(rs.number(QStringLiteral("qqqq")));
-    form.entry_category = rs.text(QStringLiteral("lc"));
-    form.note = rs.text(QStringLiteral("bs"));
+    if (rs.read_time(db::entries::date, time) && time.isValid()) form.date = time;
+    form.side = rs.text(db::entries::side) == kIncome ? EntrySide::Income : EntrySide::Expense;
+    form.amount_text = number_text(rs.number(db::entries::amount));
+    form.entry_category = rs.text(db::entries::category);
+    form.note = rs.text(db::entries::note);
     if (form.note.contains(kPaymentLabel)) {
         const QString method = payment_method_of(form.note);
         if (form.payment_methods.contains(method)) form.payment_method = method;
@@ -50,11 +55,12 @@ Result load_payment_methods(EntryForm& form) {
     if (Result r = store.connect(); !r) return r;
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("xyk_quorvindel where name=? order by id desc"),
+    if (Result r = rs.open(QStringLiteral("%1 where %2=? order by %3 desc")
+                               .arg(db::accounts::table, db::accounts::book, db::accounts::id),
                            {app_state().book_name});
         !r)
         return r;
-    for (; !rs.eof(); rs.move_next()) form.payment_methods << rs.text(QStringLiteral("kname"));
+    for (; !rs.eof(); rs.move_next()) form.payment_methods << rs.text(db::accounts::account);
     return rs.status();
 }
 
@@ -81,13 +87,14 @@ Result load_entry_categories(EntryForm& form) {
     params << form.side_text();
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("bb_quorvindel where ") + books.sql +
-                               QStringLiteral(" and fllc=? order by px asc"),
+    if (Result r = rs.open(QStringLiteral("%1 where %2 and %3=? order by %4 asc")
+                               .arg(db::categories::table, books.sql, db::categories::side,
+                                    db::categories::position),
                            params);
         !r)
         return r;
     QStringList categories;
-    for (; !rs.eof(); rs.move_next()) categories << rs.text(QStringLiteral("flname"));
+    for (; !rs.eof(); rs.move_next()) categories << rs.text(db::categories::category);
     if (Result r = rs.status(); !r) return r;
     form.categories = categories;
     form.category = categories.isEmpty() ? QString() : categories.first();
@@ -152,20 +159,18 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
         rs.bind(store);
         QString old_note;
         if (form.modifies()) {
-            if (Result r = rs.open(QStringLiteral("aa_quorvindel where id=?"), {form.record_id});
-                !r)
-                return r;
+            if (Result r = rs.open(entry_source(), {form.record_id}); !r) return r;
             if (rs.eof())
                 refusal = kEntryGoneText;
-            else if (rs.text(QStringLiteral("name")).compare(book, Qt::CaseInsensitive) != 0)
+            else if (rs.text(db::entries::book).compare(book, Qt::CaseInsensitive) != 0)
                 refusal = kSharedEntryText;
             if (!refusal.isEmpty()) return Result::failure(refusal);
-            old_note = rs.text(QStringLiteral("bs"));
+            old_note = rs.text(db::entries::note);
             // The old effect goes back whenever the entry had an account, whatever the note
             // box says.
             if (Result r = revert_account_effect(store, payment_method_of(old_note),
-                                                 rs.text(QStringLiteral("fl")),
-                                                 rs.number(QStringLiteral("qqqq")));
+                                                 rs.text(db::entries::side),
+                                                 rs.number(db::entries::amount));
                 !r)
                 return r;
         }
@@ -173,16 +178,16 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
             if (Result r = apply_account_effect(store, method, side, amount); !r) return r;
 
         if (!form.modifies()) {
-            if (Result r = rs.open(QStringLiteral("aa_quorvindel where 1=0")); !r) return r;
+            if (Result r = rs.open(db::entries::table + QStringLiteral(" where 1=0")); !r) return r;
             rs.add_new();
-            rs.write_text(QStringLiteral("name"), book);
+            rs.write_text(db::entries::book, book);
         }
         const QDateTime date = form.date.isValid() ? form.date : QDateTime::currentDateTime();
-        rs.write_time(QStringLiteral("ttime"), date);
-        rs.write_text(QStringLiteral("fl"), side);
-        rs.write_number(QStringLiteral("qqqq"), amount);
-        rs.write_text(QStringLiteral("lc"), form.category);
-        rs.write_text(QStringLiteral("bs"), note_to_store(form, method, old_note));
+        rs.write_time(db::entries::date, date);
+        rs.write_text(db::entries::side, side);
+        rs.write_number(db::entries::amount, amount);
+        rs.write_text(db::entries::category, form.category);
+        rs.write_text(db::entries::note, note_to_store(form, method, old_note));
         return rs.update();
     });
 }

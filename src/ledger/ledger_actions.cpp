@@ -9,6 +9,7 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -38,7 +39,9 @@ Result modify_entry(RecordStore& store, qint64 id) {
         show_store_failure(r);
         return r;
     }
-    Query q(store, QStringLiteral("select name=? from aa_quorvindel where id=?"),
+    Query q(store,
+            QStringLiteral("select %1=? from %2 where %3=?")
+                .arg(db::entries::book, db::entries::table, db::entries::id),
             {app_state().book_name, id});
     if (q.next() && q.integer(0) == 0) {
         messenger().show(kSharedModifyText, kErrorTitle);
@@ -72,10 +75,11 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
             };
             std::vector<Effect> effects;
             {
-                Query q(
-                    store,
-                    QStringLiteral("select name=?,fl,qqqq,bs from aa_quorvindel where ") + terms,
-                    QVariantList{book} + chunk);
+                Query q(store,
+                        QStringLiteral("select %1=?,%2,%3,%4 from %5 where %6")
+                            .arg(db::entries::book, db::entries::side, db::entries::amount,
+                                 db::entries::note, db::entries::table, terms),
+                        QVariantList{book} + chunk);
                 while (q.next()) {
                     if (q.integer(0) == 0) {
                         shared_row = true;
@@ -88,7 +92,8 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
             }
             for (const Effect& e : effects)
                 if (Result r = change_account_balance(store, book, e.method, e.delta); !r) return r;
-            return store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms, chunk);
+            return store.execute(
+                QStringLiteral("delete from %1 where %2").arg(db::entries::table, terms), chunk);
         });
     });
     if (shared_row) {
@@ -117,13 +122,12 @@ std::optional<QString> selection_totals(const LedgerList& list, const std::vecto
 DuePending due_pending_count(RecordStore& store, QDate today) {
     if (Result r = store.connect(); !r) return {r};
     bool has_pending = false;
-    if (Result r = table_exists(store, QStringLiteral("dd_quorvindel"), has_pending); !r)
-        return {r};
+    if (Result r = table_exists(store, db::pending::table, has_pending); !r) return {r};
     if (!has_pending) return {};  // a data file from before the pending items
     SqlCondition v = visible_books_condition();
     Query q(store,
-            QStringLiteral("select count(*) from dd_quorvindel where ") + v.sql +
-                QStringLiteral(" and ttime3>=? and ttime3<? and ynbx='yes'"),
+            QStringLiteral("select count(*) from %1 where %2 and %3>=? and %3<? and %4='yes'")
+                .arg(db::pending::table, v.sql, db::pending::remind_on, db::pending::reminder_due),
             v.params + QVariantList{stored_date_text(today), stored_date_text(today.addDays(1))});
     if (!q.next()) return {q.status()};
     return {{}, int(q.integer(0))};

@@ -11,6 +11,7 @@
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -18,19 +19,28 @@ namespace {
 
 // The date condition of AppState as SQL; dates are stored as sortable text.
 void append_date_condition(SqlCondition& c) {
+    static const QString from = QStringLiteral(" and %1>=?").arg(db::entries::date);
+    static const QString to = QStringLiteral(" and %1<=?").arg(db::entries::date);
     const DateCondition& dc = app_state().date_condition;
     if (dc.empty()) return;
-    c.sql += QStringLiteral(" and ttime>=?");
+    c.sql += from;
     c.params << stored_date_text(dc.from);
     if (dc.to.isValid()) {
-        c.sql += QStringLiteral(" and ttime<=?");
+        c.sql += to;
         c.params << stored_date_text(dc.to);
     }
 }
 
 void append_day_range(SqlCondition& c, QDate first, QDate end) {
-    c.sql += QStringLiteral(" and ttime>=? and ttime<?");
+    static const QString range = QStringLiteral(" and %1>=? and %1<?").arg(db::entries::date);
+    c.sql += range;
     c.params << stored_date_text(first) << stored_date_text(end);
+}
+
+// The entries that meet `condition`: "<entries table> where " + condition.
+QString entries_where(const QString& condition) {
+    static const QString head = db::entries::table + QStringLiteral(" where ");
+    return head + condition;
 }
 
 // "YYYY-MM-DD…" → Julian day; 0 when the text is not a date.
@@ -98,9 +108,10 @@ QString main_window_title() {
 }
 
 QString fetch_order_clause(int sort_column, bool ascending) {
+    static const QString oldest_first = QStringLiteral(" order by %1 asc").arg(db::entries::date);
+    static const QString newest_first = QStringLiteral(" order by %1 desc").arg(db::entries::date);
     const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
-    return by_date && ascending ? QStringLiteral(" order by ttime asc")
-                                : QStringLiteral(" order by ttime desc");
+    return by_date && ascending ? oldest_first : newest_first;
 }
 
 QStringList ledger_column_titles(int sort_column, bool ascending) {
@@ -139,8 +150,10 @@ QString list_mode_label(ListMode mode, const QString& category) {
 
 SqlCondition ledger_source(QDate today) {
     const AppState& s = app_state();
+    static const QString income = QStringLiteral(" and %1='收入'").arg(db::entries::side);
+    static const QString expense = QStringLiteral(" and %1='支出'").arg(db::entries::side);
     SqlCondition c = visible_books_condition();
-    c.sql = QStringLiteral("aa_quorvindel where ") + c.sql;
+    c.sql = entries_where(c.sql);
     switch (s.list_mode) {
         case kModeThisMonth: {
             QDate first(today.year(), today.month(), 1);
@@ -154,11 +167,11 @@ SqlCondition ledger_source(QDate today) {
             append_day_range(c, today.addDays(-1), today);
             break;
         case kModeIncome:
-            c.sql += QStringLiteral(" and fl='收入'");
+            c.sql += income;
             append_date_condition(c);
             break;
         case kModeExpense:
-            c.sql += QStringLiteral(" and fl='支出'");
+            c.sql += expense;
             append_date_condition(c);
             break;
         default:  // all, category (left for all by a refresh), date range
@@ -169,20 +182,22 @@ SqlCondition ledger_source(QDate today) {
 }
 
 SqlCondition category_query_source(const QString& category) {
+    static const QString of_category = QStringLiteral(" and %1=?").arg(db::entries::category);
     SqlCondition c = visible_books_condition();
-    c.sql = QStringLiteral("aa_quorvindel where ") + c.sql + QStringLiteral(" and lc=?");
+    c.sql = entries_where(c.sql) + of_category;
     c.params << category;
     append_date_condition(c);
-    c.sql += QStringLiteral(" order by ttime desc");
+    c.sql += fetch_order_clause(kColumnDate, false);
     return c;
 }
 
 Result category_query_items(RecordStore& store, QStringList& names) {
     SqlCondition v = visible_books_condition();
-    Query q(store,
-            QStringLiteral("select flname from bb_quorvindel where ") + v.sql +
-                QStringLiteral(" order by px asc"),
-            v.params);
+    Query q(
+        store,
+        QStringLiteral("select %1 from %2 where %3 order by %4 asc")
+            .arg(db::categories::category, db::categories::table, v.sql, db::categories::position),
+        v.params);
     QStringList found;
     while (q.next()) {
         QString name = q.text(0);
@@ -277,8 +292,11 @@ LedgerColours read_ledger_colours() {
 Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
                         QDate today, const LedgerColours& colours, int sort_column,
                         bool ascending) {
-    Query q(store, QStringLiteral("select id,ttime,fl,lc,bs,qqqq from ") + source.sql,
-            source.params);
+    static const QString select =
+        QStringLiteral("select %1,%2,%3,%4,%5,%6 from ")
+            .arg(db::entries::id, db::entries::date, db::entries::side, db::entries::category,
+                 db::entries::note, db::entries::amount);
+    Query q(store, select + source.sql, source.params);
     if (Result r = q.status(); !r) return r;
 
     // The new rows are built beside the old ones, which stay until the query has run to its

@@ -42,7 +42,7 @@ QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
 QString list_mode_label(ListMode mode, const QString& category = {});
 
-/// "aa_quorvindel where …" + fetch order, with its bound values, for the list state of
+/// "<entries table> where …" + fetch order, with its bound values, for the list state of
 /// AppState. Mode 4 lists like mode 0 here (the refresh leaves the category view).
 SqlCondition ledger_source(QDate today);
 /// The source of the category view: that category, newest first.
@@ -116,11 +116,11 @@ class LedgerList {
     struct Row {
         qint64 id;
         double amount;
-        qint32 day;  // Julian day of ttime; 0 when it is not a date
+        qint32 day;  // Julian day of the entry's date; 0 when it is not a date
         quint32 category;
         quint32 note;  // where its note starts in notes_
-        bool income;   // fl is "收入"
-        bool expense;  // fl is "支出" (other sides are listed as expense but sort apart)
+        bool income;   // the side is "收入"
+        bool expense;  // the side is "支出" (other sides are listed as expense but sort apart)
     };
     const Row& row(int r) const { return rows_[order_.empty() ? size_t(r) : order_[r]]; }
     QByteArrayView note_at(size_t index) const;

@@ -7,14 +7,18 @@
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
 namespace {
 
 Result read_account_names(RecordStore& store, const QString& except, QStringList& names) {
-    Query q(store, QStringLiteral("select kname from xyk_quorvindel where name=? order by id desc"),
-            {app_state().book_name});
+    Query q(
+        store,
+        QStringLiteral("select %1 from %2 where %3=? order by %4 desc")
+            .arg(db::accounts::account, db::accounts::table, db::accounts::book, db::accounts::id),
+        {app_state().book_name});
     while (q.next()) {
         const QString name = q.text(0);
         // Account names compare without Latin case, as the column does.
@@ -42,8 +46,9 @@ Result refresh_accounts(AccountForm& form) {
     form.rows.clear();
     double total = 0;
     Query q(store,
-            QStringLiteral("select id,kname,qqqq,bs from xyk_quorvindel where name=? order by id "
-                           "desc"),
+            QStringLiteral("select %1,%2,%3,%4 from %5 where %6=? order by %1 desc")
+                .arg(db::accounts::id, db::accounts::account, db::accounts::balance,
+                     db::accounts::note, db::accounts::table, db::accounts::book),
             {app_state().book_name});
     while (q.next()) {
         form.rows.push_back({q.integer(0), q.text(1), q.real(2), q.text(3)});
@@ -111,8 +116,9 @@ Result save_account(AccountForm& form) {
     QString refusal_title = kErrorTitle;
     const Result saved = in_transaction(store, [&]() -> Result {
         Query taken(store,
-                    QStringLiteral("select count(*) from xyk_quorvindel where kname=? and name=? "
-                                   "and id<>?"),
+                    QStringLiteral("select count(*) from %1 where %2=? and %3=? and %4<>?")
+                        .arg(db::accounts::table, db::accounts::account, db::accounts::book,
+                             db::accounts::id),
                     {name, book, form.modify ? form.modify_id : qint64(0)});
         if (!taken.next()) return taken.status();
         if (taken.integer(0) > 0) {
@@ -122,8 +128,10 @@ Result save_account(AccountForm& form) {
         RecordSet rs;
         rs.bind(store);
         if (form.modify) {
-            if (Result r = rs.open(QStringLiteral("xyk_quorvindel where id=? and name=?"),
-                                   {form.modify_id, book});
+            if (Result r =
+                    rs.open(QStringLiteral("%1 where %2=? and %3=?")
+                                .arg(db::accounts::table, db::accounts::id, db::accounts::book),
+                            {form.modify_id, book});
                 !r)
                 return r;
             if (rs.eof()) {
@@ -131,14 +139,15 @@ Result save_account(AccountForm& form) {
                 return Result::failure(refusal);
             }
         } else {
-            if (Result r = rs.open(QStringLiteral("xyk_quorvindel where 1=0")); !r) return r;
+            if (Result r = rs.open(db::accounts::table + QStringLiteral(" where 1=0")); !r)
+                return r;
             rs.add_new();
             // The balance is typed once, when the account is made; modifying keeps it exact.
-            rs.write_number(QStringLiteral("qqqq"), amount);
+            rs.write_number(db::accounts::balance, amount);
         }
-        rs.write_text(QStringLiteral("kname"), name);
-        rs.write_text(QStringLiteral("bs"), form.note_text);
-        rs.write_text(QStringLiteral("name"), book);
+        rs.write_text(db::accounts::account, name);
+        rs.write_text(db::accounts::note, form.note_text);
+        rs.write_text(db::accounts::book, book);
         return rs.update();
     });
     if (!refusal.isEmpty()) {
@@ -155,22 +164,23 @@ Result save_account(AccountForm& form) {
 }
 
 Result delete_accounts(AccountForm& form, const std::vector<int>& rows) {
+    const QString term = QStringLiteral("%1=?").arg(db::accounts::id);
     QVariantList ids;
     QStringList terms;
     for (int row : rows) {
         if (row < 0 || row >= int(form.rows.size())) continue;
         ids << form.rows[row].id;
-        terms << QStringLiteral("id=?");
+        terms << term;
     }
     if (ids.isEmpty()) {
         return refuse(QStringLiteral("最少要选择1个记录才能删除！"));
     }
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
-    const Result done =
-        store.execute(QStringLiteral("delete from xyk_quorvindel where name=? and (") +
-                          terms.join(QStringLiteral(" or ")) + u')',
-                      QVariantList{app_state().book_name} + ids);
+    const Result done = store.execute(
+        QStringLiteral("delete from %1 where %2=? and (%3)")
+            .arg(db::accounts::table, db::accounts::book, terms.join(QStringLiteral(" or "))),
+        QVariantList{app_state().book_name} + ids);
     if (!done) show_failure(QStringLiteral("删除失败！"), done);
     (void)refresh_accounts(form);  // a failure was told
     return done;

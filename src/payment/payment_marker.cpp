@@ -1,6 +1,7 @@
 #include "payment/payment_marker.h"
 
 #include "store/record_store.h"
+#include "store/tables.h"
 
 namespace tw {
 
@@ -30,13 +31,14 @@ Result change_account_balance(RecordStore& store, const QString& book, const QSt
     if (method == kCash) return {};
     RecordSet rs;
     rs.bind(store);
-    if (Result r =
-            rs.open(QStringLiteral("xyk_quorvindel where name=? and kname=? order by id desc"),
-                    {book, method});
+    if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=? order by %4 desc")
+                               .arg(db::accounts::table, db::accounts::book, db::accounts::account,
+                                    db::accounts::id),
+                           {book, method});
         !r)
         return r;
     if (rs.eof()) return {};
-    rs.write_number(QStringLiteral("qqqq"), rs.number(QStringLiteral("qqqq")) + delta);
+    rs.write_number(db::accounts::balance, rs.number(db::accounts::balance) + delta);
     return rs.update();
 }
 

@@ -5,6 +5,7 @@
 #include "pending/settlement.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -29,9 +30,9 @@ void load_pending_for_edit(PendingEditForm& form) {
     if (!connect_or_tell(store)) return;
     RecordSet rs;
     rs.bind(store);
-    Result read = rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id});
+    Result read = rs.open(pending_item_source(), {form.id});
     if (read && rs.eof()) return;
-    const QString kind = rs.text(QStringLiteral("lb"));
+    const QString kind = rs.text(db::pending::kind);
     if (read) read = read_pending_categories(store, kind, form.categories);
     if (!read) {
         // Nothing may be saved over an item that was not read.
@@ -41,17 +42,17 @@ void load_pending_for_edit(PendingEditForm& form) {
     }
     const QString found = first_beginning_with(kPendingKinds, kind);
     form.kind = found.isEmpty() ? kPendingKinds.first() : found;
-    form.stored_category = rs.text(QStringLiteral("lc"));
+    form.stored_category = rs.text(db::pending::category);
     form.category = first_beginning_with(form.categories, form.stored_category);
     QDateTime time;
-    if (rs.read_time(QStringLiteral("ttime1"), time) && time.isValid())
+    if (rs.read_time(db::pending::registered, time) && time.isValid())
         form.registered = time.date();
-    form.remind = rs.text(QStringLiteral("ynbx")) == QStringLiteral("yes");
-    if (form.remind && rs.read_time(QStringLiteral("ttime3"), time) && time.isValid())
+    form.remind = rs.text(db::pending::reminder_due) == QStringLiteral("yes");
+    if (form.remind && rs.read_time(db::pending::remind_on, time) && time.isValid())
         form.remind_date = time.date();
-    form.invoice = rs.text(QStringLiteral("fp"));
-    form.amount_text = number_text(rs.number(QStringLiteral("qqqq")));
-    form.note = rs.text(QStringLiteral("bs"));
+    form.invoice = rs.text(db::pending::invoice);
+    form.amount_text = number_text(rs.number(db::pending::amount));
+    form.note = rs.text(db::pending::note);
 }
 
 void choose_edit_kind(PendingEditForm& form, const QString& kind) {
@@ -85,24 +86,24 @@ Result save_pending_changes(PendingEditForm& form) {
     const Result saved = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
-        if (Result r = rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id}); !r) return r;
+        if (Result r = rs.open(pending_item_source(), {form.id}); !r) return r;
         if (rs.eof())
             refusal = QStringLiteral("该预结算帐目已经不存在，无法修改！");
-        else if (rs.text(QStringLiteral("name"))
-                     .compare(app_state().book_name, Qt::CaseInsensitive) != 0)
+        else if (rs.text(db::pending::book).compare(app_state().book_name, Qt::CaseInsensitive) !=
+                 0)
             refusal = kSharedPendingText;
-        else if (rs.text(QStringLiteral("yn")) != QStringLiteral("no"))
+        else if (rs.text(db::pending::settled) != QStringLiteral("no"))
             refusal = kSettledTitle;
         if (!refusal.isEmpty()) return Result::failure(refusal);
-        rs.write_text(QStringLiteral("ttime1"), stored_date_text(form.registered));
-        rs.write_text(QStringLiteral("lb"), form.kind);
-        rs.write_number(QStringLiteral("qqqq"), amount);
-        rs.write_text(QStringLiteral("bs"), form.note);
-        rs.write_text(QStringLiteral("lc"), form.category);
-        rs.write_text(QStringLiteral("ttime3"), stored_date_text(form.remind_date));
-        rs.write_text(QStringLiteral("ynbx"),
+        rs.write_text(db::pending::registered, stored_date_text(form.registered));
+        rs.write_text(db::pending::kind, form.kind);
+        rs.write_number(db::pending::amount, amount);
+        rs.write_text(db::pending::note, form.note);
+        rs.write_text(db::pending::category, form.category);
+        rs.write_text(db::pending::remind_on, stored_date_text(form.remind_date));
+        rs.write_text(db::pending::reminder_due,
                       form.remind ? QStringLiteral("yes") : QStringLiteral("no"));
-        rs.write_text(QStringLiteral("fp"), form.invoice);
+        rs.write_text(db::pending::invoice, form.invoice);
         return rs.update();
     });
     if (!refusal.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include "pending/settlement.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -29,19 +30,23 @@ qint32 julian_day_of(QByteArrayView t) {
 }  // namespace
 
 QString pending_order_clause(int sort_column, bool ascending) {
-    static const char* const keys[] = {"ttime1", "ttime2", "ttime3", "lc", "fp",
-                                       nullptr,  nullptr,  "yn",     "bs"};
-    if (sort_column < 0 || sort_column > kPendingNote) return {};
-    QString clause;
+    namespace item = db::pending;
     // The rows of the sorted kind come first in either direction, then the others.
-    if (sort_column == kPendingReceivable)
-        clause = QStringLiteral(" order by lb<>'应收',qqqq");
-    else if (sort_column == kPendingPayable)
-        clause = QStringLiteral(" order by lb<>'应付',qqqq");
-    else
-        clause = QStringLiteral(" order by ") + QLatin1String(keys[sort_column]);
-    return clause + (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")) +
-           QStringLiteral(",id desc");
+    static const QString keys[] = {
+        item::registered,
+        item::settled_on,
+        item::remind_on,
+        item::category,
+        item::invoice,
+        QStringLiteral("%1<>'应收',%2").arg(item::kind, item::amount),
+        QStringLiteral("%1<>'应付',%2").arg(item::kind, item::amount),
+        item::settled,
+        item::note,
+    };
+    static const QString newest_first = QStringLiteral(",%1 desc").arg(item::id);
+    if (sort_column < 0 || sort_column > kPendingNote) return {};
+    return QStringLiteral(" order by ") + keys[sort_column] +
+           (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")) + newest_first;
 }
 
 QStringList pending_column_titles(int sort_column, bool ascending) {
@@ -61,44 +66,47 @@ QStringList pending_column_titles(int sort_column, bool ascending) {
 }
 
 SqlCondition pending_source(const PendingQueryState& query, QDate today) {
+    namespace item = db::pending;
     const AppState& s = app_state();
     SqlCondition c = visible_books_condition();
-    c.sql = QStringLiteral("dd_quorvindel where ") + c.sql;
+    c.sql = QStringLiteral("%1 where %2").arg(item::table, c.sql);
     const QString settled_filter =
-        query.show_settled ? QStringLiteral(" and yn<>''") : QStringLiteral(" and yn='no'");
+        (query.show_settled ? QStringLiteral(" and %1<>''") : QStringLiteral(" and %1='no'"))
+            .arg(item::settled);
     switch (query.mode) {
         case PendingQuery::All:
             c.sql += settled_filter;
             break;
         case PendingQuery::Receivable:
-            c.sql += settled_filter + QStringLiteral(" and lb='应收'");
+            c.sql += settled_filter + QStringLiteral(" and %1='应收'").arg(item::kind);
             break;
         case PendingQuery::Payable:
-            c.sql += settled_filter + QStringLiteral(" and lb='应付'");
+            c.sql += settled_filter + QStringLiteral(" and %1='应付'").arg(item::kind);
             break;
         case PendingQuery::RecentDays: {
             // Whole days back, the fraction dropped toward zero; far dates are clamped.
             const qint64 back = qint64(std::clamp(std::trunc(query.days - 1), -1.0e5, 1.0e6));
             const QString start = stored_date_text(today.addDays(-back));
-            c.sql += QStringLiteral(" and (ttime1>=? or ttime2>=?)");
+            c.sql +=
+                QStringLiteral(" and (%1>=? or %2>=?)").arg(item::registered, item::settled_on);
             c.params << start << start;
             break;
         }
         case PendingQuery::DateRange: {
             const QString from = stored_date_text(query.from);
             const QString to = stored_date_text(query.to.addDays(1));
-            c.sql +=
-                QStringLiteral(" and ((ttime1>=? and ttime1<=?) or (ttime2>=? and ttime2<=?))");
+            c.sql += QStringLiteral(" and ((%1>=? and %1<=?) or (%2>=? and %2<=?))")
+                         .arg(item::registered, item::settled_on);
             c.params << from << to << from << to;
             break;
         }
         case PendingQuery::SplitCode:
             // instr, not like: a code holding "%" or quotes is matched as it stands.
-            c.sql += QStringLiteral(" and instr(bs,?)>0");
+            c.sql += QStringLiteral(" and instr(%1,?)>0").arg(item::note);
             c.params << split_marker(query.split_code);
             break;
         case PendingQuery::Category:
-            c.sql += QStringLiteral(" and lc=?");
+            c.sql += QStringLiteral(" and %1=?").arg(item::category);
             c.params << query.category;
             break;
     }
@@ -143,10 +151,13 @@ void PendingList::clear() {
 Result PendingList::fill(RecordStore& store, const SqlCondition& source,
                          const QString& description) {
     clear();
-    Query q(store,
-            QStringLiteral("select id,ttime1,ttime2,ttime3,yn,ynbx,lb,lc,fp,bs,qqqq,name=? from ") +
-                source.sql,
-            QVariantList{app_state().book_name} + source.params);
+    namespace item = db::pending;
+    static const QString select =
+        QStringLiteral("select %1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12=? from ")
+            .arg(item::id, item::registered, item::settled_on, item::remind_on, item::settled,
+                 item::reminder_due, item::kind, item::category, item::invoice, item::note,
+                 item::amount, item::book);
+    Query q(store, select + source.sql, QVariantList{app_state().book_name} + source.params);
     while (q.next()) {
         Row r;
         r.id = q.integer(0);

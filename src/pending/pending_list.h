@@ -41,7 +41,7 @@ struct PendingQueryState {
     QString category;    // "分类搜索"
 };
 
-/// "dd_quorvindel where …" with its order, for the query state and the shared sort state.
+/// "<pending table> where …" with its order, for the query state and the shared sort state.
 SqlCondition pending_source(const PendingQueryState& query, QDate today);
 /// The order clause of a sort column (0 to 8) and direction; empty for other columns.
 QString pending_order_clause(int sort_column, bool ascending);

@@ -8,6 +8,7 @@
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -68,7 +69,9 @@ void load_pending_window(PendingRegister& form, QDate today) {
     RecordStore store;
     if (connect_or_tell(store)) {
         Query q(store,
-                QStringLiteral("select flname from bb_quorvindel where name=? order by px asc"),
+                QStringLiteral("select %1 from %2 where %3=? order by %4 asc")
+                    .arg(db::categories::category, db::categories::table, db::categories::book,
+                         db::categories::position),
                 {app_state().book_name});
         while (q.next()) form.search_categories << q.text(0);
         if (Result r = q.status(); !r) show_store_failure(r);
@@ -137,10 +140,11 @@ void sort_pending_by(PendingRegister& form, int column, QDate today) {
 
 Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names) {
     names.clear();
-    Query q(
-        store,
-        QStringLiteral("select flname from bb_quorvindel where name=? and fllc=? order by px asc"),
-        {app_state().book_name, settlement_side(kind)});
+    Query q(store,
+            QStringLiteral("select %1 from %2 where %3=? and %4=? order by %5 asc")
+                .arg(db::categories::category, db::categories::table, db::categories::book,
+                     db::categories::side, db::categories::position),
+            {app_state().book_name, settlement_side(kind)});
     while (q.next()) names << q.text(0);
     return q.status();
 }
@@ -167,20 +171,20 @@ Result add_pending_item(PendingRegister& form, QDate today) {
     if (Result r = connect_or_tell(store); !r) return r;
     RecordSet rs;
     rs.bind(store);
-    Result stored = rs.open(QStringLiteral("dd_quorvindel where 1=0"));
+    Result stored = rs.open(db::pending::table + QStringLiteral(" where 1=0"));
     if (stored) {
         rs.add_new();
-        rs.write_text(QStringLiteral("ttime1"), stored_date_text(form.add_date));
-        rs.write_text(QStringLiteral("lb"), form.add_kind);
-        rs.write_number(QStringLiteral("qqqq"), amount);
-        rs.write_text(QStringLiteral("yn"), QStringLiteral("no"));
-        rs.write_text(QStringLiteral("bs"), form.add_note);
-        rs.write_text(QStringLiteral("name"), app_state().book_name);
-        rs.write_text(QStringLiteral("ynbx"),
+        rs.write_text(db::pending::registered, stored_date_text(form.add_date));
+        rs.write_text(db::pending::kind, form.add_kind);
+        rs.write_number(db::pending::amount, amount);
+        rs.write_text(db::pending::settled, QStringLiteral("no"));
+        rs.write_text(db::pending::note, form.add_note);
+        rs.write_text(db::pending::book, app_state().book_name);
+        rs.write_text(db::pending::reminder_due,
                       form.add_remind ? QStringLiteral("yes") : QStringLiteral("no"));
-        rs.write_text(QStringLiteral("ttime3"), stored_date_text(form.add_remind_date));
-        rs.write_text(QStringLiteral("fp"), form.add_invoice);
-        rs.write_text(QStringLiteral("lc"), form.add_category);
+        rs.write_text(db::pending::remind_on, stored_date_text(form.add_remind_date));
+        rs.write_text(db::pending::invoice, form.add_invoice);
+        rs.write_text(db::pending::category, form.add_category);
         stored = rs.update();
     }
     if (!stored) {

@@ -9,6 +9,7 @@
 #include "books/app_state.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -29,11 +30,11 @@ QString match_key(const QString& book, const QString& side, qint64 amount, const
 }
 
 Result read_link_column(RecordStore& store, bool& table_exists, bool& has_link) {
-    Query q(store, QStringLiteral("PRAGMA table_info(aa_quorvindel)"));
+    Query q(store, QStringLiteral("PRAGMA table_info(%1)").arg(db::entries::table));
     table_exists = has_link = false;
     while (q.next()) {
         table_exists = true;
-        if (q.text(1).compare(QStringLiteral("ddid"), Qt::CaseInsensitive) == 0) has_link = true;
+        if (q.text(1).compare(db::entries::pending_item, Qt::CaseInsensitive) == 0) has_link = true;
     }
     return q.status();
 }
@@ -43,11 +44,14 @@ Result read_link_column(RecordStore& store, bool& table_exists, bool& has_link) 
 Result link_old_settlements(RecordStore& store) {
     QHash<QString, std::deque<qint64>> waiting;
     bool has_items = false;
-    if (Result r = table_exists(store, QStringLiteral("dd_quorvindel"), has_items); !r) return r;
+    if (Result r = table_exists(store, db::pending::table, has_items); !r) return r;
     if (!has_items) return {};  // a data file from before the pending items
     {
-        Query items(store, QStringLiteral("select id,name,lb,qqqq,lc,ttime2 from dd_quorvindel "
-                                          "where yn<>'no' order by id"));
+        Query items(store,
+                    QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %8<>'no' order by %1")
+                        .arg(db::pending::id, db::pending::book, db::pending::kind,
+                             db::pending::amount, db::pending::category, db::pending::settled_on,
+                             db::pending::table, db::pending::settled));
         while (items.next())
             waiting[match_key(items.text(1), settlement_side(items.text(2)),
                               to_currency(items.real(3)), items.text(4), items.text(5).left(10))]
@@ -57,8 +61,11 @@ Result link_old_settlements(RecordStore& store) {
     if (waiting.isEmpty()) return {};
     std::vector<std::pair<qint64, qint64>> links;  // entry, item
     {
-        Query entries(store, QStringLiteral("select id,name,fl,qqqq,lc,substr(ttime,1,10) from "
-                                            "aa_quorvindel order by id"));
+        Query entries(
+            store,
+            QStringLiteral("select %1,%2,%3,%4,%5,substr(%6,1,10) from %7 order by %1")
+                .arg(db::entries::id, db::entries::book, db::entries::side, db::entries::amount,
+                     db::entries::category, db::entries::date, db::entries::table));
         while (entries.next()) {
             auto it = waiting.find(match_key(entries.text(1), entries.text(2),
                                              to_currency(entries.real(3)), entries.text(4),
@@ -69,11 +76,10 @@ Result link_old_settlements(RecordStore& store) {
         }
         if (Result r = entries.status(); !r) return r;
     }
+    const QString link = QStringLiteral("update %1 set %2=? where %3=?")
+                             .arg(db::entries::table, db::entries::pending_item, db::entries::id);
     for (const auto& [entry, item] : links)
-        if (Result r = store.execute(QStringLiteral("update aa_quorvindel set ddid=? where id=?"),
-                                     {item, entry});
-            !r)
-            return r;
+        if (Result r = store.execute(link, {item, entry}); !r) return r;
     return {};
 }
 
@@ -92,10 +98,12 @@ Result read_items(RecordStore& store, const std::vector<qint64>& ids, std::vecto
                   bool& refused_shared) {
     const QString book = app_state().book_name;
     Result r = for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) -> Result {
-        Query q(
-            store,
-            QStringLiteral("select id,name=?,yn,lb,qqqq,lc,bs from dd_quorvindel where ") + terms,
-            QVariantList{book} + chunk);
+        Query q(store,
+                QStringLiteral("select %1,%2=?,%3,%4,%5,%6,%7 from %8 where %9")
+                    .arg(db::pending::id, db::pending::book, db::pending::settled,
+                         db::pending::kind, db::pending::amount, db::pending::category,
+                         db::pending::note, db::pending::table, terms),
+                QVariantList{book} + chunk);
         while (q.next()) {
             ItemState s;
             s.id = q.integer(0);
@@ -128,8 +136,8 @@ Result step_settlement_link() {
     if (Result r = read_link_column(store, ledger_exists, has_link); !r) return r;
     if (has_link || !ledger_exists) return {};
     return in_transaction(store, [&]() -> Result {
-        if (Result r =
-                store.execute(QStringLiteral("alter table aa_quorvindel add column ddid INTEGER"));
+        if (Result r = store.execute(QStringLiteral("alter table %1 add column %2 INTEGER")
+                                         .arg(db::entries::table, db::entries::pending_item));
             !r)
             return r;
         return link_old_settlements(store);
@@ -142,12 +150,23 @@ QString settlement_side(const QString& kind) {
 
 QString split_marker(const QString& code) { return kSplitMarkerStart + code + kSplitMarkerEnd; }
 
+QString pending_item_source() {
+    return QStringLiteral("%1 where %2=?").arg(db::pending::table, db::pending::id);
+}
+
+QString settle_items_statement(const QString& condition) {
+    return QStringLiteral("update %1 set %2='yes',%3=?,%4='no' where %5")
+        .arg(db::pending::table, db::pending::settled, db::pending::settled_on,
+             db::pending::reminder_due, condition);
+}
+
 Result find_settlement_entry(RecordStore& store, qint64 item_id, std::optional<qint64>& entry) {
     entry.reset();
-    Query q(store,
-            QStringLiteral("select id from aa_quorvindel where ddid=? and name=? order by id "
-                           "limit 1"),
-            {item_id, app_state().book_name});
+    Query q(
+        store,
+        QStringLiteral("select %1 from %2 where %3=? and %4=? order by %1 limit 1")
+            .arg(db::entries::id, db::entries::table, db::entries::pending_item, db::entries::book),
+        {item_id, app_state().book_name});
     if (q.next()) entry = q.integer(0);
     return q.status();
 }
@@ -157,8 +176,11 @@ Result write_settlement_entry(RecordStore& store, qint64 item_id, const QString&
                               const QDateTime& now) {
     if (!std::isfinite(amount) || std::fabs(amount) > kMaxCurrency)
         return Result::failure(QStringLiteral("金额超出范围。"));
-    return store.execute(QStringLiteral("insert into aa_quorvindel (fl,qqqq,ttime,bs,name,lc,ddid) "
-                                        "values (?,?,?,?,?,?,?)"),
+    return store.execute(QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7,%8) "
+                                        "values (?,?,?,?,?,?,?)")
+                             .arg(db::entries::table, db::entries::side, db::entries::amount,
+                                  db::entries::date, db::entries::note, db::entries::book,
+                                  db::entries::category, db::entries::pending_item),
                          {settlement_side(kind), to_currency(amount), stored_time_text(now), note,
                           app_state().book_name, category, item_id});
 }
@@ -181,10 +203,7 @@ PendingChange settle_pending(RecordStore& store, const std::vector<qint64>& ids,
         out.changed = int(settled.size());
         const QString when = stored_time_text(now);
         return for_each_chunk(settled, [&](const QString& terms, const QVariantList& chunk) {
-            return store.execute(
-                QStringLiteral("update dd_quorvindel set yn='yes',ttime2=?,ynbx='no' where ") +
-                    terms,
-                QVariantList{when} + chunk);
+            return store.execute(settle_items_statement(terms), QVariantList{when} + chunk);
         });
     });
     if (!out.result) out.changed = 0;
@@ -208,13 +227,15 @@ PendingChange cancel_pending(RecordStore& store, const std::vector<qint64>& ids)
         if (Result r = for_each_chunk(
                 entries,
                 [&](const QString& terms, const QVariantList& chunk) {
-                    return store.execute(QStringLiteral("delete from aa_quorvindel where ") + terms,
-                                         chunk);
+                    return store.execute(
+                        QStringLiteral("delete from %1 where %2").arg(db::entries::table, terms),
+                        chunk);
                 });
             !r)
             return r;
         return for_each_chunk(settled, [&](const QString& terms, const QVariantList& chunk) {
-            return store.execute(QStringLiteral("update dd_quorvindel set yn='no' where ") + terms,
+            return store.execute(QStringLiteral("update %1 set %2='no' where %3")
+                                     .arg(db::pending::table, db::pending::settled, terms),
                                  chunk);
         });
     });
@@ -236,15 +257,14 @@ PendingChange delete_pending(RecordStore& store, const std::vector<qint64>& ids)
             if (entry) entries.push_back(*entry);
         }
         out.changed = int(all.size());
-        auto remove = [&](const QString& table, const std::vector<qint64>& which) {
+        auto remove = [&](QLatin1StringView table, const std::vector<qint64>& which) {
             return for_each_chunk(which, [&](const QString& terms, const QVariantList& chunk) {
-                return store.execute(
-                    QStringLiteral("delete from ") + table + QStringLiteral(" where ") + terms,
-                    chunk);
+                return store.execute(QStringLiteral("delete from %1 where %2").arg(table, terms),
+                                     chunk);
             });
         };
-        if (Result r = remove(QStringLiteral("aa_quorvindel"), entries); !r) return r;
-        return remove(QStringLiteral("dd_quorvindel"), all);
+        if (Result r = remove(db::entries::table, entries); !r) return r;
+        return remove(db::pending::table, all);
     });
     if (!out.result) out.changed = 0;
     return out;

@@ -1,7 +1,7 @@
 #pragma once
 // Settling pending items: each settlement writes one ledger entry that carries the item's id
-// in aa_quorvindel.ddid, so cancelling or deleting removes exactly that entry. Every action
-// runs in one transaction and touches only the current book's items.
+// in db::entries::pending_item, so cancelling or deleting removes exactly that entry. Every
+// action runs in one transaction and touches only the current book's items.
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -22,8 +22,8 @@ inline const QString kSplitMarkerEnd = QStringLiteral("）");
 inline const QString kSharedPendingText = QStringLiteral(
     "所选记录中有其他帐本共享给本帐本查看的预结算帐目，只能查看，不能修改、结算或删除！");
 
-/// Adds the column aa_quorvindel.ddid (the pending item a settlement entry belongs to) when
-/// it is missing. Adding it links the settlement entries already in the file by a value
+/// Adds the column db::entries::pending_item (the pending item a settlement entry belongs to)
+/// when it is missing. Adding it links the settlement entries already in the file by a value
 /// match (side, amount, category, calendar day of the settlement, book), each entry to
 /// at most one item. Repeating it is harmless.
 Result step_settlement_link();
@@ -32,6 +32,11 @@ Result step_settlement_link();
 QString settlement_side(const QString& kind);
 /// "（分摊结算代号：" + code + "）"
 QString split_marker(const QString& code);
+
+/// One pending item, by the id bound to its "?", as a RecordSet source.
+QString pending_item_source();
+/// Marks the items that meet `condition` settled at the time bound to its first "?".
+QString settle_items_statement(const QString& condition);
 
 /// The settlement entry of item `item_id`: the current book's entry linked to it, or none.
 /// A failed read is a failure, never "no entry".

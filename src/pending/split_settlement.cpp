@@ -5,6 +5,7 @@
 #include "pending/settlement.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -15,12 +16,12 @@ Result load_split_window(SplitForm& form, qint64 id) {
     if (Result r = connect_or_tell(store); !r) return r;
     RecordSet rs;
     rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("dd_quorvindel where id=?"), {id}); !r) {
+    if (Result r = rs.open(pending_item_source(), {id}); !r) {
         show_store_failure(r);
         return r;
     }
     if (rs.eof()) return Result::failure(QStringLiteral("该预结算帐目已经不存在"));
-    const QString kind = rs.text(QStringLiteral("lb"));
+    const QString kind = rs.text(db::pending::kind);
     form.kind = kPendingKinds.first();
     for (const QString& k : kPendingKinds) {
         if (k.startsWith(kind)) {
@@ -28,11 +29,11 @@ Result load_split_window(SplitForm& form, qint64 id) {
             break;
         }
     }
-    form.total_text = number_text(rs.number(QStringLiteral("qqqq")));
+    form.total_text = number_text(rs.number(db::pending::amount));
     form.remainder_text = form.total_text;
-    form.invoice = rs.text(QStringLiteral("fp"));
-    form.category = rs.text(QStringLiteral("lc"));
-    form.note = rs.text(QStringLiteral("bs"));
+    form.invoice = rs.text(db::pending::invoice);
+    form.category = rs.text(db::pending::category);
+    form.note = rs.text(db::pending::note);
     if (!form.note.contains(QStringLiteral("分摊结算代号")))
         form.note += split_marker(QString::number(id));
     return {};
@@ -67,8 +68,11 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
     const QString book = app_state().book_name;
     QString refusal;
     const Result done = in_transaction(store, [&]() -> Result {
-        Query item(store, QStringLiteral("select name=?,yn from dd_quorvindel where id=?"),
-                   {book, form.id});
+        Query item(
+            store,
+            QStringLiteral("select %1=?,%2 from %3 where %4=?")
+                .arg(db::pending::book, db::pending::settled, db::pending::table, db::pending::id),
+            {book, form.id});
         if (!item.next()) {
             if (Result r = item.status(); !r) return r;
             refusal = QStringLiteral("该预结算帐目已经不存在！");
@@ -84,35 +88,35 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
                                                   form.note, now);
                 !r)
                 return r;
-            return store.execute(QStringLiteral("update dd_quorvindel set yn='yes',ttime2=?,"
-                                                "ynbx='no' where id=?"),
-                                 {stored_time_text(now), form.id});
+            return store.execute(
+                settle_items_statement(QStringLiteral("%1=?").arg(db::pending::id)),
+                {stored_time_text(now), form.id});
         }
         RecordSet rs;
         rs.bind(store);
-        if (Result r = rs.open(QStringLiteral("dd_quorvindel where 1=0")); !r) return r;
+        if (Result r = rs.open(db::pending::table + QStringLiteral(" where 1=0")); !r) return r;
         rs.add_new();
-        rs.write_text(QStringLiteral("ttime1"), stored_date_text(form.date));
-        rs.write_text(QStringLiteral("ttime2"), stored_date_text(form.date));
-        rs.write_text(QStringLiteral("lb"), form.kind);
-        rs.write_number(QStringLiteral("qqqq"), part);
-        rs.write_text(QStringLiteral("yn"), QStringLiteral("yes"));
-        rs.write_text(QStringLiteral("bs"), form.note);
-        rs.write_text(QStringLiteral("name"), book);
-        rs.write_text(QStringLiteral("fp"), form.invoice);
-        rs.write_text(QStringLiteral("lc"), form.category);
+        rs.write_text(db::pending::registered, stored_date_text(form.date));
+        rs.write_text(db::pending::settled_on, stored_date_text(form.date));
+        rs.write_text(db::pending::kind, form.kind);
+        rs.write_number(db::pending::amount, part);
+        rs.write_text(db::pending::settled, QStringLiteral("yes"));
+        rs.write_text(db::pending::note, form.note);
+        rs.write_text(db::pending::book, book);
+        rs.write_text(db::pending::invoice, form.invoice);
+        rs.write_text(db::pending::category, form.category);
         if (Result r = rs.update(); !r) return r;
         const qint64 part_id = store.last_insert_id();
         if (Result r = write_settlement_entry(store, part_id, form.kind, part, form.category,
                                               form.note, now);
             !r)
             return r;
-        if (!rs.open(QStringLiteral("dd_quorvindel where id=?"), {form.id}) || rs.eof())
+        if (!rs.open(pending_item_source(), {form.id}) || rs.eof())
             return Result::failure(rs.last_error());
-        rs.write_text(QStringLiteral("lb"), form.kind);
-        rs.write_number(QStringLiteral("qqqq"), remainder);
-        rs.write_text(QStringLiteral("bs"), form.note);
-        rs.write_text(QStringLiteral("ynbx"), QStringLiteral("no"));
+        rs.write_text(db::pending::kind, form.kind);
+        rs.write_number(db::pending::amount, remainder);
+        rs.write_text(db::pending::note, form.note);
+        rs.write_text(db::pending::reminder_due, QStringLiteral("no"));
         return rs.update();
     });
     if (!refusal.isEmpty()) {

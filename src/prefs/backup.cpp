@@ -15,14 +15,14 @@
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
 namespace {
 
 // The three tables every data file has had since its first start.
-const QStringList kCoreTables = {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
-                                 QStringLiteral("cc_quorvindel")};
+const QStringList kCoreTables = {db::entries::table, db::categories::table, db::books::table};
 
 class Handle {
   public:
@@ -242,11 +242,7 @@ Result backup_data(const QString& target) {
 }
 
 Result restore_data(const QString& source) {
-    if (Result proof =
-            check_data_file(source, database_password(),
-                            {QStringLiteral("aa_quorvindel"), QStringLiteral("bb_quorvindel"),
-                             QStringLiteral("cc_quorvindel")});
-        !proof) {
+    if (Result proof = check_data_file(source, database_password(), kCoreTables); !proof) {
         show_failure(kRestoreRefusedText, proof);
         return proof;
     }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "store/settings.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -282,12 +283,13 @@ Result for_each_chunk(const std::vector<qint64>& ids,
                       const std::function<Result(const QString&, const QVariantList&)>& work) {
     // Keeps each statement well within the engine's limit of bound values.
     constexpr size_t kIdsPerStatement = 400;
+    static const QString term = QStringLiteral("%1=?").arg(db::id);
     for (size_t at = 0; at < ids.size(); at += kIdsPerStatement) {
         const size_t n = std::min(kIdsPerStatement, ids.size() - at);
         QStringList terms;
         QVariantList chunk;
         for (size_t i = at; i < at + n; ++i) {
-            terms << QStringLiteral("id=?");
+            terms << term;
             chunk << ids[i];
         }
         if (Result r = work(terms.join(QStringLiteral(" or ")), chunk); !r) return r;
@@ -426,18 +428,18 @@ void RecordSet::close() {
     unknown_field_.clear();
 }
 
-int RecordSet::column_index(const QString& field) const {
+int RecordSet::column_index(QAnyStringView field) const {
     for (int i = 0; i < columns_.size(); ++i)
-        if (columns_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+        if (QAnyStringView::compare(columns_[i], field, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-int RecordSet::checked_index(const QString& field) const {
+int RecordSet::checked_index(QAnyStringView field) const {
     int i = column_index(field);
     if (i < 0 && open_) {
-        unknown_field_ = field;
+        unknown_field_ = field.toString();
         ++unknown_fields;
-        qCritical("RecordSet: no field %s in %s", qPrintable(field), qPrintable(table_));
+        qCritical("RecordSet: no field %s in %s", qPrintable(unknown_field_), qPrintable(table_));
     }
     return i;
 }
@@ -451,83 +453,83 @@ Result RecordSet::status() const {
     return {};
 }
 
-Result RecordSet::read_text(const QString& field, QString& out) const {
+Result RecordSet::read_text(QAnyStringView field, QString& out) const {
     int i = checked_index(field);
-    if (i < 0) return Result::failure(QStringLiteral("没有字段 %1").arg(field));
+    if (i < 0) return Result::failure(QStringLiteral("没有字段 %1").arg(field.toString()));
     if (eof()) return Result::failure(QStringLiteral("没有当前记录"));
     const QVariant& v = rows_[pos_][i];
     out = v.typeId() == QMetaType::Double ? number_text(v.toDouble()) : v.toString();
     return {};
 }
 
-Result RecordSet::read_number(const QString& field, double& out) const {
+Result RecordSet::read_number(QAnyStringView field, double& out) const {
     int i = checked_index(field);
-    if (i < 0) return Result::failure(QStringLiteral("没有字段 %1").arg(field));
+    if (i < 0) return Result::failure(QStringLiteral("没有字段 %1").arg(field.toString()));
     if (eof()) return Result::failure(QStringLiteral("没有当前记录"));
     const QVariant& v = rows_[pos_][i];
     out = v.typeId() == QMetaType::QString ? read_number_text(v.toString()) : v.toDouble();
     return {};
 }
 
-Result RecordSet::read_int(const QString& field, qint64& out) const {
+Result RecordSet::read_int(QAnyStringView field, qint64& out) const {
     double d = 0;
     if (Result r = read_number(field, d); !r) return r;
     out = qint64(d);
     return {};
 }
 
-Result RecordSet::read_time(const QString& field, QDateTime& out) const {
+Result RecordSet::read_time(QAnyStringView field, QDateTime& out) const {
     QString t;
     if (Result r = read_text(field, t); !r) return r;
     out = parse_stored_time(t);
     return {};
 }
 
-QString RecordSet::text(const QString& field) const {
+QString RecordSet::text(QAnyStringView field) const {
     QString v;
     (void)read_text(field, v);  // empty is the documented answer
     return v;
 }
 
-double RecordSet::number(const QString& field) const {
+double RecordSet::number(QAnyStringView field) const {
     double v = 0;
     (void)read_number(field, v);
     return v;
 }
 
-qint64 RecordSet::integer(const QString& field) const {
+qint64 RecordSet::integer(QAnyStringView field) const {
     qint64 v = 0;
     (void)read_int(field, v);
     return v;
 }
 
-void RecordSet::write_value(const QString& field, const QVariant& value) {
+void RecordSet::write_value(QAnyStringView field, const QVariant& value) {
     QString refused;
     if (table_.isEmpty())
-        refused = QStringLiteral("只读的记录集不能写入 %1").arg(field);
+        refused = QStringLiteral("只读的记录集不能写入 %1").arg(field.toString());
     else if (!adding_ && eof())
-        refused = QStringLiteral("没有当前记录，不能写入 %1").arg(field);
+        refused = QStringLiteral("没有当前记录，不能写入 %1").arg(field.toString());
     else if (checked_index(field) < 0)
-        refused = QStringLiteral("没有字段 %1").arg(field);
+        refused = QStringLiteral("没有字段 %1").arg(field.toString());
     if (!refused.isEmpty()) {
         if (write_error_.isEmpty()) write_error_ = refused;
         return;
     }
     for (auto& p : pending_) {
-        if (p.first.compare(field, Qt::CaseInsensitive) == 0) {
+        if (QAnyStringView::compare(p.first, field, Qt::CaseInsensitive) == 0) {
             p.second = value;
             return;
         }
     }
-    pending_.emplace_back(field, value);
+    pending_.emplace_back(field.toString(), value);
 }
 
-void RecordSet::write_text(const QString& field, const QString& value) {
+void RecordSet::write_text(QAnyStringView field, const QString& value) {
     write_value(field, value);
 }
-void RecordSet::write_number(const QString& field, double value) { write_value(field, value); }
-void RecordSet::write_int(const QString& field, qint64 value) { write_value(field, value); }
-void RecordSet::write_time(const QString& field, const QDateTime& value) {
+void RecordSet::write_number(QAnyStringView field, double value) { write_value(field, value); }
+void RecordSet::write_int(QAnyStringView field, qint64 value) { write_value(field, value); }
+void RecordSet::write_time(QAnyStringView field, const QDateTime& value) {
     write_value(field, stored_time_text(value));
 }
 
@@ -596,7 +598,7 @@ Result RecordSet::update() {
                                      QStringList(names.size(), QStringLiteral("?")).join(u','));
         ok = store_->execute(sql, values);
     } else {
-        int id_col = column_index(QStringLiteral("id"));
+        int id_col = column_index(db::id);
         if (id_col < 0) {
             error_ = QStringLiteral("no id");
             return Result::failure(error_);
@@ -605,7 +607,8 @@ Result RecordSet::update() {
         for (const QString& n : names) sets << n + QStringLiteral("=?");
         values << rows_[pos_][id_col];
         ok = store_->execute(
-            QStringLiteral("update %1 set %2 where id=?").arg(table_, sets.join(u',')), values);
+            QStringLiteral("update %1 set %2 where %3=?").arg(table_, sets.join(u','), db::id),
+            values);
         if (ok) {
             for (int k = 0; k < names.size(); ++k)
                 rows_[pos_][column_index(names[k])] = pending_[k].second;

@@ -2,6 +2,7 @@
 // Access to the data file: a connection (RecordStore), a static updatable cursor (RecordSet),
 // a forward-only query for long lists (Query) and transactions. Values are always bound,
 // never spliced into SQL. Failures are Results carrying SQLite's own words; nothing here throws.
+#include <QAnyStringView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -154,23 +155,24 @@ class RecordSet {
         if (pos_ < rows_.size()) ++pos_;
     }
 
-    /// A field of the current row; fails on an unknown field or past the last row.
-    Result read_text(const QString& field, QString& out) const;
-    Result read_number(const QString& field, double& out) const;
-    Result read_int(const QString& field, qint64& out) const;
-    Result read_time(const QString& field, QDateTime& out) const;
+    /// A field of the current row; fails on an unknown field or past the last row. Fields are
+    /// named by the constants of store/tables.h, taken as views: naming one costs nothing.
+    Result read_text(QAnyStringView field, QString& out) const;
+    Result read_number(QAnyStringView field, double& out) const;
+    Result read_int(QAnyStringView field, qint64& out) const;
+    Result read_time(QAnyStringView field, QDateTime& out) const;
     /// The same, empty or 0 where a read_ fails.
-    QString text(const QString& field) const;
-    double number(const QString& field) const;
-    qint64 integer(const QString& field) const;
+    QString text(QAnyStringView field) const;
+    double number(QAnyStringView field) const;
+    qint64 integer(QAnyStringView field) const;
 
     /// A value for `update` to store. A write that cannot be stored (an unknown field, no
     /// current row, a read-only set) makes the next update() fail with its cause, so a run of
     /// writes is checked once, at the update.
-    void write_text(const QString& field, const QString& value);
-    void write_number(const QString& field, double value);
-    void write_int(const QString& field, qint64 value);
-    void write_time(const QString& field, const QDateTime& value);
+    void write_text(QAnyStringView field, const QString& value);
+    void write_number(QAnyStringView field, double value);
+    void write_int(QAnyStringView field, qint64 value);
+    void write_time(QAnyStringView field, const QDateTime& value);
 
     /// Starts a new row; `update` inserts it.
     void add_new();
@@ -185,9 +187,9 @@ class RecordSet {
     static void reset_unknown_field_count();
 
   private:
-    int column_index(const QString& field) const;
-    int checked_index(const QString& field) const;
-    void write_value(const QString& field, const QVariant& value);
+    int column_index(QAnyStringView field) const;
+    int checked_index(QAnyStringView field) const;
+    void write_value(QAnyStringView field, const QVariant& value);
 
     RecordStore* store_ = nullptr;
     bool open_ = false;

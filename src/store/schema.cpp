@@ -5,6 +5,7 @@
 
 #include "store/record_store.h"
 #include "store/settings.h"
+#include "store/tables.h"
 
 namespace tw {
 namespace {
@@ -102,32 +103,19 @@ Result write_marker(const QString& name, const QString& text) {
 }  // namespace
 
 const std::vector<TableInfo>& tables() {
-    static const std::vector<TableInfo> all = {
-        {"aa_quorvindel",
-         "id Counter,fl text(255),qqqq Currency,ttime time,bs Memo,name text(255),lc "
-         "text(255),lpid text(255)",
-         "name"},
-        {"bb_quorvindel", "id Counter,flname text(255),fllc text(255),name text(255)", "name"},
-        {"cc_quorvindel", "id Counter,name text(255),pass text(255),gx Memo,wk Memo", "name"},
-        {"dd_quorvindel",
-         "id Counter,name text(255),lb text(255),qqqq Currency,bs memo,ttime1 time,ttime2 "
-         "time,yn text(255)",
-         "name"},
-        {"ee_quorvindel", "id Counter,name text(255),title text(255),content memo,ttime time",
-         "name"},
-        {"ff_quorvindel",
-         "id Counter,name text(255),wt1 text(255),da1 text(255),wt2 text(255),da2 text(255)",
-         "name"},
-        {"lp_quorvindel",
-         "id Counter,lb text(255),xm text(255),name text(255),lc text(255),gj text(255),ttime "
-         "time,qqqq Currency,lp text(255),lpqq Currency,bs memo",
-         "name"},
-        {"txl_quorvindel",
-         "id Counter,xm text(255),name text(255),xb text(6),gj text(255),dz text(255),tel "
-         "text(255),qq text(255),bs memo",
-         "name"},
-        {"xyk_quorvindel", "id Counter,kname text(255),qqqq Double,name text(255),bs Memo", "name"},
-    };
+    static const std::vector<TableInfo> all = [] {
+        std::vector<TableInfo> out;
+        for (const db::Column& c : db::all_columns()) {
+            if (out.empty() || out.back().name != c.table) out.push_back({c.table, {}, db::book});
+            if (!c.created) continue;
+            QString& fields = out.back().fields;
+            if (!fields.isEmpty()) fields += u',';
+            fields += c.name;
+            fields += u' ';
+            fields += c.type;
+        }
+        return out;
+    }();
     return all;
 }
 
@@ -153,60 +141,62 @@ Result create_table(const QString& file, const QString& password, const QString&
 
 Result step_new_file() {
     // Only this step creates the data file; the first table makes it.
-    if (Result r = create_table(data_file_path(), database_password(), "aa_quorvindel",
-                                field_list("aa_quorvindel"));
+    if (Result r = create_table(data_file_path(), database_password(), db::entries::table,
+                                field_list(db::entries::table));
         !r)
         return r;
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, "bb_quorvindel"); !r) return r;
-    return create(store, "cc_quorvindel");
+    if (Result r = create(store, db::categories::table); !r) return r;
+    return create(store, db::books::table);
 }
 
 Result step_payment_accounts() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, "xyk_quorvindel"); !r) return r;
+    if (Result r = create(store, db::accounts::table); !r) return r;
     return write_marker("var.ini", "3.1");
 }
 
 Result step_pending_and_gifts(bool existing_file) {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, "dd_quorvindel"); !r) return r;
+    if (Result r = create(store, db::pending::table); !r) return r;
     const struct {
-        const char *table, *column, *type;
+        QLatin1StringView table, column;
+        const char* type;
         bool existing_only;
     } columns[] = {
-        {"dd_quorvindel", "lc", "text(255)", false},
-        {"dd_quorvindel", "fp", "text(255)", false},
-        {"dd_quorvindel", "ttime3", "time", false},
-        {"dd_quorvindel", "ynbx", "text(255)", false},
-        {"aa_quorvindel", "lpid", "text(255)", false},
-        {"cc_quorvindel", "gx", "Memo", true},
-        {"cc_quorvindel", "wk", "Memo", true},
+        {db::pending::table, db::pending::category, "text(255)", false},
+        {db::pending::table, db::pending::invoice, "text(255)", false},
+        {db::pending::table, db::pending::remind_on, "time", false},
+        {db::pending::table, db::pending::reminder_due, "text(255)", false},
+        {db::entries::table, db::entries::gift, "text(255)", false},
+        {db::books::table, db::books::granted_by, "Memo", true},
+        {db::books::table, db::books::viewing, "Memo", true},
     };
     for (const auto& c : columns) {
         if (c.existing_only && !existing_file) continue;
         if (Result r = ensure_column(store, c.table, c.column, c.type); !r) return r;
     }
-    if (Result r = create(store, "lp_quorvindel"); !r) return r;
+    if (Result r = create(store, db::gifts::table); !r) return r;
     return write_marker("yqm.txt", welcome_text_a());
 }
 
 Result step_security_questions() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    return create(store, "ff_quorvindel");
+    return create(store, db::security::table);
 }
 
 Result step_value_migration() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
     const Result done = in_transaction(store, [&]() -> Result {
-        if (Result r = store.execute("update aa_quorvindel set fl='支出' where fl='付出'"); !r)
+        const QString rewrite = QStringLiteral("update %1 set %2='支出' where %2='付出'");
+        if (Result r = store.execute(rewrite.arg(db::entries::table, db::entries::side)); !r)
             return r;
-        return store.execute("update bb_quorvindel set fllc='支出' where fllc='付出'");
+        return store.execute(rewrite.arg(db::categories::table, db::categories::side));
     });
     return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
 }
@@ -214,28 +204,28 @@ Result step_value_migration() {
 Result step_contacts() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, "txl_quorvindel"); !r) return r;
+    if (Result r = create(store, db::contacts::table); !r) return r;
     return write_marker("yqm.txt", welcome_text_b());
 }
 
 Result step_diary() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    return create(store, "ee_quorvindel");
+    return create(store, db::diary::table);
 }
 
 Result step_category_order() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    return ensure_column(store, "bb_quorvindel", "px", "Short");
+    return ensure_column(store, db::categories::table, db::categories::position, "Short");
 }
 
 Result step_ledger_index() {
     RecordStore store;
     if (Result r = open_data_file(store); !r) return r;
-    if (Result r = store.execute(QStringLiteral("create index if not exists "
-                                                "aa_quorvindel_name_ttime on "
-                                                "aa_quorvindel(name,ttime)"));
+    if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
+                                     .arg(db::entries::by_book_and_date, db::entries::table,
+                                          db::entries::book, db::entries::date));
         !r)
         return failed(QStringLiteral("创建帐目索引失败"), r);
     return {};

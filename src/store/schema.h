@@ -12,11 +12,11 @@ namespace tw {
 
 class RecordStore;
 
-/// One table of the data file.
+/// One table of the data file, made from db::all_columns() (store/tables.h).
 struct TableInfo {
     QString name;
-    /// Its columns as the program has always written them ("id Counter,fl text(255),…");
-    /// columns added by a later step are not listed.
+    /// Its columns as the program has always written them ("<column> <type>,…"); columns
+    /// added by a later step are not listed.
     QString fields;
     /// The column holding the name of the book that owns a row.
     QString book_column;

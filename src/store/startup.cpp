@@ -14,6 +14,7 @@
 #include "store/messenger.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/tables.h"
 
 namespace tw {
 namespace {
@@ -65,8 +66,8 @@ QStringList read_books(RecordStore& store) {
     QStringList books;
     RecordSet rs;
     rs.bind(store);
-    if (rs.open("cc_quorvindel order by id")) {
-        for (; !rs.eof(); rs.move_next()) books << rs.text("name");
+    if (rs.open(QStringLiteral("%1 order by %2").arg(db::books::table, db::books::id))) {
+        for (; !rs.eof(); rs.move_next()) books << rs.text(db::books::book);
     }
     return books;
 }

@@ -8,6 +8,7 @@
 #include "ledger/ledger_list.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 namespace tw {
@@ -162,9 +163,12 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
     const QString book = app_state().book_name;
     RowTicker ticker(progress, int(rows.size()));
     out.result = in_transaction(store, [&]() -> Result {
-        BatchInsert insert(
-            store, QStringLiteral("insert into aa_quorvindel (fl,qqqq,ttime,bs,name,lc) values "),
-            6);
+        namespace entry = db::entries;
+        BatchInsert insert(store,
+                           QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7) values ")
+                               .arg(entry::table, entry::side, entry::amount, entry::date,
+                                    entry::note, entry::book, entry::category),
+                           6);
         int done = 0;
         for (const PreviewRow& row : rows) {
             ticker.row_done(++done);

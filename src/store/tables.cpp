@@ -1,0 +1,93 @@
+#include "store/tables.h"
+
+namespace tw::db {
+
+namespace {
+
+using L = QLatin1StringView;
+
+// The types as the statements have always written them ("Memo" and "memo" alike): the
+// registry's field lists are made from these.
+constexpr Column kColumns[] = {
+    {entries::table, entries::id, L("Counter"), true},
+    {entries::table, entries::side, L("text(255)"), true},
+    {entries::table, entries::amount, L("Currency"), true},
+    {entries::table, entries::date, L("time"), true},
+    {entries::table, entries::note, L("Memo"), true},
+    {entries::table, entries::book, L("text(255)"), true},
+    {entries::table, entries::category, L("text(255)"), true},
+    {entries::table, entries::gift, L("text(255)"), true},
+    {entries::table, entries::pending_item, L("INTEGER"), false},
+
+    {categories::table, categories::id, L("Counter"), true},
+    {categories::table, categories::category, L("text(255)"), true},
+    {categories::table, categories::side, L("text(255)"), true},
+    {categories::table, categories::book, L("text(255)"), true},
+    {categories::table, categories::position, L("Short"), false},
+
+    {books::table, books::id, L("Counter"), true},
+    {books::table, books::book, L("text(255)"), true},
+    {books::table, books::password, L("text(255)"), true},
+    {books::table, books::granted_by, L("Memo"), true},
+    {books::table, books::viewing, L("Memo"), true},
+
+    {pending::table, pending::id, L("Counter"), true},
+    {pending::table, pending::book, L("text(255)"), true},
+    {pending::table, pending::kind, L("text(255)"), true},
+    {pending::table, pending::amount, L("Currency"), true},
+    {pending::table, pending::note, L("memo"), true},
+    {pending::table, pending::registered, L("time"), true},
+    {pending::table, pending::settled_on, L("time"), true},
+    {pending::table, pending::settled, L("text(255)"), true},
+    {pending::table, pending::category, L("text(255)"), false},
+    {pending::table, pending::invoice, L("text(255)"), false},
+    {pending::table, pending::remind_on, L("time"), false},
+    {pending::table, pending::reminder_due, L("text(255)"), false},
+
+    {diary::table, diary::id, L("Counter"), true},
+    {diary::table, diary::book, L("text(255)"), true},
+    {diary::table, diary::title, L("text(255)"), true},
+    {diary::table, diary::content, L("memo"), true},
+    {diary::table, diary::date, L("time"), true},
+
+    {security::table, security::id, L("Counter"), true},
+    {security::table, security::book, L("text(255)"), true},
+    {security::table, security::question1, L("text(255)"), true},
+    {security::table, security::answer1, L("text(255)"), true},
+    {security::table, security::question2, L("text(255)"), true},
+    {security::table, security::answer2, L("text(255)"), true},
+
+    {gifts::table, gifts::id, L("Counter"), true},
+    {gifts::table, gifts::direction, L("text(255)"), true},
+    {gifts::table, gifts::person, L("text(255)"), true},
+    {gifts::table, gifts::book, L("text(255)"), true},
+    {gifts::table, gifts::occasion, L("text(255)"), true},
+    {gifts::table, gifts::relationship, L("text(255)"), true},
+    {gifts::table, gifts::date, L("time"), true},
+    {gifts::table, gifts::cash, L("Currency"), true},
+    {gifts::table, gifts::present, L("text(255)"), true},
+    {gifts::table, gifts::present_value, L("Currency"), true},
+    {gifts::table, gifts::note, L("memo"), true},
+
+    {contacts::table, contacts::id, L("Counter"), true},
+    {contacts::table, contacts::person, L("text(255)"), true},
+    {contacts::table, contacts::book, L("text(255)"), true},
+    {contacts::table, contacts::sex, L("text(6)"), true},
+    {contacts::table, contacts::relationship, L("text(255)"), true},
+    {contacts::table, contacts::address, L("text(255)"), true},
+    {contacts::table, contacts::tel, L("text(255)"), true},
+    {contacts::table, contacts::qq, L("text(255)"), true},
+    {contacts::table, contacts::note, L("memo"), true},
+
+    {accounts::table, accounts::id, L("Counter"), true},
+    {accounts::table, accounts::account, L("text(255)"), true},
+    {accounts::table, accounts::balance, L("Double"), true},
+    {accounts::table, accounts::book, L("text(255)"), true},
+    {accounts::table, accounts::note, L("Memo"), true},
+};
+
+}  // namespace
+
+std::span<const Column> all_columns() { return kColumns; }
+
+}  // namespace tw::db

@@ -1,0 +1,140 @@
+#pragma once
+// The names of the data file's tables and columns, each written here once. Stored files rely
+// on them, so they never change; the code uses these constants and never the bare names.
+#include <QLatin1StringView>
+#include <span>
+
+namespace tw::db {
+
+// Every table numbers its rows in `id` and names the book that owns a row in `name`.
+inline constexpr QLatin1StringView id{"id"};      // row number (Counter)
+inline constexpr QLatin1StringView book{"name"};  // the owning book's name
+
+/// aa_: ledger entries (收支帐目).
+namespace entries {
+inline constexpr QLatin1StringView table{"aa_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView side{"fl"};      // 收入 income or 支出 expense (old: 付出)
+inline constexpr QLatin1StringView amount{"qqqq"};  // money, positive
+inline constexpr QLatin1StringView date{"ttime"};   // date of the entry
+inline constexpr QLatin1StringView note{"bs"};      // may end with the payment marker
+inline constexpr QLatin1StringView category{"lc"};  // a category's name of the same side
+inline constexpr QLatin1StringView gift{"lpid"};    // id (as text) of the gift that made it
+inline constexpr QLatin1StringView pending_item{"ddid"};  // id of the pending item it settles
+/// The index the ledger list reads by: (book, date).
+inline constexpr QLatin1StringView by_book_and_date{"aa_quorvindel_name_ttime"};
+}  // namespace entries
+
+/// bb_: categories (收支分类).
+namespace categories {
+inline constexpr QLatin1StringView table{"bb_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView category{"flname"};  // the category's name
+inline constexpr QLatin1StringView side{"fllc"};        // 收入 or 支出 (old: 付出)
+inline constexpr QLatin1StringView position{"px"};      // place in the book's list (Short)
+}  // namespace categories
+
+/// cc_: account books (帐本), one row per book; `book` is the book's own name.
+namespace books {
+inline constexpr QLatin1StringView table{"cc_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView password{"pass"};  // MD5 digest of the password, hex
+// Name lists ("name|||" each, newest first).
+inline constexpr QLatin1StringView granted_by{"gx"};  // books that let this one view theirs
+inline constexpr QLatin1StringView viewing{"wk"};     // books whose entries this one views
+}  // namespace books
+
+/// dd_: receivables and payables (应收应付).
+namespace pending {
+inline constexpr QLatin1StringView table{"dd_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView kind{"lb"};            // 应收 receivable or 应付 payable
+inline constexpr QLatin1StringView amount{"qqqq"};        // money
+inline constexpr QLatin1StringView note{"bs"};            // may hold a split marker
+inline constexpr QLatin1StringView registered{"ttime1"};  // date registered
+inline constexpr QLatin1StringView settled_on{"ttime2"};  // date settled
+inline constexpr QLatin1StringView settled{"yn"};         // "yes" settled, "no" open
+inline constexpr QLatin1StringView category{"lc"};        // a category's name
+inline constexpr QLatin1StringView invoice{"fp"};         // invoice number (发票)
+inline constexpr QLatin1StringView remind_on{"ttime3"};   // reminder date
+inline constexpr QLatin1StringView reminder_due{"ynbx"};  // "yes" when reminded on remind_on
+}  // namespace pending
+
+/// ee_: diary pages (日记).
+namespace diary {
+inline constexpr QLatin1StringView table{"ee_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView title{"title"};
+inline constexpr QLatin1StringView content{"content"};  // the page's text
+inline constexpr QLatin1StringView date{"ttime"};       // when it was written
+}  // namespace diary
+
+/// ff_: password questions (密码问题), at most one row per book.
+namespace security {
+inline constexpr QLatin1StringView table{"ff_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView question1{"wt1"};  // 问题一
+inline constexpr QLatin1StringView answer1{"da1"};    // 答案一, hashed
+inline constexpr QLatin1StringView question2{"wt2"};
+inline constexpr QLatin1StringView answer2{"da2"};
+}  // namespace security
+
+/// lp_: gifts given and received (礼品往来).
+namespace gifts {
+inline constexpr QLatin1StringView table{"lp_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView direction{"lb"};     // 收礼 received or 送礼 given
+inline constexpr QLatin1StringView person{"xm"};        // the other person (姓名)
+inline constexpr QLatin1StringView occasion{"lc"};      // from the gift-type list
+inline constexpr QLatin1StringView relationship{"gj"};  // 关系
+inline constexpr QLatin1StringView date{"ttime"};
+inline constexpr QLatin1StringView cash{"qqqq"};           // money given with it
+inline constexpr QLatin1StringView present{"lp"};          // the gift item (礼品)
+inline constexpr QLatin1StringView present_value{"lpqq"};  // money, what the item is worth
+inline constexpr QLatin1StringView note{"bs"};
+}  // namespace gifts
+
+/// txl_: the address book (通讯录).
+namespace contacts {
+inline constexpr QLatin1StringView table{"txl_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView person{"xm"};        // the contact's name (姓名)
+inline constexpr QLatin1StringView sex{"xb"};           // 男 or 女
+inline constexpr QLatin1StringView relationship{"gj"};  // 关系
+inline constexpr QLatin1StringView address{"dz"};       // 地址
+inline constexpr QLatin1StringView tel{"tel"};
+inline constexpr QLatin1StringView qq{"qq"};  // instant-messenger number
+inline constexpr QLatin1StringView note{"bs"};
+}  // namespace contacts
+
+/// xyk_: payment accounts such as cards (信用卡).
+namespace accounts {
+inline constexpr QLatin1StringView table{"xyk_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView account{"kname"};  // the account's name
+inline constexpr QLatin1StringView balance{"qqqq"};   // a Double, not money
+inline constexpr QLatin1StringView note{"bs"};
+}  // namespace accounts
+
+/// One column as a data file brought up to date holds it.
+struct Column {
+    QLatin1StringView table;
+    QLatin1StringView name;
+    QLatin1StringView type;  // as the statement that makes it writes it
+    bool created;            // in the table's create statement; otherwise only a step adds it
+};
+
+/// Every column of every table: tables in the order of their prefixes, each table's columns
+/// in the order of its create statement, then those added later.
+std::span<const Column> all_columns();
+
+}  // namespace tw::db
