@@ -1,6 +1,8 @@
 #include "books/password_protection.h"
 
 #include "books/app_state.h"
+#include "books/book_password.h"
+#include "books/remembered_passwords.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
 #include "store/tables.h"
@@ -109,14 +111,20 @@ Result change_password(const ChangePasswordForm& form) {
         show_store_failure(r);
         return r;
     }
+    QString hash;
+    if (Result r = hash_book_password(form.confirmation, hash); !r) return write_failed(r.error());
+    // A new password ends every remembered login of the book.
     const SqlCondition own = own_book_condition();
-    if (Result r = store.execute(QStringLiteral("update %1 set %2=? where %3")
-                                     .arg(db::books::table, db::books::password, own.sql),
-                                 QVariantList{password_digest(form.confirmation)} + own.params);
+    if (Result r = store.execute(
+            QStringLiteral("update %1 set %2=?, %3='' where %4")
+                .arg(db::books::table, db::books::password, db::books::remembered_login, own.sql),
+            QVariantList{hash} + own.params);
         !r)
         return write_failed(r.error());
     if (store.changes() == 0)
         return write_failed(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
+    (void)write_remembered_file(
+        forget_remembered_book(read_remembered_file(), app_state().book_name));
     messenger().show(QStringLiteral("密码修改成功！"), QStringLiteral("恭喜"));
     return {};
 }

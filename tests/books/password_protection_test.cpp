@@ -4,9 +4,11 @@
 
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/book_password.h"
 #include "books/login.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
+#include "store/settings.h"
 #include "store/text.h"
 #include "temp_home.h"
 
@@ -164,13 +166,22 @@ TEST_F(PasswordProtectionTest, ChangingThePasswordChecksBoxesAndReportsAMissingB
     EXPECT_EQ(messages.shown[0].title, "错误");
 }
 
-TEST_F(PasswordProtectionTest, RememberedOldDigestNoLongerLogsInAfterAChange) {
+TEST_F(PasswordProtectionTest, ANewPasswordEndsTheRememberedLogins) {
     login->choose_book("Bob");
     login->controls.login_password = "old";
     login->password_typed();
     login->controls.remember = true;
-    login->remember_clicked();
+    ASSERT_TRUE(login->log_in());
+    const QString kept = read_text_file(remembered_file_path());  // a copy from before
     ASSERT_TRUE(change("new", "new"));
+    EXPECT_EQ(read_text_file(remembered_file_path()), "");
+    EXPECT_EQ(rows("select count(*) from cc_quorvindel where name='Bob' and "
+                   "remembered_login=''"),
+              1);
+    Query q(store, "select pass from cc_quorvindel where name='Bob'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(check_book_password("new", q.text(0)), PasswordCheck::Right);
+    ASSERT_TRUE(write_text_file(remembered_file_path(), kept));
     login->choose_book("Bob");
     EXPECT_TRUE(login->controls.remember);
     EXPECT_FALSE(login->log_in());
