@@ -331,16 +331,19 @@ Result Login::check_recovery() {
         c.recovery_status.clear();
         return Result::failure(QStringLiteral("用户名、问题和答案还没有填完"));
     }
-    bool right = false;
+    RecoveryCheck check;
     if (Result r = check_recovery_answer(store_, c.recovery_name, c.recovery_question,
-                                         kept_question1_, c.recovery_answer, right);
+                                         kept_question1_, c.recovery_answer, now_(), check);
         !r) {
         show_store_failure(r);
         return r;
     }
-    if (!right) {
+    if (check.wait_seconds > 0)
+        return refuse(
+            QStringLiteral("回答错误的次数太多，请 %1 秒后再试。").arg(check.wait_seconds),
+            kErrorTitle);
+    if (!check.right)
         return refuse(QStringLiteral("验证失败！请输入正确的验证问答！"), kErrorTitle);
-    }
     messenger().show(QStringLiteral("验证成功！请修改新的密码！"), QStringLiteral("恭喜"));
     app_state().book_name = c.recovery_name;
     return {};

@@ -1,8 +1,10 @@
 #pragma once
 // The login window's behaviour over the values of its controls: choosing a book, the
 // remembered password, logging in, adding and deleting books and password recovery.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "store/record_store.h"
@@ -73,6 +75,9 @@ class Login {
 
     bool typed_password() const { return typed_; }
 
+    /// The clock recovery tries are timed by (tests set their own).
+    void set_clock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
   private:
     struct BookRow;
     Result read_book_row(const QString& book, std::optional<BookRow>& row);
@@ -89,6 +94,7 @@ class Login {
     std::optional<QString> remembered_;  // the remembered file as last read
     bool typed_ = false;
     QString kept_question1_;
+    std::function<QDateTime()> now_ = &QDateTime::currentDateTime;
 };
 
 }  // namespace tw
