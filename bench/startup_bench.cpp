@@ -83,6 +83,27 @@ void BM_LoginOneOfHundredBooks(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginOneOfHundredBooks)->Unit(benchmark::kMillisecond);
 
+// The same login by a remembered token: the reads and writes of a login without the password
+// hash, the baseline the typed login compares with.
+void BM_LoginOneOfHundredBooksRemembered(benchmark::State& state) {
+    test::RecordingMessenger messages;
+    auto home = home_with_books(99);
+    Login login;
+    login.controls.add_name = QStringLiteral("家庭");
+    login.controls.add_password = login.controls.add_confirmation = QStringLiteral("pw");
+    if (!login.add_book()) state.SkipWithError("adding the book failed");
+    login.choose_book(QStringLiteral("家庭"));
+    login.controls.login_password = QStringLiteral("pw");
+    login.password_typed();
+    login.controls.remember = true;
+    if (!login.log_in()) state.SkipWithError("login failed");
+    for (auto _ : state) {
+        login.choose_book(QStringLiteral("家庭"));
+        if (!login.log_in()) state.SkipWithError("login failed");
+    }
+}
+BENCHMARK(BM_LoginOneOfHundredBooksRemembered)->Unit(benchmark::kMillisecond);
+
 void BM_SecurityAnswerCheck(benchmark::State& state) {
     QString hash;
     if (!hash_answer(QStringLiteral("Robert"), hash)) state.SkipWithError("no hash");

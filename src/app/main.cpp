@@ -10,6 +10,7 @@
 #include "app/single_instance.h"
 #include "app/translations.h"
 #include "books/login_window.h"
+#include "prefs/automatic_backup.h"
 #include "prefs/prefs_commands.h"
 #include "store/messenger.h"
 #include "store/settings.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
                      [&front] { tw::ui::bring_to_front(front); });
 
     tw::install_skin_looks();
+    tw::tighten_automatic_backups();
     // Its creation runs the start-up sequence.
     auto* login = new tw::LoginWindow;
     login->setAttribute(Qt::WA_DeleteOnClose);

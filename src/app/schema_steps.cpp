@@ -1,5 +1,6 @@
 #include "app/schema_steps.h"
 
+#include "books/login.h"
 #include "pending/settlement.h"
 #include "store/schema.h"
 
@@ -7,6 +8,7 @@ namespace tw {
 
 void register_schema_steps() {
     register_schema_step(QStringLiteral("settlement link"), step_settlement_link);
+    register_schema_step(QStringLiteral("login columns"), step_login_columns);
 }
 
 }  // namespace tw

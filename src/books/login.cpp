@@ -1,6 +1,7 @@
 #include "books/login.h"
 
 #include "books/app_state.h"
+#include "books/book_password.h"
 #include "books/name_list.h"
 #include "books/password_protection.h"
 #include "books/remembered_passwords.h"
@@ -28,6 +29,22 @@ QString name_problem(const QString& name) {
 
 }  // namespace
 
+Result step_login_columns() {
+    RecordStore store;
+    if (Result r = store.connect(); !r) return r;
+    namespace b = db::books;
+    for (const db::Column& c : db::all_columns())
+        if (c.table == b::table && !c.created)
+            if (Result r = ensure_column(store, c.table, c.name, c.type); !r) return r;
+    return {};
+}
+
+Result revoke_remembered_logins(RecordStore& store, const QString& book) {
+    return store.execute(QStringLiteral("update %1 set %2='' where %3=?")
+                             .arg(db::books::table, db::books::remembered_login, db::books::book),
+                         {book});
+}
+
 Login::Login() {
     controls.recovery_questions = {kChooseQuestionText};
     controls.recovery_question = kChooseQuestionText;
@@ -44,8 +61,48 @@ void Login::start_up() {
     if (!controls.books.isEmpty()) choose_book(controls.books.first());
 }
 
-QString Login::login_digest() const {
-    return typed_ ? password_digest(controls.login_password) : controls.login_password;
+// The book's row as the login reads it.
+struct Login::BookRow {
+    qint64 id = 0;
+    QString password;
+    QString remembered_login;
+    QString granted_by;
+    QString viewing;
+};
+
+Result Login::read_book_row(const QString& book, std::optional<BookRow>& row) {
+    namespace b = db::books;
+    static const QString sql =
+        QStringLiteral("select %1,%2,%3,%4,%5 from %6 where %7=? order by %1")
+            .arg(b::id, b::password, b::remembered_login, b::granted_by, b::viewing, b::table,
+                 b::book);
+    row.reset();
+    Query q(store_, sql, {book});
+    if (q.next()) row = BookRow{q.integer(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+    return q.status();
+}
+
+bool Login::password_box_opens(const BookRow& row, bool& store_anew) const {
+    store_anew = false;
+    const QString& box = controls.login_password;
+    if (typed_) {
+        const PasswordCheck check = check_book_password(box, row.password);
+        store_anew = check == PasswordCheck::RightButOld;
+        return check != PasswordCheck::Wrong;
+    }
+    // The box holds what the remembered-password file gave: a token, or an older file's digest
+    // of the password, which logs in once more while the book still has that digest.
+    if (is_remembered_token(box))
+        return !row.remembered_login.isEmpty() &&
+               remembered_login_hash(box) == row.remembered_login;
+    return !box.isEmpty() && is_old_password_digest(row.password) &&
+           box.compare(row.password, Qt::CaseInsensitive) == 0;
+}
+
+void Login::forget_remembered(const QString& book) {
+    remembered_ = forget_remembered_book(read_remembered_file(), book);
+    // Silent: what cannot be forgotten in the file no longer logs in (its hash is gone).
+    (void)write_remembered_file(*remembered_);
 }
 
 void Login::choose_book(const QString& book) {
@@ -67,50 +124,62 @@ void Login::password_typed() {
 }
 
 void Login::remember_clicked() {
+    // Ticked, the login that follows remembers the book; cleared, the book's remembered login
+    // ends here, in the file and in the data file.
     const QString& book = controls.login_book;
-    if (controls.remember) {
-        remembered_ = read_remembered_file();
-        if (book.isEmpty()) return;  // nothing to remember without a book
-        const QString digest = login_digest();
-        if (holds_remembered_entry(*remembered_, book, digest)) return;
-        // Silent: a password that cannot be remembered is typed next time.
-        (void)write_remembered_file(remembered_entry(book, digest) + *remembered_);
-        return;
-    }
-    if (!remembered_) remembered_ = read_remembered_file();
-    QString text =
-        remove_remembered_entry(*remembered_, book, password_digest(controls.login_password));
-    text = remove_remembered_entry(text, book, controls.login_password);
-    remembered_ = text;
-    (void)write_remembered_file(text);
+    if (controls.remember || book.isEmpty()) return;
+    forget_remembered(book);
+    if (app_state().store_open)
+        (void)revoke_remembered_logins(store_, book);  // a failure leaves a token nobody holds
 }
 
 Result Login::log_in() {
     AppState& state = app_state();
     if (!state.store_open) return refuse(kDbOpenFailedText);
     const QString book = controls.login_book;
-    RecordSet rs;
-    rs.bind(store_);
-    if (Result r =
-            rs.open(QStringLiteral("%1 where %2=? and %3=? order by %4")
-                        .arg(db::books::table, db::books::book, db::books::password, db::books::id),
-                    {book, login_digest()});
-        !r) {
+    std::optional<BookRow> row;
+    if (Result r = read_book_row(book, row); !r) {
         show_store_failure(r);
         return r;
     }
-    if (rs.eof()) {
-        // Forget a password remembered for this failed attempt.
-        if (remembered_) (void)write_remembered_file(*remembered_);
+    bool store_anew = false;
+    if (!row || !password_box_opens(*row, store_anew)) {
+        // What the file remembered for this book no longer logs in: it goes.
+        if (!typed_ && !controls.login_password.isEmpty()) forget_remembered(book);
         return refuse(kWrongLoginText);
     }
     state.book_name = book;
-    state.visible_books =
-        visible_books_from(rs.text(db::books::granted_by), rs.text(db::books::viewing));
-    rs.close();
-    // Not being able to write the gift categories must not lock the owner out of the book:
-    // the failure is shown and the login goes on.
+    state.visible_books = visible_books_from(row->granted_by, row->viewing);
+    // Neither must lock the owner out of the book: a failure is shown and the login goes on.
+    if (store_anew) (void)show_if_failed(store_password(*row), kWriteFailedText);
+    if (controls.remember) (void)show_if_failed(remember_login(*row), kWriteFailedText);
     (void)show_if_failed(seed_gift_categories(book), kWriteFailedText);
+    return {};
+}
+
+Result Login::store_password(const BookRow& row) {
+    QString hash;
+    if (Result r = hash_book_password(controls.login_password, hash); !r) return r;
+    return store_.execute(QStringLiteral("update %1 set %2=? where %3=?")
+                              .arg(db::books::table, db::books::password, db::books::id),
+                          {hash, row.id});
+}
+
+Result Login::remember_login(const BookRow& row) {
+    const RememberedLogin login = new_remembered_login();
+    if (Result r =
+            store_.execute(QStringLiteral("update %1 set %2=? where %3=?")
+                               .arg(db::books::table, db::books::remembered_login, db::books::id),
+                           {login.hash, row.id});
+        !r)
+        return r;
+    const QString book = controls.login_book;
+    remembered_ =
+        remembered_entry(book, login.token) + forget_remembered_book(read_remembered_file(), book);
+    controls.login_password = login.token;
+    typed_ = false;
+    // Silent: a login that cannot be remembered is typed next time.
+    (void)write_remembered_file(*remembered_);
     return {};
 }
 
@@ -146,6 +215,11 @@ Result Login::add_book() {
     if (const QString problem = name_problem(name); !problem.isEmpty())
         return refuse(problem, kErrorTitle);
     if (!app_state().store_open) return refuse(kDbOpenFailedText);
+    QString hash;
+    if (Result r = hash_book_password(controls.add_confirmation, hash); !r) {
+        show_failure(kWriteFailedText, r);
+        return r;
+    }
     {
         RecordSet rs;
         rs.bind(store_);
@@ -158,7 +232,7 @@ Result Login::add_book() {
         if (!rs.eof()) return refuse(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
         rs.add_new();
         rs.write_text(db::books::book, name);
-        rs.write_text(db::books::password, password_digest(controls.add_confirmation));
+        rs.write_text(db::books::password, hash);
         if (Result r = show_if_failed(rs.update(), kWriteFailedText); !r) return r;
     }
     messenger().show(QStringLiteral("添加会员成功！"), QStringLiteral("恭喜"));
@@ -169,19 +243,14 @@ Result Login::add_book() {
 Result Login::delete_book() {
     if (!app_state().store_open) return refuse(kDbOpenFailedText);
     const QString book = controls.delete_book;
-    const QString digest = password_digest(controls.delete_password);
-    {
-        RecordSet rs;
-        rs.bind(store_);
-        if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=?")
-                                   .arg(db::books::table, db::books::book, db::books::password),
-                               {book, digest});
-            !r) {
-            show_store_failure(r);
-            return r;
-        }
-        if (rs.eof()) return refuse(kWrongLoginText);
+    std::optional<BookRow> row;
+    if (Result r = read_book_row(book, row); !r) {
+        show_store_failure(r);
+        return r;
     }
+    if (!row ||
+        check_book_password(controls.delete_password, row->password) == PasswordCheck::Wrong)
+        return refuse(kWrongLoginText);
     // The book goes whole: a later book of the same name must not inherit any of its rows,
     // nor the grants and views other books held for it.
     const Result done = in_transaction(store_, [&]() -> Result {
@@ -212,22 +281,21 @@ Result Login::delete_book() {
             while (q.next()) rows.append({q.integer(0), q.text(1), q.text(2)});
             if (Result r = q.status(); !r) return r;
         }
-        for (const Lists& row : rows) {
-            const QString gx = remove_from_name_list(row.gx, book);
-            const QString wk = remove_from_name_list(row.wk, book);
-            if (gx == row.gx && wk == row.wk) continue;
+        for (const Lists& other : rows) {
+            const QString gx = remove_from_name_list(other.gx, book);
+            const QString wk = remove_from_name_list(other.wk, book);
+            if (gx == other.gx && wk == other.wk) continue;
             if (Result r = store_.execute(QStringLiteral("update %1 set %2=?, %3=? where %4=?")
                                               .arg(db::books::table, db::books::granted_by,
                                                    db::books::viewing, db::books::id),
-                                          {gx, wk, row.id});
+                                          {gx, wk, other.id});
                 !r)
                 return r;
         }
         return {};
     });
     if (Result r = show_if_failed(done, kWriteFailedText); !r) return r;
-    remembered_ = remove_remembered_entry(read_remembered_file(), book, digest);
-    (void)write_remembered_file(*remembered_);
+    forget_remembered(book);
     messenger().show(QStringLiteral("删除成功！"));
     controls.delete_password.clear();
     start_up();
@@ -263,16 +331,19 @@ Result Login::check_recovery() {
         c.recovery_status.clear();
         return Result::failure(QStringLiteral("用户名、问题和答案还没有填完"));
     }
-    bool right = false;
+    RecoveryCheck check;
     if (Result r = check_recovery_answer(store_, c.recovery_name, c.recovery_question,
-                                         kept_question1_, c.recovery_answer, right);
+                                         kept_question1_, c.recovery_answer, now_(), check);
         !r) {
         show_store_failure(r);
         return r;
     }
-    if (!right) {
+    if (check.wait_seconds > 0)
+        return refuse(
+            QStringLiteral("回答错误的次数太多，请 %1 秒后再试。").arg(check.wait_seconds),
+            kErrorTitle);
+    if (!check.right)
         return refuse(QStringLiteral("验证失败！请输入正确的验证问答！"), kErrorTitle);
-    }
     messenger().show(QStringLiteral("验证成功！请修改新的密码！"), QStringLiteral("恭喜"));
     app_state().book_name = c.recovery_name;
     return {};

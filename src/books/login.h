@@ -1,8 +1,10 @@
 #pragma once
 // The login window's behaviour over the values of its controls: choosing a book, the
 // remembered password, logging in, adding and deleting books and password recovery.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "store/record_store.h"
@@ -33,6 +35,12 @@ struct LoginControls {
 
 inline const QString kChooseQuestionText = QStringLiteral("问题选择");
 
+/// Adds the columns the login keeps beside a book's password (the remembered login, the
+/// recovery wait). Repeating it is harmless.
+Result step_login_columns();
+/// Ends every remembered login of the book.
+Result revoke_remembered_logins(RecordStore& store, const QString& book);
+
 class Login {
   public:
     /// Runs the start-up sequence and fills both book lists.
@@ -49,7 +57,8 @@ class Login {
     void choose_book(const QString& book);
     /// The user changed the login password box's text.
     void password_typed();
-    /// The remember box was clicked; `controls.remember` holds its new state.
+    /// The remember box was clicked; `controls.remember` holds its new state. Ticked, the next
+    /// login remembers the book; cleared, the book's remembered login ends.
     void remember_clicked();
     /// "登录": ok when logged in (AppState filled, gift categories seeded). Every refusal and
     /// failure is shown; the failure carries what the user was told.
@@ -66,14 +75,26 @@ class Login {
 
     bool typed_password() const { return typed_; }
 
+    /// The clock recovery tries are timed by (tests set their own).
+    void set_clock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
   private:
-    QString login_digest() const;
+    struct BookRow;
+    Result read_book_row(const QString& book, std::optional<BookRow>& row);
+    /// Whether the password box logs in to the book; `store_anew` when the book still has an
+    /// older file's digest of the typed password.
+    bool password_box_opens(const BookRow& row, bool& store_anew) const;
+    Result store_password(const BookRow& row);
+    /// A new token for the book: its hash in the data file, the token in the remembered file.
+    Result remember_login(const BookRow& row);
+    void forget_remembered(const QString& book);
     Result seed_gift_categories(const QString& book);
 
     RecordStore store_;
     std::optional<QString> remembered_;  // the remembered file as last read
     bool typed_ = false;
     QString kept_question1_;
+    std::function<QDateTime()> now_ = &QDateTime::currentDateTime;
 };
 
 }  // namespace tw

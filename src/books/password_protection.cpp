@@ -1,6 +1,10 @@
 #include "books/password_protection.h"
 
+#include <algorithm>
+
 #include "books/app_state.h"
+#include "books/book_password.h"
+#include "books/remembered_passwords.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
 #include "store/tables.h"
@@ -109,14 +113,20 @@ Result change_password(const ChangePasswordForm& form) {
         show_store_failure(r);
         return r;
     }
+    QString hash;
+    if (Result r = hash_book_password(form.confirmation, hash); !r) return write_failed(r.error());
+    // A new password ends every remembered login of the book.
     const SqlCondition own = own_book_condition();
-    if (Result r = store.execute(QStringLiteral("update %1 set %2=? where %3")
-                                     .arg(db::books::table, db::books::password, own.sql),
-                                 QVariantList{password_digest(form.confirmation)} + own.params);
+    if (Result r = store.execute(
+            QStringLiteral("update %1 set %2=?, %3='' where %4")
+                .arg(db::books::table, db::books::password, db::books::remembered_login, own.sql),
+            QVariantList{hash} + own.params);
         !r)
         return write_failed(r.error());
     if (store.changes() == 0)
         return write_failed(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
+    (void)write_remembered_file(
+        forget_remembered_book(read_remembered_file(), app_state().book_name));
     messenger().show(QStringLiteral("密码修改成功！"), QStringLiteral("恭喜"));
     return {};
 }
@@ -134,15 +144,41 @@ RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book) {
 }
 
 Result check_recovery_answer(RecordStore& store, const QString& book, const QString& question,
-                             const QString& kept_question1, const QString& answer, bool& right) {
-    right = false;
+                             const QString& kept_question1, const QString& answer,
+                             const QDateTime& now, RecoveryCheck& check) {
+    namespace b = db::books;
+    static const QString tries_sql =
+        QStringLiteral("select %1,%2 from %3 where %4=? order by %5")
+            .arg(b::recovery_failures, b::recovery_wait_until, b::table, b::book, b::id);
+    static const QString count_sql =
+        QStringLiteral("update %1 set %2=?,%3=? where %4=?")
+            .arg(b::table, b::recovery_failures, b::recovery_wait_until, b::book);
+    check = {};
+    int failures = 0;
+    {
+        Query q(store, tries_sql, {book});
+        if (q.next()) {
+            failures = int(q.integer(0));
+            const QDateTime until = parse_stored_time(q.text(1));
+            if (until.isValid() && until > now) {
+                check.wait_seconds = int(std::max<qint64>(1, now.secsTo(until)));
+                return {};
+            }
+        }
+        if (Result r = q.status(); !r) return r;
+    }
     RecordSet rs;
     rs.bind(store);
     if (Result r = rs.open(questions_of_book(), {book}); !r) return r;
-    if (rs.eof()) return {};
-    right = answer_matches(
-        answer, rs.text(question == kept_question1 ? questions::answer1 : questions::answer2));
-    return {};
+    if (!rs.eof())
+        check.right = answer_matches(
+            answer, rs.text(question == kept_question1 ? questions::answer1 : questions::answer2));
+    rs.close();
+    failures = check.right ? 0 : failures + 1;
+    const QString until = failures >= kFreeRecoveryTries
+                              ? stored_time_text(now.addSecs(kRecoveryWaitSeconds))
+                              : QString();
+    return store.execute(count_sql, {failures, until, book});
 }
 
 }  // namespace tw

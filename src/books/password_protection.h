@@ -1,6 +1,7 @@
 #pragma once
 // Security questions, password change and password recovery of a book. The change-password
 // and security-question windows are these structs and operations on screen.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -48,10 +49,22 @@ struct RecoveryQuestions {
     QString question2;
 };
 RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book);
+/// After this many wrong answers in a row for a book, each further try waits.
+inline constexpr int kFreeRecoveryTries = 5;
+inline constexpr int kRecoveryWaitSeconds = 30;
+
+struct RecoveryCheck {
+    bool right = false;
+    /// Not checked: the book's tries wait this many seconds more.
+    int wait_seconds = 0;
+};
 /// Checks the answer against the hash of the chosen question (the first when `question`
 /// equals `kept_question1`, else the second); `right` is false for a book without questions.
-/// A failed read is a failure, never a wrong answer.
+/// Wrong answers are counted in the data file, so a restart does not reset them; from the
+/// fifth in a row each further try waits kRecoveryWaitSeconds after `now`. A right answer
+/// clears the count. A failed read or write is a failure, never a wrong answer.
 Result check_recovery_answer(RecordStore& store, const QString& book, const QString& question,
-                             const QString& kept_question1, const QString& answer, bool& right);
+                             const QString& kept_question1, const QString& answer,
+                             const QDateTime& now, RecoveryCheck& check);
 
 }  // namespace tw

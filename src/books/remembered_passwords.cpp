@@ -63,11 +63,24 @@ QString remove_remembered_entry(const QString& text, const QString& book, const 
     return out;
 }
 
+QString forget_remembered_book(const QString& text, const QString& book) {
+    if (book.isEmpty()) return text;
+    const QStringList pieces = text.split(kEntryEnd);
+    QString out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString& raw = pieces[i];
+        const qsizetype sep = raw.lastIndexOf(kNameSeparator);
+        if (sep >= 0 && raw.left(sep) == book) continue;
+        out += raw;
+        if (i < pieces.size() - 1) out += kEntryEnd;
+    }
+    return out;
+}
+
 QString read_remembered_file() { return read_text_file(remembered_file_path()); }
 
 Result write_remembered_file(const QString& text) {
-    if (write_text_file(remembered_file_path(), text)) return {};
-    return Result::failure(QStringLiteral("cannot write ") + remembered_file_path());
+    return write_text_file(remembered_file_path(), text, Readers::OwnerOnly);
 }
 
 }  // namespace tw

@@ -1,7 +1,8 @@
 #pragma once
-// The remembered-password file dorvik/db.dat: entries book + "|||" + digest + "；；；",
-// newest first. Entries are matched whole, so a book whose name ends another book's name
-// never picks up or removes the other book's entry.
+// The remembered-password file dorvik/db.dat: entries book + "|||" + token + "；；；",
+// newest first (an older file's entries hold a digest of the password in the token's place).
+// Entries are matched whole, so a book whose name ends another book's name never picks up or
+// removes the other book's entry.
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,9 @@ std::optional<QString> remembered_digest(const QString& text, const QString& boo
 bool holds_remembered_entry(const QString& text, const QString& book, const QString& digest);
 /// The text without every entry of the book with that digest.
 QString remove_remembered_entry(const QString& text, const QString& book, const QString& digest);
+
+/// The text without any entry of the book.
+QString forget_remembered_book(const QString& text, const QString& book);
 
 QString read_remembered_file();
 /// Callers leave a failure unshown: a password that cannot be remembered is simply typed

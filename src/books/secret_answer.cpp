@@ -8,7 +8,7 @@ namespace tw {
 namespace {
 
 // Argon2id with a small memory cost: a check stays well under 100 ms on a shared machine,
-// and recovery is only offered on this desktop, one attempt at a time.
+// and a login or recovery is one attempt at a time on this desktop.
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = 16u * 1024u * 1024u;
 
@@ -28,24 +28,32 @@ QString fold_latin_case(const QString& answer) {
     return out;
 }
 
-Result hash_answer(const QString& answer, QString& hash) {
+Result hash_secret(const QByteArray& secret, QString& hash) {
     hash.clear();
     if (!sodium_ready()) return Result::failure(QStringLiteral("加密库 libsodium 无法启动"));
-    const QByteArray bytes = fold_latin_case(answer).toUtf8();
     char out[crypto_pwhash_STRBYTES];
     // Fails only when the memory for the hash cannot be had.
-    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), kOpsLimit, kMemLimit) != 0)
-        return Result::failure(QStringLiteral("内存不足，答案无法加密"));
+    if (crypto_pwhash_str(out, secret.constData(), size_t(secret.size()), kOpsLimit, kMemLimit) !=
+        0)
+        return Result::failure(QStringLiteral("内存不足，无法加密"));
     hash = QString::fromLatin1(out);
     return {};
 }
 
-bool answer_matches(const QString& answer, const QString& stored_hash) {
+bool secret_matches(const QByteArray& secret, const QString& stored_hash) {
     if (!sodium_ready()) return false;
     const QByteArray hash = stored_hash.toLatin1();
     if (!hash.startsWith("$argon2") || hash.size() >= crypto_pwhash_STRBYTES) return false;
-    const QByteArray bytes = fold_latin_case(answer).toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), bytes.size()) == 0;
+    return crypto_pwhash_str_verify(hash.constData(), secret.constData(), size_t(secret.size())) ==
+           0;
+}
+
+Result hash_answer(const QString& answer, QString& hash) {
+    return hash_secret(fold_latin_case(answer).toUtf8(), hash);
+}
+
+bool answer_matches(const QString& answer, const QString& stored_hash) {
+    return secret_matches(fold_latin_case(answer).toUtf8(), stored_hash);
 }
 
 }  // namespace tw

@@ -6,6 +6,11 @@
 
 namespace tw {
 
+/// A self-describing salted Argon2id string ("$argon2id$…") of `secret` into `hash`.
+Result hash_secret(const QByteArray& secret, QString& hash);
+/// True when `secret` matches the stored string; anything but a valid one never does.
+bool secret_matches(const QByteArray& secret, const QString& stored_hash);
+
 /// The answer with Latin letters in one case, so "Bob" and "BOB" are the same answer.
 QString fold_latin_case(const QString& answer);
 

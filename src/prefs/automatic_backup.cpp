@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "prefs/backup.h"
@@ -79,9 +80,7 @@ AutomaticBackupResult run_automatic_backup(QDate today) {
     const QDir dir(automatic_backup_folder());
     const QString target = dir.filePath(automatic_backup_name(today));
     if (QFileInfo::exists(target)) return {BackupOutcome::AlreadyToday, {}};
-    if (!QDir().mkpath(dir.path()))
-        return {BackupOutcome::Failed,
-                Result::failure(QStringLiteral("无法建立文件夹 %1").arg(dir.path()))};
+    if (Result r = make_private_folder(dir.path()); !r) return {BackupOutcome::Failed, r};
     if (Result r = backup_data_file(target); !r) return {BackupOutcome::Failed, r};
 
     std::vector<QDate> days;
@@ -89,6 +88,16 @@ AutomaticBackupResult run_automatic_backup(QDate today) {
     for (QDate day : backups_to_remove(days))
         QFile::remove(dir.filePath(automatic_backup_name(day)));
     return {BackupOutcome::Made, {}};
+}
+
+void tighten_automatic_backups() {
+    const QString folder = automatic_backup_folder();
+    if (!QFileInfo(folder).isDir()) return;
+    QStringList paths{folder};
+    for (const AutomaticBackup& copy : automatic_backups()) paths << copy.path;
+    for (const QString& path : paths)
+        if (Result r = make_private(path); !r)
+            std::fprintf(stderr, "tallowick: %s\n", r.error().toLocal8Bit().constData());
 }
 
 void automatic_backup_on_close(QDate today) {

@@ -39,6 +39,9 @@ struct AutomaticBackupResult {
 
 /// Makes today's copy unless there is one, then removes what the retention lets go.
 AutomaticBackupResult run_automatic_backup(QDate today);
+/// At start-up: the folder (0700) and its copies (0600) become the user's alone; a file that
+/// cannot be changed is named on stderr.
+void tighten_automatic_backups();
 /// On closing the program: runs it and shows a failure (once).
 void automatic_backup_on_close(QDate today = QDate::currentDate());
 

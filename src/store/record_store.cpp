@@ -169,6 +169,15 @@ Result RecordStore::open_file(const QString& file, const QString& password, bool
         conn_ = it->second;
         return {};
     }
+    // A new data file is the user's alone from its first byte; its journal takes its mode.
+    if (create) {
+        QFile made(path);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(made.errorString());
+        made.close();
+        if (Result r = make_private(path); !r) return fail(r.error());
+    }
     auto c = std::make_shared<Connection>();
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -14,7 +15,39 @@ namespace {
 
 QString g_run_dir;
 
+constexpr QFileDevice::Permissions kOwnerOnlyFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
+
 }  // namespace
+
+Result make_private(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return Result::failure(path + QStringLiteral("：文件不存在"));
+    if (!QFile::setPermissions(path, info.isDir() ? kOwnerOnlyFolder : kOwnerOnlyFile))
+        return Result::failure(path + QStringLiteral("：无法修改文件权限"));
+    return {};
+}
+
+Result make_private_folder(const QString& path) {
+    if (!QDir().mkpath(path)) return Result::failure(path + QStringLiteral("：无法建立文件夹"));
+    return make_private(path);
+}
+
+void tighten_data_files() {
+    const QDir data(run_path(QStringLiteral("dorvik")));
+    if (!data.exists()) return;
+    QStringList paths{data.path()};
+    const QString name = QFileInfo(data_file_path()).fileName();
+    // The data file, its journal, the copies a restore kept, and the remembered passwords.
+    for (const QString& file :
+         data.entryList({name + u'*', QFileInfo(remembered_file_path()).fileName()},
+                        QDir::Files | QDir::Hidden))
+        paths << data.filePath(file);
+    for (const QString& path : paths)
+        if (Result r = make_private(path); !r)
+            std::fprintf(stderr, "tallowick: %s\n", r.error().toLocal8Bit().constData());
+}
 
 void set_run_dir(const QString& dir) { g_run_dir = QDir(dir).absolutePath(); }
 
@@ -66,11 +99,17 @@ QString read_text_file(const QString& path) {
     return text;
 }
 
-Result write_text_file(const QString& path, const QString& text) {
+Result write_text_file(const QString& path, const QString& text, Readers readers) {
     // Written to a temporary file and renamed, so a crash never leaves half a file.
     QSaveFile f(path);
     const auto failed = [&] { return Result::failure(path + u'：' + f.errorString()); };
     if (!f.open(QIODevice::WriteOnly)) return failed();
+    // Before the first byte: the secret is never readable by others, not even for a moment.
+    if (readers == Readers::OwnerOnly && !f.setPermissions(kOwnerOnlyFile)) {
+        Result r = failed();
+        f.cancelWriting();
+        return r;
+    }
     QByteArray bytes = to_gbk(text);
     if (f.write(bytes) != bytes.size()) {
         Result r = failed();

@@ -29,7 +29,19 @@ inline constexpr qint64 kMaxTextFileSize = 1 << 20;
 Result read_text_file(const QString& path, QString& text);
 /// The text, or "" where read_text_file fails (a missing settings file means its defaults).
 QString read_text_file(const QString& path);
-Result write_text_file(const QString& path, const QString& text);
+/// Who may read a file the program writes. The books' data and anything that logs in are the
+/// user's alone (0600, folders 0700), whatever the umask.
+enum class Readers { Anyone, OwnerOnly };
+Result write_text_file(const QString& path, const QString& text, Readers readers = Readers::Anyone);
+
+/// Makes an existing file 0600, or a folder 0700.
+Result make_private(const QString& path);
+/// Creates the folder and its parents when missing, and makes it 0700.
+Result make_private_folder(const QString& path);
+/// At start-up: the data folder, the data file with its journal, the copies a restore kept and
+/// the remembered-password file become the user's alone. A file that cannot be changed is
+/// named on stderr and left as it is.
+void tighten_data_files();
 
 /// What the settings files hold in memory while a book is open, with the routine that applies a
 /// skin. One object, reset with the rest of the session (books/app_state.h).

@@ -227,10 +227,12 @@ StartupResult run_startup(RecordStore& store) {
     set_skin_number(skin);
     apply_skin(skin);
 
+    // A failure here shows itself when the data file is opened or created.
+    (void)make_private_folder(run_path(QStringLiteral("dorvik")));
+    tighten_data_files();
     if (!exists("dorvik/db.dat")) {
-        QDir(run_dir()).mkpath("dorvik");
         // Nothing remembered is what a missing file means too.
-        (void)write_text_file(remembered_file_path(), QString());
+        (void)write_text_file(remembered_file_path(), QString(), Readers::OwnerOnly);
     }
 
     const QFileInfo data(data_file_path());

@@ -30,6 +30,9 @@ constexpr Column kColumns[] = {
     {books::table, books::password, L("text(255)"), true},
     {books::table, books::granted_by, L("Memo"), true},
     {books::table, books::viewing, L("Memo"), true},
+    {books::table, books::remembered_login, L("text(255)"), false},
+    {books::table, books::recovery_failures, L("Short"), false},
+    {books::table, books::recovery_wait_until, L("time"), false},
 
     {pending::table, pending::id, L("Counter"), true},
     {pending::table, pending::book, L("text(255)"), true},

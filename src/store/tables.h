@@ -41,10 +41,18 @@ namespace books {
 inline constexpr QLatin1StringView table{"cc_quorvindel"};
 using db::book;
 using db::id;
-inline constexpr QLatin1StringView password{"pass"};  // MD5 digest of the password, hex
+// Argon2id string of the password; an older file's MD5 digest (hex) until the password is
+// next typed at a login.
+inline constexpr QLatin1StringView password{"pass"};
 // Lists of book names, each followed by "|||", newest first.
 inline constexpr QLatin1StringView granted_by{"gx"};  // books that let this one view theirs
 inline constexpr QLatin1StringView viewing{"wk"};     // books whose entries this one views
+// The hash of the token that logs the book in by itself ("记住密码"); empty: none.
+inline constexpr QLatin1StringView remembered_login{"remembered_login"};
+// Wrong recovery answers in a row, and the time (yyyy-MM-dd HH:mm:ss) before which no
+// further answer is checked.
+inline constexpr QLatin1StringView recovery_failures{"recovery_failures"};
+inline constexpr QLatin1StringView recovery_wait_until{"recovery_wait_until"};
 }  // namespace books
 
 /// dd_: receivables and payables (应收应付).

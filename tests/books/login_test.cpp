@@ -7,6 +7,7 @@
 
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/book_password.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -45,62 +46,118 @@ class LoginTest : public ::testing::Test {
     }
 
     QString remembered() { return file_text(remembered_file_path()); }
+
+    QString field(const QString& book, const QString& column) {
+        Query q(store, "select " + column + " from cc_quorvindel where name=?", {book});
+        return q.next() ? q.text(0) : QStringLiteral("<none>");
+    }
 };
 
-TEST_F(LoginTest, RememberedPasswordFillsTheBoxAndIsSentUnchanged) {
-    add("甲", "secret");
-    const QString digest = password_digest("secret");
-    ASSERT_TRUE(write_text_file(remembered_file_path(), "甲|||" + digest + "；；；"));
-
-    login->choose_book("甲");
-    EXPECT_EQ(login->controls.login_password, digest);
-    EXPECT_TRUE(login->controls.remember);
-    EXPECT_FALSE(login->typed_password());
-    messages.shown.clear();
-    EXPECT_TRUE(login->log_in());
-    EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(app_state().book_name, "甲");
-
-    // Typing replaces the digest: the remember box clears, the text is hashed at login.
-    login->choose_book("甲");
-    login->controls.login_password = "secret";
-    login->password_typed();
-    EXPECT_FALSE(login->controls.remember);
-    EXPECT_TRUE(login->log_in());
-    EXPECT_EQ(remembered(), "甲|||" + digest + "；；；") << "typing never touches the file";
+// What a file from before holds: the MD5 digest of the password, in the row and remembered.
+void store_old_digest(RecordStore& store, const QString& book, const QString& password) {
+    test::must(store.execute("update cc_quorvindel set pass=? where name=?",
+                             {password_digest(password), book}));
 }
 
-TEST_F(LoginTest, RememberBoxWritesOneEntryAndClearingRemovesIt) {
+TEST_F(LoginTest, EachStoredFormLogsInOnlyAsItShould) {
+    add("甲", "secret");
+    const QString stored = field("甲", "pass");
+    EXPECT_TRUE(stored.startsWith("$argon2id$")) << stored.toStdString();
+    struct Case {
+        const char* what;
+        QString box;
+        bool typed;
+        bool logs_in;
+    };
+    const Case cases[] = {
+        {"typed password", "secret", true, true},
+        {"typed, wrong", "Secret", true, false},
+        {"the stored hash itself", stored, false, false},
+        {"the stored hash, typed", stored, true, false},
+        {"the older digest", password_digest("secret"), false, false},
+        {"a token nobody was given", new_remembered_login().token, false, false},
+        {"nothing", "", false, false},
+    };
+    for (const Case& c : cases) {
+        login->choose_book("甲");
+        login->controls.login_password = c.box;
+        if (c.typed) login->password_typed();
+        messages.shown.clear();
+        EXPECT_EQ(bool(login->log_in()), c.logs_in) << c.what;
+        EXPECT_EQ(messages.shown.empty(), c.logs_in) << c.what;
+    }
+    EXPECT_EQ(field("甲", "pass"), stored) << "a right password leaves the new form alone";
+}
+
+TEST_F(LoginTest, AnOlderDigestLogsInOnceAndIsReplacedAtThatLogin) {
     add("甲", "secret");
     add("乙", "other");
-    const QString digest = password_digest("secret");
-    ASSERT_TRUE(
-        write_text_file(remembered_file_path(), "乙|||" + password_digest("other") + "；；；"));
+    store_old_digest(store, "甲", "secret");
+    store_old_digest(store, "乙", "other");
+    const QString digest = password_digest("other");
+    ASSERT_TRUE(write_text_file(remembered_file_path(), "乙|||" + digest + "；；；"));
+
+    // Typed: the right password logs in and is stored in the new form.
+    login->choose_book("甲");
+    login->controls.login_password = "secret";
+    login->password_typed();
+    ASSERT_TRUE(login->log_in());
+    EXPECT_TRUE(field("甲", "pass").startsWith("$argon2id$"));
+
+    // Remembered: the digest logs in once; the file then holds a token, never the digest.
+    login->choose_book("乙");
+    EXPECT_EQ(login->controls.login_password, digest);
+    EXPECT_TRUE(login->controls.remember);
+    ASSERT_TRUE(login->log_in());
+    const QString token = remembered().section("|||", 1).section("；；；", 0, 0);
+    EXPECT_TRUE(is_remembered_token(token)) << remembered().toStdString();
+    EXPECT_FALSE(remembered().contains(digest));
+    EXPECT_EQ(field("乙", "remembered_login"), remembered_login_hash(token));
+    login->choose_book("乙");
+    EXPECT_EQ(login->controls.login_password, token);
+    EXPECT_TRUE(login->log_in()) << "the token logs in from now on";
+}
+
+TEST_F(LoginTest, TickingRemembersAtLoginAndClearingRevokes) {
+    add("甲", "secret");
+    add("乙", "other");
+    const QString other = "乙|||" + QString(64, u'a') + "；；；";
+    ASSERT_TRUE(write_text_file(remembered_file_path(), other));
 
     login->choose_book("甲");
-    EXPECT_TRUE(login->controls.login_password.isEmpty());
     EXPECT_FALSE(login->controls.remember);
     login->controls.login_password = "secret";
     login->password_typed();
     login->controls.remember = true;
     login->remember_clicked();
-    const QString both = "甲|||" + digest + "；；；乙|||" + password_digest("other") + "；；；";
-    EXPECT_EQ(remembered(), both);  // newest first
+    EXPECT_EQ(remembered(), other) << "nothing is remembered before the password is proved";
+    ASSERT_TRUE(login->log_in());
+    const QString file = remembered();
+    EXPECT_TRUE(file.startsWith("甲|||") && file.endsWith(other)) << file.toStdString();
+    EXPECT_FALSE(file.contains(password_digest("secret")));
+    EXPECT_FALSE(file.contains(field("甲", "pass")));
+    const QString token = login->controls.login_password;
 
-    // Choosing it again, typing the same password and ticking keeps a single entry.
+    // Logging in again with the box ticked keeps one entry for the book, a new token.
     login->choose_book("甲");
-    login->controls.login_password = "secret";
-    login->password_typed();
-    login->controls.remember = true;
-    login->remember_clicked();
-    EXPECT_EQ(remembered(), both);
+    ASSERT_TRUE(login->log_in());
+    EXPECT_EQ(remembered().count("甲|||"), 1);
+    EXPECT_FALSE(remembered().contains(token)) << "each login remembered anew";
 
+    // Cleared: the entry goes and the token no longer logs in, even when put back.
+    const QString last = remembered();
+    login->choose_book("甲");
     login->controls.remember = false;
     login->remember_clicked();
-    EXPECT_EQ(remembered(), "乙|||" + password_digest("other") + "；；；");
+    EXPECT_EQ(remembered(), other);
+    EXPECT_EQ(field("甲", "remembered_login"), "");
+    ASSERT_TRUE(write_text_file(remembered_file_path(), last));
+    login->choose_book("甲");
+    EXPECT_FALSE(login->log_in());
+    EXPECT_EQ(remembered(), other) << "a remembered login that failed is forgotten";
 }
 
-TEST_F(LoginTest, FailedLoginForgetsThePasswordRememberedForIt) {
+TEST_F(LoginTest, FailedTypedLoginRemembersNothing) {
     add("甲", "secret");
     const QString before = "乙|||0123；；；";
     ASSERT_TRUE(write_text_file(remembered_file_path(), before));
@@ -109,11 +166,38 @@ TEST_F(LoginTest, FailedLoginForgetsThePasswordRememberedForIt) {
     login->password_typed();
     login->controls.remember = true;
     login->remember_clicked();
-    EXPECT_NE(remembered(), before);
     EXPECT_FALSE(login->log_in());
     EXPECT_EQ(messages.last(), "用户名或密码错误");
     EXPECT_EQ(remembered(), before);
+    EXPECT_EQ(field("甲", "remembered_login"), "");
     EXPECT_TRUE(app_state().book_name.isEmpty());
+}
+
+// The remembered file opens only the data file it was made with.
+TEST(RememberedLogin, ACopiedFileOpensNoOtherDataFile) {
+    QString copied;
+    for (int install = 0; install < 2; ++install) {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        Login login;
+        login.controls.add_name = "甲";
+        login.controls.add_password = login.controls.add_confirmation = "secret";
+        ASSERT_TRUE(login.add_book());
+        if (install == 0) {
+            login.choose_book("甲");
+            login.controls.login_password = "secret";
+            login.password_typed();
+            login.controls.remember = true;
+            ASSERT_TRUE(login.log_in());
+            copied = read_text_file(remembered_file_path());
+            continue;
+        }
+        ASSERT_TRUE(write_text_file(remembered_file_path(), copied));
+        login.choose_book("甲");
+        EXPECT_TRUE(login.controls.remember);
+        EXPECT_FALSE(login.log_in());
+        EXPECT_EQ(messages.last(), "用户名或密码错误");
+    }
 }
 
 TEST_F(LoginTest, LoginWithoutABookLeavesTheRememberedFileAlone) {
@@ -166,17 +250,17 @@ TEST_F(LoginTest, LoginFillsTheVisibleBooksAndSeedsTheGiftCategoriesOnce) {
               1);
 }
 
-TEST_F(LoginTest, AddingABookStoresItsDigestAndRefillsTheLists) {
+TEST_F(LoginTest, AddingABookStoresItsHashAndRefillsTheLists) {
     login->controls.login_book = "x";
     add("家庭", "123");
     EXPECT_EQ(messages.shown.back().text, "添加会员成功！");
     EXPECT_EQ(messages.shown.back().title, "恭喜");
     EXPECT_EQ(login->controls.books, QStringList({"家庭"}));
     EXPECT_EQ(login->controls.login_book, "家庭");  // the first book comes chosen
-    EXPECT_EQ(count("select count(*) from cc_quorvindel where name='家庭' and pass=? and "
-                    "gx is null and wk is null",
-                    {password_digest("123")}),
+    EXPECT_EQ(count("select count(*) from cc_quorvindel where name='家庭' and gx is null and "
+                    "wk is null"),
               1);
+    EXPECT_EQ(check_book_password("123", field("家庭", "pass")), PasswordCheck::Right);
     // The second start-up has run: the later tables exist.
     EXPECT_EQ(count("select count(*) from sqlite_master where name='ff_quorvindel'"), 1);
     EXPECT_EQ(read_text_file(run_path("yqm.txt")), welcome_text_b());

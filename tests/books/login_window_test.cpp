@@ -93,25 +93,34 @@ class LoginWindowTest : public QObject {
         test::TempHome home;
         test::RecordingMessenger messages;
         add_books();
-        QVERIFY(
-            write_text_file(remembered_file_path(), "家庭|||" + password_digest("pw") + "；；；"));
+        QString token;  // what an earlier login with the box ticked left in the file
+        {
+            Login core;
+            core.choose_book("家庭");
+            core.controls.login_password = "pw";
+            core.password_typed();
+            core.controls.remember = true;
+            QVERIFY(core.log_in());
+            token = core.controls.login_password;
+            app_state().book_name.clear();
+        }
         LoginWindow w;
         QSignalSpy spy(&w, &LoginWindow::logged_in);
         auto* books = test::control<QComboBox>(w, "login_books");
         auto* password = test::control<QLineEdit>(w, "login_password");
         auto* remember = test::control<QCheckBox>(w, "remember");
         QCOMPARE(books->count(), 2);
-        // The first book comes chosen, its remembered digest filled in.
+        // The first book comes chosen, its remembered login filled in.
         QCOMPARE(books->currentIndex(), 0);
-        QCOMPARE(password->text(), password_digest("pw"));
+        QCOMPARE(password->text(), token);
         QVERIFY(remember->isChecked());
 
         books->setCurrentIndex(0);
         emit books->activated(0);
-        QCOMPARE(password->text(), password_digest("pw"));
+        QCOMPARE(password->text(), token);
         QVERIFY(remember->isChecked());
 
-        // Typing replaces the remembered digest and clears the box.
+        // Typing replaces the remembered login and clears the box.
         password->clear();
         QTest::keyClicks(password, "wrong");
         QVERIFY(!remember->isChecked());

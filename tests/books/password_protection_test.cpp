@@ -4,9 +4,11 @@
 
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/book_password.h"
 #include "books/login.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
+#include "store/settings.h"
 #include "store/text.h"
 #include "temp_home.h"
 
@@ -164,13 +166,22 @@ TEST_F(PasswordProtectionTest, ChangingThePasswordChecksBoxesAndReportsAMissingB
     EXPECT_EQ(messages.shown[0].title, "错误");
 }
 
-TEST_F(PasswordProtectionTest, RememberedOldDigestNoLongerLogsInAfterAChange) {
+TEST_F(PasswordProtectionTest, ANewPasswordEndsTheRememberedLogins) {
     login->choose_book("Bob");
     login->controls.login_password = "old";
     login->password_typed();
     login->controls.remember = true;
-    login->remember_clicked();
+    ASSERT_TRUE(login->log_in());
+    const QString kept = read_text_file(remembered_file_path());  // a copy from before
     ASSERT_TRUE(change("new", "new"));
+    EXPECT_EQ(read_text_file(remembered_file_path()), "");
+    EXPECT_EQ(rows("select count(*) from cc_quorvindel where name='Bob' and "
+                   "remembered_login=''"),
+              1);
+    Query q(store, "select pass from cc_quorvindel where name='Bob'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(check_book_password("new", q.text(0)), PasswordCheck::Right);
+    ASSERT_TRUE(write_text_file(remembered_file_path(), kept));
     login->choose_book("Bob");
     EXPECT_TRUE(login->controls.remember);
     EXPECT_FALSE(login->log_in());
@@ -222,6 +233,38 @@ TEST_F(PasswordProtectionTest, RecoveryChecksTheChosenQuestionsAnswer) {
     ASSERT_TRUE(recover("Bob", 0, "robert"));
     ASSERT_TRUE(change("reset", "reset"));
     EXPECT_TRUE(logs_in("Bob", "reset"));
+}
+
+TEST_F(PasswordProtectionTest, RecoveryWaitsAfterFiveWrongAnswersAcrossARestart) {
+    ASSERT_TRUE(save("我是谁？", "Robert", "我是哪里人？", "北京"));
+    app_state().book_name.clear();
+    QDateTime now(QDate(2026, 12, 14), QTime(10, 0));
+    const auto clock = [&] { return now; };
+    login->set_clock(clock);
+    for (int i = 0; i < kFreeRecoveryTries; ++i) {
+        EXPECT_FALSE(recover("Bob", 0, "Bobby"));
+        EXPECT_EQ(messages.last(), "验证失败！请输入正确的验证问答！") << i;
+    }
+    // Even the right answer waits now; a new start of the program reads the count back.
+    EXPECT_FALSE(recover("Bob", 0, "Robert"));
+    EXPECT_EQ(messages.last(), "回答错误的次数太多，请 30 秒后再试。");
+    login = std::make_unique<Login>();
+    login->set_clock(clock);
+    now = now.addSecs(10);
+    EXPECT_FALSE(recover("Bob", 0, "Robert"));
+    EXPECT_EQ(messages.last(), "回答错误的次数太多，请 20 秒后再试。");
+    EXPECT_FALSE(recover("甲", 0, "x")) << "another book's tries are its own";
+    EXPECT_EQ(messages.last(), "验证失败！请输入正确的验证问答！");
+
+    // After the wait one more try is checked; wrong, it waits again.
+    now = now.addSecs(21);
+    EXPECT_FALSE(recover("Bob", 0, "Bobby"));
+    EXPECT_EQ(messages.last(), "验证失败！请输入正确的验证问答！");
+    EXPECT_FALSE(recover("Bob", 0, "Robert"));
+    EXPECT_EQ(messages.last(), "回答错误的次数太多，请 30 秒后再试。");
+    now = now.addSecs(30);
+    EXPECT_TRUE(recover("Bob", 0, "Robert"));
+    EXPECT_EQ(rows("select recovery_failures from cc_quorvindel where name='Bob'"), 0);
 }
 
 // A question table that cannot be read is an error, never "no such book" or a wrong answer.

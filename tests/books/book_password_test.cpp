@@ -1,0 +1,61 @@
+// Stored forms of a book's password and of a remembered login.
+#include "books/book_password.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "store/text.h"
+
+using namespace tw;
+
+namespace {
+
+TEST(BookPassword, EachStoredFormAcceptsItsPasswordOnly) {
+    QString hash;
+    ASSERT_TRUE(hash_book_password("开门 sesame", hash));
+    QString outside_gbk;  // characters the older form turned into the same bytes
+    ASSERT_TRUE(hash_book_password("🔑🔑", outside_gbk));
+    const struct {
+        const char* what;
+        QString password;
+        QString stored;
+        PasswordCheck expected;
+    } cases[] = {
+        {"new form", "开门 sesame", hash, PasswordCheck::Right},
+        {"new form, wrong", "开门 Sesame", hash, PasswordCheck::Wrong},
+        {"new form, empty", "", hash, PasswordCheck::Wrong},
+        {"older digest", "开门", password_digest("开门"), PasswordCheck::RightButOld},
+        {"older digest, upper case", "开门", password_digest("开门").toUpper(),
+         PasswordCheck::RightButOld},
+        {"older digest, wrong", "开关", password_digest("开门"), PasswordCheck::Wrong},
+        {"outside GBK, new form", "🔑🔑", outside_gbk, PasswordCheck::Right},
+        {"outside GBK, another one", "🔒🔒", outside_gbk, PasswordCheck::Wrong},
+        {"nothing stored", "", "", PasswordCheck::Wrong},
+        {"garbage stored", "x", "$argon2id$broken", PasswordCheck::Wrong},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(check_book_password(c.password, c.stored), c.expected) << c.what;
+    EXPECT_TRUE(hash.startsWith("$argon2id$"));
+    QString again;
+    ASSERT_TRUE(hash_book_password("开门 sesame", again));
+    EXPECT_NE(hash, again) << "salted";
+}
+
+TEST(BookPassword, RememberedLoginsAreRandomAndOnlyTheirHashIsKept) {
+    QSet<QString> tokens;
+    for (int i = 0; i < 20; ++i) {
+        const RememberedLogin login = new_remembered_login();
+        EXPECT_TRUE(is_remembered_token(login.token)) << login.token.toStdString();
+        EXPECT_EQ(login.hash, remembered_login_hash(login.token));
+        EXPECT_EQ(login.hash.size(), 64);
+        EXPECT_NE(login.hash, login.token);
+        tokens.insert(login.token);
+    }
+    EXPECT_EQ(tokens.size(), 20);
+    // An older remembered digest, or anything else, has no hash: it matches no stored one.
+    for (const QString& other : {password_digest("x"), QString(), QString(64, u'g')})
+        EXPECT_EQ(remembered_login_hash(other), QString()) << other.toStdString();
+}
+
+}  // namespace
