@@ -83,8 +83,8 @@ void BM_LoginOneOfHundredBooks(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginOneOfHundredBooks)->Unit(benchmark::kMillisecond);
 
-// The same login by a remembered token: the reads and writes of a login without the password
-// hash, the baseline the typed login compares with.
+// The same login by a remembered token: no password hash, but each login writes a new token
+// (its hash in the data file, the token in db.dat), so its wall time is mostly the two syncs.
 void BM_LoginOneOfHundredBooksRemembered(benchmark::State& state) {
     test::RecordingMessenger messages;
     auto home = home_with_books(99);
@@ -104,6 +104,7 @@ void BM_LoginOneOfHundredBooksRemembered(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginOneOfHundredBooksRemembered)->Unit(benchmark::kMillisecond);
 
+// The bare Argon2id check, the baseline of the typed login above (same parameters).
 void BM_SecurityAnswerCheck(benchmark::State& state) {
     QString hash;
     if (!hash_answer(QStringLiteral("Robert"), hash)) state.SkipWithError("no hash");
