@@ -11,6 +11,7 @@
 #include "app/translations.h"
 #include "books/login_window.h"
 #include "prefs/automatic_backup.h"
+#include "prefs/data_file_password.h"
 #include "prefs/prefs_commands.h"
 #include "store/messenger.h"
 #include "store/settings.h"
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
 
     tw::install_skin_looks();
     tw::tighten_automatic_backups();
+    // A data file with its own password opens only once it is typed.
+    if (tw::unlock_data_file() == tw::UnlockOutcome::Exit) {
+        fail(QStringLiteral("the data file was not opened."));
+        return 1;
+    }
     // Its creation runs the start-up sequence.
     auto* login = new tw::LoginWindow;
     login->setAttribute(Qt::WA_DeleteOnClose);

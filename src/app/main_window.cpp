@@ -48,6 +48,7 @@
 #include "pending/pending_window.h"
 #include "prefs/automatic_backup.h"
 #include "prefs/autostart.h"
+#include "prefs/data_file_password_window.h"
 #include "prefs/prefs_commands.h"
 #include "printing/ledger_print_source.h"
 #include "printing/print_preview.h"
@@ -210,6 +211,7 @@ void MainWindow::build_commands() {
          none,
          Window,
          &MainWindow::open_security_question_window},
+        {C::FilePassword, "数据文件密码", {}, none, Window, &MainWindow::open_file_password_window},
         {C::Backup, "数据备份", {}, none, Window, &MainWindow::back_up_data},
         {C::Restore, "还原数据", {}, none, Window, &MainWindow::restore_data},
         {C::Contacts, "通讯录", {}, none, Window, &MainWindow::open_contacts_window},
@@ -286,7 +288,8 @@ void MainWindow::build_menus() {
     add_commands(list_menu_, *this, {C::Modify, C::Statistics, C::Delete});
 
     password_menu_ = new QMenu(this);
-    add_commands(password_menu_, *this, {{C::ChangePassword, "更改密码"}, C::PasswordProtection});
+    add_commands(password_menu_, *this,
+                 {{C::ChangePassword, "更改密码"}, C::PasswordProtection, C::FilePassword});
 
     data_menu_ = new QMenu(this);
     add_commands(data_menu_, *this, {C::Backup, C::Restore});
@@ -472,6 +475,8 @@ void MainWindow::open_category_window() { CategoryWindow(this).exec(); }
 void MainWindow::open_change_password_window() { ChangePasswordWindow(this).exec(); }
 
 void MainWindow::open_security_question_window() { SecurityQuestionWindow(this).exec(); }
+
+void MainWindow::open_file_password_window() { DataFilePasswordWindow(this).exec(); }
 
 // ---------------------------------------------------------------- commands
 

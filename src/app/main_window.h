@@ -53,6 +53,7 @@ enum class Command {
     MainView,
     ChangePassword,
     PasswordProtection,
+    FilePassword,
     Backup,
     Restore,
     Contacts,
@@ -111,6 +112,7 @@ class MainWindow : public QMainWindow {
     void open_category_window();
     void open_change_password_window();
     void open_security_question_window();
+    void open_file_password_window();
     void open_pending_window();
     void open_gift_window();
     void open_payment_window();

@@ -86,6 +86,53 @@ Result complete_tables(const QString& file, const QString& password) {
     return {};
 }
 
+Result step_once(sqlite3* db, const char* sql, const QStringList& params) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return Result::failure(QString::fromUtf8(sqlite3_errmsg(db)));
+    std::vector<QByteArray> texts;
+    for (const QString& p : params) texts.push_back(p.toUtf8());
+    for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(stmt, int(i) + 1, texts[i].constData(), int(texts[i].size()),
+                          SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    Result r =
+        rc == SQLITE_DONE ? Result{} : Result::failure(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(stmt);
+    return r;
+}
+
+// Exports `file` (opened with `key`) into the empty file `part`, keyed with `part_key`, and
+// checks the result. Its own handle: nothing is left attached to a shared connection.
+Result export_with_key(const QString& file, const QString& key, const QString& part,
+                       const QString& part_key, const QStringList& tables) {
+    {
+        Handle h;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h.db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK)
+            return Result::failure(h.error());
+        sqlite3_busy_timeout(h.db, 2000);
+        if (Result r = apply_key(h.db, key.toUtf8()); !r) return r;
+        if (Result r = step_once(h.db, "ATTACH DATABASE ? AS rekeyed KEY ?", {part, part_key}); !r)
+            return r;
+        // Keyed exactly as RecordStore keys a data file.
+        Result exported = step_once(h.db, "PRAGMA rekeyed.cipher_page_size=4096", {});
+        if (exported) exported = step_once(h.db, "PRAGMA rekeyed.synchronous=FULL", {});
+        if (exported) exported = step_once(h.db, "SELECT sqlcipher_export('rekeyed')", {});
+        Result detached = step_once(h.db, "DETACH DATABASE rekeyed", {});
+        if (!exported) return exported;
+        if (!detached) return detached;
+    }
+    return check_data_file(part, part_key, tables);
+}
+
+void remove_with_journal(const QString& file) {
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+}
+
 }  // namespace
 
 QStringList data_tables() {
@@ -128,6 +175,50 @@ Result check_data_file(const QString& file, const QString& password, const QStri
     return {};
 }
 
+Result open_with_key(const QString& file, const QString& key) {
+    if (!QFileInfo(file).isFile())
+        return Result::failure(QStringLiteral("文件不存在：%1").arg(file));
+    Handle h;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h.db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
+        return Result::failure(h.error());
+    if (Result r = apply_key(h.db, key.toUtf8()); !r) return r;
+    if (sqlite3_exec(h.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return Result::failure(h.error());
+    return {};
+}
+
+bool may_need_other_key(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) return false;
+    return !f.read(16).startsWith("SQLite format 3");
+}
+
+Result rekey_data_file(const QString& new_key) {
+    if (new_key.isEmpty()) return Result::failure(QStringLiteral("新的密钥是空的。"));
+    const QString key = database_password();
+    const QString data = data_file_path();
+    if (!QFileInfo(data).isFile())
+        return Result::failure(QStringLiteral("数据文件不存在：%1").arg(data));
+    const QString part = empty_file_beside(data, QStringLiteral(".rekey"));
+    if (part.isEmpty())
+        return Result::failure(
+            QStringLiteral("无法在 %1 写入文件。").arg(QFileInfo(data).absolutePath()));
+    Result r = export_with_key(data, key, part, new_key, kCoreTables);
+    if (r) {
+        // No handle may keep writing to the file being replaced.
+        RecordStore::release_all();
+        if (!replace_file(part, data)) r = Result::failure(QStringLiteral("无法替换数据文件。"));
+    }
+    if (!r) {
+        remove_with_journal(part);
+        return r;
+    }
+    set_file_password(new_key == configured_database_password() ? QString() : new_key);
+    return {};
+}
+
 Result backup_data_file(const QString& target) {
     const QString password = database_password();
     const QString source = data_file_path();
@@ -163,24 +254,35 @@ Result backup_data_file(const QString& target) {
     return exported;
 }
 
-Result restore_data_file(const QString& source, QString* kept) {
+Result restore_data_file(const QString& source, QString* kept, const QString& source_key) {
     const QString password = database_password();
+    const QString copy_key = source_key.isEmpty() ? password : source_key;
     const QString data = data_file_path();
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(data).absoluteFilePath())
         return Result::failure(QStringLiteral("所选文件就是当前的数据文件。"));
-    if (Result r = check_data_file(source, password, kCoreTables); !r) return r;
+    if (Result r = check_data_file(source, copy_key, kCoreTables); !r) return r;
 
     // The chosen file is copied beside the data file first, so the switch is two renames.
     QDir().mkpath(QFileInfo(data).absolutePath());
-    const QString staged = unused_name_beside(data, QStringLiteral(".restoring"));
+    QString staged = unused_name_beside(data, QStringLiteral(".restoring"));
     if (staged.isEmpty() || !QFile::copy(source, staged))
         return Result::failure(QStringLiteral("无法复制所选文件。"));
     QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
-    Result staged_ok = complete_tables(staged, password);
+    Result staged_ok = complete_tables(staged, copy_key);
+    if (staged_ok && copy_key != password) {
+        // The restored file keeps the key in effect: it opens with the password in use now.
+        const QString rekeyed = empty_file_beside(data, QStringLiteral(".restoring"));
+        staged_ok = rekeyed.isEmpty()
+                        ? Result::failure(QStringLiteral("无法复制所选文件。"))
+                        : export_with_key(staged, copy_key, rekeyed, password, data_tables());
+        RecordStore::release_all();  // complete_tables' handle on the staged copy
+        remove_with_journal(staged);
+        staged = rekeyed;
+    }
     RecordStore::release_all();
     if (staged_ok) staged_ok = check_data_file(staged, password, data_tables());
     if (!staged_ok) {
-        QFile::remove(staged);
+        if (!staged.isEmpty()) remove_with_journal(staged);
         return staged_ok;
     }
 
@@ -242,13 +344,24 @@ Result backup_data(const QString& target) {
 }
 
 Result restore_data(const QString& source) {
+    QString source_key;  // empty: the key in effect
     if (Result proof = check_data_file(source, database_password(), kCoreTables); !proof) {
-        show_failure(kRestoreRefusedText, proof);
-        return proof;
+        // A copy made before the file password was set or changed opens with its own.
+        QString typed;
+        const bool other_key =
+            !open_with_key(source, database_password()) && may_need_other_key(source) &&
+            messenger().ask_password(kBackupPasswordQuestion, kRestoreTitle, typed) &&
+            !typed.isEmpty();
+        if (other_key) proof = check_data_file(source, typed, kCoreTables);
+        if (!proof) {
+            show_failure(kRestoreRefusedText, proof);
+            return proof;
+        }
+        source_key = typed;
     }
     if (!messenger().ask(restore_question(source), kRestoreTitle))
         return Result::failure(kRestoreCancelledText);
-    if (Result r = restore_data_file(source); !r) {
+    if (Result r = restore_data_file(source, nullptr, source_key); !r) {
         show_failure(kRestoreFailedText, r);
         return r;
     }

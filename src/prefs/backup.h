@@ -18,13 +18,29 @@ QStringList data_tables();
 /// is there. The failure says which.
 Result check_data_file(const QString& file, const QString& password, const QStringList& tables);
 
+/// Opens `file` with `key` (read only) far enough to read its list of tables.
+Result open_with_key(const QString& file, const QString& key);
+
+/// Whether `file` may open with another key: it exists, is not empty and is not a plain
+/// (unencrypted) SQLite file.
+bool may_need_other_key(const QString& file);
+
+/// Re-keys the data file with `new_key`: a copy keyed with it is exported beside the data
+/// file, checked, and renamed over it once every shared handle is closed. A failure before the
+/// rename leaves the data file as it was and removes the copy. After it the key in effect is
+/// `new_key` (the configured key again when it is that).
+Result rekey_data_file(const QString& new_key);
+
 /// Writes a consistent copy of the run directory's data file to `target`, replacing it only
 /// once the copy has been checked.
 Result backup_data_file(const QString& target);
 
 /// Replaces the data file by `source` after proving it; the replaced file stays beside the
-/// data file under the name put into `kept`. Every shared handle is closed first.
-Result restore_data_file(const QString& source, QString* kept = nullptr);
+/// data file under the name put into `kept`. Every shared handle is closed first. A copy
+/// opened with `source_key` (when not empty and not the key in effect) is restored re-keyed
+/// with the key in effect.
+Result restore_data_file(const QString& source, QString* kept = nullptr,
+                         const QString& source_key = {});
 
 /// What restoring `source` replaces (every book of every user), the copy's date and where
 /// the replaced file is kept: asked before anything changes.
@@ -32,7 +48,8 @@ QString restore_question(const QString& source);
 
 /// "数据备份" with the chosen path: backs up and tells the user.
 Result backup_data(const QString& target);
-/// "还原数据" with the chosen file: asks first, restores, tells the user and refreshes the
+/// "还原数据" with the chosen file: a copy that does not open with the key in effect asks for
+/// its own password first; then asks first, restores, tells the user and refreshes the
 /// ledger list. A failure when refused, cancelled or failed.
 Result restore_data(const QString& source);
 
@@ -58,6 +75,9 @@ inline const QString kDoneTitle = QStringLiteral("恭喜");
 inline const QString kBackupFailedText = QStringLiteral("数据库备份失败！");
 inline const QString kRestoreRefusedText =
     QStringLiteral("所选文件不是本程序的数据文件，或它的密码不同，没有还原。当前数据没有改变。");
+inline const QString kBackupPasswordQuestion = QStringLiteral(
+    "这份备份不能用当前的数据文件密码打开，它可能是在设置或更改数据文件密码之前备份的。\n"
+    "请输入备份时的数据文件密码（还原后仍使用当前的密码）：");
 inline const QString kRestoreCancelledText = QStringLiteral("没有还原：用户取消。");
 inline const QString kRestoreFailedText = QStringLiteral("数据库恢复失败！当前数据没有改变。");
 

@@ -38,6 +38,14 @@ bool Messenger::ask(const QString& text, const QString& title) {
     return confirm(text, title);
 }
 
+bool Messenger::ask_password(const QString& text, const QString& title, QString& password) {
+    check_no_transaction(text);
+    password.clear();
+    return request_password(text, title, password);
+}
+
+bool Messenger::request_password(const QString&, const QString&, QString&) { return false; }
+
 int Messenger::shown_in_transaction() { return in_transaction_count; }
 void Messenger::reset_shown_in_transaction() { in_transaction_count = 0; }
 

@@ -16,6 +16,9 @@ class Messenger {
     void show(const QString& text, const QString& title = {}, MessageIcon icon = MessageIcon::None);
     /// OK / Cancel; true for OK.
     bool ask(const QString& text, const QString& title);
+    /// A masked box for a password, OK / Cancel; false when cancelled. `password` gets what
+    /// was typed.
+    bool ask_password(const QString& text, const QString& title, QString& password);
 
     /// Messages shown while a transaction was open (a fault: the user would be asked or told
     /// something about writes that may still be undone). Tests check it stays 0.
@@ -25,6 +28,8 @@ class Messenger {
   protected:
     virtual void present(const QString& text, const QString& title, MessageIcon icon) = 0;
     virtual bool confirm(const QString& text, const QString& title) = 0;
+    /// Nobody to ask: cancelled.
+    virtual bool request_password(const QString& text, const QString& title, QString& password);
 };
 
 /// The messenger the core uses; windows set theirs at start.

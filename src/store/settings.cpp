@@ -69,11 +69,37 @@ QString config_value(const QString& key, const QString& fallback) {
     return conf.value(key, fallback).toString();
 }
 
-QString database_password() {
-    QByteArray env = qgetenv("TALLOWICK_DB_PASSWORD");
-    if (!env.isEmpty()) return QString::fromUtf8(env);
-    return config_value(QStringLiteral("database/password"), QStringLiteral("zzq.morvel.ajx"));
+QString configured_database_password() {
+    static bool env_noted = false;
+    static bool conf_noted = false;
+    const auto note = [](bool& noted, const char* where) {
+        if (noted) return;
+        noted = true;
+        std::fprintf(stderr,
+                     "tallowick: %s is empty; the data file keeps the built-in key (an empty key "
+                     "would leave it unencrypted).\n",
+                     where);
+    };
+    if (qEnvironmentVariableIsSet("TALLOWICK_DB_PASSWORD")) {
+        const QString env = qEnvironmentVariable("TALLOWICK_DB_PASSWORD");
+        if (!env.isEmpty()) return env;
+        note(env_noted, "TALLOWICK_DB_PASSWORD");
+    }
+    const QString conf = config_value(QStringLiteral("database/password"), QString());
+    if (!conf.isEmpty()) return conf;
+    QSettings file(run_path(QStringLiteral("tallowick.conf")), QSettings::IniFormat);
+    if (file.contains(QStringLiteral("database/password")))
+        note(conf_noted, "database/password in tallowick.conf");
+    return QStringLiteral("zzq.morvel.ajx");
 }
+
+QString database_password() {
+    const QString& own = settings_state().file_password;
+    return own.isEmpty() ? configured_database_password() : own;
+}
+
+void set_file_password(const QString& password) { settings_state().file_password = password; }
+bool has_file_password() { return !settings_state().file_password.isEmpty(); }
 
 Result read_text_file(const QString& path, QString& text) {
     text.clear();

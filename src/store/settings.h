@@ -20,7 +20,16 @@ QString remembered_file_path();
 
 /// Configuration values: the environment first, then tallowick.conf in the run directory,
 /// then the built-in default. The database password is TALLOWICK_DB_PASSWORD.
+/// The data file's key in effect: the file password the user set or typed at start (memory
+/// only), else the configured key.
 QString database_password();
+/// The key of a data file without a file password: TALLOWICK_DB_PASSWORD, else
+/// database/password, else the built-in key. An empty value counts as not configured (an
+/// empty key would mean an unencrypted file) and is named once on stderr.
+QString configured_database_password();
+/// The file password in effect for this run; "" returns the file to the configured key.
+void set_file_password(const QString& password);
+bool has_file_password();
 QString config_value(const QString& key, const QString& fallback);
 
 /// Small files: GBK, no line end, always written whole. Reading fails when the file cannot be
@@ -52,6 +61,8 @@ struct SettingsState {
     QString flags;
     int skin = 13;
     std::function<void(int)> skin_hook;
+    /// The data file's own password, set by the user or typed at start; never written anywhere.
+    QString file_password;
 };
 SettingsState& settings_state();
 

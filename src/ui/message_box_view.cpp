@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/password_dialog.h"
+
 namespace tw {
 namespace {
 
@@ -31,6 +33,14 @@ bool MessageBoxMessenger::confirm(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                     QApplication::activeWindow());
     return box.exec() == QMessageBox::Ok;
+}
+
+bool MessageBoxMessenger::request_password(const QString& text, const QString& title,
+                                           QString& password) {
+    PasswordDialog box(text, title, QApplication::activeWindow());
+    if (box.exec() != QDialog::Accepted) return false;
+    password = box.password();
+    return true;
 }
 
 void install_message_boxes() {

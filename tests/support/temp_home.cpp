@@ -21,6 +21,14 @@ bool RecordingMessenger::confirm(const QString& text, const QString& title) {
     return answer;
 }
 
+bool RecordingMessenger::request_password(const QString& text, const QString& title,
+                                          QString& password) {
+    password_asked.push_back({text, title});
+    if (passwords.isEmpty()) return false;
+    password = passwords.takeFirst();
+    return true;
+}
+
 QStringList RecordingMessenger::texts() const {
     QStringList out;
     for (const auto& m : shown) out << m.text;

@@ -21,12 +21,16 @@ class RecordingMessenger : public Messenger {
     std::vector<Message> shown;
     std::vector<Message> asked;
     bool answer = true;  // what the user answers to the next questions
+    /// What the user types into the next password boxes, first first; none left is Cancel.
+    QStringList passwords;
+    std::vector<Message> password_asked;
     QString last() const { return shown.empty() ? QString() : shown.back().text; }
     QStringList texts() const;
 
   protected:
     void present(const QString& text, const QString& title, MessageIcon icon) override;
     bool confirm(const QString& text, const QString& title) override;
+    bool request_password(const QString& text, const QString& title, QString& password) override;
 };
 
 /// A fresh run directory for one test; the store's shared handles are dropped on both ends.

@@ -1,0 +1,62 @@
+#include "prefs/data_file_password_window.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/controls.h"
+
+namespace tw {
+
+DataFilePasswordWindow::DataFilePasswordWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(kFilePasswordTitle);
+    setModal(true);
+    open_file_password(form_);
+
+    hint_ = ui::live_label(QStringLiteral("hint"), this);
+    hint_->setWordWrap(true);
+    ui::set_live_text(hint_, form_.hint);
+    auto* form = new QFormLayout;
+    if (form_.has_password) {
+        current_ = ui::password_edit(this, QStringLiteral("当前密码"), QStringLiteral("current"));
+        ui::add_row(form, QStringLiteral("当前密码："), current_);
+    }
+    password_ = ui::password_edit(this, QStringLiteral("新密码"), QStringLiteral("password"));
+    confirmation_ =
+        ui::password_edit(this, QStringLiteral("确认新密码"), QStringLiteral("confirmation"));
+    ui::add_row(form, QStringLiteral("新密码："), password_);
+    ui::add_row(form, QStringLiteral("确认新密码："), confirmation_);
+
+    auto* ok = ui::push_button(this, QStringLiteral("确定"), QStringLiteral("ok"));
+    auto* cancel = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &DataFilePasswordWindow::save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(hint_);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(360, sizeHint().height());
+    (current_ ? current_ : password_)->setFocus();
+}
+
+void DataFilePasswordWindow::copy_out() {
+    form_.current = current_ ? current_->text() : QString();
+    form_.password = password_->text();
+    form_.confirmation = confirmation_->text();
+}
+
+void DataFilePasswordWindow::save() {
+    copy_out();
+    if (save_file_password(form_)) accept();
+}
+
+}  // namespace tw
