@@ -67,17 +67,27 @@ void BM_KeyedConnect(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyedConnect)->Unit(benchmark::kMillisecond);
 
+// Adds the hundredth book, "家庭" with password "pw".
+void add_family_book(Login& login, benchmark::State& state) {
+    login.controls.add_name = QStringLiteral("家庭");
+    login.controls.add_password = login.controls.add_confirmation = QStringLiteral("pw");
+    if (!login.add_book()) state.SkipWithError("adding the book failed");
+}
+
+// Chooses it and types its password.
+void type_family_password(Login& login) {
+    login.choose_book(QStringLiteral("家庭"));
+    login.controls.login_password = QStringLiteral("pw");
+    login.password_typed();
+}
+
 void BM_LoginOneOfHundredBooks(benchmark::State& state) {
     test::RecordingMessenger messages;
     auto home = home_with_books(99);
     Login login;
-    login.controls.add_name = QStringLiteral("家庭");
-    login.controls.add_password = login.controls.add_confirmation = QStringLiteral("pw");
-    if (!login.add_book()) state.SkipWithError("adding the book failed");
+    add_family_book(login, state);
     for (auto _ : state) {
-        login.choose_book(QStringLiteral("家庭"));
-        login.controls.login_password = QStringLiteral("pw");
-        login.password_typed();
+        type_family_password(login);
         if (!login.log_in()) state.SkipWithError("login failed");
     }
 }
@@ -89,12 +99,8 @@ void BM_LoginOneOfHundredBooksRemembered(benchmark::State& state) {
     test::RecordingMessenger messages;
     auto home = home_with_books(99);
     Login login;
-    login.controls.add_name = QStringLiteral("家庭");
-    login.controls.add_password = login.controls.add_confirmation = QStringLiteral("pw");
-    if (!login.add_book()) state.SkipWithError("adding the book failed");
-    login.choose_book(QStringLiteral("家庭"));
-    login.controls.login_password = QStringLiteral("pw");
-    login.password_typed();
+    add_family_book(login, state);
+    type_family_password(login);
     login.controls.remember = true;
     if (!login.log_in()) state.SkipWithError("login failed");
     for (auto _ : state) {

@@ -100,15 +100,13 @@ bool Login::password_box_opens(const BookRow& row, bool& store_anew) const {
 }
 
 void Login::forget_remembered(const QString& book) {
-    remembered_ = forget_remembered_book(read_remembered_file(), book);
-    // Silent: what cannot be forgotten in the file no longer logs in (its hash is gone).
-    (void)write_remembered_file(*remembered_);
+    // Silent: an entry left behind no longer logs in (it failed, or its hash was revoked).
+    (void)write_remembered_file(forget_remembered_book(read_remembered_file(), book));
 }
 
 void Login::choose_book(const QString& book) {
     controls.login_book = book;
-    remembered_ = read_remembered_file();
-    if (const auto digest = remembered_digest(*remembered_, book)) {
+    if (const auto digest = remembered_digest(read_remembered_file(), book)) {
         controls.login_password = *digest;
         controls.remember = true;
     } else {
@@ -174,12 +172,11 @@ Result Login::remember_login(const BookRow& row) {
         !r)
         return r;
     const QString book = controls.login_book;
-    remembered_ =
-        remembered_entry(book, login.token) + forget_remembered_book(read_remembered_file(), book);
     controls.login_password = login.token;
     typed_ = false;
     // Silent: a login that cannot be remembered is typed next time.
-    (void)write_remembered_file(*remembered_);
+    (void)write_remembered_file(remembered_entry(book, login.token) +
+                                forget_remembered_book(read_remembered_file(), book));
     return {};
 }
 

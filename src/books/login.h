@@ -91,7 +91,6 @@ class Login {
     Result seed_gift_categories(const QString& book);
 
     RecordStore store_;
-    std::optional<QString> remembered_;  // the remembered file as last read
     bool typed_ = false;
     QString kept_question1_;
     std::function<QDateTime()> now_ = &QDateTime::currentDateTime;
