@@ -11,7 +11,6 @@ namespace {
 struct Entry {
     QString book;
     QString digest;
-    QString raw;  // the entry as written, without its end
 };
 
 QList<Entry> entries(const QString& text) {
@@ -20,10 +19,10 @@ QList<Entry> entries(const QString& text) {
         // The digest is hex, so the last separator is the one: a book name may end in "|".
         const qsizetype sep = raw.lastIndexOf(kNameSeparator);
         if (sep < 0) {
-            out.append({QString(), QString(), raw});
+            out.append({QString(), QString()});
             continue;
         }
-        out.append({raw.left(sep), raw.mid(sep + kNameSeparator.size()), raw});
+        out.append({raw.left(sep), raw.mid(sep + kNameSeparator.size())});
     }
     return out;
 }
@@ -39,28 +38,6 @@ std::optional<QString> remembered_digest(const QString& text, const QString& boo
     for (const Entry& e : entries(text))
         if (!e.book.isEmpty() && e.book == book) return e.digest;
     return std::nullopt;
-}
-
-bool holds_remembered_entry(const QString& text, const QString& book, const QString& digest) {
-    for (const Entry& e : entries(text))
-        if (e.book == book && e.digest == digest && !book.isEmpty()) return true;
-    return false;
-}
-
-QString remove_remembered_entry(const QString& text, const QString& book, const QString& digest) {
-    // Rebuilt piece by piece so that anything unrecognised in the file stays as it was.
-    const QStringList pieces = text.split(kEntryEnd);
-    QString out;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString& raw = pieces[i];
-        const bool last = i == pieces.size() - 1;
-        // A last entry without its end (a file cut short) is read as remembered, so it
-        // must be forgettable too.
-        if (raw == book + kNameSeparator + digest) continue;
-        out += raw;
-        if (!last) out += kEntryEnd;
-    }
-    return out;
 }
 
 QString forget_remembered_book(const QString& text, const QString& book) {

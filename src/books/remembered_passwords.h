@@ -16,10 +16,6 @@ inline const QString kEntryEnd = QStringLiteral("；；；");
 QString remembered_entry(const QString& book, const QString& digest);
 /// The newest digest remembered for the book (exact name), if any.
 std::optional<QString> remembered_digest(const QString& text, const QString& book);
-/// True when the text holds exactly this entry.
-bool holds_remembered_entry(const QString& text, const QString& book, const QString& digest);
-/// The text without every entry of the book with that digest.
-QString remove_remembered_entry(const QString& text, const QString& book, const QString& digest);
 
 /// The text without any entry of the book.
 QString forget_remembered_book(const QString& text, const QString& book);

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(text == tw::from_gbk(bytes));
 
     (void)tw::remembered_digest(text, book);
-    const QString without = tw::remove_remembered_entry(text, book, digest);
-    check(!tw::holds_remembered_entry(without, book, digest));
-    check(tw::remove_remembered_entry(without, book, digest) == without);
+    const QString without = tw::forget_remembered_book(text, book);
+    check(!book.isEmpty() ? !tw::remembered_digest(without, book).has_value() : without == text);
+    check(tw::forget_remembered_book(without, book) == without);
     check(without.size() <= text.size());
 
     // Names as the login allows them, digests as the program writes them (hex digits).
@@ -47,12 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (QChar c : digest)
         if (!std::isxdigit(c.unicode() < 0x80 ? c.unicode() : 'x')) return 0;
     const QString newest = tw::remembered_entry(book, digest) + text;
-    check(tw::holds_remembered_entry(newest, book, digest));
     check(tw::remembered_digest(newest, book) == digest);
-    check(tw::remove_remembered_entry(newest, book, digest) == without);
+    check(tw::forget_remembered_book(newest, book) == without);
     // Another book's entries are never touched.
     const QString other = book + QStringLiteral("x");
-    if (tw::holds_remembered_entry(text, other, digest))
-        check(tw::holds_remembered_entry(without, other, digest));
+    check(tw::remembered_digest(without, other) == tw::remembered_digest(text, other));
     return 0;
 }

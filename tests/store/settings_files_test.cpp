@@ -206,8 +206,7 @@ TEST(RememberedFile, ABookNameEndingInTheSeparatorsFirstCharacterKeepsItsEntry) 
         const QString text = remembered_entry(c.book, "d1") + remembered_entry(c.other, "d2");
         EXPECT_EQ(remembered_digest(text, c.book), QString("d1"));
         EXPECT_EQ(remembered_digest(text, c.other), QString("d2"));
-        EXPECT_TRUE(holds_remembered_entry(text, c.book, "d1"));
-        EXPECT_EQ(remove_remembered_entry(text, c.book, "d1"), remembered_entry(c.other, "d2"));
+        EXPECT_EQ(forget_remembered_book(text, c.book), remembered_entry(c.other, "d2"));
     }
 }
 
@@ -217,8 +216,8 @@ TEST(RememberedFile, ALastEntryWithoutItsEndIsReadAndForgotten) {
     // A file cut short: the entry is read, so clearing the remember box must drop it.
     const QString text = remembered_entry("a", "d2") + "家|||d1";
     EXPECT_EQ(remembered_digest(text, "家"), QString("d1"));
-    const QString without = remove_remembered_entry(text, "家", "d1");
+    const QString without = forget_remembered_book(text, "家");
     EXPECT_EQ(without, remembered_entry("a", "d2"));
-    EXPECT_FALSE(holds_remembered_entry(without, "家", "d1"));
-    EXPECT_EQ(remove_remembered_entry("家|||d1", "家", "d1"), QString());
+    EXPECT_FALSE(remembered_digest(without, "家").has_value());
+    EXPECT_EQ(forget_remembered_book("家|||d1", "家"), QString());
 }
