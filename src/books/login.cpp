@@ -1,6 +1,7 @@
 #include "books/login.h"
 
 #include "books/app_state.h"
+#include "books/book_categories.h"
 #include "books/book_password.h"
 #include "books/name_list.h"
 #include "books/password_protection.h"
@@ -181,25 +182,8 @@ Result Login::remember_login(const BookRow& row) {
 }
 
 Result Login::seed_gift_categories(const QString& book) {
-    const std::pair<QString, QString> gifts[] = {{QStringLiteral("收入"), QStringLiteral("收礼")},
-                                                 {QStringLiteral("支出"), QStringLiteral("送礼")}};
     return in_transaction(store_, [&]() -> Result {
-        for (const auto& [side, category] : gifts) {
-            Query q(store_,
-                    QStringLiteral("select count(*) from %1 where %2=? and %3=? and %4=?")
-                        .arg(db::categories::table, db::categories::book, db::categories::side,
-                             db::categories::category),
-                    {book, side, category});
-            if (!q.next()) return q.status();
-            if (q.integer(0) > 0) continue;
-            if (Result r = store_.execute(QStringLiteral("insert into %1 (%2,%3,%4) values (?,?,?)")
-                                              .arg(db::categories::table, db::categories::book,
-                                                   db::categories::side, db::categories::category),
-                                          {book, side, category});
-                !r)
-                return r;
-        }
-        return {};
+        return add_missing_categories(store_, book, gift_categories());
     });
 }
 
@@ -227,11 +211,20 @@ Result Login::add_book() {
             return r;
         }
         if (!rs.eof()) return refuse(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
+    }
+    // The book and its first categories come together or not at all.
+    const Result added = in_transaction(store_, [&]() -> Result {
+        RecordSet rs;
+        rs.bind(store_);
+        if (Result r = rs.open(QStringLiteral("%1 where 1=0").arg(db::books::table)); !r) return r;
         rs.add_new();
         rs.write_text(db::books::book, name);
         rs.write_text(db::books::password, hash);
-        if (Result r = show_if_failed(rs.update(), kWriteFailedText); !r) return r;
-    }
+        if (Result r = rs.update(); !r) return r;
+        if (!controls.add_common_categories) return {};
+        return add_missing_categories(store_, name, common_categories());
+    });
+    if (Result r = show_if_failed(added, kWriteFailedText); !r) return r;
     messenger().show(QStringLiteral("添加会员成功！"), QStringLiteral("恭喜"));
     start_up();
     return {};

@@ -22,6 +22,7 @@ struct LoginControls {
     QString add_name;
     QString add_password;
     QString add_confirmation;
+    bool add_common_categories = true;  // "添加常用分类"
     // "删除帐本"
     QString delete_book;
     QString delete_password;

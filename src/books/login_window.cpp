@@ -107,6 +107,9 @@ QWidget* LoginWindow::build_add_tab() {
     ui::add_row(form, QStringLiteral("用户名："), add_name_);
     ui::add_row(form, QStringLiteral("密  码："), add_password_);
     ui::add_row(form, QStringLiteral("确认密码："), add_confirmation_);
+    common_categories_ = ui::check_box(page, QStringLiteral("添加常用分类"),
+                                       QStringLiteral("add_common_categories"));
+    form->addRow(QString(), common_categories_);
     auto* add = ui::push_button(page, QStringLiteral("添加"), QStringLiteral("add"));
     auto do_add = [this] { run([this] { (void)login_.add_book(); }); };
     connect(add, &QPushButton::clicked, this, do_add);
@@ -175,6 +178,7 @@ void LoginWindow::copy_out() {
     c.add_name = add_name_->text();
     c.add_password = add_password_->text();
     c.add_confirmation = add_confirmation_->text();
+    c.add_common_categories = common_categories_->isChecked();
     c.delete_book = delete_books_->currentText();
     c.delete_password = delete_password_->text();
     c.recovery_name = recovery_name_->text();
@@ -192,6 +196,7 @@ void LoginWindow::copy_in() {
     ui::set_text(add_name_, c.add_name);
     ui::set_text(add_password_, c.add_password);
     ui::set_text(add_confirmation_, c.add_confirmation);
+    common_categories_->setChecked(c.add_common_categories);
     ui::set_items(delete_books_, c.books, c.delete_book);
     ui::set_text(delete_password_, c.delete_password);
     ui::set_text(recovery_name_, c.recovery_name);

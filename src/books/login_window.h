@@ -43,6 +43,7 @@ class LoginWindow : public QWidget {
     QLineEdit* add_name_ = nullptr;
     QLineEdit* add_password_ = nullptr;
     QLineEdit* add_confirmation_ = nullptr;
+    QCheckBox* common_categories_ = nullptr;
     QComboBox* delete_books_ = nullptr;
     QLineEdit* delete_password_ = nullptr;
     QLineEdit* recovery_name_ = nullptr;

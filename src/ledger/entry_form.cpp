@@ -1,6 +1,9 @@
 #include "ledger/entry_form.h"
 
+#include <algorithm>
+
 #include "books/app_state.h"
+#include "books/book_categories.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
@@ -97,7 +100,11 @@ Result load_entry_categories(EntryForm& form) {
     for (; !rs.eof(); rs.move_next()) categories << rs.text(db::categories::category);
     if (Result r = rs.status(); !r) return r;
     form.categories = categories;
-    form.category = categories.isEmpty() ? QString() : categories.first();
+    // A new entry starts on the side's first everyday category: the gift register books gifts.
+    const auto everyday = std::find_if_not(categories.begin(), categories.end(), is_gift_category);
+    form.category = everyday != categories.end() ? *everyday
+                    : categories.isEmpty()       ? QString()
+                                                 : categories.first();
     const QString wanted =
         form.preselect_entry_category ? form.entry_category : app_state().remembered_category;
     if (!wanted.isEmpty() && categories.contains(wanted)) form.category = wanted;

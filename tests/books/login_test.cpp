@@ -33,7 +33,9 @@ class LoginTest : public ::testing::Test {
         ASSERT_TRUE(store.connect());
     }
 
-    void add(const QString& name, const QString& password) {
+    // Without the common categories unless asked: most tests count the rows they add.
+    void add(const QString& name, const QString& password, bool common_categories = false) {
+        login->controls.add_common_categories = common_categories;
         login->controls.add_name = name;
         login->controls.add_password = password;
         login->controls.add_confirmation = password;
@@ -264,6 +266,50 @@ TEST_F(LoginTest, AddingABookStoresItsHashAndRefillsTheLists) {
     // The second start-up has run: the later tables exist.
     EXPECT_EQ(count("select count(*) from sqlite_master where name='ff_quorvindel'"), 1);
     EXPECT_EQ(read_text_file(run_path("yqm.txt")), welcome_text_b());
+}
+
+TEST_F(LoginTest, ANewBookGetsTheCommonCategoriesWhenAskedAndTheGiftOnesAtLogin) {
+    struct Case {
+        QString book;
+        bool common;
+        QStringList after_add;
+    };
+    const QStringList everyday = {"工资", "奖金",     "理财收益", "其他收入", "餐饮", "交通",
+                                  "购物", "住房",     "水电燃气", "通讯",     "医疗", "教育",
+                                  "娱乐", "其他支出", "收礼",     "送礼"};
+    for (const Case& c : {Case{"甲", true, everyday}, Case{"乙", false, {}}}) {
+        SCOPED_TRACE(c.book.toStdString());
+        add(c.book, "pw", c.common);
+        auto listed = [&] {
+            QStringList names;
+            Query q(store, "select fllc, flname from bb_quorvindel where name=? order by px, id",
+                    {c.book});
+            while (q.next()) names << q.text(1);
+            return names;
+        };
+        EXPECT_EQ(listed(), c.after_add);
+        login->choose_book(c.book);
+        login->controls.login_password = "pw";
+        login->password_typed();
+        ASSERT_TRUE(login->log_in());
+        // The login adds only the gift categories a book lacks.
+        EXPECT_EQ(listed(), c.common ? everyday : QStringList({"收礼", "送礼"}));
+        EXPECT_EQ(count("select count(*) from bb_quorvindel where name=? and flname='工资' and "
+                        "fllc='收入'",
+                        {c.book}),
+                  c.common ? 1 : 0);
+    }
+}
+
+TEST_F(LoginTest, ABookWhoseCategoriesCannotBeWrittenIsNotAdded) {
+    test::fail_writes(store, "bb_quorvindel");
+    login->controls.add_name = "甲";
+    login->controls.add_password = login->controls.add_confirmation = "pw";
+    EXPECT_FALSE(login->add_book());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains("disk full"));
+    EXPECT_EQ(count("select count(*) from cc_quorvindel"), 0);
+    EXPECT_EQ(count("select count(*) from bb_quorvindel"), 0);
 }
 
 TEST_F(LoginTest, BadBookInputIsRefusedWithAClearMessage) {

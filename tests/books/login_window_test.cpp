@@ -13,8 +13,10 @@
 #include <QtTest>
 
 #include "books/app_state.h"
+#include "books/book_categories.h"
 #include "books/login.h"
 #include "books/password_protection.h"
+#include "store/record_store.h"
 #include "store/settings.h"
 #include "store/text.h"
 #include "temp_home.h"
@@ -141,8 +143,17 @@ class LoginWindowTest : public QObject {
         test::control<QLineEdit>(w, "add_name")->setText("新帐本");
         QTest::keyClicks(test::control<QLineEdit>(w, "add_password"), "abc");
         QTest::keyClicks(test::control<QLineEdit>(w, "add_confirmation"), "abc");
+        // A new book comes with the common categories unless the box is cleared.
+        QVERIFY(test::control<QCheckBox>(w, "add_common_categories")->isChecked());
         QTest::mouseClick(test::control<QPushButton>(w, "add"), Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList({"添加会员成功！"}));
+        {
+            RecordStore store;
+            QVERIFY(store.connect());
+            Query q(store, "select count(*) from bb_quorvindel where name='新帐本'");
+            QVERIFY(q.next());
+            QCOMPARE(q.integer(0), qint64(common_categories().size()));
+        }
         QCOMPARE(test::control<QComboBox>(w, "login_books")->itemText(0), QStringLiteral("新帐本"));
         auto* delete_books = test::control<QComboBox>(w, "delete_books");
         QCOMPARE(delete_books->count(), 1);

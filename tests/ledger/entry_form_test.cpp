@@ -285,6 +285,20 @@ TEST_F(EntryFormTest, CategoriesOfTheSideFromTheVisibleBooksByOrder) {
     EXPECT_EQ(form.categories, QStringList{"工资"});
 }
 
+TEST_F(EntryFormTest, ANewEntryStartsOnTheFirstCategoryThatIsNotAGiftOne) {
+    // Gift categories seeded at login may come first; a side with only them still gets one.
+    add_category("送礼", "支出", 0);
+    add_category("收礼", "收入", 0);
+    EntryForm form = open_add();
+    EXPECT_EQ(form.categories.first(), "送礼");
+    EXPECT_EQ(form.category, "交通");
+    ASSERT_TRUE(choose_side(form, EntrySide::Income));
+    EXPECT_EQ(form.category, "工资");
+    test::must(store.execute("delete from bb_quorvindel where flname='工资'"));
+    ASSERT_TRUE(choose_side(form, EntrySide::Income));
+    EXPECT_EQ(form.category, "收礼");
+}
+
 TEST_F(EntryFormTest, PreselectsTheRememberedCategoryWhenAddingAndTheOwnWhenModifying) {
     qint64 own = add_entry("支出", 5, "交通", "");
     add_through_form("30", kCash, "");  // first category: 交通
