@@ -151,7 +151,15 @@ void apply_skin_look(int n) {
         if (QStyle* style = QStyleFactory::create(look.style)) app->setStyle(style);
     }
     app->setPalette(look.palette);
-    app->setStyleSheet(look.style_sheet);
+    // Typing boxes draw their focus frame in the highlight colour; a skin's (red in several)
+    // reads as an error there, so they keep the desktop's. Lists keep the skin's selection.
+    // (A style sheet overrides per-class palettes, so this is a rule of the sheet.)
+    const QString boxes = QStringLiteral(
+                              "QLineEdit, QAbstractSpinBox, QTextEdit, QPlainTextEdit "
+                              "{ selection-background-color: %1; selection-color: %2; }")
+                              .arg(d.palette.color(QPalette::Highlight).name(),
+                                   d.palette.color(QPalette::HighlightedText).name());
+    app->setStyleSheet(look.style_sheet.isEmpty() ? QString() : look.style_sheet + boxes);
 }
 
 }  // namespace tw

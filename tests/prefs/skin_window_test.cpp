@@ -2,9 +2,12 @@
 #include "prefs/skin_window.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -105,6 +108,28 @@ class SkinWindowTest : public QObject {
         for (int n : {14, 15}) {  // Vista, office2007: light blues
             const QColor window = skin_look(n).palette.color(QPalette::Window);
             QVERIFY(window.lightness() > 180 && window.blue() > window.red());
+        }
+    }
+
+    // A skin's highlight (red in several) around the box being typed in reads as an error:
+    // typing boxes keep the desktop's focus colour, lists keep the skin's selection colour.
+    void typing_boxes_keep_the_desktop_focus_colour_in_every_skin() {
+        apply_skin_look(0);
+        const QColor desktop = QApplication::palette().color(QPalette::Highlight);
+        for (int n = 1; n <= kSkinCount; ++n) {
+            apply_skin_look(n);
+            QLineEdit line;
+            QDateEdit date;
+            QPlainTextEdit text;
+            QTableView list;
+            list.ensurePolished();
+            for (QWidget* box : std::initializer_list<QWidget*>{&line, &date, &text}) {
+                box->ensurePolished();
+                QVERIFY2(box->palette().color(QPalette::Highlight) == desktop,
+                         qPrintable(skin_name(n) + " " + box->metaObject()->className()));
+            }
+            QCOMPARE(list.palette().color(QPalette::Highlight),
+                     skin_look(n).palette.color(QPalette::Highlight));
         }
     }
 
