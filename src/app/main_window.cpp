@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -26,6 +27,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/help_text.h"
+#include "app/help_window.h"
 #include "app/reminder_sound.h"
 #include "app/window_place.h"
 #include "books/app_state.h"
@@ -105,6 +108,7 @@ MainWindow::MainWindow(QWidget* parent, Clock today)
     resize(kMainWidth, kMainHeight);
     build_commands();
     build_menus();
+    build_menu_bar();
     build_toolbars();
     build_list();
     build_query_line();
@@ -233,6 +237,9 @@ void MainWindow::build_commands() {
         {C::Chat3, "三号Q聊", {}, none, Window, &MainWindow::open_third_contact},
         {C::Upgrade, "软件升级", {}, none, Window, &MainWindow::open_upgrade_page},
         {C::Feedback, "问题反馈", {}, none, Window, &MainWindow::open_feedback_page},
+        {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
+        {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
+        {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -242,7 +249,9 @@ void MainWindow::build_commands() {
         a->setShortcut(row.keys);
         a->setShortcutContext(row.reach);
         a->setEnabled(row.slot != nullptr);
-        if (row.slot) connect(a, &QAction::triggered, this, row.slot);
+        // Queued: an item activated through the accessibility bus answers at once instead of
+        // after the window it opens is closed (the screen reader would wait until then).
+        if (row.slot) connect(a, &QAction::triggered, this, row.slot, Qt::QueuedConnection);
         commands_[size_t(row.id)] = a;
     }
     for (QAction* a : commands_)
@@ -261,6 +270,9 @@ struct Item {
     const char* text = nullptr;
 };
 
+// On an item naming a command its own way: which command it runs.
+constexpr char kCommandProperty[] = "command";
+
 void add_commands(QWidget* menu_or_bar, const MainWindow& w, std::initializer_list<Item> list) {
     for (const Item& item : list) {
         if (item.id == kLine) {
@@ -273,6 +285,7 @@ void add_commands(QWidget* menu_or_bar, const MainWindow& w, std::initializer_li
             a->setEnabled(command->isEnabled());
             QObject::connect(command, &QAction::enabledChanged, a, &QAction::setEnabled);
             QObject::connect(a, &QAction::triggered, command, &QAction::trigger);
+            a->setProperty(kCommandProperty, int(item.id));
             menu_or_bar->addAction(a);
         } else {
             menu_or_bar->addAction(w.command(item.id));
@@ -284,17 +297,18 @@ void add_commands(QWidget* menu_or_bar, const MainWindow& w, std::initializer_li
 
 void MainWindow::build_menus() {
     using C = Command;
-    list_menu_ = new QMenu(this);
+    // Titled: a screen reader names a menu by its title when it opens.
+    list_menu_ = new QMenu(QStringLiteral("帐目列表"), this);
     add_commands(list_menu_, *this, {C::Modify, C::Statistics, C::Delete});
 
-    password_menu_ = new QMenu(this);
+    password_menu_ = new QMenu(QStringLiteral("帐本安全"), this);
     add_commands(password_menu_, *this,
                  {{C::ChangePassword, "更改密码"}, C::PasswordProtection, C::FilePassword});
 
-    data_menu_ = new QMenu(this);
+    data_menu_ = new QMenu(QStringLiteral("数据备份"), this);
     add_commands(data_menu_, *this, {C::Backup, C::Restore});
 
-    more_menu_ = new QMenu(this);
+    more_menu_ = new QMenu(QStringLiteral("更多"), this);
     add_commands(more_menu_, *this,
                  {C::Contacts,
                   {C::CreditCard, "信用卡管理"},
@@ -305,14 +319,39 @@ void MainWindow::build_menus() {
                   C::StartWithDesktop});
 
     // Also the tray icon's menu.
-    main_menu_ = new QMenu(this);
+    main_menu_ = new QMenu(QStringLiteral("主菜单"), this);
     add_commands(main_menu_, *this,
                  {C::AddEntry, C::Categories, C::Pending, C::Gifts, C::CreditCard, kLine, C::Chart,
                   C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart,
                   kLine, C::MainView, C::ChangePassword, kLine});
-    QMenu* contact = main_menu_->addMenu(QStringLiteral("联系作者"));
-    add_commands(contact, *this, {C::Chat1, C::Chat2, C::Chat3});
-    add_commands(main_menu_, *this, {C::Upgrade, C::Feedback});
+    contact_menu_ = main_menu_->addMenu(QStringLiteral("联系作者"));
+    add_commands(contact_menu_, *this, {C::Chat1, C::Chat2, C::Chat3});
+    add_commands(main_menu_, *this, {C::Upgrade, C::Feedback, kLine, C::Exit});
+}
+
+// A pop-up menu is not on the accessibility bus; a menu bar and its menus are, and their
+// items can be activated there. It lists every command, sharing the drop-downs' menus.
+void MainWindow::build_menu_bar() {
+    using C = Command;
+    QMenuBar* bar = menuBar();
+    auto menu = [&](const QString& title, std::initializer_list<Item> list) {
+        QMenu* m = bar->addMenu(title);
+        add_commands(m, *this, list);
+        return m;
+    };
+    menu(QStringLiteral("帐目"), {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth,
+                                   C::AllEntries, C::AllIncome, C::AllExpenses, kLine, C::Modify,
+                                   C::Statistics, C::Delete, kLine, C::PrintPage, C::ExcelImport,
+                                   C::ExcelExport, kLine, C::MainView, C::Exit});
+    menu(QStringLiteral("管理"),
+         {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Diary, C::Calculator});
+    menu(QStringLiteral("图表"), {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart,
+                                   C::QuarterChart, C::YearChart});
+    bar->addMenu(password_menu_);
+    bar->addMenu(data_menu_);
+    bar->addMenu(more_menu_);
+    bar->addMenu(contact_menu_);
+    menu(QStringLiteral("帮助"), {C::Help, C::About, kLine, C::Upgrade, C::Feedback});
 }
 
 void MainWindow::build_toolbars() {
@@ -723,6 +762,25 @@ void MainWindow::open_second_contact() { open_link(Link::SecondContact); }
 void MainWindow::open_third_contact() { open_link(Link::ThirdContact); }
 void MainWindow::open_upgrade_page() { open_link(Link::Upgrade); }
 void MainWindow::open_feedback_page() { open_link(Link::Feedback); }
+
+void MainWindow::open_help_page() { HelpWindow(kHelpTitle, help_page(), this).exec(); }
+void MainWindow::open_about_page() { HelpWindow(kAboutTitle, about_page(), this).exec(); }
+
+// As closing the window does (the automatic backup runs), then the program ends even when
+// the window was hidden to the tray.
+void MainWindow::exit_program() {
+    if (close()) QCoreApplication::quit();
+}
+
+QMenu* MainWindow::tray_menu() const { return tray_->contextMenu(); }
+
+std::optional<Command> MainWindow::command_of(const QAction* action) const {
+    for (size_t i = 0; i < commands_.size(); ++i)
+        if (commands_[i] == action) return Command(i);
+    const QVariant named = action->property(kCommandProperty);
+    if (named.isValid()) return Command(named.toInt());
+    return std::nullopt;
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     automatic_backup_on_close();

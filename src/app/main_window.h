@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "books/app_state.h"
 #include "store/record_store.h"
@@ -70,6 +71,9 @@ enum class Command {
     Chat3,
     Upgrade,
     Feedback,
+    Help,
+    About,
+    Exit,
     Count
 };
 
@@ -98,6 +102,10 @@ class MainWindow : public QMainWindow {
     void reminder_tick();
     QAction* command(Command c) const { return commands_[size_t(c)]; }
     QMenu* main_menu() const { return main_menu_; }
+    /// The tray icon's menu.
+    QMenu* tray_menu() const;
+    /// The command an action of a menu runs: its own QAction, or an item naming it otherwise.
+    std::optional<Command> command_of(const QAction* action) const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -138,9 +146,13 @@ class MainWindow : public QMainWindow {
     void open_third_contact();
     void open_upgrade_page();
     void open_feedback_page();
+    void open_help_page();
+    void open_about_page();
+    void exit_program();
 
     void build_commands();
     void build_menus();
+    void build_menu_bar();
     void build_toolbars();
     void build_query_line();
     void build_list();
@@ -181,6 +193,7 @@ class MainWindow : public QMainWindow {
     QMenu* password_menu_ = nullptr;
     QMenu* data_menu_ = nullptr;
     QMenu* more_menu_ = nullptr;
+    QMenu* contact_menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
 
     QTimer* reminder_timer_ = nullptr;

@@ -99,6 +99,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     menu_->addAction(QStringLiteral("导出EXCEL"), this, &ContactWindow::export_clicked);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除"), this, &ContactWindow::delete_clicked);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
 
     setTabOrder(list_, name_);
     setTabOrder(name_, sex_);

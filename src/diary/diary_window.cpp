@@ -72,6 +72,7 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     menu_->addAction(QStringLiteral("编辑"), this, [this] { open_page(DiaryPageMode::Edit); });
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除"), this, &DiaryWindow::delete_clicked);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
 
     connect(write, &QPushButton::clicked, this, [this] { open_page(DiaryPageMode::New); });
     connect(find, &QPushButton::clicked, this, [this] {

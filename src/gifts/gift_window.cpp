@@ -180,6 +180,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除"), this, &GiftWindow::delete_clicked);
     ui::set_list_keys(list_, {[this] { modify_clicked(); }, [this] { delete_clicked(); }, menu_});
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
 
     setTabOrder(direction_, type_);
     setTabOrder(type_, add_type);

@@ -87,6 +87,11 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(top, 1);
     layout->addWidget(group);
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("新建"), this, &CategoryWindow::new_clicked);
+    menu_->addAction(QStringLiteral("修改"), this, &CategoryWindow::modify_clicked);
+    menu_->addAction(QStringLiteral("删除"), this, &CategoryWindow::delete_clicked);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
 
     setTabOrder(list_, all);
     setTabOrder(all, income);
@@ -165,11 +170,7 @@ void CategoryWindow::save_clicked() {
 }
 
 void CategoryWindow::show_menu(const QPoint& pos) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("新建"), this, &CategoryWindow::new_clicked);
-    menu.addAction(QStringLiteral("修改"), this, &CategoryWindow::modify_clicked);
-    menu.addAction(QStringLiteral("删除"), this, &CategoryWindow::delete_clicked);
-    menu.exec(list_->viewport()->mapToGlobal(pos));
+    menu_->exec(list_->viewport()->mapToGlobal(pos));
 }
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -32,6 +33,7 @@ class CategoryWindow : public QDialog {
 
     CategoryForm form_;
     QTableView* list_ = nullptr;
+    QMenu* menu_ = nullptr;  // the list's right-click menu, also in the menu bar
     QStandardItemModel* model_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* side_ = nullptr;

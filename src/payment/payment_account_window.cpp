@@ -113,6 +113,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
     layout->addWidget(list_, 1);
     layout->addLayout(total_row);
     layout->addWidget(tabs_);

@@ -226,6 +226,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     bottom->addWidget(add, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 0);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
     layout->addLayout(top);
     layout->addWidget(list_, 1);
     layout->addWidget(status);

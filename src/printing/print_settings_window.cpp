@@ -216,6 +216,9 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("删除"), this, &PrintSettingsWindow::delete_clicked);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
     resize(780, 620);
 
     copy_in();
@@ -255,9 +258,7 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     }
     connect(add, &QPushButton::clicked, this, &PrintSettingsWindow::add_clicked);
     connect(custom_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("删除"), this, &PrintSettingsWindow::delete_clicked);
-        menu.exec(custom_->viewport()->mapToGlobal(at));
+        menu_->exec(custom_->viewport()->mapToGlobal(at));
     });
     auto* delete_key = new QAction(custom_);
     delete_key->setShortcut(QKeySequence::Delete);

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,6 +39,7 @@ class PrintSettingsWindow : public QDialog {
     PrintSettingsForm form_;
     QListWidget* columns_;
     QListWidget* custom_;
+    QMenu* menu_ = nullptr;  // the formula list's right-click menu, also in the menu bar
     QListWidget* statistics_;
     QLineEdit* title_;
     QLineEdit* date_;

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItem>
@@ -220,7 +222,9 @@ class ListKeyFilter : public QObject {
             keys_.remove();
             return true;
         }
-        if (key == Qt::Key_Menu && keys_.menu) {
+        const bool shift_f10 = key == Qt::Key_F10 && static_cast<QKeyEvent*>(event)->modifiers() ==
+                                                         Qt::ShiftModifier;
+        if ((key == Qt::Key_Menu || shift_f10) && keys_.menu) {
             const QRect at = list_->visualRect(list_->currentIndex());
             keys_.menu->popup(
                 list_->viewport()->mapToGlobal(at.isValid() ? at.center() : QPoint()));
@@ -238,6 +242,26 @@ class ListKeyFilter : public QObject {
 
 void set_list_keys(QAbstractItemView* list, ListKeys keys) {
     list->installEventFilter(new ListKeyFilter(list, std::move(keys)));
+}
+
+void add_menu_bar(QLayout* layout, QMenu* menu, const QString& title) {
+    auto* bar = new QMenuBar(layout->parentWidget());
+    menu->setTitle(title);
+    QMenu* shown = bar->addMenu(title);
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            shown->addSeparator();
+            continue;
+        }
+        // Queued: an item activated through the accessibility bus answers at once instead of
+        // after the window or question it opens is closed.
+        QAction* item = shown->addAction(action->text());
+        item->setEnabled(action->isEnabled());
+        QObject::connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+        QObject::connect(item, &QAction::triggered, action, &QAction::trigger,
+                         Qt::QueuedConnection);
+    }
+    layout->setMenuBar(bar);
 }
 
 QColor colour_of(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }

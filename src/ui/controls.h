@@ -15,6 +15,7 @@
 class QCheckBox;
 class QAbstractItemModel;
 class QAbstractItemView;
+class QLayout;
 class QMenu;
 class QStandardItem;
 class QComboBox;
@@ -76,7 +77,7 @@ std::vector<int> selected_rows(const QAbstractItemView* list);
 int current_row(const QAbstractItemView* list);
 
 /// The keys of a report list: Enter acts on the current row (as a double click does), Delete
-/// on the selection, the menu key opens `menu` at the current row. A key without an action is
+/// on the selection, the menu key or Shift+F10 opens `menu` at the current row. A key without an action is
 /// left to the list.
 struct ListKeys {
     std::function<void()> enter;
@@ -84,6 +85,12 @@ struct ListKeys {
     QMenu* menu = nullptr;
 };
 void set_list_keys(QAbstractItemView* list, ListKeys keys);
+
+/// A menu bar on top of the window of `layout` with a menu `title` whose items run those of
+/// `menu` (taken as it is now). A right-click menu is a pop-up, and pop-ups are not on the
+/// accessibility bus; a menu bar and its items are, can be activated there, and a keyboard
+/// user reaches them with Alt.
+void add_menu_bar(QLayout* layout, QMenu* menu, const QString& title);
 
 /// A colour of the settings files, stored as 0xBBGGRR.
 QColor colour_of(quint32 bgr);

@@ -10,19 +10,25 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <set>
 
+#include "app/help_text.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
+#include "prefs/automatic_backup.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -63,6 +69,13 @@ class MainWindowTest : public QObject {
         for (QAction* a : w.findChildren<QAction*>())
             if (a->text() == text) return a;
         return nullptr;
+    }
+
+    // A command runs queued (so an activation through the accessibility bus answers at once):
+    // its action, then what it posted.
+    static void run(QAction* a) {
+        a->trigger();
+        QCoreApplication::sendPostedEvents();
     }
 
     QString header(MainWindow& w, int column) {
@@ -117,17 +130,17 @@ class MainWindowTest : public QObject {
         add("收入", 2, now.addDays(-1), "b");
         add("支出", 4, now.addYears(-1), "c");
         MainWindow w(nullptr, fixed_today);
-        find_action(w, "所有帐目")->trigger();
+        run(find_action(w, "所有帐目"));
         QCOMPARE(w.ledger_model()->rowCount(), 3);
         QVERIFY(w.status_text().startsWith("所有-"));
-        find_action(w, "今天帐目")->trigger();
+        run(find_action(w, "今天帐目"));
         QCOMPARE(w.ledger_model()->rowCount(), 1);
-        find_action(w, "昨天帐目")->trigger();
+        run(find_action(w, "昨天帐目"));
         QCOMPARE(w.status_text(), QString("昨天-总收入：2元，总支出：0元，余额：2元"));
-        find_action(w, "所有支出")->trigger();
+        run(find_action(w, "所有支出"));
         QCOMPARE(w.ledger_model()->rowCount(), 2);
 
-        find_action(w, "所有帐目")->trigger();
+        run(find_action(w, "所有帐目"));
         emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
         QCOMPARE(header(w, kColumnIncome), QString("收入 ↓"));
         QCOMPARE(w.ledger_model()->list().cell_text(0, kColumnIncome), QString("2"));
@@ -178,6 +191,7 @@ class MainWindowTest : public QObject {
         w.ledger_view()->setFocus();
         w.ledger_view()->selectAll();
         QTest::keyClick(w.ledger_view(), Qt::Key_Delete);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(msg->asked.size(), size_t(1));
         QCOMPARE(w.ledger_model()->rowCount(), 3);
         msg->answer = true;
@@ -274,7 +288,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(add->text(), QString("添加收支"));
         QVERIFY(w.main_menu()->actions().contains(add));
         QVERIFY(w.findChild<QToolBar*>("toolbar2_1")->actions().contains(add));
-        QCOMPARE(places(add), 2);
+        QCOMPARE(places(add), 3);  // the main menu, the menu bar's 帐目, the toolbar
         QVERIFY(w.findChild<QToolBar*>("toolbar1")->actions().contains(w.command(Command::Gifts)));
         QVERIFY(w.main_menu()->actions().contains(w.command(Command::Gifts)));
         QVERIFY(w.findChild<QToolBar*>("toolbar2_2")
@@ -296,16 +310,108 @@ class MainWindowTest : public QObject {
             QAction* item = find_action(w, text);
             QVERIFY2(item && item != w.command(id), text);
             QSignalSpy ran(w.command(id), &QAction::triggered);
-            QTimer::singleShot(0, [] {
-                if (QWidget* window = QApplication::activeModalWidget()) window->close();
-            });
             item->trigger();
+            QString opened;
+            QTimer::singleShot(0, [&] {  // runs inside the window the command opens
+                if (QWidget* window = QApplication::activeModalWidget()) {
+                    opened = window->windowTitle();
+                    window->close();
+                }
+            });
+            QCoreApplication::sendPostedEvents();
             QCOMPARE(ran.count(), 1);
+            QVERIFY2(!opened.isEmpty(), text);
             w.command(id)->setEnabled(false);
             QVERIFY(!item->isEnabled());
             w.command(id)->setEnabled(true);
             QVERIFY(item->isEnabled());
         }
+    }
+
+    // Pop-up menus are not on the accessibility bus: every command must be in the menu bar,
+    // as itself or under a menu's own name for it.
+    void every_command_is_in_the_menu_bar() {
+        MainWindow w(nullptr, fixed_today);
+        std::set<int> reached;
+        std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+            for (QAction* a : actions) {
+                if (a->menu()) walk(a->menu()->actions());
+                if (auto c = w.command_of(a)) reached.insert(int(*c));
+            }
+        };
+        walk(w.menuBar()->actions());
+        QStringList missing;
+        for (int c = 0; c < int(Command::Count); ++c)
+            if (!reached.count(c)) missing << w.command(Command(c))->text();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        // The bar's menus are read by their titles.
+        QStringList titles;
+        for (QAction* a : w.menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, QStringList({"帐目", "管理", "图表", "帐本安全", "数据备份", "更多",
+                                      "联系作者", "帮助"}));
+    }
+
+    // 帮助: both pages open from the menu bar in a read-only page a screen reader reads, with
+    // the folders of this run and the libraries with their licences.
+    void help_menu_opens_the_guide_and_about() {
+        MainWindow w(nullptr, fixed_today);
+        QMenu* help = nullptr;
+        for (QAction* a : w.menuBar()->actions())
+            if (a->text() == "帮助") help = a->menu();
+        QVERIFY(help);
+        QVERIFY(help->actions().contains(w.command(Command::Help)));
+        QVERIFY(help->actions().contains(w.command(Command::About)));
+        const QString folder = QDir::toNativeSeparators(run_dir());
+        const struct {
+            Command id;
+            QString title;
+            QStringList says;
+        } pages[] = {
+            {Command::Help, "使用帮助", {folder, "db.mdb", "backups", "F6", "Shift+F10", "7 天"}},
+            {Command::About, "关于 Tallowick", {folder, "3.1", "SQLCipher", "libsodium", "LGPLv3"}},
+        };
+        for (const auto& page : pages) {
+            QString title, spoken;
+            bool read_only = false;
+            w.command(page.id)->trigger();
+            QTimer::singleShot(0, [&] {
+                QWidget* window = QApplication::activeModalWidget();
+                if (!window) return;
+                title = window->windowTitle();
+                if (auto* browser = window->findChild<QTextBrowser*>()) {
+                    read_only = browser->isReadOnly();
+                    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(browser);
+                    if (a && a->textInterface())
+                        spoken = a->textInterface()->text(0, a->textInterface()->characterCount());
+                }
+                window->close();
+            });
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(title, page.title);
+            QVERIFY(read_only);
+            for (const QString& part : page.says)
+                QVERIFY2(spoken.contains(part), qPrintable(page.title + ": " + part));
+        }
+        for (const LinkedLibrary& l : linked_libraries()) QVERIFY(about_page().contains(l.name));
+    }
+
+    // 退出 in the tray menu is the command itself, and it ends the program the way closing the
+    // main window does: the automatic backup of closing is made, then the event loop ends,
+    // even when the window was hidden to the tray.
+    void tray_exit_closes_and_quits() {
+        MainWindow w(nullptr, fixed_today);
+        w.show();
+        QAction* exit = w.command(Command::Exit);
+        QCOMPARE(exit->text(), QString("退出"));
+        QVERIFY(w.tray_menu()->actions().contains(exit));
+        run(w.command(Command::MainView));  // hidden to the tray
+        QVERIFY(w.isHidden());
+        QVERIFY(automatic_backups().empty());
+        QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+        QMetaObject::invokeMethod(exit, &QAction::trigger, Qt::QueuedConnection);
+        QCOMPARE(QCoreApplication::exec(), 0);  // returns only when the program is told to end
+        QCOMPARE(quitting.count(), 1);
+        QCOMPARE(int(automatic_backups().size()), 1);
     }
 
     void autostart_item_starts_cleared_and_follows_the_entry() {
@@ -316,11 +422,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(item->text(), QString("开机自启动"));
         QVERIFY(item->isCheckable());
         QVERIFY(!item->isChecked());
-        item->trigger();
+        run(item);
         QVERIFY(item->isChecked());
         QVERIFY(QFile::exists(home->file("config/autostart/tlwck.desktop")));
         QCOMPARE(read_text_file(run_path("zorq.ini")), QString("a1ab0b"));
-        item->trigger();
+        run(item);
         QVERIFY(!item->isChecked());
         QVERIFY(!QFile::exists(home->file("config/autostart/tlwck.desktop")));
 
@@ -329,7 +435,7 @@ class MainWindowTest : public QObject {
         QFile blocker(home->file("config/autostart"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        item->trigger();
+        run(item);
         QVERIFY(!item->isChecked());
         QCOMPARE(msg->shown.back().title, kErrorTitle);
         qputenv("XDG_CONFIG_HOME", saved);
@@ -349,7 +455,7 @@ class MainWindowTest : public QObject {
         };
         QCOMPARE(spoken(), QString("本月-总收入：100元，总支出：30元，余额：70元"));
         w.ledger_view()->selectAll();
-        w.command(Command::Statistics)->trigger();
+        run(w.command(Command::Statistics));
         QCOMPARE(spoken(), QString("所选择的款项统计结果-总收入：100元 总支出：30元，余额：70元"));
         QCOMPARE(spoken(), w.status_text());
     }

@@ -212,6 +212,7 @@ class ImportWindowTest : public QObject {
         w.refresh_list();
         chosen = f->home.file("帐目.xlsx");
         w.command(Command::ExcelExport)->trigger();
+        QCoreApplication::sendPostedEvents();  // the command runs queued
         QCOMPARE(f->messages.last(), QString("导出成功!"));
         QCOMPARE(opened, QStringList({chosen}));
         SheetRows sheet;
