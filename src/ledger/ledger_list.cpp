@@ -239,7 +239,7 @@ Result set_days_condition(const QString& days_text, QDate today) {
 
 QString amount_text(double value) {
     const double scaled = value * 10000.0;
-    // Up to 13 digits the "%.13g" text of a money value is exactly its four decimals.
+    // Up to 13 digits a value exact in four decimals is written digit by digit.
     if (std::fabs(scaled) < 1e13) {
         const qint64 k = std::llround(scaled);
         if (double(k) / 10000.0 == value) {

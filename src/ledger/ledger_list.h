@@ -58,7 +58,7 @@ void set_date_range(QDate from, QDate to);
 /// it holds no number.
 Result set_days_condition(const QString& days_text, QDate today);
 
-/// The same text as number_text ("%.13g"), made quickly for money values (four decimals).
+/// The same text as number_text, made quickly for values that are exact in four decimals.
 QString amount_text(double value);
 
 /// Colours as 0x00BBGGRR, as color.ini holds them.
