@@ -123,7 +123,8 @@ QChart* make_pie_chart(const PieChartData& data) {
         slice->setColor(colours[i % 2]);
         slice->setBorderColor(Qt::white);
     }
-    series->setPieSize(0.62);
+    // Room beside the pie for a label with a long amount ("支出：204921.75元").
+    series->setPieSize(0.5);
     chart->addSeries(series);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
