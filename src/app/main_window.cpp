@@ -735,7 +735,8 @@ void MainWindow::print_page() {
 }
 
 void MainWindow::export_workbook_rows() {
-    export_workbook(this, ledger_export_rows(model_->list()), QStringLiteral("导出为EXCEL文档"));
+    export_workbook(this, ledger_export_rows(model_->list()), QStringLiteral("导出为EXCEL文档"),
+                    ledger_export_kinds());
 }
 
 void MainWindow::import_workbook_rows() {

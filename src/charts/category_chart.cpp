@@ -94,9 +94,17 @@ Result refresh_category_chart(CategoryChartForm& form, RecordStore& store) {
     if (Result r = connect_or_tell(store); !r) return r;
     std::optional<DateSpan> span;
     if (form.by_date) span = DateSpan{form.from, form.to};
-    if (Result r = query_category_bars(store, form.kind, span, form.chart); !r) {
+    std::optional<DateSpan> covered;
+    Result r = query_category_bars(store, form.kind, span, form.chart);
+    if (r && !form.by_date) r = query_entry_span(store, form.kind, covered);
+    if (!r) {
         show_store_failure(r);
         return r;
+    }
+    // An all-time chart's boxes show the dates it covers, not this month's.
+    if (covered) {
+        form.from = covered->from;
+        form.to = covered->to;
     }
     form.query_label = form.by_date ? QStringLiteral("按时间查询") : QStringLiteral("查询所有");
     return {};

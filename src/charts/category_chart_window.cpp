@@ -81,8 +81,8 @@ void CategoryChartWindow::copy_in() {
     show_chart(form_.chart.bar_count());
 }
 
-QChart* CategoryChartWindow::build_chart(int width) const {
-    return make_bar_chart(form_.chart, false, width);
+QChart* CategoryChartWindow::build_chart(int width, int height) const {
+    return make_bar_chart(form_.chart, false, width, height);
 }
 
 QString CategoryChartWindow::chart_summary() const { return form_.chart.summary(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "store/messenger.h"
+#include "store/record_store.h"
 #include "store/settings.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -49,23 +50,88 @@ void append_date_span(SqlCondition& c, const std::optional<DateSpan>& span) {
     c.params << stored_date_text(span->from) << stored_date_text(span->to);
 }
 
-ValueAxis value_axis(double smallest, double largest, qint64 scale) {
-    const double step = scale > 0 ? double(scale) : 10000.0;
-    ValueAxis a;
-    a.max = std::ceil(std::max(largest, 0.0) / step) * step;
-    a.min = std::floor(std::min(smallest, 0.0) / step) * step;
-    if (a.max == a.min) a.max = a.min + step;
-    // 1, 2, 5, 10, 20, 50, … scale steps between ticks.
-    const double range = a.max - a.min;
-    double interval = step;
-    for (double decade = 1; range / interval > 10; decade *= 10) {
+Result query_entry_span(RecordStore& store, const QString& kind, std::optional<DateSpan>& out) {
+    SqlCondition c = visible_books_condition();
+    c.sql = QStringLiteral("select min(%1), max(%1) from %2 where ")
+                .arg(db::entries::date, db::entries::table) +
+            c.sql;
+    if (!kind.isEmpty()) {
+        c.sql += QStringLiteral(" and %1=?").arg(db::entries::side);
+        c.params << kind;
+    }
+    Query q(store, c.sql, c.params);
+    std::optional<DateSpan> span;
+    if (q.next() && !q.text(0).isEmpty()) {
+        const QDate first = parse_stored_time(q.text(0)).date();
+        const QDate last = parse_stored_time(q.text(1)).date();
+        if (first.isValid() && last.isValid()) span = DateSpan{first, last.addDays(1)};
+    }
+    if (Result r = q.status(); !r) return r;
+    out = span;
+    return {};
+}
+
+ValueAxis value_axis(double smallest, double largest, qint64 scale, double headroom) {
+    const double lo = std::min(smallest, 0.0);
+    double hi = std::max(largest, 0.0);
+    // Zeros put their labels at the bottom: no room is kept above.
+    headroom = lo == 0 && hi == 0 ? 0 : std::clamp(headroom, 0.0, 0.45);
+    if (lo == 0 && hi == 0) hi = scale > 0 ? double(scale) : 10000.0;
+    // Counting in steps keeps 0.1 × 3 from becoming 0.30000000000000004 above the value.
+    constexpr double kSlack = 1e-9;
+    double power = std::pow(10.0, std::floor(std::log10((hi - lo) / 50)));
+    for (;; power *= 10) {
         for (int f : {1, 2, 5}) {
-            interval = step * f * decade;
-            if (range / interval <= 10) break;
+            const double step = f * power;
+            double top = std::ceil(hi / step - kSlack), bottom = std::floor(lo / step + kSlack);
+            for (int i = 0; i < 3 && hi > 0 && hi / step > top - headroom * (top - bottom); ++i)
+                ++top;
+            for (int i = 0; i < 3 && lo < 0 && lo / step < bottom + headroom * (top - bottom); ++i)
+                --bottom;
+            if (top - bottom <= 5) return {bottom * step, top * step, step};
         }
     }
-    a.tick_interval = interval;
-    return a;
+}
+
+int tick_decimals(double tick_interval) {
+    int decimals = 0;
+    for (double v = tick_interval; decimals < kAmountDecimals; v *= 10, ++decimals)
+        if (std::fabs(v - std::round(v)) < 1e-9 * std::max(1.0, v)) break;
+    return decimals;
+}
+
+std::optional<std::vector<QRectF>> place_value_labels(const std::vector<LabelBox>& boxes,
+                                                      const QRectF& plot, double gap) {
+    std::vector<QRectF> placed;
+    placed.reserve(boxes.size());
+    for (const LabelBox& b : boxes) {
+        QRectF r(QPointF(0, 0), b.text);
+        r.moveCenter(QPointF(b.bar.center().x(), 0));
+        // Within the plot sideways: a wide label over the first or last bar moves inwards.
+        if (r.right() > plot.right()) r.moveRight(plot.right());
+        if (r.left() < plot.left()) r.moveLeft(plot.left());
+        if (b.below)
+            r.moveTop(b.bar.bottom() + gap);
+        else
+            r.moveBottom(b.bar.top() - gap);
+        // Out past whatever it covers: each move goes one way, so this ends.
+        for (bool moved = true; moved;) {
+            moved = false;
+            auto clear_of = [&](const QRectF& other) {
+                if (!r.intersects(other)) return;
+                if (b.below)
+                    r.moveTop(other.bottom() + gap);
+                else
+                    r.moveBottom(other.top() - gap);
+                moved = true;
+            };
+            for (const LabelBox& other : boxes) clear_of(other.bar);
+            for (const QRectF& other : placed) clear_of(other);
+        }
+        if (!plot.contains(r)) return std::nullopt;
+        placed.push_back(r);
+    }
+    return placed;
 }
 
 double BarChartData::total(int s) const {
@@ -74,7 +140,7 @@ double BarChartData::total(int s) const {
     return sum;
 }
 
-ValueAxis BarChartData::axis() const {
+ValueAxis BarChartData::axis(double headroom) const {
     double lo = 0, hi = 0;
     for (const BarSeries& s : series) {
         for (double v : s.values) {
@@ -82,7 +148,7 @@ ValueAxis BarChartData::axis() const {
             hi = std::max(hi, v);
         }
     }
-    return value_axis(lo, hi, scale);
+    return value_axis(lo, hi, scale, headroom);
 }
 
 QString BarChartData::value_text(int s, int bar) const {

@@ -45,6 +45,10 @@ struct DateSpan {
 };
 /// " and <date>>=? and <date><=?" with its values; nothing for all entries.
 void append_date_span(SqlCondition& c, const std::optional<DateSpan>& span);
+/// The dates an all-time chart covers, as its date boxes show them: from the day of the first
+/// entry of the visible books (of side `kind`; every side when empty) to the day after the
+/// last, so that querying those dates gives the same totals. Nothing without entries.
+Result query_entry_span(RecordStore& store, const QString& kind, std::optional<DateSpan>& out);
 
 /// The value axis: from `min` to `max` with a tick every `tick_interval`.
 struct ValueAxis {
@@ -54,11 +58,26 @@ struct ValueAxis {
     bool operator==(const ValueAxis&) const = default;
 };
 
-/// The axis holding every value: it runs to the smallest multiple of the scale that holds the
-/// largest value (at least one scale step), and down to a multiple below the smallest value
-/// when one is negative. Ticks fall on multiples of the scale, widened (×2, ×5, ×10, …) so
-/// that no more than ten intervals are drawn.
-ValueAxis value_axis(double smallest, double largest, qint64 scale);
+/// The axis holding every value with ticks a reader can use: steps of 1, 2 or 5 times a power
+/// of ten, 4 to 6 ticks from 0, the axis widened a step at a time until `headroom` (a share of
+/// its height) stays free above the largest value, and below a negative smallest one, for the
+/// value's label. With nothing but zeros it runs from 0 to the chosen scale.
+ValueAxis value_axis(double smallest, double largest, qint64 scale, double headroom = 0);
+/// Decimals the tick labels of an axis need: none for whole steps, 1 for 0.1 or 0.5, …
+int tick_decimals(double tick_interval);
+
+/// A bar and the size of its value's text, in the drawing's pixels (y grows downwards).
+struct LabelBox {
+    QRectF bar;
+    QSizeF text;
+    bool below = false;  // a negative bar: its label goes under it
+};
+
+/// Where each value label goes: centred over its bar (under a negative one), moved further out
+/// past every bar or label it would cover, and within `plot`. Nothing when they cannot all be
+/// placed so (the caller turns or shrinks the text and tries again).
+std::optional<std::vector<QRectF>> place_value_labels(const std::vector<LabelBox>& boxes,
+                                                      const QRectF& plot, double gap = 2);
 
 struct BarSeries {
     QString name;
@@ -75,7 +94,8 @@ struct BarChartData {
 
     int bar_count() const { return int(labels.size()); }
     double total(int series) const;
-    ValueAxis axis() const;
+    /// `headroom` as in value_axis.
+    ValueAxis axis(double headroom = 0) const;
     /// "3000元"
     QString value_text(int series, int bar) const;
     /// Every bar with its values, for screen readers: "(3月份) 收入 5000元 支出 1200元；…"

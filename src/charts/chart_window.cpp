@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 #include <QValueAxis>
 #include <algorithm>
+#include <memory>
 
 #include "store/messenger.h"
 
@@ -48,6 +50,56 @@ QBrush column_brush(const QColor& base) {
 // Below this width a bar's label and value no longer fit.
 constexpr int kBarSlotWidth = 18;
 
+// The value labels over the bars where Qt Charts drew them: each series' bars share a
+// category's bar width side by side.
+void place_bar_labels(QChart& chart, QBarSeries& series, const std::vector<BarSeries>& values,
+                      const std::vector<QGraphicsSimpleTextItem*>& labels) {
+    const QRectF plot = chart.plotArea();
+    const double share = series.barWidth() / double(std::max<size_t>(1, values.size()));
+    std::vector<LabelBox> boxes;
+    for (size_t s = 0; s < values.size(); ++s) {
+        for (size_t b = 0; b < values[s].values.size(); ++b) {
+            const double left = double(b) - series.barWidth() / 2 + double(s) * share;
+            const double v = values[s].values[b];
+            const QPointF corner = chart.mapToPosition(QPointF(left, v), &series);
+            const QPointF base = chart.mapToPosition(QPointF(left + share, 0), &series);
+            boxes.push_back({QRectF(corner, base).normalized(), {}, v < 0});
+        }
+    }
+    // Upright when each value fits within its category's width (a wider one would reach over
+    // the next category's bars and read as theirs), else turned, then turned in a smaller
+    // font; left out when nothing fits (the window's description still reads every value).
+    const double category = values.empty() || values[0].values.size() < 2
+                                ? plot.width()
+                                : chart.mapToPosition(QPointF(1, 0), &series).x() -
+                                      chart.mapToPosition(QPointF(0, 0), &series).x();
+    const QFontMetricsF upright(chart.font());
+    bool fits_upright = true;
+    for (const QGraphicsSimpleTextItem* label : labels)
+        fits_upright = fits_upright && upright.horizontalAdvance(label->text()) + 6 <= category;
+    for (int attempt = fits_upright ? 0 : 1; attempt < 3; ++attempt) {
+        const bool turned = attempt > 0;
+        QFont font = chart.font();
+        if (attempt == 2) font.setPointSizeF(font.pointSizeF() * 0.8);
+        const QFontMetricsF metrics(font);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const QSizeF text(metrics.horizontalAdvance(labels[i]->text()), metrics.height());
+            boxes[i].text = turned ? text.transposed() : text;
+        }
+        if (const auto rects = place_value_labels(boxes, plot)) {
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                labels[i]->setFont(font);
+                labels[i]->setRotation(turned ? -90 : 0);
+                // A turned item's own top-left ends up at the rectangle's bottom-left.
+                labels[i]->setPos(turned ? (*rects)[i].bottomLeft() : (*rects)[i].topLeft());
+                labels[i]->setVisible(true);
+            }
+            return;
+        }
+    }
+    for (QGraphicsSimpleTextItem* label : labels) label->setVisible(false);
+}
+
 }  // namespace
 
 QChart* make_pie_chart(const PieChartData& data) {
@@ -71,13 +123,14 @@ QChart* make_pie_chart(const PieChartData& data) {
         slice->setColor(colours[i % 2]);
         slice->setBorderColor(Qt::white);
     }
-    series->setPieSize(0.62);
+    // Room beside the pie for a label with a long amount ("支出：204921.75元").
+    series->setPieSize(0.5);
     chart->addSeries(series);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
 
-QChart* make_bar_chart(const BarChartData& data, bool three_d, int width) {
+QChart* make_bar_chart(const BarChartData& data, bool three_d, int width, int height) {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     auto* series = new QBarSeries(chart);
@@ -105,34 +158,51 @@ QChart* make_bar_chart(const BarChartData& data, bool three_d, int width) {
             widest_value =
                 std::max(widest_value, metrics.horizontalAdvance(data.value_text(int(s), b)));
 
-    // Values stand above their bars, upright when a bar is narrower than its value; they are
-    // left out when the bars are too thin to hold even an upright line of text.
-    const double bar_width = slot * 0.8 / std::max<size_t>(1, data.series.size());
-    series->setLabelsVisible(bar_width >= metrics.height());
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value") + data.unit);
-    series->setLabelsPrecision(13);
-    if (widest_value + 4 > bar_width) series->setLabelsAngle(-90);
-
+    // The values are drawn by place_bar_labels once the plot has its size.
+    series->setLabelsVisible(false);
     auto* categories = new QBarCategoryAxis(chart);
     categories->append(data.labels);
     if (widest_label + 6 > slot) categories->setLabelsAngle(-90);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
 
-    const ValueAxis a = data.axis();
+    // Room above the tallest bar for its label (turned when wider than its category), and for
+    // one more when a pair's labels stack.
+    const double plot_height =
+        std::max(80.0, height - 90.0 - (widest_label + 6 > slot ? widest_label : 0.0));
+    const double levels = double(std::max<size_t>(1, data.series.size()));
+    const double bar_width = slot * 0.5 / levels;  // Qt Charts' bars take half a category
+    const double label_height = widest_value + 6 <= slot        ? levels * (metrics.height() + 4)
+                                : bar_width >= metrics.height() ? widest_value + 4
+                                                                : levels * (widest_value + 4);
+    const ValueAxis a = data.axis(label_height / plot_height);
     auto* values = new QValueAxis(chart);
     values->setRange(a.min, a.max);
     values->setTickType(QValueAxis::TicksDynamic);
     values->setTickAnchor(0);
     values->setTickInterval(a.tick_interval);
-    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->setLabelFormat(QStringLiteral("%.") + QString::number(tick_decimals(a.tick_interval)) +
+                           u'f');
+    values->setGridLineVisible(true);
     values->setTitleText(data.unit);
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
 
     chart->legend()->setVisible(data.series.size() > 1);
     chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto labels = std::make_shared<std::vector<QGraphicsSimpleTextItem*>>();
+    for (size_t s = 0; s < data.series.size(); ++s) {
+        for (int b = 0; b < data.bar_count(); ++b) {
+            auto* item = new QGraphicsSimpleTextItem(data.value_text(int(s), b), chart);
+            item->setZValue(10);
+            labels->push_back(item);
+        }
+    }
+    QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                     [chart, series, labels, values = data.series] {
+                         place_bar_labels(*chart, *series, values, *labels);
+                     });
     return chart;
 }
 
@@ -191,7 +261,8 @@ void ChartWindow::show_chart(int bars) {
     const int wide = bars * kBarSlotWidth > width() ? bars * kBarSlotWidth + 120 : 0;
     view_->setMinimumWidth(wide);
     QChart* old = view_->chart();
-    view_->setChart(build_chart(std::max(wide, width() - 12)));
+    // The area's own height is not laid out yet when the window builds its first chart.
+    view_->setChart(build_chart(std::max(wide, width() - 12), height() - 40));
     delete old;
     view_->setAccessibleDescription(chart_summary());
 }
@@ -207,7 +278,7 @@ void ChartWindow::fit_to_text(QPushButton* button) {
 }
 
 QChart* ChartWindow::page_chart() const {
-    QChart* chart = build_chart(kPageUnits);
+    QChart* chart = build_chart(kPageUnits, kPageUnits);
     if (const QString title = print_title(); !title.isEmpty()) {
         QFont font = chart->titleFont();
         font.setPointSize(font.pointSize() + 2);

@@ -21,8 +21,9 @@ namespace tw {
 
 /// The drawings handed to Qt Charts; the caller owns the chart.
 QChart* make_pie_chart(const PieChartData& data);
-/// `width` is what the chart will have on screen or page; long labels turn when bars are narrow.
-QChart* make_bar_chart(const BarChartData& data, bool three_d, int width);
+/// `width` and `height` are what the chart will have on screen or page; long labels turn when
+/// bars are narrow, and the value axis keeps room above the bars for their values.
+QChart* make_bar_chart(const BarChartData& data, bool three_d, int width, int height);
 /// Units of the page the printed chart is drawn in (750 square).
 inline constexpr int kPageUnits = 750;
 
@@ -47,7 +48,7 @@ class ChartWindow : public QDialog {
   protected:
     ChartWindow(QWidget* parent, const QString& title, int width, int height);
     /// A new chart of the window's current data.
-    virtual QChart* build_chart(int width) const = 0;
+    virtual QChart* build_chart(int width, int height) const = 0;
     /// The chart's labels and values in words, for screen readers.
     virtual QString chart_summary() const = 0;
     /// The title a printed or saved chart carries (the window says it on screen).

@@ -67,8 +67,8 @@ void ComparisonChartWindow::copy_in() {
     show_chart(form_.chart.bar_count() * int(form_.chart.series.size()));
 }
 
-QChart* ComparisonChartWindow::build_chart(int width) const {
-    return make_bar_chart(form_.chart, form_.three_d, width);
+QChart* ComparisonChartWindow::build_chart(int width, int height) const {
+    return make_bar_chart(form_.chart, form_.three_d, width, height);
 }
 
 QString ComparisonChartWindow::chart_summary() const { return form_.chart.summary(); }

@@ -18,7 +18,7 @@ class ComparisonChartWindow : public ChartWindow {
     const ComparisonForm& form() const { return form_; }
 
   protected:
-    QChart* build_chart(int width) const override;
+    QChart* build_chart(int width, int height) const override;
     QString chart_summary() const override;
     QString print_title() const override { return form_.print_title(); }
 

@@ -81,9 +81,17 @@ Result refresh_pie(PieChartForm& form, RecordStore& store) {
     std::optional<DateSpan> span;
     if (form.by_date) span = DateSpan{form.from, form.to};
     IncomeExpense totals;
-    if (Result r = query_income_expense(store, span, totals); !r) {
+    std::optional<DateSpan> covered;
+    Result r = query_income_expense(store, span, totals);
+    if (r && !form.by_date) r = query_entry_span(store, {}, covered);
+    if (!r) {
         show_store_failure(r);
         return r;
+    }
+    // An all-time pie's boxes show the dates it covers, not this month's.
+    if (covered) {
+        form.from = covered->from;
+        form.to = covered->to;
     }
     form.query_label = form.by_date ? QStringLiteral("按日期查询") : QStringLiteral("所有收支");
     form.totals = totals;

@@ -81,7 +81,7 @@ void PieChartWindow::copy_in() {
     show_chart();
 }
 
-QChart* PieChartWindow::build_chart(int) const { return make_pie_chart(form_.chart); }
+QChart* PieChartWindow::build_chart(int, int) const { return make_pie_chart(form_.chart); }
 
 QString PieChartWindow::chart_summary() const { return form_.chart.summary(); }
 

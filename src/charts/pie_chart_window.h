@@ -18,7 +18,7 @@ class PieChartWindow : public ChartWindow {
     const PieChartForm& form() const { return form_; }
 
   protected:
-    QChart* build_chart(int width) const override;
+    QChart* build_chart(int width, int height) const override;
     QString chart_summary() const override;
 
   private:

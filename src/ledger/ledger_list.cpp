@@ -61,6 +61,17 @@ qint32 julian_day_of(QByteArrayView t) {
     return date.isValid() ? qint32(date.toJulianDay()) : 0;
 }
 
+// "YYYY-MM-DD HH:MM:SS" → seconds since midnight; 0 without a time.
+qint32 second_of_day(QByteArrayView t) {
+    if (t.size() < 19) return 0;
+    int value = 0;
+    for (int i : {11, 12, 14, 15, 17, 18})
+        if (t[i] < '0' || t[i] > '9') return 0;
+    auto two = [&](int at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+    value = two(11) * 3600 + two(14) * 60 + two(17);
+    return value < 86400 ? value : 0;
+}
+
 // Text order of the text columns (NOCASE over UTF-8): code point order with Latin letters
 // folded. UTF-16 units order like code points once surrogates move above U+FFFF's units.
 int compare_nocase(QStringView a, QStringView b) {
@@ -239,7 +250,7 @@ Result set_days_condition(const QString& days_text, QDate today) {
 
 QString amount_text(double value) {
     const double scaled = value * 10000.0;
-    // Up to 13 digits the "%.13g" text of a money value is exactly its four decimals.
+    // Up to 13 digits a value exact in four decimals is written digit by digit.
     if (std::fabs(scaled) < 1e13) {
         const qint64 k = std::llround(scaled);
         if (double(k) / 10000.0 == value) {
@@ -327,6 +338,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
             std::memcpy(last_date, time.size() >= 10 ? time.data() : "          ", 10);
         }
         r.day = last_day;
+        r.second = second_of_day(time);
         const QByteArrayView fl = q.utf8(2);
         r.income = bytes_equal(fl, kIncomeBytes);
         r.expense = bytes_equal(fl, kExpenseBytes);
@@ -460,6 +472,12 @@ QByteArrayView LedgerList::note_at(size_t index) const {
 QDate LedgerList::date(int r) const {
     qint32 day = row(r).day;
     return day ? QDate::fromJulianDay(day) : QDate();
+}
+
+QDateTime LedgerList::date_time(int r) const {
+    const Row& x = row(r);
+    if (!x.day) return {};
+    return QDateTime(QDate::fromJulianDay(x.day), QTime(0, 0).addSecs(x.second), Qt::UTC);
 }
 
 QString LedgerList::cell_text(int list_row, int column) const {

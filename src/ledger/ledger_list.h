@@ -3,6 +3,7 @@
 // in AppState), their source, the rows with their cell texts and colours, and the totals line.
 // Rows are kept compact; cell texts are made only for the rows a view asks for.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -58,7 +59,7 @@ void set_date_range(QDate from, QDate to);
 /// it holds no number.
 Result set_days_condition(const QString& days_text, QDate today);
 
-/// The same text as number_text ("%.13g"), made quickly for money values (four decimals).
+/// The same text as number_text, made quickly for values that are exact in four decimals.
 QString amount_text(double value);
 
 /// Colours as 0x00BBGGRR, as color.ini holds them.
@@ -103,6 +104,9 @@ class LedgerList {
     bool is_income(int r) const { return row(r).income; }
     double amount(int r) const { return row(r).amount; }
     QDate date(int row) const;
+    /// The entry's date with its time of day (the list shows only the date); invalid when the
+    /// stored text is not a date.
+    QDateTime date_time(int row) const;
 
     QString totals_text() const { return totals_text_; }
     double income_sum() const { return income_sum_; }
@@ -116,7 +120,8 @@ class LedgerList {
     struct Row {
         qint64 id;
         double amount;
-        qint32 day;  // Julian day of the entry's date; 0 when it is not a date
+        qint32 day;     // Julian day of the entry's date; 0 when it is not a date
+        qint32 second;  // of the day, for the workbook export
         quint32 category;
         quint32 note;  // where its note starts in notes_
         bool income;   // the side is "收入"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "store/text.h"
 
@@ -85,8 +86,16 @@ std::optional<double> term_value(QStringView term) {
 
 }  // namespace
 
-// The same as reading number_text(value) back, without the text objects: it runs after
-// every step of every formula cell.
+// A step's value written back into the formula: 13 significant digits, finer than the four
+// decimals an amount shows, so that a group's value is not rounded before the rest uses it.
+static QString step_text(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.13g", value);
+    return text == std::string_view("-0") ? QStringLiteral("0") : QString::fromLatin1(text);
+}
+
+// The same as reading step_text(value) back, without the text objects: it runs after every
+// step of every formula cell.
 double round_13(double value) {
     if (!std::isfinite(value)) return 0;  // "inf" and "nan" read as no number
     char text[40];
@@ -139,7 +148,7 @@ double evaluate_formula(const QString& formula) {
         const qsizetype close = text.indexOf(u')', open);
         if (close < 0) return 0;
         const double value = evaluate_flat(text.mid(open + 1, close - open - 1)).value_or(0);
-        text.replace(open, close - open + 1, number_text(value));
+        text.replace(open, close - open + 1, step_text(value));
     }
     return evaluate_flat(text).value_or(0);
 }

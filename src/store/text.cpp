@@ -11,10 +11,14 @@
 namespace tw {
 
 QString number_text(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.13g", value);
-    if (std::string(buf) == "-0") return QStringLiteral("0");
-    return QString::fromLatin1(buf);
+    if (!std::isfinite(value)) return QString::number(value);
+    // Money is kept to four decimals: what lies below them (1.000000005025e-08 left by a
+    // subtraction) is no amount, and no width of a number turns into an exponent.
+    QString text = QString::number(value, 'f', kAmountDecimals);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    if (text == QLatin1String("-0")) return QStringLiteral("0");
+    return text;
 }
 
 double read_number_text(const QString& text, bool* found) {

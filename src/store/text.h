@@ -6,7 +6,11 @@
 
 namespace tw {
 
-/// Amount text: at most 13 significant digits, no trailing zeros ("%.13g").
+/// Decimals an amount is shown with at most (money is stored with four).
+inline constexpr int kAmountDecimals = 4;
+
+/// Amount text, the one every window, total and file shows: rounded to four decimals, without
+/// trailing zeros or point, never an exponent, and 0 (never "-0") for what rounds to zero.
 QString number_text(double value);
 
 /// Reads the longest leading number of text (full-width digits, signs and points count);

@@ -53,7 +53,8 @@ void set_workbook_opener(std::function<void(const QString&)> o) {
     opener() = o ? std::move(o) : std::function<void(const QString&)>(open_with_desktop);
 }
 
-void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title) {
+void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title,
+                     const std::vector<CellKind>& columns) {
     const QString path = chooser()(owner, dialog_title, true);
     if (path.isEmpty()) return;
     Result written;
@@ -62,7 +63,7 @@ void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialo
         progress.set_progress(0, int(rows.size()));
         progress.show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        written = write_workbook(path, rows, [&progress](int done, int total) {
+        written = write_workbook(path, rows, columns, [&progress](int done, int total) {
             progress.set_progress(done, total);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

@@ -20,7 +20,8 @@ void set_workbook_opener(std::function<void(const QString& path)> opener);
 
 /// Asks for the file and writes `rows` to it with the progress window over `owner`; tells
 /// the outcome and opens the file after a success.
-void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title);
+void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialog_title,
+                     const std::vector<CellKind>& columns = {});
 /// Asks for the file and opens the import window for it. A failure when no rows were
 /// imported: no file chosen, the window closed without an import, or the import failed
 /// (that one was shown).

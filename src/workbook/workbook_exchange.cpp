@@ -152,9 +152,17 @@ SheetRows ledger_export_rows(const LedgerList& list) {
         QStringList cells;
         cells.reserve(kLedgerColumnCount);
         for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+        if (const QDateTime when = list.date_time(r); when.isValid())
+            cells[kColumnDate] = stored_time_text(when);
         rows.push_back(std::move(cells));
     }
     return rows;
+}
+
+const std::vector<CellKind>& ledger_export_kinds() {
+    static const std::vector<CellKind> kinds = {CellKind::Number, CellKind::Date,   CellKind::Text,
+                                                CellKind::Number, CellKind::Number, CellKind::Text};
+    return kinds;
 }
 
 ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRow>& rows,

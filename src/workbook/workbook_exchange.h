@@ -43,8 +43,11 @@ struct WorkbookLayout {
 
 /// The ledger's layout: 编号, 日期, 收支分类, 收入, 支出, 备注.
 const WorkbookLayout& ledger_workbook();
-/// What the ledger list shows, in its order, the id column first, titles in row 1.
+/// What the ledger list shows, in its order, the id column first, titles in row 1; the date
+/// with its time of day, for a date cell.
 SheetRows ledger_export_rows(const LedgerList& list);
+/// The kinds of the ledger export's columns: the id and the amounts numbers, the date a date.
+const std::vector<CellKind>& ledger_export_kinds();
 
 /// Adds every preview row that can become an entry to the current book, in one transaction.
 /// Rows without an amount or with a date that cannot be read are left out and listed.

@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <ixion/cell.hpp>
 #include <ixion/formula_result.hpp>
 #include <ixion/model_context.hpp>
 #include <map>
+#include <optional>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
@@ -251,6 +253,16 @@ Result read_xls(const QString& path, SheetRows& rows) {
     return {};
 }
 
+// A number cell only for text that is a plain number through and through ("12.5", "-3"):
+// "12元" or "1e3" stay text, as typed.
+std::optional<double> exact_number(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!plain.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
 QString writer_error(lxw_error error, const QString& path) {
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
@@ -268,6 +280,11 @@ bool is_date_format(size_t identifier, const QString& format) {
 }
 
 Result write_workbook(const QString& path, const SheetRows& rows, const RowProgress& progress) {
+    return write_workbook(path, rows, {}, progress);
+}
+
+Result write_workbook(const QString& path, const SheetRows& rows,
+                      const std::vector<CellKind>& columns, const RowProgress& progress) {
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c)
             if (rows[r][c].size() > kMaxCellLength)
@@ -287,15 +304,37 @@ Result write_workbook(const QString& path, const SheetRows& rows, const RowProgr
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* text = workbook_add_format(book);
     format_set_num_format(text, "@");
+    lxw_format* day = workbook_add_format(book);
+    format_set_num_format(day, "yyyy-mm-dd");
+    lxw_format* day_time = workbook_add_format(book);
+    format_set_num_format(day_time, "yyyy-mm-dd hh:mm:ss");
     lxw_error failed = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     const int total = int(rows.size());
     QByteArray utf8;
     for (int r = 0; r < total && failed == LXW_NO_ERROR; ++r) {
         const QStringList& cells = rows[size_t(r)];
         for (int c = 0; c < cells.size() && failed == LXW_NO_ERROR; ++c) {
+            const lxw_row_t row = lxw_row_t(r);
+            const lxw_col_t col = lxw_col_t(c);
+            const CellKind kind = size_t(c) < columns.size() ? columns[size_t(c)] : CellKind::Text;
+            if (kind == CellKind::Number) {
+                if (const std::optional<double> v = exact_number(cells[c])) {
+                    failed = worksheet_write_number(sheet, row, col, *v, nullptr);
+                    continue;
+                }
+            } else if (kind == CellKind::Date) {
+                if (const std::optional<QDateTime> t = read_import_date(cells[c])) {
+                    const QDate d = t->date();
+                    const QTime h = t->time();
+                    lxw_datetime when{d.year(), d.month(),  d.day(),
+                                      h.hour(), h.minute(), double(h.second())};
+                    failed = worksheet_write_datetime(sheet, row, col, &when,
+                                                      h == QTime(0, 0) ? day : day_time);
+                    continue;
+                }
+            }
             utf8 = cells[c].toUtf8();
-            failed =
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), text);
+            failed = worksheet_write_string(sheet, row, col, utf8.constData(), text);
         }
         if (progress && (r + 1) % kProgressStep == 0) progress(r + 1, total);
     }

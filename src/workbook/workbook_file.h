@@ -3,6 +3,7 @@
 // workbook (.xlsx and .ods, .xls, .csv) into rows of cell texts.
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "store/result.h"
 #include "workbook/workbook_rows.h"
@@ -15,9 +16,18 @@ using RowProgress = std::function<void(int done, int total)>;
 /// The most characters a workbook cell holds.
 inline constexpr int kMaxCellLength = 32767;
 
-/// Writes `rows` as sheet 1 of a new .xlsx at `path` (replacing a file there), every cell a
-/// text cell (number format "@"). Refuses, writing nothing, a cell longer than a workbook
+/// What a column of a written sheet holds. Amounts go in number cells and dates in date cells
+/// (day numbers with a date format), so that a spreadsheet can add them up and sort them; a
+/// cell of such a column whose text is no number or date (a title, an empty cell) stays text.
+enum class CellKind { Text, Number, Date };
+
+/// Writes `rows` as sheet 1 of a new .xlsx at `path` (replacing a file there). A column gets
+/// its kind from `columns` (text past its end); text cells keep their text as typed (number
+/// format "@": "007" stays "007"). Refuses, writing nothing, a cell longer than a workbook
 /// cell holds.
+Result write_workbook(const QString& path, const SheetRows& rows,
+                      const std::vector<CellKind>& columns, const RowProgress& progress = {});
+/// Every cell a text cell.
 Result write_workbook(const QString& path, const SheetRows& rows, const RowProgress& progress = {});
 
 /// The first sheet of the workbook at `path`, row 1 first, as the cells show it: text as it

@@ -75,8 +75,8 @@ TEST_F(CategoryChartTest, TheDateQueryTakesTheRangeAndAllTakesEverything) {
     add("支出", 8, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
     add("支出", 16, QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
     open("支出");
-    EXPECT_EQ(form.from, QDate(2024, 5, 1));
-    EXPECT_EQ(form.to, QDate(2024, 6, 1));
+    form.from = QDate(2024, 5, 1);
+    form.to = QDate(2024, 6, 1);
     ASSERT_TRUE(query_categories_by_date(form, store));
     EXPECT_EQ(form.query_label, "按时间查询");
     EXPECT_EQ(values(), (std::vector<double>{14}));
@@ -85,6 +85,35 @@ TEST_F(CategoryChartTest, TheDateQueryTakesTheRangeAndAllTakesEverything) {
     EXPECT_EQ(form.query_label, "查询所有");
     EXPECT_EQ(values(), (std::vector<double>{31}));
     EXPECT_EQ(form.print_title(), "支出项目图表（所有记录）");
+}
+
+// An all-time chart's date boxes show the days it covers; querying them gives the same bars.
+TEST_F(CategoryChartTest, AllTimeDateBoxesShowTheFirstAndTheDayAfterTheLastEntry) {
+    add_category("餐饮", "支出", 1);
+    add("支出", 5, QDateTime(QDate(2022, 3, 9), QTime(8, 30)));
+    add("支出", 7, QDateTime(QDate(2024, 6, 1), QTime(23, 59)), "餐饮", "小红");
+    add("支出", 9, QDate(2021, 1, 1), "餐饮", "外人");  // a book not viewed
+    add("收入", 1, QDate(2025, 1, 1));                  // the other side
+    open("支出");
+    EXPECT_EQ(form.from, QDate(2022, 3, 9));
+    EXPECT_EQ(form.to, QDate(2024, 6, 2));
+    EXPECT_EQ(values(), (std::vector<double>{12}));
+    ASSERT_TRUE(query_categories_by_date(form, store));
+    EXPECT_EQ(values(), (std::vector<double>{12}));
+    form.from = QDate(2024, 1, 1);
+    ASSERT_TRUE(query_categories_by_date(form, store));
+    EXPECT_EQ(form.from, QDate(2024, 1, 1));  // a date query keeps the typed dates
+    ASSERT_TRUE(query_all_categories(form, store));
+    EXPECT_EQ(form.from, QDate(2022, 3, 9));
+
+    // Without entries of the side the boxes keep this month.
+    open("收入");
+    EXPECT_EQ(form.from, QDate(2025, 1, 1));
+    form = {};
+    open_category_chart(form, "工资", today);
+    ASSERT_TRUE(refresh_category_chart(form, store));
+    EXPECT_EQ(form.from, QDate(2024, 5, 1));
+    EXPECT_EQ(form.to, QDate(2024, 6, 1));
 }
 
 TEST_F(CategoryChartTest, TheChosenScaleIsKeptUnderSAndShownWhenTheWindowOpensAgain) {

@@ -8,30 +8,137 @@ using namespace tw;
 
 namespace {
 
-TEST(ValueAxis, RunsToTheSmallestMultipleOfTheScaleThatHoldsEveryValue) {
+TEST(ValueAxis, NiceTicksOfOneTwoOrFiveStepsWithRoomForTheLabel) {
     struct Case {
         double smallest, largest;
         qint64 scale;
+        double headroom;
         ValueAxis axis;
     };
     const Case cases[] = {
-        {0, 0, 10000, {0, 10000, 10000}},  // nothing to show: one step
-        {0, 5000, 10000, {0, 10000, 10000}},
-        {0, 10000, 10000, {0, 10000, 10000}},
-        {0, 10000.01, 10000, {0, 20000, 10000}},
-        {0, 0.3, 100, {0, 100, 100}},
-        {0, 95000, 10000, {0, 100000, 10000}},  // ten intervals still tick every step
-        {0, 100001, 10000, {0, 110000, 20000}},
-        {0, 1234567, 100, {0, 1234600, 200000}},
-        {0, 4e8, 1000000, {0, 4e8, 5e7}},
-        {-2500, 3000, 1000, {-3000, 3000, 1000}},
-        {-0.5, 0, 100, {-100, 0, 100}},
-        {0, 2500, 0, {0, 10000, 10000}},  // no scale: the default one
+        {0, 17000, 10000, 0, {0, 20000, 5000}},
+        {0, 175.5, 10000, 0, {0, 200, 50}},  // the scale no longer flattens small bars
+        {0, 0.3, 100, 0, {0, 0.3, 0.1}},
+        {0, 0, 10000, 0, {0, 10000, 2000}},  // nothing to show: up to the chosen scale
+        {0, 0, 100, 0.1, {0, 100, 20}},      // zero labels sit at the bottom: no room kept
+        {0, 0, 0, 0, {0, 10000, 2000}},      // no scale: the default one
+        {0, 300, 10000, 0, {0, 300, 100}},
+        {0, 1234567, 100, 0, {0, 1500000, 500000}},
+        {-2500, 3000, 1000, 0, {-4000, 4000, 2000}},
+        {-0.5, 0, 100, 0, {-0.5, 0, 0.1}},
+        // A value on a tick leaves no room for its label: the axis grows.
+        {0, 20000, 10000, 0.1, {0, 25000, 5000}},
+        {0, 0.3, 100, 0.1, {0, 0.4, 0.1}},
+        {0, 17000, 10000, 0.1, {0, 20000, 5000}},  // 15% free already
+        {0, 300, 10000, 0.2, {0, 400, 100}},
+        {-3000, 0, 10000, 0.1, {-4000, 0, 1000}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.smallest << ".." << c.largest << " by " << c.scale);
-        EXPECT_EQ(value_axis(c.smallest, c.largest, c.scale), c.axis);
+        SCOPED_TRACE(testing::Message() << c.smallest << ".." << c.largest << " by " << c.scale
+                                        << " headroom " << c.headroom);
+        const ValueAxis a = value_axis(c.smallest, c.largest, c.scale, c.headroom);
+        EXPECT_NEAR(a.min, c.axis.min, 1e-9 * c.axis.tick_interval);
+        EXPECT_NEAR(a.max, c.axis.max, 1e-9 * c.axis.tick_interval);
+        EXPECT_DOUBLE_EQ(a.tick_interval, c.axis.tick_interval);
+        const double ticks = std::round((a.max - a.min) / a.tick_interval) + 1;
+        EXPECT_GE(ticks, 4);
+        EXPECT_LE(ticks, 6);
+        const double free = c.headroom * (a.max - a.min);
+        if (c.largest > 0) {
+            EXPECT_LE(c.largest, a.max - free + 1e-9);
+        }
+        if (c.smallest < 0) {
+            EXPECT_GE(c.smallest, a.min + free - 1e-9);
+        }
     }
+}
+
+TEST(ValueAxis, TickLabelsShowTheDecimalsOfTheStep) {
+    const std::pair<double, int> cases[] = {
+        {5000, 0}, {50, 0}, {1, 0}, {0.5, 1}, {0.1, 1}, {0.2, 1}, {0.05, 2}, {0.0001, 4},
+    };
+    for (const auto& [step, decimals] : cases) EXPECT_EQ(tick_decimals(step), decimals) << step;
+}
+
+namespace {
+
+// Bars standing on the bottom of a 400 × 300 plot whose axis runs 0..400.
+const QRectF kPlot(50, 20, 400, 300);
+QRectF bar_at(double left, double width, double value) {
+    const double top = kPlot.bottom() - value / 400 * kPlot.height();
+    return QRectF(QPointF(left, top), QPointF(left + width, kPlot.bottom()));
+}
+
+void expect_readable(const std::vector<LabelBox>& boxes, const std::vector<QRectF>& labels) {
+    ASSERT_EQ(labels.size(), boxes.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "label " << i);
+        EXPECT_TRUE(kPlot.contains(labels[i]));
+        EXPECT_EQ(labels[i].size(), boxes[i].text);
+        for (size_t j = 0; j < labels.size(); ++j)
+            if (j != i) {
+                EXPECT_FALSE(labels[i].intersects(labels[j])) << "over label " << j;
+            }
+        for (const LabelBox& b : boxes) EXPECT_FALSE(labels[i].intersects(b.bar));
+    }
+}
+
+}  // namespace
+
+TEST(ValueLabels, StayApartOutsideTheBarsAndInsideThePlot) {
+    const QSizeF text(44, 14);  // "175.5元"
+    const struct {
+        const char* name;
+        std::vector<LabelBox> boxes;
+    } cases[] = {
+        // 第4季度: 300 and 175.5 side by side, each label wider than its bar.
+        {"quarter pair", {{bar_at(200, 20, 300), text}, {bar_at(220, 20, 175.5), text}}},
+        {"lower bar first", {{bar_at(200, 20, 175.5), text}, {bar_at(220, 20, 300), text}}},
+        {"equal pair", {{bar_at(200, 20, 300), text}, {bar_at(220, 20, 300), text}}},
+        {"three close bars",
+         {{bar_at(200, 16, 290), text},
+          {bar_at(216, 16, 300), text},
+          {bar_at(232, 16, 280), text}}},
+        {"wide label at the edges",
+         {{bar_at(50, 10, 100), QSizeF(60, 14)}, {bar_at(440, 10, 100), QSizeF(60, 14)}}},
+        {"a zero bar", {{bar_at(200, 20, 0), text}, {bar_at(220, 20, 300), text}}},
+        {"tallest bar under the headroom", {{bar_at(300, 40, 360), text}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto labels = place_value_labels(c.boxes, kPlot);
+        ASSERT_TRUE(labels.has_value());
+        expect_readable(c.boxes, *labels);
+        // Each label stays over its own bar.
+        for (size_t i = 0; i < labels->size(); ++i) {
+            EXPECT_LE((*labels)[i].bottom(), c.boxes[i].bar.top());
+            EXPECT_LT((*labels)[i].left(), c.boxes[i].bar.right());
+            EXPECT_GT((*labels)[i].right(), c.boxes[i].bar.left());
+        }
+    }
+}
+
+TEST(ValueLabels, UnderANegativeBar) {
+    // Axis -200..200: zero in the middle of the plot.
+    const double zero = kPlot.center().y();
+    const LabelBox down{QRectF(QPointF(100, zero), QPointF(120, zero + 100)), QSizeF(44, 14), true};
+    const LabelBox up{QRectF(QPointF(120, zero - 60), QPointF(140, zero)), QSizeF(44, 14)};
+    const auto labels = place_value_labels({down, up}, kPlot);
+    ASSERT_TRUE(labels.has_value());
+    expect_readable({down, up}, *labels);
+    EXPECT_GE((*labels)[0].top(), down.bar.bottom());
+}
+
+TEST(ValueLabels, NothingWhenALabelWouldLeaveThePlot) {
+    const QSizeF text(44, 14);
+    // The tallest bar touches the top: its label has no room, the caller turns or shrinks it.
+    EXPECT_FALSE(place_value_labels({{bar_at(200, 20, 400), text}}, kPlot).has_value());
+    // Stacked over a neighbour they would rise out of the plot.
+    EXPECT_FALSE(
+        place_value_labels({{bar_at(200, 20, 390), text}, {bar_at(220, 20, 385), text}}, kPlot)
+            .has_value());
+    // Wider than the plot.
+    EXPECT_FALSE(place_value_labels({{bar_at(200, 20, 100), QSizeF(500, 14)}}, kPlot).has_value());
 }
 
 TEST(ScaleBox, SelectsTheFirstItemBeginningWithTheStoredNumber) {

@@ -123,9 +123,12 @@ class ChartWindowTest : public QObject {
         QCOMPARE(label->text(), QString("所有收支"));
         QCOMPARE(label->accessibleName(), QString("所有收支"));
         QCOMPARE(slice_labels(w), (QStringList{"收入：3000元", "支出：2000元"}));
-        QCOMPARE(find_control<QDateEdit>(w, "从")->date(), QDate(2024, 3, 1));
-        QCOMPARE(find_control<QDateEdit>(w, "到")->date(), QDate(2024, 3, 21));
+        // All-time totals: the boxes show the days they cover, not this month.
+        QCOMPARE(find_control<QDateEdit>(w, "从")->date(), QDate(2024, 1, 5));
+        QCOMPARE(find_control<QDateEdit>(w, "到")->date(), QDate(2024, 3, 6));
 
+        find_control<QDateEdit>(w, "从")->setDate(QDate(2024, 3, 1));
+        find_control<QDateEdit>(w, "到")->setDate(QDate(2024, 3, 21));
         find_control<QPushButton>(w, "查询")->click();
         QCOMPARE(label->text(), QString("按日期查询"));
         QCOMPARE(slice_labels(w), (QStringList{"收入：3000元", "支出：1200元"}));
@@ -141,6 +144,7 @@ class ChartWindowTest : public QObject {
         find_control<QPushButton>(w, "所有收支图表")->click();
         QCOMPARE(label->text(), QString("所有收支"));
         QCOMPARE(slice_labels(w).last(), QString("支出：66.67%"));
+        QCOMPARE(find_control<QDateEdit>(w, "从")->date(), QDate(2024, 1, 5));
         QVERIFY(books->msg.shown.empty());
     }
 

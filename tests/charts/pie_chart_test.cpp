@@ -45,6 +45,19 @@ TEST_F(PieChartTest, OpensOnAllEntriesFromTheFirstOfTheMonthToTomorrowInAmountMo
     }
 }
 
+TEST_F(PieChartTest, AllTimeDateBoxesShowTheDaysThePieCovers) {
+    add("收入", 3000, QDateTime(QDate(2023, 7, 2), QTime(6, 0)), "工资");
+    add("支出", 120, QDateTime(QDate(2024, 3, 25), QTime(21, 15)), "餐饮", "小红");
+    add("支出", 50, QDate(2020, 1, 1), "餐饮", "外人");  // a book not viewed
+    open();
+    EXPECT_EQ(form.from, QDate(2023, 7, 2));
+    EXPECT_EQ(form.to, QDate(2024, 3, 26));
+    const IncomeExpense all = form.totals;
+    ASSERT_TRUE(query_pie_by_date(form, store));
+    EXPECT_EQ(form.totals.income, all.income);
+    EXPECT_EQ(form.totals.expense, all.expense);
+}
+
 TEST_F(PieChartTest, AmountAndRatioOfTheEntriesInTheRange) {
     add("收入", 3000, QDate(2024, 3, 1), "工资");
     add("支出", 1000, QDate(2024, 3, 5));

@@ -193,6 +193,24 @@ class PendingWindowTest : public QObject {
         QCOMPARE(split.result(), int(QDialog::Accepted));
     }
 
+    // 1 − 0.99999999 leaves 1.000000005025e-08, which settles the item in full: the box
+    // shows 0, never the exponent of what the subtraction left.
+    void splitRemainderBelowTheDecimalsShowsZero() {
+        const qint64 one = item("应收", 1, "借出", "一元", 3);
+        SplitWindow split(one);
+        split.set_today(today);
+        auto* part = test::control<QLineEdit>(split, "本次结算金额");
+        auto* remainder = test::control<QLineEdit>(split, "余额");
+        QTest::keyClicks(part, "0.99999999");
+        QCOMPARE(remainder->text(), QString("0"));
+        part->clear();
+        QTest::keyClicks(part, "1.00000001");
+        QCOMPARE(remainder->text(), QString("0"));
+        part->clear();
+        QTest::keyClicks(part, "0.12341");
+        QCOMPARE(remainder->text(), QString("0.8766"));
+    }
+
     void editWindowOnASettledRowOnlyShows() {
         PendingEditWindow edit({salary, kSettledText});
         QCOMPARE(edit.windowTitle(), QString("已结算的不可修改"));

@@ -56,8 +56,9 @@ const Case kCases[] = {
 
 TEST(Formula, EvaluatesTheDocumentedCases) {
     for (const Case& c : kCases) {
-        EXPECT_EQ(number_text(evaluate_formula(QString::fromUtf8(c.formula))),
-                  QString::fromUtf8(c.expected))
+        // The value to 13 digits; the grid shows it to four decimals.
+        EXPECT_DOUBLE_EQ(evaluate_formula(QString::fromUtf8(c.formula)),
+                         read_number_text(QString::fromUtf8(c.expected)))
             << c.formula;
     }
 }

@@ -6,12 +6,38 @@
 
 using namespace tw;
 
-TEST(NumberText, WritesAtMostThirteenSignificantDigits) {
+TEST(NumberText, WritesAmountsWithoutTrailingZeros) {
     EXPECT_EQ(number_text(200), "200");
     EXPECT_EQ(number_text(12.5), "12.5");
     EXPECT_EQ(number_text(0.1 + 0.2), "0.3");
     EXPECT_EQ(number_text(1749.5), "1749.5");
     EXPECT_EQ(number_text(-0.0), "0");
+}
+
+TEST(NumberText, AmountsShowAtMostFourDecimalsAndNeverAnExponent) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1e-8, "0"},  // below the four decimals money keeps
+        {-1e-9, "0"},
+        {-0.00004, "0"},  // rounds to zero: no "-0"
+        {1.000000005025e-08, "0"},
+        {1234567.891249, "1234567.8912"},
+        {1234567.89125001, "1234567.8913"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.3333"},
+        {0.00005001, "0.0001"},
+        {1e12, "1000000000000"},
+        {1e15 + 0.5, "1000000000000000.5"},
+        {123456789012345678.0, "123456789012345680"},
+        {-1234.5, "-1234.5"},
+        {-0.1 - 0.2, "-0.3"},
+        {-1e13, "-10000000000000"},
+        {300, "300"},
+        {175.5, "175.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(number_text(c.value).toStdString(), c.text) << c.value;
 }
 
 TEST(NumberText, ReadsTheLongestLeadingNumber) {

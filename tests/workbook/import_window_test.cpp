@@ -203,9 +203,10 @@ class ImportWindowTest : public QObject {
         QVERIFY(opened.isEmpty());
     }
 
-    // "EXCEL导出" writes the rows the list shows, in its order, the hidden id column first.
+    // "EXCEL导出" writes the rows the list shows, in its order, the hidden id column first; the
+    // dates as date cells with their time, which read back as the date and time.
     void theMainWindowExportsWhatItsListShows() {
-        const qint64 lunch = f->add_entry_at(kExpense, 36.5, "2008-05-02 00:00:00", "餐饮", "午饭");
+        const qint64 lunch = f->add_entry_at(kExpense, 36.5, "2008-05-02 12:30:00", "餐饮", "午饭");
         const qint64 pay = f->add_entry_at(kIncome, 5200, "2008-05-01 00:00:00", "工资", "");
         MainWindow w;  // opens on this month
         app_state().list_mode = kModeAll;
@@ -219,10 +220,9 @@ class ImportWindowTest : public QObject {
         QVERIFY(read_workbook(chosen, sheet));
         QCOMPARE(sheet.size(), size_t(3));
         QCOMPARE(sheet[0], ledger_workbook().titles);
-        QCOMPARE(sheet[1], QStringList({QString::number(lunch), "2008年5月2日 周五", "餐饮", "",
+        QCOMPARE(sheet[1], QStringList({QString::number(lunch), "2008-05-02 12:30:00", "餐饮", "",
                                         "36.5", "午饭"}));
-        QCOMPARE(sheet[2],
-                 QStringList({QString::number(pay), "2008年5月1日 周四", "工资", "5200"}));
+        QCOMPARE(sheet[2], QStringList({QString::number(pay), "2008-05-01", "工资", "5200"}));
     }
 
     void theProgressWindowShowsHowFarTheExportIs() {

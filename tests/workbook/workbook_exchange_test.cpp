@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+
 #include "book_fixture.h"
 #include "contacts/contacts.h"
 #include "contacts/contacts_workbook.h"
@@ -38,6 +43,71 @@ class WorkbookExchangeTest : public ::testing::Test {
         return path(name);
     }
 };
+
+// The XML of the first sheet of an .xlsx.
+QString sheet_xml(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = in.readAll();
+    orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                          size_t(bytes.size()));
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> xml;
+    if (!archive.read_file_entry("xl/worksheets/sheet1.xml", xml)) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(xml.data()),
+                             qsizetype(std::strlen(reinterpret_cast<const char*>(xml.data()))));
+}
+
+// A cell's element: <c r="C2" s="1" t="s"> (t missing for a number).
+QString cell_element(const QString& xml, const QString& ref) {
+    const QRegularExpression c(QStringLiteral("<c r=\"%1\"[^>]*>").arg(ref));
+    return c.match(xml).captured(0);
+}
+
+TEST_F(WorkbookExchangeTest, ExportWritesNumberAndDateCellsAndImportsTheSameEntries) {
+    f.add_entry_at(kIncome, 0.1, "2008-05-03 10:30:15", "工资", "007");
+    f.add_entry_at(kExpense, 1234.5678, "2024-02-29 00:00:00", "餐饮", "午饭");
+    f.add_entry_at(kExpense, 3000000.25, "2026-12-31 23:59:59", "房租", "0123456");
+    app_state().list_mode = kModeAll;
+    LedgerList list;
+    ASSERT_TRUE(list.refresh(f.store, QDate(2027, 1, 1)));
+    ASSERT_EQ(list.row_count(), 3);
+    const QStringList before = entries();
+
+    const SheetRows rows = ledger_export_rows(list);
+    ASSERT_TRUE(write_workbook(path("typed.xlsx"), rows, ledger_export_kinds()));
+    const QString xml = sheet_xml(path("typed.xlsx"));
+    ASSERT_FALSE(xml.isEmpty());
+    // Rows come newest first: row 2 is the rent, row 4 the salary.
+    for (const char* number : {"A2", "E2", "E3", "D4"})
+        EXPECT_FALSE(cell_element(xml, number).contains("t=")) << number << " is a number cell";
+    EXPECT_TRUE(xml.contains("<v>1234.5678</v>"));
+    EXPECT_TRUE(xml.contains("<v>0.1</v>"));
+    for (const char* text : {"A1", "D1", "C2", "F2", "F4"})
+        EXPECT_TRUE(cell_element(xml, text).contains("t=\"s\"")) << text << " is a text cell";
+    // Dates are day numbers with a date format: 2008-05-03 10:30:15 is day 39571.4376.
+    for (const char* date : {"B2", "B3", "B4"})
+        EXPECT_FALSE(cell_element(xml, date).contains("t=")) << date << " is a number cell";
+    EXPECT_TRUE(xml.contains(QRegularExpression("<v>39571\\.4376")));
+    SheetRows sheet;
+    ASSERT_TRUE(read_workbook(path("typed.xlsx"), sheet));
+    ASSERT_EQ(sheet.size(), 4u);
+    EXPECT_EQ(sheet[1][1], "2026-12-31 23:59:59");
+    EXPECT_EQ(sheet[2][1], "2024-02-29");  // midnight: the date alone
+    EXPECT_EQ(sheet[3][5], "007");         // a text cell keeps its zeros
+    EXPECT_EQ(sheet[1][5], "0123456");
+    EXPECT_EQ(sheet[2][4], "1234.5678");
+
+    const ImportOutcome outcome = import_ledger_rows(f.store, preview_rows(sheet, 6));
+    ASSERT_TRUE(outcome.result) << outcome.result.error().toStdString();
+    EXPECT_EQ(outcome.imported, 3);
+    QStringList twice = before + before;
+    twice.sort();
+    QStringList after = entries();
+    after.sort();
+    EXPECT_EQ(after, twice);  // side, amount, date with its time, category and note
+}
 
 TEST_F(WorkbookExchangeTest, LedgerRoundTripAddsACopyOfEveryShownEntry) {
     f.add_entry_at(kIncome, 1250.5, "2008-05-03 00:00:00", "工资", "五月");
