@@ -132,7 +132,7 @@ QString button_sheet(const LookColours& s) {
            QStringLiteral(" { border-color: %1; }").arg(name(QColor(s.highlight))) +
            both(":disabled") +
            QStringLiteral(" { color: %1; border-color: %2; }")
-               .arg(name(button.darker(150)), name(mix(s.window, s.text, 0.25)));
+               .arg(name(mix(s.button, s.text, 0.45)), name(mix(s.window, s.text, 0.25)));
 }
 
 QString sheet_of(const LookColours& s) {
