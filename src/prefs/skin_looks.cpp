@@ -103,6 +103,7 @@ QColor mix(QRgb from, QRgb to, double share) {
 // draws all of it: a border half-way between the text and the window colour shows on every
 // background, and the margin keeps neighbouring buttons and the window's edge apart. Tool
 // buttons that act as push buttons (ui::tool_button) look the same; those of toolbars do not.
+// The focus frame is added with the desktop's colour (apply_skin_look).
 QString button_sheet(const LookColours& s) {
     auto name = [](const QColor& c) { return c.name(); };
     auto both = [](const char* state) {
@@ -128,8 +129,6 @@ QString button_sheet(const LookColours& s) {
                .arg(name(dark ? button.darker(120) : button.darker(112))) +
            QStringLiteral("QPushButton:default { border-color: %1; }")
                .arg(name(mix(s.window, s.text, 0.7))) +
-           both(":focus") +
-           QStringLiteral(" { border-color: %1; }").arg(name(QColor(s.highlight))) +
            both(":disabled") +
            QStringLiteral(" { color: %1; border-color: %2; }")
                .arg(name(mix(s.button, s.text, 0.45)), name(mix(s.window, s.text, 0.25)));
@@ -204,7 +203,11 @@ void apply_skin_look(int n) {
                               "{ selection-background-color: %1; selection-color: %2; }")
                               .arg(d.palette.color(QPalette::Highlight).name(),
                                    d.palette.color(QPalette::HighlightedText).name());
-    app->setStyleSheet(look.style_sheet.isEmpty() ? QString() : look.style_sheet + boxes);
+    // A button with the focus is framed in that colour too.
+    const QString focus =
+        QStringLiteral("QPushButton:focus, QToolButton[push=\"true\"]:focus { border-color: %1; }")
+            .arg(d.palette.color(QPalette::Highlight).name());
+    app->setStyleSheet(look.style_sheet.isEmpty() ? QString() : look.style_sheet + boxes + focus);
 }
 
 }  // namespace tw
