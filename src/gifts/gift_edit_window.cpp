@@ -30,12 +30,8 @@ GiftEditWindow::GiftEditWindow(qint64 gift_id, QWidget* parent) : QDialog(parent
     date_->setCalendarPopup(true);
     person_ = ui::combo_box(this, QStringLiteral("姓名"), QStringLiteral("person"), true);
     person_->lineEdit()->setMaxLength(ui::kTextLimit);
-    auto* add_person = new QToolButton(this);
-    add_person->setObjectName(QStringLiteral("add_person"));
-    add_person->setText(QStringLiteral("+"));
-    add_person->setToolTip(QStringLiteral("通讯录"));
-    add_person->setAccessibleName(QStringLiteral("通讯录"));
-    add_person->setFocusPolicy(Qt::StrongFocus);
+    auto* add_person = ui::tool_button(this, QStringLiteral("+"), QStringLiteral("add_person"),
+                                       QStringLiteral("通讯录"));
     relationship_ = ui::live_label(QStringLiteral("relationship"), this);
     cash_ = ui::line_edit(this, QStringLiteral("礼金"), QStringLiteral("cash"));
     present_ = ui::line_edit(this, QStringLiteral("礼品"), QStringLiteral("present"));

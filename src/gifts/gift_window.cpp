@@ -37,13 +37,7 @@ QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
 }
 
 QToolButton* plus_button(QWidget* parent, const QString& name, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(QStringLiteral("+"));
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
+    return ui::tool_button(parent, QStringLiteral("+"), name, hint);
 }
 
 QHBoxLayout* row_of(std::initializer_list<QWidget*> widgets) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls.h"
+#include "ui/dialog_buttons.h"
 
 namespace tw {
 
@@ -30,20 +31,13 @@ DataFilePasswordWindow::DataFilePasswordWindow(QWidget* parent) : QDialog(parent
     ui::add_row(form, QStringLiteral("新密码："), password_);
     ui::add_row(form, QStringLiteral("确认新密码："), confirmation_);
 
-    auto* ok = ui::push_button(this, QStringLiteral("确定"), QStringLiteral("ok"));
-    auto* cancel = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &DataFilePasswordWindow::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const ui::DialogButtons buttons = ui::dialog_buttons(this, QStringLiteral("确定"));
+    connect(buttons.ok, &QPushButton::clicked, this, &DataFilePasswordWindow::save);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(hint_);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(360, sizeHint().height());
     (current_ ? current_ : password_)->setFocus();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
 #include <array>
 
 #include "prefs/skins.h"
@@ -90,6 +91,49 @@ QPalette palette_of(const LookColours& s) {
     return p;
 }
 
+// A colour `share` of the way from `from` to `to`.
+QColor mix(QRgb from, QRgb to, double share) {
+    const QColor a(from), b(to);
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
+}
+
+// Once a style sheet names QPushButton, the style no longer draws its frame, so the sheet
+// draws all of it: a border half-way between the text and the window colour shows on every
+// background, and the margin keeps neighbouring buttons and the window's edge apart. Tool
+// buttons that act as push buttons (ui::tool_button) look the same; those of toolbars do not.
+// The focus frame is added with the desktop's colour (apply_skin_look).
+QString button_sheet(const LookColours& s) {
+    auto name = [](const QColor& c) { return c.name(); };
+    auto both = [](const char* state) {
+        return QStringLiteral("QPushButton%1, QToolButton[push=\"true\"]%1")
+            .arg(QLatin1String(state));
+    };
+    const QColor button(s.button);
+    const bool dark = is_dark(s.button);
+    return both("") +
+           QStringLiteral(
+               " { color: %1; border: 1px solid %2; border-radius: %3px; "
+               "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %4, "
+               "stop:1 %5); padding: 3px 10px; margin: 1px; }")
+               .arg(name(QColor(s.text)), name(mix(s.window, s.text, 0.45)))
+               .arg(std::min(s.radius, 4))
+               .arg(name(dark ? button.lighter(125) : button.lighter(108)),
+                    name(dark ? button : button.darker(106))) +
+           "QToolButton[push=\"true\"] { padding: 2px 5px; }" + both(":hover") +
+           QStringLiteral(" { background: %1; }")
+               .arg(name(dark ? button.lighter(140) : button.lighter(112))) +
+           both(":pressed") +
+           QStringLiteral(" { background: %1; }")
+               .arg(name(dark ? button.darker(120) : button.darker(112))) +
+           QStringLiteral("QPushButton:default { border-color: %1; }")
+               .arg(name(mix(s.window, s.text, 0.7))) +
+           both(":disabled") +
+           QStringLiteral(" { color: %1; border-color: %2; }")
+               .arg(name(mix(s.button, s.text, 0.45)), name(mix(s.window, s.text, 0.25)));
+}
+
 QString sheet_of(const LookColours& s) {
     const QColor accent(s.accent);
     const QColor top = accent.lighter(135), bottom = accent.darker(110);
@@ -106,13 +150,13 @@ QString sheet_of(const LookColours& s) {
                "QMenuBar { background: %4; }"
                "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                "stop:0 %8, stop:1 %4); color: %7; border: 0px; border-right: 1px solid %9; "
-               "border-bottom: 1px solid %9; padding: 3px; }"
-               "QPushButton { border-radius: %6px; }")
-        .arg(name(top), name(bottom), name(bar_text), name(QColor(s.button)))
-        .arg(s.bottom)
-        .arg(s.radius)
-        .arg(name(QColor(s.text)), name(QColor(s.button).lighter(112)),
-             name(QColor(s.button).darker(125)));
+               "border-bottom: 1px solid %9; padding: 3px; }")
+               .arg(name(top), name(bottom), name(bar_text), name(QColor(s.button)))
+               .arg(s.bottom)
+               .arg(s.radius)
+               .arg(name(QColor(s.text)), name(QColor(s.button).lighter(112)),
+                    name(QColor(s.button).darker(125))) +
+           button_sheet(s);
 }
 
 struct DesktopLook {
@@ -159,7 +203,11 @@ void apply_skin_look(int n) {
                               "{ selection-background-color: %1; selection-color: %2; }")
                               .arg(d.palette.color(QPalette::Highlight).name(),
                                    d.palette.color(QPalette::HighlightedText).name());
-    app->setStyleSheet(look.style_sheet.isEmpty() ? QString() : look.style_sheet + boxes);
+    // A button with the focus is framed in that colour too.
+    const QString focus =
+        QStringLiteral("QPushButton:focus, QToolButton[push=\"true\"]:focus { border-color: %1; }")
+            .arg(d.palette.color(QPalette::Highlight).name());
+    app->setStyleSheet(look.style_sheet.isEmpty() ? QString() : look.style_sheet + boxes + focus);
 }
 
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ui/controls.h"
+#include "ui/dialog_buttons.h"
 
 namespace tw {
 
@@ -22,9 +23,7 @@ FormulaWindow::FormulaWindow(PrintSettingsForm& settings, QWidget* parent)
     columns_->addItems(form_.columns);
     columns_->setCurrentIndex(-1);
     formula_ = ui::line_edit(this, QStringLiteral("公式:"), QStringLiteral("formula"), 1000);
-    auto* ok = ui::push_button(this, QStringLiteral("确定"), QStringLiteral("ok"));
-    auto* cancel = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
-    ok->setDefault(true);
+    const ui::DialogButtons buttons = ui::dialog_buttons(this, QStringLiteral("确定"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(ui::caption(QStringLiteral("新增列名:"), title_, this), 0, 0);
@@ -38,20 +37,15 @@ FormulaWindow::FormulaWindow(PrintSettingsForm& settings, QWidget* parent)
         new QLabel(QStringLiteral("运算符号说明：支持嵌套括号、“^”、“+”、“-”、“*”、“/”"), this);
     auto* sample = new QLabel(QStringLiteral("公式样式:[第一列]*12(52+13)/(14-3)-[第三列]"), this);
     sample->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(help);
     layout->addWidget(sample);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(420, 200);
 
     connect(columns_, &QComboBox::activated, this, &FormulaWindow::column_chosen);
-    connect(ok, &QPushButton::clicked, this, &FormulaWindow::ok_clicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &FormulaWindow::ok_clicked);
     title_->setFocus();
 }
 

@@ -23,6 +23,7 @@
 #include "printing/formula_window.h"
 #include "printing/print_preview.h"
 #include "ui/controls.h"
+#include "ui/dialog_buttons.h"
 
 namespace tw {
 namespace {
@@ -201,21 +202,16 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 1);
 
-    auto* preview = ui::push_button(this, QStringLiteral("打印预览"), QStringLiteral("preview"));
-    preview->setDefault(true);
-    auto* cancel = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(preview);
-    buttons->addWidget(cancel);
+    const ui::DialogButtons buttons = ui::dialog_buttons(
+        this, QStringLiteral("打印预览"), QStringLiteral("取消"), QStringLiteral("preview"));
+    buttons.cancel->setAutoDefault(false);
 
     auto* body = new QHBoxLayout;
     body->addLayout(lists, 2);
     body->addLayout(fields, 5);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("删除"), this, &PrintSettingsWindow::delete_clicked);
     ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
@@ -266,8 +262,7 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     custom_->addAction(delete_key);
     connect(delete_key, &QAction::triggered, this, &PrintSettingsWindow::delete_clicked);
     connect(title_font, &QPushButton::clicked, this, &PrintSettingsWindow::title_font_clicked);
-    connect(preview, &QPushButton::clicked, this, &PrintSettingsWindow::preview_clicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(buttons.ok, &QPushButton::clicked, this, &PrintSettingsWindow::preview_clicked);
     columns_->setFocus();
 }
 

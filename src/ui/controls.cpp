@@ -129,6 +129,7 @@ QToolButton* tool_button(QWidget* parent, const QString& text, const QString& na
         name_if_needed(b, text);
     }
     b->setFocusPolicy(Qt::StrongFocus);
+    b->setProperty("push", true);  // framed as a push button by the skins' style sheet
     return b;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/password_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls.h"
+#include "ui/dialog_buttons.h"
 
 namespace tw {
 
@@ -24,20 +24,13 @@ PasswordDialog::PasswordDialog(const QString& text, const QString& title, QWidge
     auto* form = new QFormLayout;
     ui::add_row(form, QStringLiteral("密  码："), password_);
 
-    auto* ok = ui::push_button(this, QStringLiteral("确定"), QStringLiteral("ok"));
-    auto* cancel = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const ui::DialogButtons buttons = ui::dialog_buttons(this, QStringLiteral("确定"));
+    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(380, sizeHint().height());
     password_->setFocus();
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/controls.h"
+#include "ui/dialog_buttons.h"
 
 namespace tw {
 
@@ -35,25 +36,20 @@ ImportWindow::ImportWindow(const WorkbookLayout& kind, const QString& path, QWid
     progress_->setAccessibleName(QStringLiteral("导入进度"));
     progress_->hide();
 
-    import_ = ui::push_button(this, QStringLiteral("确定导入"), QStringLiteral("import"));
-    cancel_ = ui::push_button(this, QStringLiteral("取消"), QStringLiteral("cancel"));
-    import_->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(progress_, 1);
-    buttons->addStretch();
-    buttons->addWidget(import_);
-    buttons->addWidget(cancel_);
+    const ui::DialogButtons buttons = ui::dialog_buttons(
+        this, QStringLiteral("确定导入"), QStringLiteral("取消"), QStringLiteral("import"));
+    import_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    buttons.row->insertWidget(0, progress_, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 0, 3, 6);
     layout->setSpacing(4);
     layout->addWidget(bar);
     layout->addWidget(list_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(import_, &QPushButton::clicked, this, &ImportWindow::import_clicked);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     copy_in();
     fill_list();
 }

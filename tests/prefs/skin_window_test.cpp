@@ -2,12 +2,15 @@
 #include "prefs/skin_window.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -15,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -24,6 +28,7 @@
 #include "store/settings.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/controls.h"
 
 using namespace tw;
 
@@ -66,6 +71,22 @@ std::unique_ptr<QMainWindow> sample_window() {
     w->statusBar()->addPermanentWidget(new QLabel("单击状态栏换肤"));
     w->resize(640, 360);
     return w;
+}
+
+// How far apart two colours are, summed over the channels.
+int distance(QRgb a, QRgb b) {
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// The first pixel from `from` towards `to` along one line of `image` that a user tells apart
+// from the window's background; -1 when none is.
+int first_drawn(const QImage& image, QPoint from, QPoint to, QRgb background) {
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()),
+                      (to.y() > from.y()) - (to.y() < from.y()));
+    for (QPoint at = from;; at += step) {
+        if (distance(image.pixel(at), background) >= 48) return int((at - from).manhattanLength());
+        if (at == to) return -1;
+    }
 }
 
 }  // namespace
@@ -176,6 +197,56 @@ class SkinWindowTest : public QObject {
         QVERIFY(qApp->styleSheet().isEmpty());
         QVERIFY(qApp->palette().color(QPalette::Highlight) !=
                 skin_look(7).palette.color(QPalette::Highlight));
+    }
+
+    void push_buttons_have_a_frame_in_every_look_data() {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("desktop") << 0;
+        for (int n = 1; n <= kSkinCount; ++n) QTest::newRow(qPrintable(skin_name(n))) << n;
+    }
+
+    // A row of buttons the way the gift window lays them out (two pixels apart, near the
+    // window's edge), a disabled and a default one among them: each has a frame on all four
+    // sides, and the frames of neighbours do not run together.
+    void push_buttons_have_a_frame_in_every_look() {
+        QFETCH(int, skin);
+        apply_skin_look(skin);
+        QDialog window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(3, 3, 3, 3);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        layout->addLayout(row);
+        QList<QWidget*> buttons;
+        for (const char* text : {"收礼", "送礼", "查找", "添加好友"})
+            buttons << ui::push_button(&window, QString::fromUtf8(text), "b");
+        buttons << ui::tool_button(&window, QStringLiteral("+"), "add", QStringLiteral("通讯录"));
+        for (QWidget* b : buttons) row->addWidget(b);
+        buttons[2]->setEnabled(false);  // 查找 until there is something to look for
+        qobject_cast<QPushButton*>(buttons[3])->setDefault(true);
+        window.show();
+        const QImage image = window.grab().toImage();
+        const QRgb background = window.palette().color(QPalette::Window).rgb();
+        QCOMPARE(QColor(image.pixel(1, 1)), QColor(background));
+
+        QList<int> lefts, rights;
+        for (QWidget* b : buttons) {
+            const QRect r = b->geometry();
+            const QPoint middle = r.center();
+            const int left = first_drawn(image, {r.left(), middle.y()}, middle, background);
+            const int right = first_drawn(image, {r.right(), middle.y()}, middle, background);
+            const int top = first_drawn(image, {middle.x(), r.top()}, middle, background);
+            const int bottom = first_drawn(image, {middle.x(), r.bottom()}, middle, background);
+            const QByteArray what = b->property("text").toString().toUtf8();
+            // A frame lies at the button's edge; text alone starts well inside it.
+            for (int edge : {left, right, top, bottom})
+                QVERIFY2(edge >= 0 && edge <= 4, what.constData());
+            lefts << r.left() + left;
+            rights << r.right() - right;
+        }
+        for (int i = 1; i < buttons.size(); ++i)
+            QVERIFY2(lefts[i] - rights[i - 1] > 2, "neighbouring frames run together");
+        QVERIFY(lefts[0] >= 3);
     }
 
     void six_skins_on_a_sample_window() {
