@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 
@@ -28,7 +29,7 @@ ImportWindow::ImportWindow(const WorkbookLayout& kind, const QString& path, QWid
 
     model_ = new QStandardItemModel(0, int(form_.headers.size()), this);
     list_ = ui::report_view(this, QStringLiteral("导入预览"), QStringLiteral("preview"), model_);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    ui::fit_columns(list_);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("progress"));
@@ -102,11 +103,6 @@ void ImportWindow::fill_list() {
             items << item;
         }
         model_->appendRow(items);
-    }
-    // 80 pixels each, wider where the texts need it (dates with their weekday, telephones).
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        list_->resizeColumnToContents(c);
-        list_->setColumnWidth(c, std::clamp(list_->columnWidth(c), 80, 240));
     }
 }
 
