@@ -289,6 +289,12 @@ class PrintPreviewWindowTest : public QObject {
         QVERIFY(bar->rect().contains(button->geometry()));
         const QRect in_window(button->mapTo(preview, QPoint(0, 0)), button->size());
         QVERIFY(preview->rect().contains(in_window));
+
+        // A screen narrower than the whole bar still shows it.
+        preview->resize(500, preview->height());
+        QApplication::processEvents();
+        QVERIFY(button->isVisible());
+        QVERIFY(bar->rect().contains(button->geometry()));
     }
 
     // Any list view hands its rows over the same way (the pending and gift lists do).
