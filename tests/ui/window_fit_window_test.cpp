@@ -2,7 +2,10 @@
 // window opening larger than the screen's free area, and lists growing with their window.
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
 #include <functional>
@@ -25,6 +28,7 @@
 #include "store/settings.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/list_columns.h"
 #include "ui/window_fit.h"
 #include "window_test_support.h"
 
@@ -176,6 +180,46 @@ class WindowFitTest : public QObject {
                                                              .arg(available().width())
                                                              .arg(available().height())));
         w->hide();  // some lists read their window's members while they are hidden
+    }
+
+    // Columns fit what the rows near the top show, never a pass over a huge list; a column
+    // the user widened keeps its width when the list is filled again.
+    void columnsFitTheRowsInViewAndKeepAWidthSetByHand() {
+        QStandardItemModel model(3000, 3);
+        model.setHorizontalHeaderLabels({"日期", "分类", "备注"});
+        for (int r = 0; r < model.rowCount(); ++r) {
+            model.setItem(r, 0, new QStandardItem(QString("2026年12月%1日").arg(r % 28 + 1)));
+            model.setItem(r, 1, new QStandardItem("餐饮"));
+            model.setItem(r, 2, new QStandardItem("午饭"));
+        }
+        const QString wide = QString("很长的分类名称").repeated(8);
+        model.item(2500, 1)->setText(wide);  // far below the rows in view
+        const QString note = "借给小王买房首付的一部分，约好年底前分两次还清（分摊结算代号：12）";
+        model.item(3, 2)->setText(note);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(300, 200);
+        ui::fit_columns(&view);
+        view.show();
+        QCoreApplication::processEvents();
+        const QFontMetrics fm = view.fontMetrics();
+        QVERIFY(view.columnWidth(0) >= fm.horizontalAdvance("2026年12月28日"));
+        QVERIFY(view.columnWidth(1) < fm.horizontalAdvance(wide));
+        QVERIFY(view.columnWidth(2) >= fm.horizontalAdvance(note));
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+
+        // Wider than its contents: the last column takes the room that is left.
+        view.resize(1400, 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2),
+                 view.viewport()->width());
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
+        view.horizontalHeader()->resizeSection(1, 200);  // as a drag does
+        model.setRowCount(10);
+        model.item(0, 0)->setText("2027年1月1日");
+        QCoreApplication::processEvents();
+        QCOMPARE(view.columnWidth(1), 200);
     }
 
     void listsGrowWithTheirWindow_data() {
