@@ -17,6 +17,7 @@
 #include "store/settings.h"
 #include "ui/bring_to_front.h"
 #include "ui/message_box_view.h"
+#include "ui/window_fit.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
 
     tw::register_schema_steps();
     tw::install_message_boxes();
+    tw::ui::fit_windows_to_screen();
     // Before the start-up sequence touches a file: one copy per run directory.
     tw::SingleInstance instance(tw::run_dir());
     switch (instance.start()) {

@@ -58,6 +58,7 @@
 #include "store/messenger.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key_view.h"
+#include "ui/list_columns.h"
 #include "workbook/workbook_commands.h"
 
 namespace tw {
@@ -396,13 +397,8 @@ void MainWindow::build_list() {
     view_ = new LedgerTableView;
     view_->setModel(model_);
     view_->setColumnHidden(kColumnId, true);
-    // At least 130 pixels; a wider font gets what the longest date needs.
-    const int date_width =
-        view_->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月30日 周三")) + 16;
-    const int widths[] = {0, std::max(130, date_width), 70, 80, 80, 370};
-    for (int c = 1; c < kColumnNote; ++c) view_->setColumnWidth(c, widths[c]);
     view_->horizontalHeader()->setMinimumSectionSize(40);
-    view_->horizontalHeader()->setStretchLastSection(true);
+    ui::fit_columns(view_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (view_->indexAt(at).isValid() || view_->currentIndex().isValid())
@@ -654,10 +650,6 @@ void MainWindow::play_reminder_sound() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    const int w = width();
-    for (int c : {kColumnCategory, kColumnIncome, kColumnExpense})
-        view_->setColumnWidth(c, int(w * 0.1));
-    // The note column, the last, takes whatever is left.
     if (place_known_) write_window_size(size());
 }
 

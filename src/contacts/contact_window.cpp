@@ -19,6 +19,7 @@
 
 #include "contacts/contacts_workbook.h"
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 #include "workbook/workbook_commands.h"
 
 namespace tw {
@@ -33,7 +34,6 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     model_ = new QStandardItemModel(0, int(kContactColumnTitles.size()), this);
     list_ = ui::report_view(this, QStringLiteral("好友列表"), QStringLiteral("contacts"), model_);
     list_->horizontalHeader()->setSectionsClickable(true);
-    list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     ui::set_list_keys(list_, {[this] { modify_clicked(); }, [this] { delete_clicked(); }});
 
@@ -125,8 +125,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     open_address_book(form_);
     copy_in();
     list_->setColumnHidden(0, true);
-    const int widths[] = {0, 80, 44, 80, 180, 110, 90};
-    for (int c = 1; c < 7; ++c) list_->setColumnWidth(c, widths[c]);
+    ui::fit_columns(list_);
     name_->setFocus();
 }
 

@@ -17,6 +17,7 @@
 #include "diary/lunar_clock.h"
 #include "store/text.h"
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
@@ -32,10 +33,8 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     model_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("标题"),
                                        QStringLiteral("日期"), QStringLiteral("编号")});
     list_ = ui::report_view(this, QStringLiteral("日记列表"), QStringLiteral("pages"), model_);
-    list_->setColumnWidth(0, 80);
-    list_->setColumnWidth(1, 210);
-    list_->setColumnWidth(2, 110);  // the widest date text fits whole
     list_->setColumnHidden(3, true);
+    ui::fit_columns(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     ui::set_list_keys(list_,
                       {[this] { open_page(DiaryPageMode::Edit); }, [this] { delete_clicked(); }});

@@ -25,6 +25,7 @@
 #include "gifts/gift_type_window.h"
 #include "printing/print_preview.h"
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 namespace {
@@ -59,7 +60,6 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
 
     model_ = new QStandardItemModel(0, int(kGiftColumnTitles.size()), this);
     list_ = ui::report_view(this, QStringLiteral("礼尚往来列表"), QStringLiteral("gifts"), model_);
-    list_->horizontalHeader()->setStretchLastSection(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // The group "查询".
@@ -213,8 +213,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     open_gift_list(form_, QDate::currentDate());
     copy_in();
     list_->setColumnHidden(0, true);
-    const int widths[] = {0, 50, 80, 70, 70, 110, 80, 100, 80};
-    for (int c = 1; c < 9; ++c) list_->setColumnWidth(c, widths[c]);
+    ui::fit_columns(list_);
     direction_->setFocus();
 }
 

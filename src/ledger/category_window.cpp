@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 namespace {
@@ -36,14 +37,8 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
                                        QStringLiteral("种类"), QStringLiteral("编号"),
                                        QStringLiteral("排序")});
     list_ = ui::report_view(this, QStringLiteral("分类列表"), QStringLiteral("categories"), model_);
-    list_->setColumnWidth(kNumber, 50);
-    list_->setColumnWidth(kName, 100);
-    list_->setColumnWidth(kSide, 80);
     list_->setColumnHidden(kId, true);
-    list_->setColumnWidth(kOrder, 50);
-    // The columns fill the narrow window; a vertical scroll bar takes its room from 排序.
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    ui::fit_columns(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     ui::set_list_keys(list_, {[this] { modify_clicked(); }, {}});
 

@@ -17,6 +17,7 @@
 
 #include "store/text.h"
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 namespace {
@@ -37,10 +38,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
                                        QStringLiteral("备注")});
     list_ = ui::report_view(this, QStringLiteral("帐户列表"), QStringLiteral("accounts"), model_);
     list_->setColumnHidden(kId, true);
-    list_->setColumnWidth(kNumber, 60);
-    list_->setColumnWidth(kName, 200);
-    list_->setColumnWidth(kBalance, 150);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    ui::fit_columns(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     menu_ = new QMenu(this);

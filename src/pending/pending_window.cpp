@@ -25,6 +25,7 @@
 #include "pending/split_window.h"
 #include "printing/print_preview.h"
 #include "ui/controls.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 
@@ -126,15 +127,8 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     list_ =
         ui::report_view(this, QStringLiteral("预结算列表"), QStringLiteral("pending_list"), model_);
     list_->horizontalHeader()->setSectionsClickable(true);
-    list_->horizontalHeader()->setStretchLastSection(false);
-    // Dates are shown as 2024年12月25日: the date columns fit the longest of them.
-    const int date_width =
-        list_->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月28日")) + 12;
-    const int widths[kPendingColumnCount] = {date_width, date_width, date_width, 60,  76,
-                                             72,         72,         64,         160, 0};
-    for (int c = 0; c < kPendingColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
     list_->setColumnHidden(kPendingId, true);
-    list_->horizontalHeader()->setSectionResizeMode(kPendingNote, QHeaderView::Stretch);
+    ui::fit_columns(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     menu_ = new QMenu(this);

@@ -1,5 +1,6 @@
 #include "prefs/advertisement_window.h"
 
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,6 +25,9 @@ AdvertisementWindow::AdvertisementWindow(QWidget* parent) : QWidget(parent, Qt::
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
     setFixedSize(530, 270);
+    // A plain window has no Escape of its own as a dialog has.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     const QUrl page(link_address(Link::Advertisement));
     const QString scheme = page.scheme();

@@ -6,7 +6,7 @@ class QTextBrowser;
 namespace tw {
 
 /// @brief The advertisement window of 530 × 270: the configured page in a plain text browser
-/// (a local page by default; nothing is fetched from the network). Not modal.
+/// (a local page by default; nothing is fetched from the network). Not modal; Escape closes it.
 class AdvertisementWindow : public QWidget {
     Q_OBJECT
   public:

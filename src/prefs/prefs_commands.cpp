@@ -16,6 +16,7 @@
 #include "prefs/skin_window.h"
 #include "store/messenger.h"
 #include "store/settings.h"
+#include "ui/window_fit.h"
 
 namespace tw {
 
@@ -80,7 +81,8 @@ void AdvertisementStarter::fire() {
     if (fired_) return;
     fired_ = true;
     window_ = new AdvertisementWindow(main_window_);
-    window_->show();
+    // Nobody asked for it: it keeps clear of the main window and leaves it the keyboard.
+    ui::show_beside(window_, main_window_);
 }
 
 void install_skin_looks() { set_skin_hook(&apply_skin_look); }

@@ -38,7 +38,8 @@ class AdvertisementStarter : public QObject {
     bool fired() const { return fired_; }
 
   public slots:
-    /// The timer's tick: stops it and opens the window, not modal.
+    /// The timer's tick: stops it and opens the window, not modal, beside the main window
+    /// without taking the keyboard from it.
     void fire();
 
   private:

@@ -10,6 +10,7 @@
 
 #include "prefs/backup.h"
 #include "prefs/prefs_commands.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 
@@ -26,8 +27,6 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent) {
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    list_->setColumnWidth(0, 180);
     auto* caption = new QLabel(QStringLiteral("自动备份的数据（&A）："), this);
     caption->setBuddy(list_);
     list_->setAccessibleName(QStringLiteral("自动备份的数据"));
@@ -59,6 +58,7 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(list_, 1);
     layout->addLayout(buttons);
     resize(420, 320);
+    ui::fit_columns(list_);
     copy_in();
 }
 

@@ -10,6 +10,7 @@
 
 #include "prefs/skins.h"
 #include "store/settings.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 
@@ -28,15 +29,14 @@ SkinWindow::SkinWindow(QWidget* main_window, QWidget* parent)
     list_->setShowGrid(false);
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setDefaultSectionSize(22);
-    list_->setColumnWidth(0, 50);
-    list_->setColumnWidth(1, 130);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int n = 1; n <= kSkinCount; ++n) {
         list_->setItem(n - 1, 0, new QTableWidgetItem(QString::number(n)));
         list_->setItem(n - 1, 1, new QTableWidgetItem(skin_name(n)));
     }
-    list_->setFixedWidth(50 + 130 + list_->verticalScrollBar()->sizeHint().width() +
-                         2 * list_->frameWidth());
+    ui::fit_columns(list_);
+    // As wide as the names need: the picture beside it takes the rest.
+    list_->setFixedWidth(ui::content_width(list_, 0) + ui::content_width(list_, 1) +
+                         list_->verticalScrollBar()->sizeHint().width() + 2 * list_->frameWidth());
 
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("picture"));

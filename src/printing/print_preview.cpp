@@ -5,16 +5,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 
 #include "printing/print_pdf.h"
 #include "printing/print_settings_window.h"
+#include "ui/window_fit.h"
 
 namespace tw {
 namespace {
@@ -253,11 +256,19 @@ PrintPreview::PrintPreview(PrintGrid grid, QWidget* parent)
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { render_print_grid(grid_, *printer); });
     if (auto* bar = findChild<QToolBar*>()) {
-        bar->addSeparator();
-        QAction* pdf = bar->addAction(QStringLiteral("保存PDF"));
+        // First on the bar: the bar has no overflow arrow, and its end is cut off when the
+        // window is narrower than it.
+        QAction* first = bar->actions().value(0);
+        auto* pdf = new QAction(QStringLiteral("保存PDF"), bar);
         pdf->setObjectName(QStringLiteral("save_pdf"));
         pdf->setToolTip(QStringLiteral("保存为PDF文件"));
         connect(pdf, &QAction::triggered, this, &PrintPreview::save_pdf_clicked);
+        bar->insertAction(first, pdf);
+        bar->insertSeparator(first);
+        // Wide enough for the whole bar where the screen allows.
+        const int margins = layout() ? 2 * layout()->contentsMargins().left() : 0;
+        const int wide = bar->sizeHint().width() + margins;
+        resize(std::min(std::max(width(), wide), ui::available_area(this).width()), height());
     }
 }
 

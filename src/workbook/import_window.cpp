@@ -14,6 +14,7 @@
 
 #include "ui/controls.h"
 #include "ui/dialog_buttons.h"
+#include "ui/list_columns.h"
 
 namespace tw {
 
@@ -29,7 +30,7 @@ ImportWindow::ImportWindow(const WorkbookLayout& kind, const QString& path, QWid
 
     model_ = new QStandardItemModel(0, int(form_.headers.size()), this);
     list_ = ui::report_view(this, QStringLiteral("导入预览"), QStringLiteral("preview"), model_);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    ui::fit_columns(list_);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("progress"));
@@ -98,11 +99,6 @@ void ImportWindow::fill_list() {
             items << item;
         }
         model_->appendRow(items);
-    }
-    // 80 pixels each, wider where the texts need it (dates with their weekday, telephones).
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        list_->resizeColumnToContents(c);
-        list_->setColumnWidth(c, std::clamp(list_->columnWidth(c), 80, 240));
     }
 }
 

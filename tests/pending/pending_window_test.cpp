@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -119,6 +120,37 @@ class PendingWindowTest : public QObject {
         QCOMPARE(totals->text(), QString("应付-总应收：0元，总应付：3900.5元"));
         test::control<QPushButton>(w, "all")->click();
         test::save_shot(w, "pending_window.png");
+    }
+
+    // A note with its split code is read whole: its column is as wide as the text, and the
+    // list scrolls sideways where the window is too narrow for it.
+    void aLongNoteIsShownWholeOrTheListScrolls() {
+        const QString note = "借给小王买房首付的一部分，约好年底前分两次还清（分摊结算代号：12）";
+        item("应收", 800, "借出", note, 1);
+        PendingWindow w;
+        w.set_today(today);
+        w.show();
+        QCoreApplication::processEvents();
+        auto* list = test::control<QTableView>(w, "预结算列表");
+        int row = -1;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, kPendingNote).data().toString() == note) row = r;
+        QVERIFY(row >= 0);
+        const int text = list->fontMetrics().horizontalAdvance(note);
+        QVERIFY2(list->columnWidth(kPendingNote) >= text,
+                 qPrintable(QString("%1 < %2").arg(list->columnWidth(kPendingNote)).arg(text)));
+        // Every column is reachable: the scroll bar covers what the view cannot show.
+        int total = 0;
+        for (int c = 0; c < kPendingColumnCount; ++c)
+            if (!list->isColumnHidden(c)) total += list->columnWidth(c);
+        QCOMPARE(list->horizontalScrollBar()->maximum(),
+                 std::max(0, total - list->viewport()->width()));
+        // A narrower window keeps the note whole and scrolls further.
+        w.resize(500, w.height());
+        QCoreApplication::processEvents();
+        QVERIFY(list->columnWidth(kPendingNote) >= text);
+        QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+        w.hide();  // the list's model reads the window's members while it is hidden
     }
 
     void addGroupAndMenuActions() {

@@ -1,8 +1,11 @@
 // The commands the main window runs: the advertisement window opened once by its starter,
 // the restore window's list of automatic copies and the autostart item's check mark.
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -65,6 +68,37 @@ class PrefsCommandsWindowTest : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         starter->fire();
         QVERIFY2(!starter->window() && starter->fired(), "once per start");
+    }
+
+    // Opened by itself, it must not catch the user's next click or key: it stands clear of
+    // the main window, which keeps the keyboard, and Escape puts it away.
+    void opens_beside_the_main_window_which_keeps_the_keyboard() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QMainWindow main;
+        auto* box = new QLineEdit(&main);
+        main.setCentralWidget(box);
+        main.setGeometry(screen.x() + 10, screen.y() + 10, 200, 250);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        box->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), box);
+
+        auto* starter = new AdvertisementStarter(&main);
+        starter->fire();
+        QCoreApplication::processEvents();
+        QWidget* ad = starter->window();
+        QVERIFY(ad && ad->isVisible());
+        QVERIFY(!ad->frameGeometry().intersects(main.frameGeometry()));
+        QVERIFY(screen.contains(ad->frameGeometry()));
+        // The offscreen platform activates whatever it shows; a desktop is asked not to.
+        QVERIFY(ad->testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(main.focusWidget(), box);
+
+        // Once the user went over to it, Escape closes it.
+        QApplication::setActiveWindow(ad);
+        QTest::keyClick(ad, Qt::Key_Escape);
+        QVERIFY(!ad->isVisible());
     }
 
     void a_configured_web_page_is_offered_as_a_link_not_fetched() {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -163,8 +164,13 @@ class SkinWindowTest : public QObject {
         w.show();
         QTableWidget* list = w.list();
         QCOMPARE(list->currentRow(), 12);
-        QCOMPARE(list->columnWidth(0), 50);
-        QCOMPARE(list->columnWidth(1), 130);
+        // Every number and name shows whole, without scrolling sideways.
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int c : {0, 1})
+                QVERIFY2(list->columnWidth(c) >=
+                             list->fontMetrics().horizontalAdvance(list->item(r, c)->text()),
+                         qPrintable(list->item(r, c)->text()));
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
         auto* picture = w.findChild<QLabel*>("picture");
         QVERIFY(picture);
         QCOMPARE(picture->size(), QSize(400, 370));

@@ -9,9 +9,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -269,6 +271,30 @@ class PrintPreviewWindowTest : public QObject {
         // A second preview reuses the open window.
         QCOMPARE(show_print_preview(PrintGrid::from_template(), nullptr), preview);
         QCOMPARE(preview->grid().rows(), 4);
+    }
+
+    // 保存PDF is on the part of the toolbar the window shows when it opens, without widening it.
+    void saveAsPdfIsVisibleAtTheOpeningSize() {
+        PrintPreview* preview = show_print_preview(PrintGrid::from_template(), nullptr);
+        QVERIFY(preview);
+        QApplication::processEvents();
+        QVERIFY(preview->isVisible());
+        QVERIFY(preview->width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        auto* bar = preview->findChild<QToolBar*>();
+        auto* pdf = preview->findChild<QAction*>("save_pdf");
+        QVERIFY(bar && pdf);
+        QWidget* button = bar->widgetForAction(pdf);
+        QVERIFY(button);
+        QVERIFY(button->isVisible());
+        QVERIFY(bar->rect().contains(button->geometry()));
+        const QRect in_window(button->mapTo(preview, QPoint(0, 0)), button->size());
+        QVERIFY(preview->rect().contains(in_window));
+
+        // A screen narrower than the whole bar still shows it.
+        preview->resize(500, preview->height());
+        QApplication::processEvents();
+        QVERIFY(button->isVisible());
+        QVERIFY(bar->rect().contains(button->geometry()));
     }
 
     // Any list view hands its rows over the same way (the pending and gift lists do).
