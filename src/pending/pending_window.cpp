@@ -262,6 +262,12 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     add_amount_->setFocus();
 }
 
+// The model reads form_, which goes before QWidget's destructor hides a shown list.
+PendingWindow::~PendingWindow() {
+    delete list_;
+    delete model_;
+}
+
 void PendingWindow::copy_in() {
     model_->reset();
     ui::set_live_text(totals_, form_.totals_text);

@@ -22,6 +22,7 @@ class PendingWindow : public QDialog {
     Q_OBJECT
   public:
     explicit PendingWindow(QWidget* parent = nullptr);
+    ~PendingWindow() override;
 
     /// The day queries count from; tests set it.
     void set_today(QDate today) { today_ = today; }
@@ -36,7 +37,6 @@ class PendingWindow : public QDialog {
     void modify_current();
     void delete_selected();
 
-  protected:
   private:
     void copy_in();
     void copy_out();

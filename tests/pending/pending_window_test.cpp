@@ -150,7 +150,6 @@ class PendingWindowTest : public QObject {
         QCoreApplication::processEvents();
         QVERIFY(list->columnWidth(kPendingNote) >= text);
         QVERIFY(list->horizontalScrollBar()->maximum() > 0);
-        w.hide();  // the list's model reads the window's members while it is hidden
     }
 
     void addGroupAndMenuActions() {
