@@ -340,14 +340,14 @@ void MainWindow::build_menu_bar() {
         add_commands(m, *this, list);
         return m;
     };
-    menu(QStringLiteral("帐目"), {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth,
-                                   C::AllEntries, C::AllIncome, C::AllExpenses, kLine, C::Modify,
-                                   C::Statistics, C::Delete, kLine, C::PrintPage, C::ExcelImport,
-                                   C::ExcelExport, kLine, C::MainView, C::Exit});
+    menu(QStringLiteral("帐目"),
+         {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
+          C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
+          C::ExcelImport, C::ExcelExport, kLine, C::MainView, C::Exit});
     menu(QStringLiteral("管理"),
          {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Diary, C::Calculator});
-    menu(QStringLiteral("图表"), {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart,
-                                   C::QuarterChart, C::YearChart});
+    menu(QStringLiteral("图表"),
+         {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart});
     bar->addMenu(password_menu_);
     bar->addMenu(data_menu_);
     bar->addMenu(more_menu_);

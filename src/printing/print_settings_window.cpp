@@ -253,9 +253,8 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
                 [this, i] { pick_colour(column_pickers_[i], form_.column_colours[i]); });
     }
     connect(add, &QPushButton::clicked, this, &PrintSettingsWindow::add_clicked);
-    connect(custom_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menu_->exec(custom_->viewport()->mapToGlobal(at));
-    });
+    connect(custom_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->exec(custom_->viewport()->mapToGlobal(at)); });
     auto* delete_key = new QAction(custom_);
     delete_key->setShortcut(QKeySequence::Delete);
     delete_key->setShortcutContext(Qt::WidgetShortcut);

@@ -7,8 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -223,8 +223,8 @@ class ListKeyFilter : public QObject {
             keys_.remove();
             return true;
         }
-        const bool shift_f10 = key == Qt::Key_F10 && static_cast<QKeyEvent*>(event)->modifiers() ==
-                                                         Qt::ShiftModifier;
+        const bool shift_f10 =
+            key == Qt::Key_F10 && static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
         if ((key == Qt::Key_Menu || shift_f10) && keys_.menu) {
             const QRect at = list_->visualRect(list_->currentIndex());
             keys_.menu->popup(

@@ -77,8 +77,8 @@ std::vector<int> selected_rows(const QAbstractItemView* list);
 int current_row(const QAbstractItemView* list);
 
 /// The keys of a report list: Enter acts on the current row (as a double click does), Delete
-/// on the selection, the menu key or Shift+F10 opens `menu` at the current row. A key without an action is
-/// left to the list.
+/// on the selection, the menu key or Shift+F10 opens `menu` at the current row. A key without an
+/// action is left to the list.
 struct ListKeys {
     std::function<void()> enter;
     std::function<void()> remove;

@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
