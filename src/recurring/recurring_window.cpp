@@ -69,7 +69,7 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
     method_->setMinimumWidth(140);
     note_ = ui::line_edit(edit, QStringLiteral("备注"), QStringLiteral("note"), 2000);
     every_ = ui::line_edit(edit, QStringLiteral("每"), QStringLiteral("every"), 3);
-    every_->setAccessibleName(QStringLiteral("间隔"));
+    every_->setAccessibleName(QStringLiteral("周期间隔"));
     every_->setFixedWidth(50);
     kind_ = ui::combo_box(edit, QStringLiteral("周期单位"), QStringLiteral("kind"));
     kind_->addItems(kRepeatKindTexts);
@@ -114,11 +114,11 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
     grid->addWidget(method_, 1, 3);
     grid->addWidget(ui::caption(QStringLiteral("备注："), note_, edit), 2, 0);
     grid->addWidget(note_, 2, 1, 1, 3);
-    grid->addWidget(ui::caption(QStringLiteral("周期：每"), every_, edit), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("周期：每"), edit), 3, 0);
     auto* rule_row = new QHBoxLayout;
     rule_row->addWidget(every_);
     rule_row->addWidget(kind_);
-    rule_row->addWidget(ui::caption(QStringLiteral("每月"), day_, edit));
+    rule_row->addWidget(new QLabel(QStringLiteral("每月"), edit));
     rule_row->addWidget(day_);
     rule_row->addWidget(new QLabel(QStringLiteral("日"), edit));
     rule_row->addStretch();
