@@ -25,20 +25,15 @@ double ms_since(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-std::unique_ptr<test::TempHome>& home_slot() {
-    static std::unique_ptr<test::TempHome> home;
-    return home;
-}
-
 std::vector<RecurringRule>& rules() {
     static std::vector<RecurringRule> all;
     return all;
 }
 
-void recurring_home() {
-    std::unique_ptr<test::TempHome>& home = home_slot();
-    if (home) return;
-    home = std::make_unique<test::TempHome>();
+// Held by the benchmark itself: a static run directory would outlive the session it resets.
+std::unique_ptr<test::TempHome> recurring_home() {
+    auto home = std::make_unique<test::TempHome>();
+    rules().clear();
     RecordStore store;
     if (!run_startup(store).store_open) qFatal("no data file");
     if (!store.connect()) qFatal("no data file");
@@ -69,6 +64,7 @@ void recurring_home() {
             if (!store_rule(store, QStringLiteral("家"), rule)) qFatal("no rule");
             rules().push_back(rule);
         }
+    return home;
 }
 
 void reset(sqlite3* db) {
@@ -131,7 +127,7 @@ double bare_catch_up_ms(sqlite3* db, size_t* bookings) {
 }
 
 void BM_TenYearCatchUp(benchmark::State& state) {
-    recurring_home();
+    const std::unique_ptr<test::TempHome> home = recurring_home();
     sqlite3* db = bench::open_raw();
     double bare_total = 0, ours_total = 0;
     size_t bookings = 0;
@@ -157,6 +153,6 @@ void BM_TenYearCatchUp(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TenYearCatchUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TenYearCatchUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

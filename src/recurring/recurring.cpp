@@ -203,8 +203,7 @@ Result catch_up_recurring(const QDate& today, CatchUp& done) {
 QString catch_up_text(const CatchUp& done) {
     QStringList parts;
     if (done.booked > 0) parts << QStringLiteral("周期帐目已自动记帐%1笔").arg(done.booked);
-    if (done.waiting > 0)
-        parts << QStringLiteral("%1笔周期帐目等待确认（管理→周期帐目）").arg(done.waiting);
+    if (done.waiting > 0) parts << QStringLiteral("%1笔周期帐目待确认").arg(done.waiting);
     return parts.join(QStringLiteral("，"));
 }
 
@@ -280,11 +279,11 @@ Result read_window(RecordStore& store, RecurringForm& form) {
     for (const RecurringRule& rule : form.rules) {
         if (rule.automatic || rule.paused) continue;
         for (const QDate& d : due_occurrences(rule.when, rule.last_booked, form.today))
-            form.due.push_back({rule.id, d,
-                                QStringLiteral("%1  %2 %3 %4元  %5")
-                                    .arg(date_text(d), rule.side, rule.category,
-                                         number_text(rule.amount), rule.note)
-                                    .trimmed()});
+            form.due.push_back(
+                {rule.id, d,
+                 QStringLiteral("%1 %2 %3元  %4")
+                     .arg(rule.side, rule.category, number_text(rule.amount), rule.note)
+                     .trimmed()});
     }
     std::stable_sort(
         form.due.begin(), form.due.end(),
