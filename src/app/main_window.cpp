@@ -55,6 +55,8 @@
 #include "prefs/prefs_commands.h"
 #include "printing/ledger_print_source.h"
 #include "printing/print_preview.h"
+#include "recurring/recurring.h"
+#include "recurring/recurring_window.h"
 #include "store/messenger.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key_view.h"
@@ -137,6 +139,7 @@ MainWindow::MainWindow(QWidget* parent, Clock today)
     prepare_ledger_store();
     set_ledger_refresh([this] { refresh_list(); });
     refresh_list();
+    catch_up_recurring_entries();
     reminder_timer_->start();
     new AdvertisementStarter(this);
 }
@@ -176,6 +179,7 @@ void MainWindow::build_commands() {
         {C::Pending, "预结算管理", {grey, "预"}, none, Window, &MainWindow::open_pending_window},
         {C::Gifts, "礼尚往来", {}, none, Window, &MainWindow::open_gift_window},
         {C::CreditCard, "信用卡", {}, none, Window, &MainWindow::open_payment_window},
+        {C::Recurring, "周期帐目", {}, none, Window, &MainWindow::open_recurring_window},
         {C::Chart, "收支图表", {orange, "", 1}, none, Window, &MainWindow::open_pie_chart},
         {C::IncomeChart,
          "收入项目图表",
@@ -344,8 +348,8 @@ void MainWindow::build_menu_bar() {
          {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
           C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
           C::ExcelImport, C::ExcelExport, kLine, C::MainView, C::Exit});
-    menu(QStringLiteral("管理"),
-         {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Diary, C::Calculator});
+    menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Recurring,
+                                  C::Diary, C::Calculator});
     menu(QStringLiteral("图表"),
          {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart});
     bar->addMenu(password_menu_);
@@ -621,6 +625,7 @@ void MainWindow::show_main_menu(const QPoint& global) { main_menu_->popup(global
 void MainWindow::reminder_tick() {
     // Stopped while the message is up, so a slow answer never stacks message boxes.
     reminder_timer_->stop();
+    if (today_() != caught_up_on_) catch_up_recurring_entries();
     const DuePending due = due_pending_count(store_, today_());
     if (!due.result) {
         show_store_failure(due.result);
@@ -700,6 +705,22 @@ void MainWindow::open_payment_window() {
     PaymentAccountWindow accounts(this);
     accounts.exec();
     refresh_list();
+}
+
+void MainWindow::open_recurring_window() {
+    RecurringWindow recurring(this, today_());
+    recurring.exec();
+    refresh_list();
+}
+
+// At login and on the first tick of a new day. A failure was told; it is tried again the next
+// day, not at every tick (what was booked before it stays booked).
+void MainWindow::catch_up_recurring_entries() {
+    CatchUp done;
+    caught_up_on_ = today_();
+    (void)catch_up_recurring(caught_up_on_, done);
+    const QString note = catch_up_text(done);
+    if (!note.isEmpty()) set_status(status_text() + QStringLiteral("    ") + note);
 }
 
 void MainWindow::open_contacts_window() {

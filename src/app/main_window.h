@@ -44,6 +44,7 @@ enum class Command {
     Pending,
     Gifts,
     CreditCard,
+    Recurring,
     Chart,
     IncomeChart,
     ExpenseChart,
@@ -98,7 +99,8 @@ class MainWindow : public QMainWindow {
     LedgerTableView* ledger_view() const { return view_; }
     QString status_text() const;
     QTimer* reminder_timer() const { return reminder_timer_; }
-    /// One look at today's pending items: what the reminder timer runs.
+    /// One look at today's pending items, and on a new day the recurring entries' catch-up:
+    /// what the reminder timer runs.
     void reminder_tick();
     QAction* command(Command c) const { return commands_[size_t(c)]; }
     QMenu* main_menu() const { return main_menu_; }
@@ -124,6 +126,8 @@ class MainWindow : public QMainWindow {
     void open_pending_window();
     void open_gift_window();
     void open_payment_window();
+    void open_recurring_window();
+    void catch_up_recurring_entries();
     void open_contacts_window();
     void open_diary_window();
     void open_pie_chart();
@@ -201,6 +205,7 @@ class MainWindow : public QMainWindow {
     QTemporaryFile* sound_file_ = nullptr;
 
     QPointer<QDialog> entry_form_;
+    QDate caught_up_on_;        // the day the recurring entries were last caught up
     bool place_known_ = false;  // size.ini and position.ini are written only after they were read
 };
 

@@ -2,6 +2,7 @@
 
 #include "books/login.h"
 #include "pending/settlement.h"
+#include "recurring/recurring.h"
 #include "store/schema.h"
 
 namespace tw {
@@ -9,6 +10,7 @@ namespace tw {
 void register_schema_steps() {
     register_schema_step(QStringLiteral("settlement link"), step_settlement_link);
     register_schema_step(QStringLiteral("login columns"), step_login_columns);
+    register_schema_step(QStringLiteral("recurring entries"), step_recurring_entries);
 }
 
 }  // namespace tw

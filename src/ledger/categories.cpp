@@ -123,6 +123,13 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
                 {form.side_text, form.name_text, book, form.old_side, form.old_name});
             !r)
             return r;
+        if (Result r = store.execute(
+                QStringLiteral("update %1 set %2=?, %3=? where %4=? and %2=? and %3=?")
+                    .arg(db::recurring::table, db::recurring::side, db::recurring::category,
+                         db::recurring::book),
+                {form.side_text, form.name_text, book, form.old_side, form.old_name});
+            !r)
+            return r;
         return store.execute(QStringLiteral("update %1 set %2=? where %3=? and %2=?")
                                  .arg(db::pending::table, db::pending::category, db::pending::book),
                              {form.name_text, book, form.old_name});

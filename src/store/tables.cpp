@@ -18,6 +18,7 @@ constexpr Column kColumns[] = {
     {entries::table, entries::category, L("text(255)"), true},
     {entries::table, entries::gift, L("text(255)"), true},
     {entries::table, entries::pending_item, L("INTEGER"), false},
+    {entries::table, entries::recurring, L("INTEGER"), false},
 
     {categories::table, categories::id, L("Counter"), true},
     {categories::table, categories::category, L("text(255)"), true},
@@ -87,6 +88,23 @@ constexpr Column kColumns[] = {
     {accounts::table, accounts::balance, L("Double"), true},
     {accounts::table, accounts::book, L("text(255)"), true},
     {accounts::table, accounts::note, L("Memo"), true},
+
+    {recurring::table, recurring::id, L("Counter"), true},
+    {recurring::table, recurring::book, L("text(255)"), true},
+    {recurring::table, recurring::side, L("text(255)"), true},
+    {recurring::table, recurring::category, L("text(255)"), true},
+    {recurring::table, recurring::amount, L("Currency"), true},
+    {recurring::table, recurring::note, L("Memo"), true},
+    {recurring::table, recurring::method, L("text(255)"), true},
+    {recurring::table, recurring::kind, L("text(255)"), true},
+    {recurring::table, recurring::every, L("Short"), true},
+    {recurring::table, recurring::day, L("Short"), true},
+    {recurring::table, recurring::start, L("time"), true},
+    {recurring::table, recurring::end, L("time"), true},
+    {recurring::table, recurring::count, L("INTEGER"), true},
+    {recurring::table, recurring::automatic, L("Short"), true},
+    {recurring::table, recurring::paused, L("Short"), true},
+    {recurring::table, recurring::last_booked, L("time"), true},
 };
 
 }  // namespace

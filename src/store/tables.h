@@ -22,6 +22,7 @@ inline constexpr QLatin1StringView note{"bs"};      // may end with the payment 
 inline constexpr QLatin1StringView category{"lc"};  // a category's name of the same side
 inline constexpr QLatin1StringView gift{"lpid"};    // id (as text) of the gift that made it
 inline constexpr QLatin1StringView pending_item{"ddid"};  // id of the pending item it settles
+inline constexpr QLatin1StringView recurring{"zqid"};  // id of the recurring entry that booked it
 /// The index the ledger list reads by: (book, date).
 inline constexpr QLatin1StringView by_book_and_date{"aa_quorvindel_name_ttime"};
 }  // namespace entries
@@ -132,6 +133,28 @@ inline constexpr QLatin1StringView account{"kname"};  // the account's name
 inline constexpr QLatin1StringView balance{"qqqq"};   // a Double, not money
 inline constexpr QLatin1StringView note{"bs"};
 }  // namespace accounts
+
+/// zq_: recurring entries (周期帐目), each booking ledger entries by its rule.
+namespace recurring {
+inline constexpr QLatin1StringView table{"zq_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView side{"fl"};       // 收入 or 支出
+inline constexpr QLatin1StringView category{"lc"};   // a category's name of the same side
+inline constexpr QLatin1StringView amount{"qqqq"};   // money
+inline constexpr QLatin1StringView note{"bs"};       // the booked entry's note, without marker
+inline constexpr QLatin1StringView method{"fs"};     // 现金 or an account's kname
+inline constexpr QLatin1StringView kind{"gz"};       // 天, 周, 月 or 年
+inline constexpr QLatin1StringView every{"jg"};      // every N days, weeks, months or years
+inline constexpr QLatin1StringView day{"rq"};        // day of the month for 月 (1..31)
+inline constexpr QLatin1StringView start{"ks"};      // the first occurrence on or after it
+inline constexpr QLatin1StringView end{"js"};        // none after it; null: no end date
+inline constexpr QLatin1StringView count{"cs"};      // at most this many occurrences; 0: no limit
+inline constexpr QLatin1StringView automatic{"zd"};  // 1 books by itself, 0 asks first
+inline constexpr QLatin1StringView paused{"zt"};     // 1 while paused
+// The latest occurrence booked or skipped; null before the first.
+inline constexpr QLatin1StringView last_booked{"zh"};
+}  // namespace recurring
 
 /// One column as a data file brought up to date holds it.
 struct Column {

@@ -29,6 +29,7 @@
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "prefs/automatic_backup.h"
+#include "recurring/recurring.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -250,6 +251,37 @@ class MainWindowTest : public QObject {
         QCOMPARE(msg->shown[0].title, QString("Tallowick提醒您："));
         QCOMPARE(w.reminder_timer()->interval(), 1800000);
         QVERIFY(w.reminder_timer()->isActive());
+    }
+
+    // At login every due occurrence is booked; the timer's tick books the next day's once the
+    // date changes, and nothing more on the same day.
+    void recurring_entries_are_booked_at_login_and_on_a_new_day() {
+        RecurringRule rule;
+        rule.side = "支出";
+        rule.category = "早餐";
+        rule.amount = 5;
+        rule.method = "现金";
+        rule.when.kind = RepeatKind::Days;
+        rule.when.start = kToday.addDays(-2);
+        must(store_rule(store, "小明", rule));
+        auto booked = [&] {
+            Query q(store, "select count(*) from aa_quorvindel where zqid=?", {rule.id});
+            return q.next() ? q.integer(0) : -1;
+        };
+        QDate today = kToday;
+        MainWindow w(nullptr, [&today] { return today; });
+        QCOMPARE(booked(), 3);
+        QVERIFY2(w.status_text().contains("周期帐目已自动记帐3笔"), qPrintable(w.status_text()));
+        QVERIFY(msg->shown.empty());
+        w.reminder_tick();
+        QCOMPARE(booked(), 3);
+        today = kToday.addDays(1);
+        w.reminder_tick();  // the first tick of the new day
+        QCOMPARE(booked(), 4);
+        w.reminder_tick();
+        QCOMPARE(booked(), 4);
+        QVERIFY(msg->shown.empty());
+        QVERIFY(find_action(w, "周期帐目"));
     }
 
     void size_and_place_files() {

@@ -19,6 +19,7 @@
 #include "payment/payment_accounts.h"
 #include "payment/payment_marker.h"
 #include "pending/pending_register.h"
+#include "recurring/recurring.h"
 #include "store/text.h"
 
 using namespace tw;
@@ -93,6 +94,14 @@ bool add_account(const QString& name, const QString& note) {
     form.amount_text = QStringLiteral("10");
     form.note_text = note;
     return save_account(form).ok();
+}
+
+bool add_recurring(const QString& amount, const QString& note) {
+    RecurringForm form;
+    if (!load_recurring(form)) return false;
+    form.amount_text = amount;
+    form.note = note;
+    return save_recurring(form).ok();
 }
 
 bool add_gift(const QString& person, const QString& type, const QString& present,
@@ -199,6 +208,10 @@ std::vector<Operation> operations() {
          [](F&, const QString& t) { return add_pending(kPlain, t, QStringLiteral("5")); }},
         {"pending amount", "dd_quorvindel", "qqqq",
          [](F&, const QString& t) { return add_pending(kPlain, kPlain, t); }, nullptr, true},
+        {"recurring note", "zq_quorvindel", "bs",
+         [](F&, const QString& t) { return add_recurring(QStringLiteral("12"), t); }},
+        {"recurring amount", "zq_quorvindel", "qqqq",
+         [](F&, const QString& t) { return add_recurring(t, kPlain); }, nullptr, true},
         {"account name", "xyk_quorvindel", "kname",
          [](F&, const QString& t) { return add_account(t, kPlain); }},
         {"account note", "xyk_quorvindel", "bs",

@@ -7,6 +7,7 @@
 #include "operations.h"
 #include "payment/payment_marker.h"
 #include "pending/settlement.h"
+#include "recurring/recurring.h"
 #include "store/schema.h"
 
 namespace tw::crash {
@@ -184,14 +185,46 @@ void check_rename(Checker& c) {
     c.expect(present == 1, QStringLiteral("%1 names of the renamed category").arg(present));
     if (present != 1) return;
     c.rows(QStringLiteral("select (select count(*) from aa_quorvindel where name=? and lc=? and "
-                          "fl='支出'), (select count(*) from dd_quorvindel where name=? and lc=?)"),
-           {kBook, gone, kBook, gone}, [&](Query& q) {
-               c.expect(q.integer(0) == 0 && q.integer(1) == 0,
-                        QStringLiteral("%1 entries and %2 items keep the old name %3")
+                          "fl='支出'), (select count(*) from dd_quorvindel where name=? and lc=?), "
+                          "(select count(*) from zq_quorvindel where name=? and lc=?)"),
+           {kBook, gone, kBook, gone, kBook, gone}, [&](Query& q) {
+               c.expect(q.integer(0) == 0 && q.integer(1) == 0 && q.integer(2) == 0,
+                        QStringLiteral("%1 entries, %2 items and %3 recurring entries keep the "
+                                       "old name %4")
                             .arg(q.integer(0))
                             .arg(q.integer(1))
+                            .arg(q.integer(2))
                             .arg(gone));
            });
+}
+
+// A rule that books by itself has booked every occurrence up to its last booked date exactly
+// once, each with the rule's amount, and nothing after it.
+void check_recurring(Checker& c, RecordStore& store) {
+    std::vector<RecurringRule> rules;
+    const Result read = load_rules(store, kBook, rules);
+    c.expect(read.ok(), QStringLiteral("reading rules failed: ") + read.error());
+    for (const RecurringRule& rule : rules) {
+        if (!rule.automatic) continue;
+        QStringList booked;
+        c.rows(QStringLiteral("select ttime, qqqq from aa_quorvindel where zqid=? order by ttime"),
+               {rule.id}, [&](Query& q) {
+                   booked << q.text(0).left(10);
+                   c.expect(same_money(q.real(1), rule.amount),
+                            QStringLiteral("rule %1 booked %2").arg(rule.id).arg(q.real(1)));
+               });
+        QStringList expected;
+        if (rule.last_booked.isValid())
+            for (const QDate& d : due_occurrences(rule.when, {}, rule.last_booked))
+                expected << d.toString(Qt::ISODate);
+        c.expect(booked == expected,
+                 QStringLiteral("rule %1 booked %2 entries (%3 … %4) for %5 occurrences up to %6")
+                     .arg(rule.id)
+                     .arg(booked.size())
+                     .arg(booked.value(0), booked.value(booked.size() - 1))
+                     .arg(expected.size())
+                     .arg(rule.last_booked.toString(Qt::ISODate)));
+    }
 }
 
 }  // namespace
@@ -206,6 +239,7 @@ InvariantReport check_invariants(RecordStore& store) {
     check_imports(c);
     check_books(c);
     check_rename(c);
+    check_recurring(c, store);
     return c.report;
 }
 

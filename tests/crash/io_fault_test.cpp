@@ -1,9 +1,11 @@
 // Each multi-row operation with its Nth write, sync, truncation or journal deletion failing,
 // for every N the operation reaches, and with a disk that fills up at the Nth: the user is told,
-// the data file is as it was, and the same operation works once the disk is sound again.
+// the data file is as it was (for an operation stored in steps: every step before the failure
+// whole, the failing one absent), and the same operation works once the disk is sound again.
 #include <gtest/gtest.h>
 
 #include "fault_vfs.h"
+#include "invariants.h"
 #include "operations.h"
 #include "store/messenger.h"
 #include "temp_home.h"
@@ -51,7 +53,12 @@ class IoFaultTest : public ::testing::TestWithParam<size_t> {
         }
         EXPECT_TRUE(told) << qPrintable(messages.texts().join(u'/'));
         EXPECT_EQ(Messenger::shown_in_transaction(), 0);
-        EXPECT_EQ(crash::snapshot(store), before);
+        if (op().in_steps) {
+            const crash::InvariantReport report = crash::check_invariants(store);
+            EXPECT_TRUE(report.violations.isEmpty()) << qPrintable(report.violations.join(u'\n'));
+        } else {
+            EXPECT_EQ(crash::snapshot(store), before);
+        }
         messages.shown.clear();
         EXPECT_TRUE(op().run()) << "after the fault: " << qPrintable(messages.texts().join(u'/'));
     }

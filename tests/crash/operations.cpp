@@ -17,6 +17,7 @@
 #include "pending/pending_register.h"
 #include "pending/settlement.h"
 #include "pending/split_settlement.h"
+#include "recurring/recurring.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -46,7 +47,7 @@ qint64 count(const QString& sql, const QVariantList& params = {}) {
 
 // Entries the user typed: with a payment account, neither a settlement's nor a gift's.
 const QString kPlainEntries = QStringLiteral(
-    " from aa_quorvindel where name=? and ddid is null and "
+    " from aa_quorvindel where name=? and ddid is null and zqid is null and "
     "(lpid is null or lpid='') and bs like '%收支方式：%'");
 
 QString expense_category() {
@@ -337,6 +338,34 @@ bool import_workbook() {
 
 }  // namespace
 
+// A daily rule through the third account, in the renamed category: each catch-up books the
+// next few days, one transaction each.
+void ensure_recurring_rule() {
+    if (count(QStringLiteral("select count(*) from zq_quorvindel where name=?"), {kBook}) > 0)
+        return;
+    RecurringRule rule;
+    rule.side = QStringLiteral("支出");
+    rule.category = expense_category();
+    rule.amount = kRecurringAmount;
+    rule.method = kAccounts[2].name;
+    rule.when.kind = RepeatKind::Days;
+    rule.when.start = kRecurringStart;
+    RecordStore store;
+    test::must(store.connect(), "connect");
+    test::must(store_rule(store, kBook, rule), "recurring rule");
+}
+
+bool catch_up() {
+    QDate last = kRecurringStart.addDays(-1);
+    for (const qint64 days :
+         ids(QStringLiteral("select julianday(max(zh)) - julianday(?) from zq_quorvindel "
+                            "where name=? and zh is not null"),
+             {stored_date_text(kRecurringStart), kBook}))
+        last = kRecurringStart.addDays(days);
+    CatchUp done;
+    return catch_up_recurring(last.addDays(kCatchUpDays), done).ok();
+}
+
 void make_data_file() {
     register_schema_steps();
     RecordStore store;
@@ -404,6 +433,7 @@ const std::vector<Operation>& operations() {
         {QStringLiteral("delete gift"), ensure_gift, delete_a_gift},
         {QStringLiteral("delete book"), ensure_spare_book, delete_spare_book},
         {QStringLiteral("import workbook"), prepare_import, import_workbook},
+        {QStringLiteral("recurring catch up"), ensure_recurring_rule, catch_up, true},
     };
     return all;
 }

@@ -3,6 +3,7 @@
 // for the crash test's worker and the I/O-fault test. Every operation picks its rows from the
 // data file as it stands, so it can follow a process that died at any point. Adding one is
 // one row in operations().
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +34,12 @@ inline const QString kImportNote = QStringLiteral("导入|");
 /// Every pending item starts at this amount, so the pieces of one split add up to it.
 inline constexpr double kPendingAmount = 100;
 
+/// The recurring rule books this much every day from its start; each catch-up books the next
+/// kCatchUpDays days.
+inline constexpr double kRecurringAmount = 7;
+inline const QDate kRecurringStart(2020, 1, 1);
+inline constexpr int kCatchUpDays = 4;
+
 /// Makes the data file in the run directory: the book, its accounts and categories.
 void make_data_file();
 /// Opens the data file (the start-up sequence) and logs the book in; false when it does not open.
@@ -44,6 +51,9 @@ struct Operation {
     std::function<void()> prepare;
     /// The one user action; true when it reported success.
     std::function<bool()> run;
+    /// Stored in steps, each whole: a failure keeps the steps stored before it (the data file
+    /// then differs from before, but every invariant holds).
+    bool in_steps = false;
 };
 const std::vector<Operation>& operations();
 

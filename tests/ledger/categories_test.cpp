@@ -100,6 +100,26 @@ TEST_F(CategoriesTest, SavingRenamesTheBooksEntriesAndPendingItems) {
     EXPECT_EQ(field("aa_quorvindel", other_side, "fl"), "支出");
 }
 
+// A recurring entry keeps booking into the renamed category, not into the old name.
+TEST_F(CategoriesTest, SavingRenamesTheBooksRecurringEntriesOfThatSide) {
+    add_category("餐饮", "支出");
+    const auto rule = [&](const QString& side, const QString& owner) {
+        test::must(
+            store.execute("insert into zq_quorvindel (name, fl, lc, gz) values (?,?,'餐饮','月')",
+                          {owner, side}));
+        return store.last_insert_id();
+    };
+    const qint64 mine = rule("支出", book);
+    const qint64 income = rule("收入", book);
+    const qint64 theirs = rule("支出", "邻居");
+    ASSERT_TRUE(modify("餐饮", "支出", "伙食", "支出"));
+    EXPECT_EQ(field("zq_quorvindel", mine, "lc"), "伙食");
+    EXPECT_EQ(field("zq_quorvindel", income, "lc"), "餐饮");
+    EXPECT_EQ(field("zq_quorvindel", theirs, "lc"), "餐饮");
+    ASSERT_TRUE(modify("伙食", "支出", "伙食", "收入"));
+    EXPECT_EQ(field("zq_quorvindel", mine, "fl"), "收入");
+}
+
 TEST_F(CategoriesTest, AFailingRenameLeavesCategoryAndEntriesAsTheyWere) {
     qint64 food = add_category("餐饮", "支出", 4);
     qint64 expense = add_entry("支出", 10, "餐饮", "");

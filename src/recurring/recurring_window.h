@@ -1,0 +1,67 @@
+#pragma once
+#include <QDialog>
+
+#include "recurring/recurring.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace tw {
+
+/// @brief The modal window "周期帐目": the book's recurring entries with their next dates,
+/// adding, modifying, pausing and deleting them, and the due occurrences of rules that ask
+/// first, for 确认记帐 or 跳过.
+class RecurringWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit RecurringWindow(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+    QMenu* list_menu() const { return menu_; }
+    QTableView* rule_list() const { return list_; }
+    QTableView* due_list() const { return due_list_; }
+
+    void new_clicked();
+    void modify_clicked();
+    void pause_clicked();
+    void delete_clicked();
+    void confirm_clicked();
+    void skip_clicked();
+
+  private:
+    void copy_in();
+    void copy_out();
+    void save_clicked();
+    void side_clicked();
+    void kind_chosen();
+
+    RecurringForm form_;
+    QStandardItemModel* model_ = nullptr;
+    QTableView* list_ = nullptr;
+    QStandardItemModel* due_model_ = nullptr;
+    QTableView* due_list_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QRadioButton* income_ = nullptr;
+    QRadioButton* expense_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QLineEdit* amount_ = nullptr;
+    QComboBox* method_ = nullptr;
+    QLineEdit* note_ = nullptr;
+    QLineEdit* every_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QLineEdit* day_ = nullptr;
+    QDateEdit* start_ = nullptr;
+    QCheckBox* has_end_ = nullptr;
+    QDateEdit* end_ = nullptr;
+    QLineEdit* count_ = nullptr;
+    QRadioButton* automatic_ = nullptr;
+    QRadioButton* ask_first_ = nullptr;
+    QPushButton* save_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,278 @@
+// Recurring entries in the data file: the catch-up books each due occurrence once with its
+// account effect, stops cleanly at a failure, leaves rules that ask first to the user, and the
+// window's operations store, pause, resume and refuse what they should.
+#include "recurring/recurring.h"
+
+#include <gtest/gtest.h>
+
+#include "book_fixture.h"
+#include "store/record_store.h"
+#include "store/tables.h"
+#include "store/text.h"
+
+namespace tw {
+namespace {
+
+namespace e = db::entries;
+
+class RecurringTest : public ::testing::Test {
+  protected:
+    // A rule as the window stores it.
+    qint64 add_rule(RepeatKind kind, int every, QDate start, double amount,
+                    const QString& method = QStringLiteral("现金"), bool automatic = true,
+                    const QString& side = QStringLiteral("支出")) {
+        RecurringRule rule;
+        rule.side = side;
+        rule.category = QStringLiteral("房租");
+        rule.amount = amount;
+        rule.note = QStringLiteral("每月房租");
+        rule.method = method;
+        rule.when.kind = kind;
+        rule.when.every = every;
+        rule.when.day = start.day();
+        rule.when.start = start;
+        rule.automatic = automatic;
+        test::must(store_rule(f.store, f.book, rule));
+        return rule.id;
+    }
+
+    // The dates booked for rule `id`, in the order they were booked.
+    QStringList booked(qint64 id) {
+        QStringList out;
+        Query q(f.store,
+                QStringLiteral("select %1 from %2 where %3=? order by %4")
+                    .arg(e::date, e::table, e::recurring, e::id),
+                {id});
+        while (q.next()) out << q.text(0).left(10);
+        test::must(q.status());
+        return out;
+    }
+
+    QString last_booked(qint64 id) {
+        return f.field(db::recurring::table, id, db::recurring::last_booked).left(10);
+    }
+
+    CatchUp catch_up(QDate today, bool expect_ok = true) {
+        CatchUp done;
+        const Result r = catch_up_recurring(today, done);
+        EXPECT_EQ(r.ok(), expect_ok) << qPrintable(r.error());
+        return done;
+    }
+
+    test::BookFixture f;
+};
+
+TEST_F(RecurringTest, CatchUpBooksEveryMissedOccurrenceOnceWithItsAccountEffect) {
+    const qint64 card = f.add_account(QStringLiteral("工资卡"), 1000);
+    const qint64 rent =
+        add_rule(RepeatKind::Months, 1, QDate(2023, 1, 31), 100, QStringLiteral("工资卡"));
+    const qint64 salary = add_rule(RepeatKind::Weeks, 2, QDate(2024, 2, 2), 50,
+                                   QStringLiteral("工资卡"), true, QStringLiteral("收入"));
+
+    CatchUp done = catch_up(QDate(2024, 3, 5));
+    EXPECT_EQ(done.booked, 14 + 3);
+    QStringList rent_dates = booked(rent);
+    ASSERT_EQ(rent_dates.size(), 14);
+    EXPECT_EQ(rent_dates.first(), "2023-01-31");
+    EXPECT_EQ(rent_dates[1], "2023-02-28");
+    EXPECT_EQ(rent_dates.last(), "2024-02-29");
+    EXPECT_EQ(booked(salary), QStringList({"2024-02-02", "2024-02-16", "2024-03-01"}));
+    EXPECT_EQ(last_booked(rent), "2024-02-29");
+    EXPECT_DOUBLE_EQ(f.balance(card), 1000 - 14 * 100 + 3 * 50);
+    EXPECT_TRUE(f.messages.shown.empty()) << qPrintable(f.messages.last());
+    EXPECT_EQ(f.refreshes, 1);
+    // The entry reads as one the entry form wrote: side, category, amount, note with marker.
+    Query q(
+        f.store,
+        QStringLiteral("select %1,%2,%3,%4,%5 from %6 where %7=? order by %8 limit 1")
+            .arg(e::side, e::category, e::amount, e::note, e::book, e::table, e::recurring, e::id),
+        {rent});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), "支出");
+    EXPECT_EQ(q.text(1), "房租");
+    EXPECT_DOUBLE_EQ(q.real(2), 100);
+    EXPECT_EQ(q.text(3), "每月房租  收支方式：工资卡");
+    EXPECT_EQ(q.text(4), f.book);
+
+    // The same day again, and the program started twice that day: nothing more.
+    done = catch_up(QDate(2024, 3, 5));
+    EXPECT_EQ(done.booked, 0);
+    EXPECT_EQ(f.count(e::table), 17);
+    EXPECT_EQ(f.refreshes, 1);
+
+    // The next month's day comes.
+    done = catch_up(QDate(2024, 3, 31));
+    EXPECT_EQ(done.booked, 3);  // rent of 31 March, salary of 15 and 29 March
+    EXPECT_EQ(booked(rent).last(), "2024-03-31");
+    EXPECT_DOUBLE_EQ(f.balance(card), 1000 - 15 * 100 + 5 * 50);
+}
+
+// A write failing in the middle of a catch-up: what was booked before stays whole, the failing
+// booking leaves no trace, the user is told; the next catch-up books the rest once.
+TEST_F(RecurringTest, AFailureInTheMiddleNeitherBooksTwiceNorSkips) {
+    const qint64 card = f.add_account(QStringLiteral("工资卡"), 0);
+    const qint64 daily =
+        add_rule(RepeatKind::Days, 1, QDate(2024, 1, 1), 10, QStringLiteral("工资卡"));
+    test::must(f.store.execute(QStringLiteral(
+        "create trigger full_disk before insert on aa_quorvindel when new.ttime>='2024-01-04' "
+        "begin select raise(abort, 'disk full'); end")));
+
+    CatchUp done = catch_up(QDate(2024, 1, 10), false);
+    EXPECT_EQ(done.booked, 3);
+    EXPECT_EQ(booked(daily), QStringList({"2024-01-01", "2024-01-02", "2024-01-03"}));
+    EXPECT_EQ(last_booked(daily), "2024-01-03");
+    EXPECT_DOUBLE_EQ(f.balance(card), -30);  // the failing booking's effect was rolled back
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_EQ(f.messages.shown[0].title, kErrorTitle);
+    EXPECT_EQ(Messenger::shown_in_transaction(), 0);
+
+    test::must(f.store.execute(QStringLiteral("drop trigger full_disk")));
+    done = catch_up(QDate(2024, 1, 10));
+    EXPECT_EQ(done.booked, 7);
+    const QStringList dates = booked(daily);
+    ASSERT_EQ(dates.size(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(dates[i], QDate(2024, 1, 1).addDays(i).toString(Qt::ISODate));
+    EXPECT_DOUBLE_EQ(f.balance(card), -100);
+}
+
+TEST_F(RecurringTest, AnOccurrenceIsBookedOnlyAsTheRulesNextOne) {
+    const qint64 id = add_rule(RepeatKind::Days, 1, QDate(2024, 1, 1), 10);
+    struct Case {
+        const char* what;
+        QDate date;
+        bool books;
+    };
+    const Case cases[] = {
+        {"a later one before the next", QDate(2024, 1, 2), false},
+        {"the next", QDate(2024, 1, 1), true},
+        {"the same again", QDate(2024, 1, 1), false},
+        {"a date that is no occurrence", QDate(2023, 12, 31), false},
+        {"the next after it", QDate(2024, 1, 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(book_occurrence(f.store, f.book, id, c.date).ok(), c.books);
+    }
+    EXPECT_EQ(booked(id), QStringList({"2024-01-01", "2024-01-02"}));
+    // Another book cannot book this book's rule.
+    EXPECT_FALSE(book_occurrence(f.store, QStringLiteral("别家"), id, QDate(2024, 1, 3)).ok());
+    EXPECT_EQ(booked(id).size(), 2);
+}
+
+TEST_F(RecurringTest, RulesThatAskFirstWaitForConfirmOrSkip) {
+    const qint64 card = f.add_account(QStringLiteral("工资卡"), 500);
+    const qint64 id =
+        add_rule(RepeatKind::Months, 1, QDate(2024, 1, 5), 100, QStringLiteral("工资卡"), false);
+    CatchUp done = catch_up(QDate(2024, 3, 5));
+    EXPECT_EQ(done.booked, 0);
+    EXPECT_EQ(done.waiting, 3);
+    EXPECT_FALSE(catch_up_text(done).isEmpty());
+    EXPECT_TRUE(booked(id).isEmpty());
+
+    RecurringForm form;
+    form.today = QDate(2024, 3, 5);
+    ASSERT_TRUE(load_recurring(form));
+    ASSERT_EQ(form.due.size(), 3u);
+    EXPECT_EQ(form.due[0].date, QDate(2024, 1, 5));
+
+    f.messages.shown.clear();
+    EXPECT_FALSE(confirm_due(form, 1));  // February before January
+    EXPECT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_TRUE(booked(id).isEmpty());
+
+    EXPECT_TRUE(skip_due(form, 0));  // January passed over: no entry
+    EXPECT_TRUE(booked(id).isEmpty());
+    ASSERT_EQ(form.due.size(), 2u);
+    EXPECT_TRUE(confirm_due(form, 0));  // February booked
+    EXPECT_EQ(booked(id), QStringList({"2024-02-05"}));
+    EXPECT_DOUBLE_EQ(f.balance(card), 400);
+    EXPECT_EQ(form.due.size(), 1u);
+    EXPECT_EQ(f.messages.last(), "记帐成功！");
+    EXPECT_EQ(form.row_cells(0)[5], date_text(QDate(2024, 3, 5)));
+}
+
+TEST_F(RecurringTest, APausedRuleBooksNothingAndResumesWithoutTheMissedOnes) {
+    const qint64 id = add_rule(RepeatKind::Months, 1, QDate(2024, 1, 5), 100);
+    EXPECT_EQ(catch_up(QDate(2024, 1, 5)).booked, 1);
+
+    RecurringForm form;
+    form.today = QDate(2024, 1, 20);
+    ASSERT_TRUE(load_recurring(form));
+    ASSERT_TRUE(toggle_pause(form, 0));
+    EXPECT_TRUE(form.rules[0].paused);
+    EXPECT_EQ(form.row_cells(0)[5], "暂停");
+    EXPECT_EQ(catch_up(QDate(2024, 4, 1)).booked, 0);
+
+    form.today = QDate(2024, 4, 10);  // 5 February, March and April fell due while paused
+    ASSERT_TRUE(toggle_pause(form, 0));
+    EXPECT_FALSE(form.rules[0].paused);
+    EXPECT_EQ(catch_up(QDate(2024, 4, 10)).booked, 0);
+    EXPECT_EQ(catch_up(QDate(2024, 5, 5)).booked, 1);
+    EXPECT_EQ(booked(id), QStringList({"2024-01-05", "2024-05-05"}));
+}
+
+TEST_F(RecurringTest, SaveRefusesWhatCannotBeARuleAndModifyKeepsWhatWasBooked) {
+    RecurringForm form;
+    form.today = QDate(2024, 3, 5);
+    ASSERT_TRUE(load_recurring(form));
+    struct Case {
+        const char* what;
+        std::function<void(RecurringForm&)> change;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no amount", [](RecurringForm& x) { x.amount_text.clear(); }, "金额不能为空！"},
+        {"no number", [](RecurringForm& x) { x.amount_text = "abc"; }, "金额必须是数字！"},
+        {"every 0", [](RecurringForm& x) { x.every_text = "0"; }, "间隔必须是1到999的整数！"},
+        {"day 32", [](RecurringForm& x) { x.day_text = "32"; }, "每月的日期必须是1到31！"},
+        {"negative count", [](RecurringForm& x) { x.count_text = "-1"; },
+         "次数必须是0或正整数（0为不限）！"},
+        {"end before start",
+         [](RecurringForm& x) {
+             x.has_end = true;
+             x.end = x.start.addDays(-1);
+         },
+         "结束日期不能早于开始日期！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecurringForm x = form;
+        x.amount_text = "30";
+        x.day_text = "5";
+        c.change(x);
+        f.messages.shown.clear();
+        EXPECT_FALSE(save_recurring(x));
+        EXPECT_EQ(f.messages.last(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(f.count(db::recurring::table), 0);
+    }
+
+    form.amount_text = "30";
+    form.day_text = "5";
+    form.start = QDate(2024, 1, 1);
+    ASSERT_TRUE(save_recurring(form));
+    ASSERT_EQ(form.rules.size(), 1u);
+    EXPECT_EQ(form.row_cells(0)[4], "每月5日");
+    EXPECT_EQ(catch_up(QDate(2024, 3, 5)).booked, 3);
+
+    ASSERT_TRUE(modify_recurring(form, 0));
+    EXPECT_EQ(form.button_caption(), "修  改");
+    form.amount_text = "45";
+    ASSERT_TRUE(save_recurring(form));
+    ASSERT_EQ(form.rules.size(), 1u);
+    EXPECT_EQ(form.rules[0].last_booked, QDate(2024, 3, 5));
+    EXPECT_EQ(catch_up(QDate(2024, 3, 5)).booked, 0);
+    EXPECT_EQ(catch_up(QDate(2024, 4, 5)).booked, 1);
+    Query q(f.store, QStringLiteral("select %1 from %2 order by %3 desc limit 1")
+                         .arg(e::amount, e::table, e::id));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.real(0), 45);
+
+    f.messages.answer = true;
+    ASSERT_TRUE(delete_recurring(form, {0}));
+    EXPECT_TRUE(form.rules.empty());
+    EXPECT_EQ(f.count(e::table), 4);  // booked entries stay
+}
+
+}  // namespace
+}  // namespace tw
