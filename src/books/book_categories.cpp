@@ -9,8 +9,8 @@ bool is_gift_category(const QString& category) {
 }
 
 const CategoryList& gift_categories() {
-    static const CategoryList list = {{kIncomeSide, kGiftIncomeCategory},
-                                      {kExpenseSide, kGiftExpenseCategory}};
+    static const CategoryList list = {{kIncome, kGiftIncomeCategory},
+                                      {kExpense, kGiftExpenseCategory}};
     return list;
 }
 
@@ -18,10 +18,10 @@ const CategoryList& common_categories() {
     static const CategoryList list = [] {
         CategoryList l;
         for (const char* c : {"工资", "奖金", "理财收益", "其他收入"})
-            l.emplace_back(kIncomeSide, QString::fromUtf8(c));
+            l.emplace_back(kIncome, QString::fromUtf8(c));
         for (const char* c : {"餐饮", "交通", "购物", "住房", "水电燃气", "通讯", "医疗", "教育",
                               "娱乐", "其他支出"})
-            l.emplace_back(kExpenseSide, QString::fromUtf8(c));
+            l.emplace_back(kExpense, QString::fromUtf8(c));
         l.insert(l.end(), gift_categories().begin(), gift_categories().end());
         return l;
     }();

@@ -10,8 +10,9 @@
 
 namespace tw {
 
-inline const QString kIncomeSide = QStringLiteral("收入");
-inline const QString kExpenseSide = QStringLiteral("支出");
+/// The two sides of an entry or a category.
+inline const QString kIncome = QStringLiteral("收入");
+inline const QString kExpense = QStringLiteral("支出");
 /// The gift register books received gifts as income under 收礼 and given ones under 送礼.
 inline const QString kGiftIncomeCategory = QStringLiteral("收礼");
 inline const QString kGiftExpenseCategory = QStringLiteral("送礼");

@@ -8,12 +8,14 @@
 #include <QStringList>
 #include <vector>
 
+#include "books/book_categories.h"
 #include "store/result.h"
 
 namespace tw {
 
-inline const QString kGiftReceived = QStringLiteral("收礼");
-inline const QString kGiftGiven = QStringLiteral("送礼");
+// A gift's direction is also the category its ledger entry is booked under.
+inline const QString& kGiftReceived = kGiftIncomeCategory;
+inline const QString& kGiftGiven = kGiftExpenseCategory;
 inline const QStringList kGiftDirections = {kGiftReceived, kGiftGiven};
 /// The edit window's type box holds these, whatever lb.txt says.
 inline const QStringList kGiftEditTypes = {QStringLiteral("结婚"), QStringLiteral("生日"),

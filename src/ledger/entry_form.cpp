@@ -15,9 +15,6 @@
 namespace tw {
 namespace {
 
-const QString kIncome = QStringLiteral("收入");
-const QString kExpense = QStringLiteral("支出");
-
 // One entry, by the id bound to its "?", as a RecordSet source.
 QString entry_source() {
     return QStringLiteral("%1 where %2=?").arg(db::entries::table, db::entries::id);

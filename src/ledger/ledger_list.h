@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "books/app_state.h"
+#include "books/book_categories.h"
 #include "store/result.h"
 
 namespace tw {
 
 class RecordStore;
-
-inline const QString kIncome = QStringLiteral("收入");
-inline const QString kExpense = QStringLiteral("支出");
 
 enum LedgerColumn : int {
     kColumnId = 0,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "books/app_state.h"
+#include "books/book_categories.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
@@ -18,8 +19,6 @@ namespace r = db::recurring;
 
 namespace {
 
-const QString kIncomeSide = QStringLiteral("收入");
-const QString kExpenseSide = QStringLiteral("支出");
 const QString kRuleGoneText = QStringLiteral("该周期帐目已经不存在！");
 const QString kOutOfOrderText = QStringLiteral("这一期已经处理过，或者还有更早的一期没有处理！");
 
@@ -321,7 +320,7 @@ Result load_recurring(RecurringForm& form) {
 }
 
 Result choose_recurring_side(RecurringForm& form, const QString& side) {
-    form.side = side == kIncomeSide ? kIncomeSide : kExpenseSide;
+    form.side = side == kIncome ? kIncome : kExpense;
     return reload(form);
 }
 
