@@ -4,6 +4,7 @@
 // Peak memory: run it under /usr/bin/time -v; the counter peak_MiB of the bar drag leaves out
 // the generation of the books and the bare connection. Runs offscreen.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
         test::RecordingMessenger quiet;  // a due reminder must not stop the run
         bench::ledger_home(QDate::currentDate());
         // The generator's own memory is not the program's.
+        malloc_trim(0);
         if (QFile f("/proc/self/clear_refs"); f.open(QIODevice::WriteOnly)) f.write("5");
         app_state().book_name = bench::book_of(1000000);
         MainWindow window;

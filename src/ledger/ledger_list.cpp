@@ -72,40 +72,8 @@ qint32 second_of_day(QByteArrayView t) {
     return value < 86400 ? value : 0;
 }
 
-// Text order of the text columns (NOCASE over UTF-8): code point order with Latin letters
-// folded. UTF-16 units order like code points once surrogates move above U+FFFF's units.
-int compare_nocase(QStringView a, QStringView b) {
-    auto key = [](char16_t c) -> char32_t {
-        if (c >= u'A' && c <= u'Z') return c + 32;
-        if (c >= 0xD800 && c <= 0xDFFF) return char32_t(c) + 0x2000;
-        if (c >= 0xE000) return char32_t(c) - 0x800;
-        return c;
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char32_t x = key(a[i].unicode()), y = key(b[i].unicode());
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// The same order over UTF-8 bytes, whose order is already code point order: SQLite's own
-// NOCASE comparison.
-int compare_nocase(QByteArrayView a, QByteArrayView b) {
-    auto key = [](char c) -> unsigned char {
-        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char x = key(a[i]), y = key(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// The sides as stored, compared byte for byte.
+// The side as stored, compared byte for byte.
 constexpr std::string_view kIncomeBytes = "收入";
-constexpr std::string_view kExpenseBytes = "支出";
 
 bool bytes_equal(QByteArrayView bytes, std::string_view text) {
     return size_t(bytes.size()) == text.size() &&
@@ -118,11 +86,116 @@ QString main_window_title() {
     return app_state().book_name + QStringLiteral(" 的小帐本 -- 《TallowickV3.1》");
 }
 
-QString fetch_order_clause(int sort_column, bool ascending) {
-    static const QString oldest_first = QStringLiteral(" order by %1 asc").arg(db::entries::date);
-    static const QString newest_first = QStringLiteral(" order by %1 desc").arg(db::entries::date);
-    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
-    return by_date && ascending ? oldest_first : newest_first;
+// The amount columns list their own side first: each has an index on this key.
+const QString& side_key(int sort_column) {
+    static const QString not_income = QStringLiteral("%1<>'收入'").arg(db::entries::side);
+    static const QString not_expense = QStringLiteral("%1<>'支出'").arg(db::entries::side);
+    return sort_column == kColumnIncome ? not_income : not_expense;
+}
+
+QString list_order_clause(int sort_column, bool ascending) {
+    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    const QString newest_last = QStringLiteral(",%1 desc").arg(db::entries::date);
+    switch (sort_column) {
+        case kColumnCategory:
+            return QStringLiteral(" order by ") + db::entries::category + direction + newest_last;
+        case kColumnIncome:
+        case kColumnExpense:
+            return QStringLiteral(" order by ") + side_key(sort_column) + u',' +
+                   db::entries::amount + direction + newest_last;
+        case kColumnNote:
+            return QStringLiteral(" order by ") + db::entries::note + direction + newest_last;
+        case kColumnDate:
+            return QStringLiteral(" order by ") + db::entries::date + direction;
+    }
+    return QStringLiteral(" order by ") + db::entries::date + QStringLiteral(" desc");
+}
+
+namespace {
+
+// The list sorted by an amount column, as list_order_clause orders it, read over the (book,
+// side, amount, date) index: the column's side by amount, then the other rows by amount
+// (mostly the other side, also read in order, with the rare rows of any other side merged
+// in), equal amounts newest first.
+Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort_column,
+                        bool ascending, std::vector<qint64>& ids) {
+    namespace e = db::entries;
+    const QString order =
+        QStringLiteral(" order by %1%2,%3 desc")
+            .arg(e::amount, ascending ? QStringLiteral(" asc") : " desc", e::date);
+    const QString select = QStringLiteral("select %1,%2,%3 from ").arg(e::id, e::amount, e::date);
+    const QString of_side = QStringLiteral(" and %1=?").arg(e::side);
+    const QString own = sort_column == kColumnIncome ? kIncome : kExpense;
+    const QString other = sort_column == kColumnIncome ? kExpense : kIncome;
+
+    {
+        Query q(store, select + source.sql + of_side + order, source.params + QVariantList{own});
+        while (q.next()) ids.push_back(q.integer(0));
+        if (Result r = q.status(); !r) return r;
+    }
+    // Any other side: below, between and above the two (their text order), or none.
+    struct Key {
+        bool null_amount;
+        double amount;
+        QByteArray date;
+        qint64 id;
+    };
+    auto key_of = [](const Query& q) {
+        return Key{q.is_null(1), q.real(1), q.utf8(2).toByteArray(), q.integer(0)};
+    };
+    // SQLite's order: null amounts first when ascending; equal amounts newest first.
+    auto before = [ascending](const Key& a, const Key& b) {
+        if (a.null_amount != b.null_amount) return ascending ? a.null_amount : b.null_amount;
+        if (a.amount != b.amount) return ascending ? a.amount < b.amount : a.amount > b.amount;
+        return a.date > b.date;
+    };
+    const QString low = std::min(kIncome, kExpense), high = std::max(kIncome, kExpense);
+    const std::pair<QString, QVariantList> rare_sides[] = {
+        {QStringLiteral(" and %1 is null").arg(e::side), {}},
+        {QStringLiteral(" and %1<?").arg(e::side), {low}},
+        {QStringLiteral(" and %1>? and %1<?").arg(e::side), {low, high}},
+        {QStringLiteral(" and %1>?").arg(e::side), {high}},
+    };
+    std::vector<Key> rare;
+    for (const auto& [condition, values] : rare_sides) {
+        Query q(store, select + source.sql + condition + order, source.params + values);
+        while (q.next()) rare.push_back(key_of(q));
+        if (Result r = q.status(); !r) return r;
+    }
+    std::stable_sort(rare.begin(), rare.end(), before);
+    auto next_rare = rare.begin();
+    Query q(store, select + source.sql + of_side + order, source.params + QVariantList{other});
+    while (q.next()) {
+        if (next_rare != rare.end()) {
+            const Key k = key_of(q);
+            while (next_rare != rare.end() && before(*next_rare, k))
+                ids.push_back((next_rare++)->id);
+        }
+        ids.push_back(q.integer(0));
+    }
+    if (Result r = q.status(); !r) return r;
+    for (; next_rare != rare.end(); ++next_rare) ids.push_back(next_rare->id);
+    return {};
+}
+
+}  // namespace
+
+Result step_ledger_sort_indexes() {
+    RecordStore store;
+    if (Result r = store.connect(); !r) return r;
+    namespace e = db::entries;
+    const std::pair<QLatin1StringView, QString> indexes[] = {
+        {e::by_date_side_amount, QStringList{e::date, e::side, e::amount}.join(u',')},
+        {e::by_category, e::category + u',' + e::date},
+        {e::by_note, e::note + u',' + e::date},
+        {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u',')},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
+                                         .arg(name, e::table, e::book, columns));
+            !r)
+            return r;
+    return {};
 }
 
 QStringList ledger_column_titles(int sort_column, bool ascending) {
@@ -188,7 +261,6 @@ SqlCondition ledger_source(QDate today) {
         default:  // all, category (left for all by a refresh), date range
             append_date_condition(c);
     }
-    c.sql += fetch_order_clause(s.ledger_sort.column, s.ledger_sort.ascending);
     return c;
 }
 
@@ -198,7 +270,6 @@ SqlCondition category_query_source(const QString& category) {
     c.sql = entries_where(c.sql) + of_category;
     c.params << category;
     append_date_condition(c);
-    c.sql += fetch_order_clause(kColumnDate, false);
     return c;
 }
 
@@ -303,71 +374,36 @@ LedgerColours read_ledger_colours() {
 Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
                         QDate today, const LedgerColours& colours, int sort_column,
                         bool ascending) {
-    static const QString select =
-        QStringLiteral("select %1,%2,%3,%4,%5,%6 from ")
-            .arg(db::entries::id, db::entries::date, db::entries::side, db::entries::category,
-                 db::entries::note, db::entries::amount);
-    Query q(store, select + source.sql, source.params);
-    if (Result r = q.status(); !r) return r;
-
-    // The new rows are built beside the old ones, which stay until the query has run to its
-    // end: a read that fails half-way leaves the list as it was.
-    std::vector<Row> rows;
-    rows.reserve(rows_.size());
-    std::string notes;
-    notes.reserve(notes_.size());
-    std::vector<QString> categories;
-    // Rows are read from SQLite's own UTF-8 bytes: no text object is made per row.
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-    };
-    std::unordered_map<std::string, quint32, ViewHash, std::equal_to<>> category_index;
-    std::string last_lc;
-    double income = 0, expense = 0;
-    quint32 last_category = 0;
-    char last_date[10] = {};
-    qint32 last_day = 0;
-    while (q.next()) {
-        Row r;
-        r.id = q.integer(0);
-        // Rows come in date order, so most share the day of the row before.
-        const QByteArrayView time = q.utf8(1);
-        if (time.size() < 10 || time.first(10) != QByteArrayView(last_date, 10)) {
-            last_day = julian_day_of(time);
-            std::memcpy(last_date, time.size() >= 10 ? time.data() : "          ", 10);
-        }
-        r.day = last_day;
-        r.second = second_of_day(time);
-        const QByteArrayView fl = q.utf8(2);
-        r.income = bytes_equal(fl, kIncomeBytes);
-        r.expense = bytes_equal(fl, kExpenseBytes);
-        const QByteArrayView lc_bytes = q.utf8(3);
-        const std::string_view lc(lc_bytes.data(), size_t(lc_bytes.size()));
-        if (categories.empty() || lc != last_lc) {
-            auto it = category_index.find(lc);
-            if (it == category_index.end()) {
-                it = category_index.emplace(std::string(lc), quint32(categories.size())).first;
-                categories.push_back(QString::fromUtf8(lc_bytes));
-            }
-            last_lc = it->first;
-            last_category = it->second;
-        }
-        r.category = last_category;
-        // Notes stay UTF-8 until a cell shows one.
-        const QByteArrayView bs = q.utf8(4);
-        r.note = quint32(notes.size());
-        notes.append(bs.data(), size_t(bs.size()));
-        r.amount = q.real(5);
-        (r.income ? income : expense) += r.amount;
-        rows.push_back(r);
+    static const QString select_ids = QStringLiteral("select %1 from ").arg(db::entries::id);
+    static const QString select_sums = QStringLiteral(
+                                           "select total(case when %1='收入' then %2 else 0 end),"
+                                           "total(case when %1='收入' then 0 else %2 end) from ")
+                                           .arg(db::entries::side, db::entries::amount);
+    // Both are read before anything changes: a read that fails half-way leaves the list as
+    // it was.
+    std::vector<qint64> ids;
+    ids.reserve(ids_.size());
+    if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
+        if (Result r = amount_order_ids(store, source, sort_column, ascending, ids); !r) return r;
+    } else {
+        Query q(store, select_ids + source.sql + list_order_clause(sort_column, ascending),
+                source.params);
+        while (q.next()) ids.push_back(q.integer(0));
+        if (Result r = q.status(); !r) return r;
     }
-    if (Result r = q.status(); !r) return r;
+    double income = 0, expense = 0;
+    {
+        Query q(store, select_sums + source.sql, source.params);
+        if (!q.next())
+            if (Result r = q.status(); !r) return r;
+        // Money is stored × 10000; summed whole, the totals stay exact.
+        income = q.real(0) / 10000.0;
+        expense = q.real(1) / 10000.0;
+    }
 
-    rows_ = std::move(rows);
-    notes_ = std::move(notes);
-    categories_ = std::move(categories);
-    order_.clear();
+    store_ = &store;
+    ids_ = std::move(ids);
+    pages_.clear();
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -378,58 +414,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     text_day_ = 0;
     today_ = qint32(today.toJulianDay());
     yesterday_ = today_ - 1;
-    sort_rows(sort_column, ascending);
     return {};
-}
-
-void LedgerList::sort_rows(int sort_column, bool ascending) {
-    if (sort_column < kColumnCategory || sort_column > kColumnNote) return;
-    order_.resize(rows_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = quint32(i);
-    // Rows of equal keys keep the fetch order, newest first. The direction applies to the
-    // last key only; earlier keys always ascend.
-    auto sort_by = [&](auto less) {
-        std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
-            return ascending ? less(rows_[a], rows_[b]) : less(rows_[b], rows_[a]);
-        });
-    };
-    switch (sort_column) {
-        case kColumnCategory: {
-            std::vector<quint32> rank(categories_.size());
-            std::vector<quint32> by_name(categories_.size());
-            for (size_t i = 0; i < by_name.size(); ++i) by_name[i] = quint32(i);
-            std::sort(by_name.begin(), by_name.end(), [&](quint32 a, quint32 b) {
-                return compare_nocase(categories_[a], categories_[b]) < 0;
-            });
-            // Names equal but for Latin case share a rank.
-            for (size_t i = 0; i < by_name.size(); ++i) {
-                const bool same = i > 0 && compare_nocase(categories_[by_name[i - 1]],
-                                                          categories_[by_name[i]]) == 0;
-                rank[by_name[i]] = same ? rank[by_name[i - 1]] : quint32(i);
-            }
-            sort_by(
-                [&](const Row& a, const Row& b) { return rank[a.category] < rank[b.category]; });
-            break;
-        }
-        case kColumnIncome:
-        case kColumnExpense: {
-            const bool income_first = sort_column == kColumnIncome;
-            auto side = [&](const Row& r) { return income_first ? r.income : r.expense; };
-            std::stable_sort(order_.begin(), order_.end(), [&](quint32 a, quint32 b) {
-                const Row &x = rows_[a], &y = rows_[b];
-                if (side(x) != side(y)) return side(x);
-                return ascending ? x.amount < y.amount : y.amount < x.amount;
-            });
-            break;
-        }
-        case kColumnNote: {
-            sort_by([&](const Row& a, const Row& b) {
-                return compare_nocase(note_at(size_t(&a - rows_.data())),
-                                      note_at(size_t(&b - rows_.data()))) < 0;
-            });
-            break;
-        }
-    }
 }
 
 Result LedgerList::refresh(RecordStore& store, QDate today) {
@@ -463,10 +448,59 @@ Result LedgerList::show_category(RecordStore& store, const QString& category, QD
     return {};
 }
 
-QByteArrayView LedgerList::note_at(size_t index) const {
-    const size_t begin = rows_[index].note;
-    const size_t end = index + 1 < rows_.size() ? rows_[index + 1].note : notes_.size();
-    return QByteArrayView(notes_.data() + begin, qsizetype(end - begin));
+const LedgerList::Row& LedgerList::row(int r) const {
+    const int first = r - r % kPageRows;
+    Page* page = nullptr;
+    for (Page& p : pages_)
+        if (p.first == first) page = &p;
+    if (!page) {
+        if (pages_.size() < kKeptPages) {
+            page = &pages_.emplace_back();
+        } else {
+            page = &*std::min_element(pages_.begin(), pages_.end(),
+                                      [](const Page& a, const Page& b) { return a.used < b.used; });
+        }
+        read_page(*page, first);
+    }
+    page->used = ++page_clock_;
+    return page->rows[size_t(r - first)];
+}
+
+void LedgerList::read_page(Page& page, int first) const {
+    static const QString select =
+        QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %1 in (")
+            .arg(db::entries::id, db::entries::date, db::entries::side, db::entries::category,
+                 db::entries::note, db::entries::amount, db::entries::table);
+    const int count = std::min(kPageRows, row_count() - first);
+    page.first = first;
+    page.rows.assign(size_t(count), Row{});
+    QString sql = select;
+    QVariantList params;
+    params.reserve(count);
+    std::unordered_map<qint64, int> at;
+    at.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        params << ids_[size_t(first + i)];
+        at.emplace(ids_[size_t(first + i)], i);
+    }
+    sql += u')';
+    if (!store_) return;
+    // A failed read leaves the page's rows empty; the next refresh reads them again.
+    Query q(*store_, sql, params);
+    while (q.next()) {
+        const auto it = at.find(q.integer(0));
+        if (it == at.end()) continue;
+        Row& r = page.rows[size_t(it->second)];
+        r.found = true;
+        const QByteArrayView time = q.utf8(1);
+        r.day = julian_day_of(time);
+        r.second = second_of_day(time);
+        r.income = bytes_equal(q.utf8(2), kIncomeBytes);
+        r.category = q.text(3);
+        r.note = q.text(4);
+        r.amount = q.real(5);
+    }
 }
 
 QDate LedgerList::date(int r) const {
@@ -481,10 +515,10 @@ QDateTime LedgerList::date_time(int r) const {
 }
 
 QString LedgerList::cell_text(int list_row, int column) const {
+    if (column == kColumnId) return QString::number(id(list_row));
     const Row& r = row(list_row);
+    if (!r.found) return {};
     switch (column) {
-        case kColumnId:
-            return QString::number(r.id);
         case kColumnDate:
             if (!r.day) return {};
             if (r.day != text_day_) {
@@ -493,13 +527,13 @@ QString LedgerList::cell_text(int list_row, int column) const {
             }
             return day_text_;
         case kColumnCategory:
-            return categories_[r.category];
+            return r.category;
         case kColumnIncome:
             return r.income ? amount_text(r.amount) : QString();
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return QString::fromUtf8(note_at(size_t(&r - rows_.data())));
+            return r.note;
     }
     return {};
 }

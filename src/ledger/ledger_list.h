@@ -1,7 +1,9 @@
 #pragma once
 // The ledger list of the main window: which entries (list mode, date condition, sort state
 // in AppState), their source, the rows with their cell texts and colours, and the totals line.
-// Rows are kept compact; cell texts are made only for the rows a view asks for.
+// The list keeps only the ids in list order, sorted by the data file over its indexes; the
+// totals are sums the data file makes. Rows are read a page at a time when they are asked
+// for, and a few pages are kept.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -31,20 +33,22 @@ enum LedgerColumn : int {
 /// book_name + " 的小帐本 -- 《TallowickV3.1》"
 QString main_window_title();
 
-/// The order in which the source fetches rows: by date, in the sort direction when the list
-/// is sorted by date (column 1 or none), newest first otherwise. Other columns are sorted in
-/// memory after the fetch (LedgerList::fill), which keeps every header click as fast as a
-/// refresh.
-QString fetch_order_clause(int sort_column, bool ascending);
+/// The list order as " order by …": by the sorted column (2 to 5), equal keys newest first;
+/// by date otherwise (column 1 in its direction, none newest first). Text columns follow the
+/// data file's own text order; the amount columns list their side first.
+QString list_order_clause(int sort_column, bool ascending);
+/// Indexes that let the data file read the list in each order and total it without reading
+/// the rows. Repeating it is harmless.
+Result step_ledger_sort_indexes();
 /// The six column titles, the sorted one (1 to 5) followed by " ↑" or " ↓".
 QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
 QString list_mode_label(ListMode mode, const QString& category = {});
 
-/// "<entries table> where …" + fetch order, with its bound values, for the list state of
-/// AppState. Mode 4 lists like mode 0 here (the refresh leaves the category view).
+/// "<entries table> where …", with its bound values, for the list state of AppState. Mode 4
+/// lists like mode 0 here (the refresh leaves the category view).
 SqlCondition ledger_source(QDate today);
-/// The source of the category view: that category, newest first.
+/// The source of the category view: that category.
 SqlCondition category_query_source(const QString& category);
 
 /// The "查询" box: each category name of the visible books once, the last by px first.
@@ -84,9 +88,10 @@ inline constexpr quint32 kWhite = 0xFFFFFF;
 /// The listed entries with their totals.
 class LedgerList {
   public:
-    /// Runs the source and replaces the rows, then orders them by `sort_column` (2 to 5; any
-    /// other keeps the fetch order). When the query fails, at its start or after some rows,
-    /// the list keeps its rows and totals; nothing is shown.
+    /// Lists the entries of `source` in the order of list_order_clause and totals them. The
+    /// rows are read from `store` when asked for, so it must outlive the list's use. When a
+    /// query fails, at its start or after some rows, the list keeps its rows and totals;
+    /// nothing is shown.
     Result fill(RecordStore& store, const SqlCondition& source, const QString& label, QDate today,
                 const LedgerColours& colours, int sort_column = 0, bool ascending = false);
     /// The whole refresh of the AppState list state: the "查询" items, the titles, the rows
@@ -95,10 +100,11 @@ class LedgerList {
     /// The category view of `category`; a failure is shown and the list keeps its rows.
     Result show_category(RecordStore& store, const QString& category, QDate today);
 
-    int row_count() const { return int(rows_.size()); }
+    int row_count() const { return int(ids_.size()); }
+    /// A row the data file no longer holds (or cannot read) shows empty cells.
     QString cell_text(int row, int column) const;
     CellColours cell_colours(int row, int column) const;
-    qint64 id(int r) const { return row(r).id; }
+    qint64 id(int r) const { return ids_[size_t(r)]; }
     bool is_income(int r) const { return row(r).income; }
     double amount(int r) const { return row(r).amount; }
     QDate date(int row) const;
@@ -113,25 +119,30 @@ class LedgerList {
     QStringList query_items() const { return query_items_; }
 
   private:
-    // 32 bytes a row; the notes sit end to end in one buffer of UTF-8, as SQLite hands them
-    // over, so a million rows cost one allocation instead of a million and no decoding.
     struct Row {
-        qint64 id;
-        double amount;
-        qint32 day;     // Julian day of the entry's date; 0 when it is not a date
-        qint32 second;  // of the day, for the workbook export
-        quint32 category;
-        quint32 note;  // where its note starts in notes_
-        bool income;   // the side is "收入"
-        bool expense;  // the side is "支出" (other sides are listed as expense but sort apart)
+        double amount = 0;
+        qint32 day = 0;     // Julian day of the entry's date; 0 when it is not a date
+        qint32 second = 0;  // of the day, for the workbook export
+        bool income = false;
+        bool found = false;  // the data file still holds it
+        QString category;
+        QString note;
     };
-    const Row& row(int r) const { return rows_[order_.empty() ? size_t(r) : order_[r]]; }
-    QByteArrayView note_at(size_t index) const;
-    void sort_rows(int sort_column, bool ascending);
-    std::vector<Row> rows_;       // in fetch order
-    std::vector<quint32> order_;  // list row → index in rows_; empty: fetch order
-    std::string notes_;
-    std::vector<QString> categories_;
+    // Rows are read in pages of consecutive list rows; the least recently used page goes.
+    struct Page {
+        int first = -1;
+        quint64 used = 0;
+        std::vector<Row> rows;
+    };
+    static constexpr int kPageRows = 256;
+    static constexpr size_t kKeptPages = 8;
+    const Row& row(int r) const;
+    void read_page(Page& page, int first) const;
+
+    RecordStore* store_ = nullptr;
+    std::vector<qint64> ids_;  // in list order
+    mutable std::vector<Page> pages_;
+    mutable quint64 page_clock_ = 0;
     QString totals_text_;
     double income_sum_ = 0;
     double expense_sum_ = 0;
