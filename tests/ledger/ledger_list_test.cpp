@@ -168,6 +168,61 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
     }
 }
 
+// The amount columns list their side first, then every other row by amount, whatever its
+// side: rows of sides that sort below, between and above the two are merged in. Equal
+// amounts are newest first. More rows than a page, so cells come from several pages.
+TEST_F(LedgerListTest, AmountColumnsMergeEverySideLikeTheDataFile) {
+    const char* sides[] = {"收入", "支出", "支出", "付出", "收一", "退款", "收入", "支出"};
+    test::must(store.execute("begin"));
+    for (int i = 0; i < 700; ++i) {
+        const QString when = QDate(2008, 1, 1).addDays(i % 97).toString("yyyy-MM-dd") +
+                             QString(" 0%1:00:00").arg(i % 7);
+        add_entry_at(sides[i % 8], (i * 37) % 23 + 0.5, when, QString("类%1").arg(i % 5),
+                     QString("备注%1").arg(i));
+    }
+    test::must(store.execute("commit"));
+    app_state().list_mode = kModeAll;
+    const std::pair<int, const char*> columns[] = {{3, "fl<>'收入',qqqq"}, {4, "fl<>'支出',qqqq"}};
+    for (auto [column, key] : columns) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(QString("%1 %2").arg(key, ascending ? "asc" : "desc").toStdString());
+            app_state().ledger_sort.column = column;
+            app_state().ledger_sort.ascending = ascending;
+            ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
+            std::vector<qint64> expected;
+            std::vector<QString> notes;
+            Query q(store, QString("select id,bs from aa_quorvindel order by %1 %2, ttime desc, id")
+                               .arg(key, ascending ? "asc" : "desc"));
+            while (q.next()) {
+                expected.push_back(q.integer(0));
+                notes.push_back(q.text(1));
+            }
+            ASSERT_EQ(list.row_count(), int(expected.size()));
+            // Equal amount and time may come in either order; everything else must match.
+            for (int r = 0; r < list.row_count(); ++r) {
+                Query e(store, "select ttime,qqqq,fl from aa_quorvindel where id=?",
+                        {expected[size_t(r)]});
+                ASSERT_TRUE(e.next());
+                const QString amount = amount_text(e.real(1));
+                const bool income = e.text(2) == "收入";
+                ASSERT_EQ(list.date_time(r).toString("yyyy-MM-dd HH:mm:ss") + "|" +
+                              list.cell_text(r, kColumnIncome) + "|" +
+                              list.cell_text(r, kColumnExpense),
+                          e.text(0) + "|" + (income ? amount : "") + "|" + (income ? "" : amount))
+                    << "row " << r;
+            }
+            // Rows read back by page hold their own entry's cells, also after the kept pages
+            // were pushed out by later ones.
+            for (int r : {699, 0, 255, 256, 511, 512, 698, 1}) {
+                const qint64 id = list.id(r);
+                const auto at = std::find(expected.begin(), expected.end(), id);
+                ASSERT_NE(at, expected.end());
+                EXPECT_EQ(list.cell_text(r, kColumnNote), notes[size_t(at - expected.begin())]);
+            }
+        }
+    }
+}
+
 TEST_F(LedgerListTest, HeaderClicksFlipTheSameColumnAndStartOthersDescending) {
     app_state().ledger_sort.column = 0;
     app_state().ledger_sort.ascending = false;
@@ -234,6 +289,52 @@ TEST_F(LedgerListTest, RowColoursFromColorIniAndTodayYesterdayCells) {
     LedgerColours partial = parse_ledger_colours("aaxaabb7bb");
     EXPECT_EQ(partial.expense, (CellColours{0, 7}));
     EXPECT_EQ(partial.income, (CellColours{0, 0}));
+}
+
+// The list by date, category and note, and its totals, are read over an index in list
+// order: no sort of the whole list, no read of the rows themselves.
+TEST_F(LedgerListTest, ListOrdersAndTotalsAreReadOverIndexes) {
+    app_state().list_mode = kModeAll;
+    const SqlCondition source = ledger_source(QDate(2008, 5, 10));
+    auto plan = [&](const QString& sql) {
+        QString out;
+        Query q(store, "explain query plan " + sql, source.params);
+        while (q.next()) out += q.text(3) + "\n";
+        EXPECT_TRUE(q.status());
+        return out;
+    };
+    for (int column : {0, 1, 2, 5}) {
+        for (bool ascending : {true, false}) {
+            const QString p =
+                plan("select id from " + source.sql + list_order_clause(column, ascending));
+            EXPECT_TRUE(p.contains("COVERING INDEX")) << column << ascending << p.toStdString();
+            EXPECT_FALSE(p.contains("TEMP B-TREE FOR ORDER BY")) << p.toStdString();
+        }
+    }
+    for (const char* side : {"收入", "支出"}) {
+        const QString p = plan(QString("select id,qqqq,ttime from %1 and fl='%2' order by qqqq "
+                                       "desc,ttime desc")
+                                   .arg(source.sql, side));
+        EXPECT_TRUE(p.contains("COVERING INDEX")) << p.toStdString();
+        EXPECT_FALSE(p.contains("TEMP B-TREE FOR ORDER BY")) << p.toStdString();
+    }
+    const QString totals = plan("select total(qqqq) from " + source.sql);
+    EXPECT_TRUE(totals.contains("COVERING INDEX")) << totals.toStdString();
+}
+
+// Rows that went from the data file after the list was filled show empty cells, not another
+// entry's texts; the totals stay those of the fill.
+TEST_F(LedgerListTest, ARowDeletedAfterTheFillShowsEmptyCells) {
+    const qint64 kept = add_entry_at("收入", 5, "2008-05-02 00:00:00", "工资", "留下");
+    const qint64 gone = add_entry_at("支出", 3, "2008-05-01 00:00:00", "餐", "删掉");
+    app_state().list_mode = kModeAll;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    test::must(store.execute("delete from aa_quorvindel where id=?", {gone}));
+    ASSERT_EQ(ids(list), (std::vector<qint64>{kept, gone}));
+    EXPECT_EQ(list.cell_text(0, kColumnNote), "留下");
+    EXPECT_EQ(list.cell_text(1, kColumnId), QString::number(gone));
+    for (int c = kColumnDate; c < kLedgerColumnCount; ++c) EXPECT_EQ(list.cell_text(1, c), "");
+    EXPECT_EQ(list.totals_text(), "所有-总收入：5元，总支出：3元，余额：2元");
 }
 
 TEST_F(LedgerListTest, QueryBoxHoldsEachVisibleCategoryOnceLastByOrderFirst) {

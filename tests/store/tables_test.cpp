@@ -130,8 +130,13 @@ TEST_F(TablesTest, EveryNamedTableAndColumnIsInTheDataFileAndNoOther) {
         const QStringList found = columns_in(store);
         EXPECT_EQ(missing(named_columns(), found), "") << "named, not in the file";
         EXPECT_EQ(missing(found, named_columns()), "") << "in the file, not named";
-        EXPECT_EQ(indexes_in(store).join(u',').toStdString(),
-                  QString(db::entries::by_book_and_date).toStdString());
+        QStringList indexes = indexes_in(store);
+        indexes.sort();
+        QStringList named = {db::entries::by_book_and_date, db::entries::by_date_side_amount,
+                             db::entries::by_category, db::entries::by_note,
+                             db::entries::by_side_amount};
+        named.sort();
+        EXPECT_EQ(indexes.join(u',').toStdString(), named.join(u',').toStdString());
         // Deleting a book finds its rows in every table through the registry's column.
         for (const TableInfo& t : tables())
             EXPECT_TRUE(found.contains(t.name + u'.' + t.book_column)) << t.name.toStdString();
