@@ -14,10 +14,11 @@ namespace tw {
 class RecordStore;
 class LedgerList;
 
-/// Gives the shared connection a page cache that holds a large ledger: every page read
-/// otherwise costs a decryption, and the list is read whole at every refresh.
+/// Gives the shared connection a page cache that holds the indexes the ledger list reads
+/// most: every page read otherwise costs a decryption. The list no longer reads its rows
+/// whole, so a larger cache would only grow the program.
 void prepare_ledger_store();
-inline constexpr int kLedgerCacheKiB = 163840;
+inline constexpr int kLedgerCacheKiB = 32768;
 
 /// Modify the entry `id` (0: no row): ok when the entry form may open for
 /// EntryRequest::modify(id); otherwise the user was told why.

@@ -375,6 +375,9 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
                         QDate today, const LedgerColours& colours, int sort_column,
                         bool ascending) {
     static const QString select_ids = QStringLiteral("select %1 from ").arg(db::entries::id);
+    static const QString select_sides =
+        QStringLiteral("select %1,%2,%3 from ")
+            .arg(db::entries::id, db::entries::side, db::entries::amount);
     static const QString select_sums = QStringLiteral(
                                            "select total(case when %1='收入' then %2 else 0 end),"
                                            "total(case when %1='收入' then 0 else %2 end) from ")
@@ -383,7 +386,22 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     // it was.
     std::vector<qint64> ids;
     ids.reserve(ids_.size());
-    if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
+    double income = 0, expense = 0;
+    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
+    if (by_date) {
+        // The date index holds side and amount too: one pass gives the ids and the totals.
+        Query q(store, select_sides + source.sql + list_order_clause(sort_column, ascending),
+                source.params);
+        qint64 income_sum = 0, expense_sum = 0;
+        while (q.next()) {
+            ids.push_back(q.integer(0));
+            (bytes_equal(q.utf8(1), kIncomeBytes) ? income_sum : expense_sum) +=
+                to_currency(q.real(2));
+        }
+        if (Result r = q.status(); !r) return r;
+        income = from_currency(income_sum);
+        expense = from_currency(expense_sum);
+    } else if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
         if (Result r = amount_order_ids(store, source, sort_column, ascending, ids); !r) return r;
     } else {
         Query q(store, select_ids + source.sql + list_order_clause(sort_column, ascending),
@@ -391,8 +409,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         while (q.next()) ids.push_back(q.integer(0));
         if (Result r = q.status(); !r) return r;
     }
-    double income = 0, expense = 0;
-    {
+    if (!by_date) {
         Query q(store, select_sums + source.sql, source.params);
         if (!q.next())
             if (Result r = q.status(); !r) return r;

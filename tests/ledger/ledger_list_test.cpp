@@ -205,11 +205,12 @@ TEST_F(LedgerListTest, AmountColumnsMergeEverySideLikeTheDataFile) {
                 ASSERT_TRUE(e.next());
                 const QString amount = amount_text(e.real(1));
                 const bool income = e.text(2) == "收入";
-                ASSERT_EQ(list.date_time(r).toString("yyyy-MM-dd HH:mm:ss") + "|" +
-                              list.cell_text(r, kColumnIncome) + "|" +
-                              list.cell_text(r, kColumnExpense),
-                          e.text(0) + "|" + (income ? amount : "") + "|" + (income ? "" : amount))
-                    << "row " << r;
+                const QString shown = list.date_time(r).toString("yyyy-MM-dd HH:mm:ss") + "|" +
+                                      list.cell_text(r, kColumnIncome) + "|" +
+                                      list.cell_text(r, kColumnExpense);
+                const QString stored =
+                    e.text(0) + "|" + (income ? amount : "") + "|" + (income ? "" : amount);
+                ASSERT_EQ(shown.toStdString(), stored.toStdString()) << "row " << r;
             }
             // Rows read back by page hold their own entry's cells, also after the kept pages
             // were pushed out by later ones.
@@ -217,7 +218,8 @@ TEST_F(LedgerListTest, AmountColumnsMergeEverySideLikeTheDataFile) {
                 const qint64 id = list.id(r);
                 const auto at = std::find(expected.begin(), expected.end(), id);
                 ASSERT_NE(at, expected.end());
-                EXPECT_EQ(list.cell_text(r, kColumnNote), notes[size_t(at - expected.begin())]);
+                EXPECT_EQ(list.cell_text(r, kColumnNote).toStdString(),
+                          notes[size_t(at - expected.begin())].toStdString());
             }
         }
     }
