@@ -19,9 +19,8 @@ struct SelectedRow {
 
 /// The selected rows among `rows` (anything with `id` and `book`), in selection order. A
 /// selection can outlast the list it was made in: indexes past the list are left out.
-template <class Row>
-std::vector<SelectedRow> selected_rows(const std::vector<Row>& rows,
-                                       const std::vector<int>& picked) {
+template <class Rows>
+std::vector<SelectedRow> selected_rows(const Rows& rows, const std::vector<int>& picked) {
     std::vector<SelectedRow> out;
     for (int row : picked)
         if (row >= 0 && row < int(rows.size()))

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -26,16 +25,10 @@
 #include "printing/print_preview.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
 namespace {
-
-QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
-    auto* item = new QStandardItem(text);
-    item->setTextAlignment(align | Qt::AlignVCenter);
-    item->setEditable(false);
-    return item;
-}
 
 QToolButton* plus_button(QWidget* parent, const QString& name, const QString& hint) {
     return ui::tool_button(parent, QStringLiteral("+"), name, hint);
@@ -58,7 +51,12 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     resize(760, main ? std::max(main->height(), 460) : 560);
     if (main) move(main->pos());
 
-    model_ = new QStandardItemModel(0, int(kGiftColumnTitles.size()), this);
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) { return form_.rows[size_t(row)].cells().value(column); });
+    model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft,
+                            Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft,
+                            Qt::AlignRight, Qt::AlignLeft});
     list_ = ui::report_view(this, QStringLiteral("礼尚往来列表"), QStringLiteral("gifts"), model_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -218,17 +216,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void GiftWindow::copy_in() {
-    model_->removeRows(0, model_->rowCount());
-    model_->setHorizontalHeaderLabels(form_.headers);
-    for (const GiftRow& g : form_.rows) {
-        const QStringList cells = g.cells();
-        QList<QStandardItem*> items;
-        for (int c = 0; c < cells.size(); ++c)
-            items << cell(cells[c], c == 6 || c == 8 ? Qt::AlignRight
-                                    : c == 5         ? Qt::AlignHCenter
-                                                     : Qt::AlignLeft);
-        model_->appendRow(items);
-    }
+    model_->refill(form_.headers);
     ui::set_live_text(totals_, form_.totals_line);
     for (QDateEdit* d : {from_, to_}) d->blockSignals(true);
     from_->setDate(form_.from);

@@ -10,11 +10,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal gift window "礼尚往来": the gifts of the visible books with their queries,
 /// sort and totals line, and the group that adds a gift. Closing it reloads the ledger list.
@@ -43,7 +45,7 @@ class GiftWindow : public QDialog {
 
     GiftListForm form_;
     QTableView* list_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QMenu* menu_ = nullptr;
     QLabel* totals_ = nullptr;
     QDateEdit* from_ = nullptr;

@@ -79,14 +79,12 @@ void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gi
 
 Result read_contact_names(RecordStore& store, const SqlCondition& books, QStringList& names) {
     names.clear();
-    RecordSet rs;
-    rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("%1 where %2").arg(db::contacts::table, books.sql),
-                           books.params);
-        !r)
-        return r;
-    for (; !rs.eof(); rs.move_next()) names << rs.text(db::contacts::person);
-    return {};
+    Query q(store,
+            QStringLiteral("select %1 from %2 where %3")
+                .arg(db::contacts::person, db::contacts::table, books.sql),
+            books.params);
+    while (q.next()) names << q.text(0);
+    return q.status();
 }
 
 QString order_clause(int column, bool ascending) {
@@ -98,6 +96,24 @@ QString order_clause(int column, bool ascending) {
     if (column < 1 || column > 9) return {};
     return QStringLiteral(" order by ") + keys[column] +
            (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+}
+
+// The sums of the rows of `source` ("<table> where …"), made by the data file: money is
+// stored × 10000, so the sums are exact. A direction other than 收礼 counts as given.
+Result read_gift_totals(RecordStore& store, const QString& source, const QVariantList& params,
+                        GiftTotals& totals) {
+    static const QString sums =
+        QStringLiteral(
+            "select sum(case when %1=? then %2 end),sum(case when %1=? then %3 end),"
+            "sum(case when %1=? then null else %2 end),"
+            "sum(case when %1=? then null else %3 end) from ")
+            .arg(gift::direction, gift::cash, gift::present_value);
+    const QVariantList received(4, kGiftReceived);
+    Query q(store, sums + source, received + params);
+    if (q.next())
+        totals = {from_currency(q.integer(0)), from_currency(q.integer(1)),
+                  from_currency(q.integer(2)), from_currency(q.integer(3))};
+    return q.status();
 }
 
 GiftRow read_row(const RecordSet& rs) {
@@ -195,16 +211,18 @@ Result refresh_gift_list(GiftListForm& form) {
             description = QStringLiteral("所有");
             break;
     }
-    source += order_clause(s.gift_sort.column, s.gift_sort.ascending);
-    RecordSet rs;
-    rs.bind(store);
-    if (Result r = rs.open(source, params); !r) {
+    GiftTotals totals;
+    Result r = read_gift_totals(store, source, params, totals);
+    if (r)
+        r = form.rows.fill(gift::table,
+                           source + order_clause(s.gift_sort.column, s.gift_sort.ascending), params,
+                           read_row);
+    if (!r) {
         form.totals_line.clear();
         show_store_failure(r);
         return r;
     }
-    for (; !rs.eof(); rs.move_next()) form.rows.push_back(read_row(rs));
-    form.totals_line = gift_totals_line(description, form.rows);
+    form.totals_line = gift_totals_line(description, totals);
     return {};
 }
 
@@ -213,17 +231,9 @@ void sort_gifts_by(GiftListForm& form, int column) {
     (void)refresh_gift_list(form);  // a failure was shown; the list is empty
 }
 
-QString gift_totals_line(const QString& description, const std::vector<GiftRow>& rows) {
-    double received_cash = 0, received_value = 0, given_cash = 0, given_value = 0;
-    for (const GiftRow& r : rows) {
-        if (r.direction == kGiftReceived) {
-            received_cash += r.cash;
-            received_value += r.present_value;
-        } else {
-            given_cash += r.cash;
-            given_value += r.present_value;
-        }
-    }
+QString gift_totals_line(const QString& description, const GiftTotals& t) {
+    const double received_cash = t.received_cash, received_value = t.received_value;
+    const double given_cash = t.given_cash, given_value = t.given_value;
     return description + QStringLiteral("-总收礼：") + number_text(received_cash) +
            QStringLiteral("元，总送礼：") + number_text(given_cash) +
            QStringLiteral("元。总收礼品价值：") + number_text(received_value) +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/book_categories.h"
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -69,7 +70,7 @@ struct GiftListForm {
     bool search_enabled = false;  // the "查找" button
     QStringList types;            // the add group's 类型 box, from lb.txt
     QStringList names;            // the 姓名 box: contacts of the visible books
-    std::vector<GiftRow> rows;
+    PagedRows<GiftRow> rows;      // read a page at a time
     QStringList headers = kGiftColumnTitles;
     QString totals_line;
     GiftFields add;
@@ -93,8 +94,14 @@ Result refresh_gift_list(GiftListForm& form);
 void sort_gifts_by(GiftListForm& form, int column);
 /// The column titles with " ↓" or " ↑" on the sorted one; `headers` unchanged for column 0.
 QStringList gift_headers(const QStringList& headers, int column, bool ascending);
+struct GiftTotals {
+    double received_cash = 0;
+    double received_value = 0;
+    double given_cash = 0;
+    double given_value = 0;
+};
 /// "所有-总收礼：…元，总送礼：…元。总收礼品价值：…元，总送礼品价值：…元。品迭：…元。"
-QString gift_totals_line(const QString& description, const std::vector<GiftRow>& rows);
+QString gift_totals_line(const QString& description, const GiftTotals& totals);
 /// The note of a gift's ledger entry; cash and value texts as typed.
 QString gift_ledger_note(const GiftFields& fields);
 
