@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "contacts/contacts_workbook.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 #include "workbook/workbook_commands.h"
 
 namespace tw {
@@ -31,7 +31,9 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     resize(760, main ? std::max(main->height(), 420) : 560);
     if (main) move(main->pos());
 
-    model_ = new QStandardItemModel(0, int(kContactColumnTitles.size()), this);
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) { return form_.rows[size_t(row)].cells().value(column); });
     list_ = ui::report_view(this, QStringLiteral("好友列表"), QStringLiteral("contacts"), model_);
     list_->horizontalHeader()->setSectionsClickable(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -130,13 +132,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void ContactWindow::copy_in() {
-    model_->removeRows(0, model_->rowCount());
-    model_->setHorizontalHeaderLabels(form_.headers);
-    for (const ContactRow& c : form_.rows) {
-        QList<QStandardItem*> items;
-        for (const QString& text : c.cells()) items << ui::cell(text);
-        model_->appendRow(items);
-    }
+    model_->refill(form_.headers);
     ui::set_text(name_, form_.name);
     sex_->setCurrentIndex(int(kContactSexes.indexOf(form_.sex)));
     ui::set_text(relationship_, form_.relationship);

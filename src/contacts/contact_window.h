@@ -8,10 +8,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal address book "通讯录": lists, searches, adds, modifies and deletes the
 /// contacts of the visible books. Whoever opens it refreshes its own boxes when exec() returns.
@@ -36,7 +38,7 @@ class ContactWindow : public QDialog {
 
     ContactForm form_;
     QTableView* list_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QMenu* menu_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* sex_ = nullptr;

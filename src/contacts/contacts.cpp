@@ -68,6 +68,24 @@ void open_address_book(ContactForm& form) {
     (void)refresh_contact_list(form);  // a failure was told
 }
 
+namespace {
+
+ContactRow read_row(const RecordSet& rs) {
+    ContactRow c;
+    c.id = rs.integer(contact::id);
+    c.name = rs.text(contact::person);
+    c.sex = rs.text(contact::sex);
+    c.relationship = rs.text(contact::relationship);
+    c.address = rs.text(contact::address);
+    c.tel = rs.text(contact::tel);
+    c.qq = rs.text(contact::qq);
+    c.note = rs.text(contact::note);
+    c.book = rs.text(contact::book);
+    return c;
+}
+
+}  // namespace
+
 Result refresh_contact_list(ContactForm& form) {
     const AppState& s = app_state();
     form.rows.clear();
@@ -105,25 +123,10 @@ Result refresh_contact_list(ContactForm& form) {
         }
     }
     source += order_clause(s.contact_sort.column, s.contact_sort.ascending);
-    RecordSet rs;
-    rs.bind(store);
-    if (Result r = rs.open(source, params); !r) {
+    if (Result r = form.rows.fill(contact::table, source, params, read_row); !r) {
         form.status_text.clear();
         show_store_failure(r);
         return r;
-    }
-    for (; !rs.eof(); rs.move_next()) {
-        ContactRow c;
-        c.id = rs.integer(contact::id);
-        c.name = rs.text(contact::person);
-        c.sex = rs.text(contact::sex);
-        c.relationship = rs.text(contact::relationship);
-        c.address = rs.text(contact::address);
-        c.tel = rs.text(contact::tel);
-        c.qq = rs.text(contact::qq);
-        c.note = rs.text(contact::note);
-        c.book = rs.text(contact::book);
-        form.rows.push_back(c);
     }
     form.status_text = prefix + QStringLiteral("-共有：") + QString::number(form.rows.size()) +
                        QStringLiteral(" 个记录。");

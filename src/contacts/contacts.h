@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -33,8 +34,8 @@ struct ContactRow {
 };
 
 struct ContactForm {
-    bool search = false;  // query mode: all or search
-    std::vector<ContactRow> rows;
+    bool search = false;         // query mode: all or search
+    PagedRows<ContactRow> rows;  // read a page at a time
     QStringList headers = kContactColumnTitles;
     QString status_text;
     // the group "添加/修改/查询"

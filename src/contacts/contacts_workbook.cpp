@@ -19,7 +19,7 @@ const WorkbookLayout& contacts_workbook() {
     return layout;
 }
 
-SheetRows contact_export_rows(const std::vector<ContactRow>& contacts) {
+SheetRows contact_export_rows(const PagedRows<ContactRow>& contacts) {
     SheetRows rows;
     rows.reserve(contacts.size() + 1);
     rows.push_back(kContactColumnTitles);

@@ -17,6 +17,15 @@ const QString kSharedModifyText =
 const QString kSharedDeleteText =
     QStringLiteral("所选日记中有其他帐本共享给本帐本查看的日记，不能删除！");
 
+DiaryRow read_row(const RecordSet& rs) {
+    DiaryRow row;
+    row.id = rs.integer(db::diary::id);
+    row.title = rs.text(db::diary::title);
+    row.date = parse_stored_time(rs.text(db::diary::date)).date();
+    row.book = rs.text(db::diary::book);
+    return row;
+}
+
 }  // namespace
 
 void open_diary(DiaryListForm& form) {
@@ -40,19 +49,9 @@ Result refresh_diary(DiaryListForm& form) {
         params << contains_pattern(form.search_text) << contains_pattern(form.search_text);
     }
     source += QStringLiteral(" order by %1 desc").arg(db::diary::id);
-    RecordSet rs;
-    rs.bind(store);
-    if (Result r = rs.open(source, params); !r) {
+    if (Result r = form.rows.fill(db::diary::table, source, params, read_row); !r) {
         show_store_failure(r);
         return r;
-    }
-    for (; !rs.eof(); rs.move_next()) {
-        DiaryRow row;
-        row.id = rs.integer(db::diary::id);
-        row.title = rs.text(db::diary::title);
-        row.date = parse_stored_time(rs.text(db::diary::date)).date();
-        row.book = rs.text(db::diary::book);
-        form.rows.push_back(row);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -21,7 +22,7 @@ struct DiaryRow {
 struct DiaryListForm {
     bool search = false;
     QString search_text;
-    std::vector<DiaryRow> rows;
+    PagedRows<DiaryRow> rows;  // read a page at a time
 };
 
 enum class DiaryPageMode { New, Edit, View };

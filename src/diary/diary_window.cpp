@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -18,8 +17,16 @@
 #include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
+namespace {
+
+const QStringList kTitles = {QStringLiteral("序号"), QStringLiteral("标题"), QStringLiteral("日期"),
+                             QStringLiteral("编号")};
+
+}  // namespace
+
 DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("日记本"));
@@ -29,9 +36,23 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     write->setAutoDefault(false);
     clock_ = ui::live_label(QStringLiteral("clock"), this);
 
-    model_ = new QStandardItemModel(0, 4, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("标题"),
-                                       QStringLiteral("日期"), QStringLiteral("编号")});
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) {
+            const DiaryRow& r = form_.rows[size_t(row)];
+            switch (column) {
+                case 0:
+                    return QString::number(row + 1);
+                case 1:
+                    return r.title;
+                case 2:
+                    return date_text(r.date);
+                default:
+                    return QString::number(r.id);
+            }
+        });
+    model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft});
+    model_->refill(kTitles);
     list_ = ui::report_view(this, QStringLiteral("日记列表"), QStringLiteral("pages"), model_);
     list_->setColumnHidden(3, true);
     ui::fit_columns(list_);
@@ -101,12 +122,7 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
 void DiaryWindow::tick() { ui::set_live_text(clock_, clock_text(now_())); }
 
 void DiaryWindow::copy_in() {
-    model_->removeRows(0, model_->rowCount());
-    int number = 0;
-    for (const DiaryRow& r : form_.rows)
-        model_->appendRow({ui::cell(QString::number(++number)), ui::cell(r.title),
-                           ui::cell(date_text(r.date), Qt::AlignHCenter),
-                           ui::cell(QString::number(r.id))});
+    model_->refill(kTitles);
     ui::set_live_text(status_,
                       (form_.search ? QStringLiteral("搜索结果") : QStringLiteral("所有")) +
                           QStringLiteral("-共有：") + QString::number(form_.rows.size()) +

@@ -8,11 +8,13 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QStandardItemModel;
 class QTableView;
 class QTimer;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal diary window "日记本": the pages of the visible books, keyword search,
 /// and a clock in both calendars that a timer updates every 500 ms.
@@ -41,7 +43,7 @@ class DiaryWindow : public QDialog {
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     QLabel* clock_ = nullptr;
     QTableView* list_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QMenu* menu_ = nullptr;
     QLabel* status_ = nullptr;
     QLineEdit* keyword_ = nullptr;
