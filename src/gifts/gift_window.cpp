@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +108,11 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     date_->setCalendarPopup(true);
     person_ = ui::combo_box(add, QStringLiteral("姓名"), QStringLiteral("person"), true);
     person_->lineEdit()->setMaxLength(ui::kTextLimit);
+    // The address book can be long: a plain list of names is far cheaper than items, and
+    // the box is not sized by the longest of them.
+    person_->setModel(new QStringListModel(person_));
+    person_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    person_->setMinimumContentsLength(8);
     auto* add_person = plus_button(add, QStringLiteral("add_person"), QStringLiteral("通讯录"));
     relationship_ =
         ui::combo_box(add, QStringLiteral("往来关系"), QStringLiteral("relationship"), true);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItem>
+#include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
@@ -153,11 +154,15 @@ void set_text(QLineEdit* edit, const QString& text) {
 
 void set_items(QComboBox* box, const QStringList& items, const QString& current, bool keep_none) {
     const bool blocked = box->blockSignals(true);
-    QStringList now;
-    for (int i = 0; i < box->count(); ++i) now << box->itemText(i);
-    if (now != items) {
-        box->clear();
-        box->addItems(items);
+    if (auto* list = qobject_cast<QStringListModel*>(box->model())) {
+        if (list->stringList() != items) list->setStringList(items);
+    } else {
+        QStringList now;
+        for (int i = 0; i < box->count(); ++i) now << box->itemText(i);
+        if (now != items) {
+            box->clear();
+            box->addItems(items);
+        }
     }
     int at = current.isEmpty() ? -1 : int(items.indexOf(current));
     if (at < 0 && !keep_none && !items.isEmpty()) at = 0;

@@ -98,7 +98,8 @@ QColor colour_of(quint32 bgr);
 /// Sets the text only when it differs, so the cursor stays where the user is typing.
 void set_text(QLineEdit* edit, const QString& text);
 /// Replaces the items (signals blocked) and selects `current`; -1 when it is not listed and
-/// `keep_none`, else the first item.
+/// `keep_none`, else the first item. A box over a QStringListModel (a long list of plain texts)
+/// gets the list whole.
 void set_items(QComboBox* box, const QStringList& items, const QString& current,
                bool keep_none = true);
 
