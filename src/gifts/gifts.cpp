@@ -224,6 +224,11 @@ QString gift_totals_line(const QString& description, const std::vector<GiftRow>&
             given_value += r.present_value;
         }
     }
+    return gift_totals_text(description, received_cash, received_value, given_cash, given_value);
+}
+
+QString gift_totals_text(const QString& description, double received_cash, double received_value,
+                         double given_cash, double given_value) {
     return description + QStringLiteral("-总收礼：") + number_text(received_cash) +
            QStringLiteral("元，总送礼：") + number_text(given_cash) +
            QStringLiteral("元。总收礼品价值：") + number_text(received_value) +

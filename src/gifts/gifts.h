@@ -95,6 +95,9 @@ void sort_gifts_by(GiftListForm& form, int column);
 QStringList gift_headers(const QStringList& headers, int column, bool ascending);
 /// "所有-总收礼：…元，总送礼：…元。总收礼品价值：…元，总送礼品价值：…元。品迭：…元。"
 QString gift_totals_line(const QString& description, const std::vector<GiftRow>& rows);
+/// The same line for these four sums.
+QString gift_totals_text(const QString& description, double received_cash, double received_value,
+                         double given_cash, double given_value);
 /// The note of a gift's ledger entry; cash and value texts as typed.
 QString gift_ledger_note(const GiftFields& fields);
 
