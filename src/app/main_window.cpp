@@ -40,6 +40,7 @@
 #include "charts/pie_chart_window.h"
 #include "contacts/contact_window.h"
 #include "diary/diary_window.h"
+#include "gifts/gift_balance_window.h"
 #include "gifts/gift_window.h"
 #include "ledger/calculator.h"
 #include "ledger/category_window.h"
@@ -245,6 +246,7 @@ void MainWindow::build_commands() {
         {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
+        {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -348,8 +350,8 @@ void MainWindow::build_menu_bar() {
          {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
           C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
           C::ExcelImport, C::ExcelExport, kLine, C::MainView, C::Exit});
-    menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Recurring,
-                                  C::Diary, C::Calculator});
+    menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::GiftBalance,
+                                  C::CreditCard, C::Recurring, C::Diary, C::Calculator});
     menu(QStringLiteral("图表"),
          {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart});
     bar->addMenu(password_menu_);
@@ -699,6 +701,11 @@ void MainWindow::open_pending_window() {
 void MainWindow::open_gift_window() {
     GiftWindow gifts(this);
     gifts.exec();
+}
+
+void MainWindow::open_gift_balance_window() {
+    GiftBalanceWindow balance(this);
+    balance.exec();
 }
 
 void MainWindow::open_payment_window() {

@@ -75,6 +75,7 @@ enum class Command {
     Help,
     About,
     Exit,
+    GiftBalance,
     Count
 };
 
@@ -125,6 +126,7 @@ class MainWindow : public QMainWindow {
     void open_file_password_window();
     void open_pending_window();
     void open_gift_window();
+    void open_gift_balance_window();
     void open_payment_window();
     void open_recurring_window();
     void catch_up_recurring_entries();

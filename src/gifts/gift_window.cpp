@@ -21,6 +21,7 @@
 
 #include "books/ledger_refresh.h"
 #include "contacts/contact_window.h"
+#include "gifts/gift_balance_window.h"
 #include "gifts/gift_edit_window.h"
 #include "gifts/gift_type_window.h"
 #include "printing/print_preview.h"
@@ -82,7 +83,12 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     print->setToolTip(QStringLiteral("打印列表"));
     connect(print, &QPushButton::clicked, this,
             [this] { print_list(this, print_table_of(*list_, QStringLiteral("gifts"))); });
-    for (QPushButton* b : {all, received, given, search_, print}) b->setAutoDefault(false);
+    auto* balance = ui::push_button(query, QStringLiteral("人情往来"), QStringLiteral("balance"));
+    connect(balance, &QPushButton::clicked, this, [this] {
+        GiftBalanceWindow window(this);
+        window.exec();
+    });
+    for (QPushButton* b : {all, received, given, search_, print, balance}) b->setAutoDefault(false);
     auto* q = new QGridLayout(query);
     q->setVerticalSpacing(4);
     q->addLayout(row_of({all, received, given}), 0, 0, 1, 3);
@@ -93,6 +99,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     q->addWidget(ui::caption(QStringLiteral("姓名："), search_text_, query), 3, 0);
     q->addWidget(search_text_, 3, 1);
     q->addWidget(search_, 3, 2);
+    q->addWidget(balance, 4, 1);
     q->addWidget(print, 4, 2);
 
     // The group "添加".

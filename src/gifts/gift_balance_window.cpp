@@ -1,0 +1,167 @@
+#include "gifts/gift_balance_window.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "store/text.h"
+#include "ui/controls.h"
+#include "ui/list_columns.h"
+
+namespace tw {
+namespace {
+
+// Amount columns (and the count) are right-aligned.
+void fill(QStandardItemModel* model, const QList<QStringList>& rows, const QList<int>& right) {
+    model->removeRows(0, model->rowCount());
+    for (const QStringList& texts : rows) {
+        QList<QStandardItem*> cells;
+        for (int c = 0; c < texts.size(); ++c)
+            cells << ui::cell(texts[c], right.contains(c) ? Qt::AlignRight : Qt::AlignLeft);
+        model->appendRow(cells);
+    }
+}
+
+}  // namespace
+
+GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("人情往来"));
+    resize(900, 640);
+
+    const QString format = QStringLiteral("yyyy年M月d日");
+    from_ = ui::date_edit(this, QStringLiteral("从"), QStringLiteral("from"), format);
+    to_ = ui::date_edit(this, QStringLiteral("到"), QStringLiteral("to"), format);
+    auto* query = ui::push_button(this, QStringLiteral("查询"), QStringLiteral("query"));
+    query->setDefault(true);
+    auto* all = ui::push_button(this, QStringLiteral("全部"), QStringLiteral("all"));
+    all->setAutoDefault(false);
+    auto* period = new QHBoxLayout;
+    period->addWidget(ui::caption(QStringLiteral("从："), from_, this));
+    period->addWidget(from_);
+    period->addWidget(ui::caption(QStringLiteral("到："), to_, this));
+    period->addWidget(to_);
+    period->addWidget(query);
+    period->addWidget(all);
+    period->addStretch();
+
+    people_model_ = new QStandardItemModel(0, int(kBalanceColumnTitles.size()), this);
+    people_model_->setHorizontalHeaderLabels(kBalanceColumnTitles);
+    people_ = ui::report_view(this, QStringLiteral("人情往来列表"), QStringLiteral("people"),
+                              people_model_, false);
+    owed_model_ = new QStandardItemModel(0, int(kOwedColumnTitles.size()), this);
+    owed_model_->setHorizontalHeaderLabels(kOwedColumnTitles);
+    owed_ = ui::report_view(this, QStringLiteral("待回礼列表"), QStringLiteral("owed"), owed_model_,
+                            false);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    tabs_->setAccessibleName(QStringLiteral("人情往来或待回礼"));
+    tabs_->addTab(people_, QStringLiteral("人情往来"));
+    tabs_->addTab(owed_, QStringLiteral("待回礼"));
+    totals_ = ui::live_label(QStringLiteral("totals"), this);
+    totals_->setWordWrap(true);
+
+    history_model_ = new QStandardItemModel(0, int(kHistoryColumnTitles.size()), this);
+    history_model_->setHorizontalHeaderLabels(kHistoryColumnTitles);
+    history_ = ui::report_view(this, QStringLiteral("往来明细"), QStringLiteral("history"),
+                               history_model_, false);
+    history_->setMaximumHeight(180);
+    history_caption_ = ui::caption(QStringLiteral("往来明细："), history_, this);
+    history_totals_ = ui::live_label(QStringLiteral("history_totals"), this);
+    history_totals_->setWordWrap(true);
+
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("查看往来明细"), this, &GiftBalanceWindow::show_history);
+    for (QTableView* list : {people_, owed_}) {
+        ui::set_list_keys(list, {[this] { show_history(); }, {}, menu_});
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTableView::customContextMenuRequested, this,
+                [this, list](const QPoint& p) { menu_->popup(list->viewport()->mapToGlobal(p)); });
+        connect(list, &QTableView::doubleClicked, this, &GiftBalanceWindow::show_history);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
+    layout->addLayout(period);
+    layout->addWidget(tabs_, 1);
+    layout->addWidget(totals_);
+    layout->addWidget(history_caption_);
+    layout->addWidget(history_);
+    layout->addWidget(history_totals_);
+
+    setTabOrder(from_, to_);
+    setTabOrder(to_, query);
+    setTabOrder(query, all);
+    setTabOrder(all, tabs_);
+    setTabOrder(tabs_, people_);
+    setTabOrder(people_, owed_);
+    setTabOrder(owed_, history_);
+
+    connect(query, &QPushButton::clicked, this, [this] { run(&query_gift_balance); });
+    connect(all, &QPushButton::clicked, this, [this] { run(&query_all_gifts); });
+    connect(tabs_, &QTabWidget::currentChanged, this, &GiftBalanceWindow::show_totals);
+    connect(people_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        copy_out();
+        sort_gift_balance_by(form_, column);
+        copy_in();
+    });
+
+    open_gift_balance(form_, today);
+    copy_in();
+    for (QTableView* list : {people_, owed_, history_}) ui::fit_columns(list);
+    people_->setFocus();
+}
+
+void GiftBalanceWindow::copy_in() {
+    people_model_->setHorizontalHeaderLabels(form_.headers);
+    QList<QStringList> rows;
+    for (const PersonBalance& p : form_.people) rows << p.cells();
+    fill(people_model_, rows, {1, 2, 3, 4, 5, 6});
+    rows.clear();
+    for (const OwedGift& o : form_.owed) rows << o.cells();
+    fill(owed_model_, rows, {3, 5});
+    rows.clear();
+    for (const GiftRow& g : form_.history)
+        rows << QStringList{
+            date_text(g.date.date()),     g.direction, g.type, number_text(g.cash), g.present,
+            number_text(g.present_value), g.note};
+    fill(history_model_, rows, {3, 5});
+    ui::set_live_text(history_totals_, form_.history_line);
+    from_->setDate(form_.from);
+    to_->setDate(form_.to);
+    show_totals();
+}
+
+void GiftBalanceWindow::copy_out() {
+    form_.from = from_->date();
+    form_.to = to_->date();
+}
+
+void GiftBalanceWindow::show_totals() {
+    ui::set_live_text(totals_, tabs_->currentIndex() == 1 ? form_.owed_line : form_.totals_line);
+}
+
+void GiftBalanceWindow::run(Result (*query)(GiftBalanceForm&)) {
+    copy_out();
+    (void)query(form_);  // a refusal or failure was shown
+    copy_in();
+}
+
+void GiftBalanceWindow::show_history() {
+    const bool owed = tabs_->currentIndex() == 1;
+    const int row = ui::current_row(owed ? owed_ : people_);
+    if (row < 0 || size_t(row) >= (owed ? form_.owed.size() : form_.people.size())) return;
+    const QString person = owed ? form_.owed[size_t(row)].person : form_.people[size_t(row)].person;
+    (void)load_gift_history(form_, person);  // a failure was shown; the history is empty
+    copy_in();
+}
+
+}  // namespace tw

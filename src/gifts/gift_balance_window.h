@@ -1,0 +1,53 @@
+#pragma once
+#include <QDialog>
+
+#include "gifts/gift_balance.h"
+
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+namespace tw {
+
+/// @brief The modal window "人情往来": per person what was received and given in a period,
+/// the received gifts still to return (待回礼), and below them the history of the person
+/// chosen by a double click, Enter or 查看往来明细.
+class GiftBalanceWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit GiftBalanceWindow(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+    const GiftBalanceForm& form() const { return form_; }
+    QTableView* people_list() const { return people_; }
+    QTableView* owed_list() const { return owed_; }
+    QTableView* history_list() const { return history_; }
+    QTabWidget* tabs() const { return tabs_; }
+
+    /// 查看往来明细: the person of the current row of the list shown.
+    void show_history();
+
+  private:
+    void copy_in();
+    void copy_out();
+    void run(Result (*query)(GiftBalanceForm&));
+    void show_totals();
+
+    GiftBalanceForm form_;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QStandardItemModel* people_model_ = nullptr;
+    QTableView* people_ = nullptr;
+    QStandardItemModel* owed_model_ = nullptr;
+    QTableView* owed_ = nullptr;
+    QLabel* totals_ = nullptr;
+    QLabel* history_caption_ = nullptr;
+    QStandardItemModel* history_model_ = nullptr;
+    QTableView* history_ = nullptr;
+    QLabel* history_totals_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+}  // namespace tw
