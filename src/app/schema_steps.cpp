@@ -4,6 +4,7 @@
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
 #include "store/schema.h"
+#include "workbook/bill_import.h"
 
 namespace tw {
 
@@ -11,6 +12,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("settlement link"), step_settlement_link);
     register_schema_step(QStringLiteral("login columns"), step_login_columns);
     register_schema_step(QStringLiteral("recurring entries"), step_recurring_entries);
+    register_schema_step(QStringLiteral("bill import"), step_bill_import);
 }
 
 }  // namespace tw
