@@ -245,6 +245,7 @@ void MainWindow::build_commands() {
         {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
+        {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -347,7 +348,7 @@ void MainWindow::build_menu_bar() {
     menu(QStringLiteral("帐目"),
          {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
           C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
-          C::ExcelImport, C::ExcelExport, kLine, C::MainView, C::Exit});
+          C::ExcelImport, C::BillImport, C::ExcelExport, kLine, C::MainView, C::Exit});
     menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Recurring,
                                   C::Diary, C::Calculator});
     menu(QStringLiteral("图表"),
@@ -756,6 +757,8 @@ void MainWindow::import_workbook_rows() {
     // A ledger import refreshes the list itself.
     (void)import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
 }
+
+void MainWindow::open_bill_import_window() { show_bill_import_window(this); }
 
 void MainWindow::back_up_data() { backup_command(this); }
 void MainWindow::restore_data() { restore_command(this); }

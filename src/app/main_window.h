@@ -75,6 +75,7 @@ enum class Command {
     Help,
     About,
     Exit,
+    BillImport,
     Count
 };
 
@@ -139,6 +140,7 @@ class MainWindow : public QMainWindow {
     void print_page();
     void export_workbook_rows();
     void import_workbook_rows();
+    void open_bill_import_window();
     void back_up_data();
     void restore_data();
     void show_colour_settings();
