@@ -157,7 +157,6 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
 
     connect(browse_, &QPushButton::clicked, this, &BillImportWindow::browse_clicked);
     connect(read_, &QPushButton::clicked, this, &BillImportWindow::read_clicked);
-    connect(path_, &QLineEdit::returnPressed, this, &BillImportWindow::read_clicked);
     connect(layout_, &QComboBox::activated, this, &BillImportWindow::layout_chosen);
     connect(refunds_, &QCheckBox::toggled, this, &BillImportWindow::refunds_toggled);
     connect(save_mapping_, &QPushButton::clicked, this, &BillImportWindow::save_mapping_clicked);
@@ -168,6 +167,8 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
 
     (void)open_bill_import(form_);  // a failure was shown; the saved mappings are missing
     copy_in();
+    // Enter in the file box reads the file rather than pressing 导入 on a preview not seen.
+    path_->installEventFilter(this);
     path_->setFocus();
 }
 
@@ -223,6 +224,13 @@ void BillImportWindow::preview_changed(QStandardItem* item) {
 }
 
 bool BillImportWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == path_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            read_clicked();
+            return true;
+        }
+    }
     if (watched == preview_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         toggle_current_row();

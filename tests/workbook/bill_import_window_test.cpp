@@ -86,14 +86,17 @@ class BillImportWindowTest : public QObject {
         QVERIFY(!ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
     }
 
-    // The refund box judges the rows again at once.
-    void theRefundBoxReducesTheExpense() {
+    // Enter in the file box previews; the refund box judges the rows again at once.
+    void enterPreviewsAndTheRefundBoxReducesTheExpense() {
         BillImportWindow w;
         w.show();
         auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"));
         path->setText(fixture("wechat_bill.csv"));
         QTest::keyClick(path, Qt::Key_Return);
         QCOMPARE(model(w)->rowCount(), 8);
+        // Enter in the file box reads the file; it does not import it unseen.
+        QCOMPARE(f->count(QString(db::entries::table)), 0);
+        QVERIFY(ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
         ui::find_control<QCheckBox>(w, QStringLiteral("refunds_reduce"))->setChecked(true);
         QCOMPARE(model(w)->rowCount(), 7);
         QVERIFY(model(w)
