@@ -389,6 +389,14 @@ TEST_F(BillImportTest, TheImportAddsTheTickedRowsAndTellsWhatWasSkipped) {
         << qPrintable(entries().join(u'\n'));
     // The categories the rows needed were made with them.
     EXPECT_EQ(done.new_categories, QStringList({"收入：其他", "收入：退款"}));
+    QStringList income_categories;
+    Query cats(f.store,
+               QStringLiteral("select %1 from %2 where %3=? and %4=? order by %5")
+                   .arg(db::categories::category, db::categories::table, db::categories::book,
+                        db::categories::side, db::categories::position),
+               {f.book, QStringLiteral("收入")});
+    while (cats.next()) income_categories << cats.text(0);
+    EXPECT_EQ(income_categories, QStringList({"其他", "退款"}));
     const QString told = f.messages.last();
     EXPECT_TRUE(told.contains(QStringLiteral("新增6条帐目，1条重复已跳过，4条不是收支未导入")))
         << qPrintable(told);
