@@ -711,7 +711,7 @@ Result import_bill(BillImportForm& form, BillOutcome& outcome) {
 
 QString bill_report_text(const BillOutcome& outcome, const std::vector<LeftOutRow>& left) {
     QString text =
-        QStringLiteral("账单导入完成：新增%1条帐目，%2条重复已跳过，%3条不是收支未导入。")
+        QStringLiteral("账单导入完成：新增%1条帐目，%2条重复已跳过，%3条没有实际收付，未导入。")
             .arg(outcome.added)
             .arg(outcome.duplicates)
             .arg(left.size());

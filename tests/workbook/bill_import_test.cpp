@@ -398,7 +398,8 @@ TEST_F(BillImportTest, TheImportAddsTheTickedRowsAndTellsWhatWasSkipped) {
     while (cats.next()) income_categories << cats.text(0);
     EXPECT_EQ(income_categories, QStringList({"其他", "退款"}));
     const QString told = f.messages.last();
-    EXPECT_TRUE(told.contains(QStringLiteral("新增6条帐目，1条重复已跳过，4条不是收支未导入")))
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("新增6条帐目，1条重复已跳过，4条没有实际收付，未导入")))
         << qPrintable(told);
     EXPECT_TRUE(told.contains(QStringLiteral("第26行 2024-03-08 晨光便利店 15：交易失败")))
         << qPrintable(told);
