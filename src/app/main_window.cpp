@@ -247,6 +247,7 @@ void MainWindow::build_commands() {
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
+        {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -349,7 +350,7 @@ void MainWindow::build_menu_bar() {
     menu(QStringLiteral("帐目"),
          {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
           C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
-          C::ExcelImport, C::ExcelExport, kLine, C::MainView, C::Exit});
+          C::ExcelImport, C::BillImport, C::ExcelExport, kLine, C::MainView, C::Exit});
     menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::GiftBalance,
                                   C::CreditCard, C::Recurring, C::Diary, C::Calculator});
     menu(QStringLiteral("图表"),
@@ -763,6 +764,8 @@ void MainWindow::import_workbook_rows() {
     // A ledger import refreshes the list itself.
     (void)import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
 }
+
+void MainWindow::open_bill_import_window() { show_bill_import_window(this); }
 
 void MainWindow::back_up_data() { backup_command(this); }
 void MainWindow::restore_data() { restore_command(this); }

@@ -76,6 +76,7 @@ enum class Command {
     About,
     Exit,
     GiftBalance,
+    BillImport,
     Count
 };
 
@@ -141,6 +142,7 @@ class MainWindow : public QMainWindow {
     void print_page();
     void export_workbook_rows();
     void import_workbook_rows();
+    void open_bill_import_window();
     void back_up_data();
     void restore_data();
     void show_colour_settings();

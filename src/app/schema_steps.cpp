@@ -5,6 +5,7 @@
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
 #include "store/schema.h"
+#include "workbook/bill_import.h"
 
 namespace tw {
 
@@ -13,6 +14,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("login columns"), step_login_columns);
     register_schema_step(QStringLiteral("recurring entries"), step_recurring_entries);
     register_schema_step(QStringLiteral("ledger sort indexes"), step_ledger_sort_indexes);
+    register_schema_step(QStringLiteral("bill import"), step_bill_import);
 }
 
 }  // namespace tw

@@ -105,6 +105,13 @@ constexpr Column kColumns[] = {
     {recurring::table, recurring::automatic, L("Short"), true},
     {recurring::table, recurring::paused, L("Short"), true},
     {recurring::table, recurring::last_booked, L("time"), true},
+
+    {bills::table, bills::id, L("Counter"), true},
+    {bills::table, bills::book, L("text(255)"), true},
+    {bills::table, bills::kind, L("text(255)"), true},
+    {bills::table, bills::side, L("text(255)"), true},
+    {bills::table, bills::key, L("text(255)"), true},
+    {bills::table, bills::value, L("Memo"), true},
 };
 
 }  // namespace

@@ -163,6 +163,19 @@ inline constexpr QLatin1StringView paused{"zt"};     // 1 while paused
 inline constexpr QLatin1StringView last_booked{"zh"};
 }  // namespace recurring
 
+/// zd_: what the bill import keeps per book: the transaction ids it imported, the category
+/// rules learned from the user's corrections, and the column mappings saved under a name.
+namespace bills {
+inline constexpr QLatin1StringView table{"zd_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView kind{"lb"};  // 单号, 规则 or 映射
+inline constexpr QLatin1StringView side{"fl"};  // a rule's side: 收入 or 支出; else empty
+// The imported id, the text a rule looks for, or a mapping's name.
+inline constexpr QLatin1StringView key{"gjz"};
+inline constexpr QLatin1StringView value{"nr"};  // a rule's category, a mapping's columns
+}  // namespace bills
+
 /// One column as a data file brought up to date holds it.
 struct Column {
     QLatin1StringView table;

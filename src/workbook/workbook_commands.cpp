@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QUrl>
 
+#include "workbook/bill_import_window.h"
 #include "workbook/export_progress_window.h"
 #include "workbook/import_window.h"
 
@@ -79,6 +80,15 @@ Result import_workbook(QWidget* owner, const WorkbookLayout& layout, const QStri
     window.load();
     window.exec();
     return window.result_of_import();
+}
+
+QString choose_workbook_file(QWidget* parent, const QString& title) {
+    return chooser()(parent, title, false);
+}
+
+void show_bill_import_window(QWidget* owner) {
+    BillImportWindow window(owner);
+    window.exec();
 }
 
 }  // namespace tw

@@ -27,4 +27,9 @@ void export_workbook(QWidget* owner, const SheetRows& rows, const QString& dialo
 /// (that one was shown).
 Result import_workbook(QWidget* owner, const WorkbookLayout& layout, const QString& dialog_title);
 
+/// Asks for a file to read, as the import does; empty when cancelled.
+QString choose_workbook_file(QWidget* parent, const QString& title);
+/// The window "账单导入" over `owner`.
+void show_bill_import_window(QWidget* owner);
+
 }  // namespace tw

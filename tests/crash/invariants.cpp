@@ -154,6 +154,17 @@ void check_imports(Checker& c) {
                                    .arg(first));
 }
 
+// A bill import is wholly there or wholly absent: as many of its entries as ids it kept.
+void check_bill_imports(Checker& c) {
+    qint64 entries = 0, kept = 0;
+    c.rows(QStringLiteral("select count(*) from aa_quorvindel where bs like ?"),
+           {kBillCounterparty + u'%'}, [&](Query& q) { entries = q.integer(0); });
+    c.rows(QStringLiteral("select count(*) from zd_quorvindel where lb='单号'"), {},
+           [&](Query& q) { kept = q.integer(0); });
+    c.expect(entries == kept && (entries == 0 || entries == kBillRows),
+             QStringLiteral("%1 bill entries, %2 bill ids kept").arg(entries).arg(kept));
+}
+
 // No row belongs to a book that is not there.
 void check_books(Checker& c) {
     for (const TableInfo& table : tables()) {
@@ -240,6 +251,7 @@ InvariantReport check_invariants(RecordStore& store) {
     check_books(c);
     check_rename(c);
     check_recurring(c, store);
+    check_bill_imports(c);
     return c.report;
 }
 

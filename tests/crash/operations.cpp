@@ -22,6 +22,7 @@
 #include "store/settings.h"
 #include "store/startup.h"
 #include "store/text.h"
+#include "workbook/bill_import.h"
 #include "workbook/workbook_exchange.h"
 
 namespace tw::crash {
@@ -366,6 +367,45 @@ bool catch_up() {
     return catch_up_recurring(last.addDays(kCatchUpDays), done).ok();
 }
 
+// A WeChat bill of kBillRows payments; each import first takes the last one away (its entries
+// and ids), so the same rows are new again.
+QString bill_file() { return run_path(QStringLiteral("bill.csv")); }
+
+void prepare_bill() {
+    if (!QFile::exists(bill_file())) {
+        QString text = QStringLiteral(
+            "微信支付账单明细\n,,\n交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,"
+            "当前状态,交易单号,商户单号,备注\n");
+        for (int k = 0; k < kBillRows; ++k)
+            text += QStringLiteral(
+                        "2024-04-%1 12:00:00,商户消费,%2%3,午饭,支出,¥%4,零钱,支付成功,"
+                        "W%3\t,/,/\n")
+                        .arg(1 + k % 28)
+                        .arg(kBillCounterparty)
+                        .arg(k)
+                        .arg(1 + k % 9);
+        QFile file(bill_file());
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            qFatal("could not write the bill");
+    }
+    const std::vector<qint64> found =
+        ids(QStringLiteral("select id from aa_quorvindel where name=? and bs like ?"),
+            {kBook, kBillCounterparty + u'%'});
+    RecordStore store;
+    test::must(store.connect(), "connect");
+    test::must(store.execute(QStringLiteral("delete from zd_quorvindel where name=?"), {kBook}),
+               "forget the bill");
+    if (!found.empty() && delete_entries(store, found) != DeleteOutcome::Deleted)
+        qFatal("could not delete the bill's entries");
+}
+
+bool import_a_bill() {
+    BillImportForm form;
+    form.path = bill_file();
+    BillOutcome done;
+    return open_bill_import(form) && load_bill(form) && import_bill(form, done);
+}
+
 void make_data_file() {
     register_schema_steps();
     RecordStore store;
@@ -434,6 +474,7 @@ const std::vector<Operation>& operations() {
         {QStringLiteral("delete book"), ensure_spare_book, delete_spare_book},
         {QStringLiteral("import workbook"), prepare_import, import_workbook},
         {QStringLiteral("recurring catch up"), ensure_recurring_rule, catch_up, true},
+        {QStringLiteral("bill import"), prepare_bill, import_a_bill},
     };
     return all;
 }

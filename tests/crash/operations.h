@@ -40,6 +40,10 @@ inline constexpr double kRecurringAmount = 7;
 inline const QDate kRecurringStart(2020, 1, 1);
 inline constexpr int kCatchUpDays = 4;
 
+/// Every bill import adds this many entries, each counterparty this prefix and its row.
+inline constexpr int kBillRows = 50;
+inline const QString kBillCounterparty = QStringLiteral("账单|");
+
 /// Makes the data file in the run directory: the book, its accounts and categories.
 void make_data_file();
 /// Opens the data file (the start-up sequence) and logs the book in; false when it does not open.

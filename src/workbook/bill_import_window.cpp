@@ -1,0 +1,315 @@
+#include "workbook/bill_import_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "store/text.h"
+#include "ui/controls.h"
+#include "ui/list_columns.h"
+#include "workbook/workbook_commands.h"
+
+namespace tw {
+namespace {
+
+const QString kNoColumn = QStringLiteral("（无）");
+
+// The mapping's fields in the order of its boxes.
+const std::array<std::pair<const char*, QString BillColumns::*>, 9> kMappingFields = {{
+    {"日期", &BillColumns::date},
+    {"金额", &BillColumns::amount},
+    {"收入金额", &BillColumns::income},
+    {"支出金额", &BillColumns::expense},
+    {"收/支", &BillColumns::side},
+    {"交易对方", &BillColumns::counterparty},
+    {"备注", &BillColumns::note},
+    {"分类", &BillColumns::category},
+    {"交易单号", &BillColumns::id},
+}};
+
+// The category cell edits in a combo of the book's categories of the row's side; a new name
+// may be typed (the import makes it).
+class CategoryDelegate : public QStyledItemDelegate {
+  public:
+    CategoryDelegate(const BillImportForm& form, QObject* parent)
+        : QStyledItemDelegate(parent), form_(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* box =
+            ui::combo_box(parent, QStringLiteral("分类"), QStringLiteral("category_editor"), true);
+        if (size_t(index.row()) < form_.rows.size())
+            box->addItems(form_.categories_of(form_.rows[size_t(index.row())].side));
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+  private:
+    const BillImportForm& form_;
+};
+
+}  // namespace
+
+BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QStringLiteral("账单导入"));
+    resize(1000, 660);
+
+    path_ = ui::line_edit(this, QStringLiteral("账单文件"), QStringLiteral("path"), 4096);
+    browse_ = ui::push_button(this, QStringLiteral("浏览…"), QStringLiteral("browse"));
+    browse_->setAccessibleName(QStringLiteral("浏览账单文件"));
+    read_ = ui::push_button(this, QStringLiteral("读取"), QStringLiteral("read"));
+    layout_ = ui::combo_box(this, QStringLiteral("格式"), QStringLiteral("layout"));
+    layout_->setMinimumWidth(140);
+    refunds_ = ui::check_box(this, QStringLiteral("退款冲减原支出（不记为收入）"),
+                             QStringLiteral("refunds_reduce"));
+
+    auto* file_row = new QHBoxLayout;
+    file_row->addWidget(ui::caption(QStringLiteral("账单文件："), path_, this));
+    file_row->addWidget(path_, 1);
+    file_row->addWidget(browse_);
+    file_row->addWidget(read_);
+    auto* layout_row = new QHBoxLayout;
+    layout_row->addWidget(ui::caption(QStringLiteral("格式："), layout_, this));
+    layout_row->addWidget(layout_);
+    layout_row->addSpacing(16);
+    layout_row->addWidget(refunds_);
+    layout_row->addStretch();
+
+    mapping_box_ = new QGroupBox(QStringLiteral("新建映射：各项在哪一列"), this);
+    auto* grid = new QGridLayout(mapping_box_);
+    for (size_t i = 0; i < kMappingFields.size(); ++i) {
+        const QString caption = QString::fromUtf8(kMappingFields[i].first);
+        QComboBox* box = ui::combo_box(mapping_box_, caption, QStringLiteral("mapping_%1").arg(i));
+        box->setMinimumWidth(110);
+        mapping_columns_[i] = box;
+        const int row = int(i) / 5, column = int(i) % 5;
+        grid->addWidget(ui::caption(caption + u'：', box, mapping_box_), row, column * 2);
+        grid->addWidget(box, row, column * 2 + 1);
+    }
+    mapping_name_ = ui::line_edit(mapping_box_, QStringLiteral("映射名称"),
+                                  QStringLiteral("mapping_name"), 255);
+    save_mapping_ =
+        ui::push_button(mapping_box_, QStringLiteral("保存映射"), QStringLiteral("save_mapping"));
+    grid->addWidget(ui::caption(QStringLiteral("映射名称："), mapping_name_, mapping_box_), 2, 0);
+    grid->addWidget(mapping_name_, 2, 1, 1, 3);
+    grid->addWidget(save_mapping_, 2, 4);
+    mapping_box_->hide();
+
+    preview_model_ = new QStandardItemModel(0, Columns, this);
+    preview_model_->setHorizontalHeaderLabels({QStringLiteral("导入"), QStringLiteral("日期"),
+                                               QStringLiteral("收支"), QStringLiteral("金额"),
+                                               QStringLiteral("交易对方"), QStringLiteral("备注"),
+                                               QStringLiteral("分类"), QStringLiteral("重复")});
+    preview_ = ui::report_view(this, QStringLiteral("账单预览"), QStringLiteral("preview"),
+                               preview_model_, false);
+    preview_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
+    preview_->setItemDelegateForColumn(Category, new CategoryDelegate(form_, preview_));
+    ui::fit_columns(preview_);
+    // Space ticks or unticks the current row wherever the cursor is in it.
+    preview_->installEventFilter(this);
+
+    left_model_ = new QStandardItemModel(0, 3, this);
+    left_model_->setHorizontalHeaderLabels(
+        {QStringLiteral("行"), QStringLiteral("内容"), QStringLiteral("不导入的原因")});
+    left_ = ui::report_view(this, QStringLiteral("不导入的行"), QStringLiteral("left_out"),
+                            left_model_, false);
+    ui::fit_columns(left_);
+    left_->setMaximumHeight(150);
+
+    status_ = ui::live_label(QStringLiteral("status"), this);
+    status_->setWordWrap(true);
+    import_ = ui::push_button(this, QStringLiteral("导入"), QStringLiteral("import"));
+    import_->setDefault(true);
+    close_ = ui::push_button(this, QStringLiteral("关闭"), QStringLiteral("close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(import_);
+    buttons->addWidget(close_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(file_row);
+    layout->addLayout(layout_row);
+    layout->addWidget(mapping_box_);
+    layout->addWidget(new QLabel(QStringLiteral("预览（空格勾选，F2改分类）："), this));
+    layout->addWidget(preview_, 1);
+    layout->addWidget(ui::caption(QStringLiteral("不导入的行："), left_, this));
+    layout->addWidget(left_);
+    layout->addLayout(buttons);
+
+    connect(browse_, &QPushButton::clicked, this, &BillImportWindow::browse_clicked);
+    connect(read_, &QPushButton::clicked, this, &BillImportWindow::read_clicked);
+    connect(layout_, &QComboBox::activated, this, &BillImportWindow::layout_chosen);
+    connect(refunds_, &QCheckBox::toggled, this, &BillImportWindow::refunds_toggled);
+    connect(save_mapping_, &QPushButton::clicked, this, &BillImportWindow::save_mapping_clicked);
+    connect(preview_model_, &QStandardItemModel::itemChanged, this,
+            &BillImportWindow::preview_changed);
+    connect(import_, &QPushButton::clicked, this, &BillImportWindow::import_clicked);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+
+    (void)open_bill_import(form_);  // a failure was shown; the saved mappings are missing
+    copy_in();
+    // Enter in the file box reads the file rather than pressing 导入 on a preview not seen.
+    path_->installEventFilter(this);
+    path_->setFocus();
+}
+
+void BillImportWindow::browse_clicked() {
+    const QString path = choose_workbook_file(this, QStringLiteral("选择账单文件"));
+    if (path.isEmpty()) return;
+    path_->setText(path);
+    read_clicked();
+}
+
+void BillImportWindow::read_clicked() {
+    form_.path = path_->text();
+    (void)load_bill(form_);  // a failure was shown and leaves the preview empty
+    copy_in();
+    if (!form_.rows.empty()) preview_->setFocus();
+}
+
+void BillImportWindow::layout_chosen(int index) {
+    form_.layout = layout_->itemText(index);
+    if (!path_->text().trimmed().isEmpty())
+        read_clicked();
+    else
+        copy_in();
+}
+
+void BillImportWindow::refunds_toggled(bool on) {
+    if (filling_) return;
+    set_refunds_reduce(form_, on);
+    copy_in();
+}
+
+void BillImportWindow::save_mapping_clicked() {
+    copy_mapping_out();
+    form_.path = path_->text();
+    (void)save_bill_mapping(form_);  // a refusal or failure was shown
+    copy_in();
+}
+
+void BillImportWindow::import_clicked() {
+    BillOutcome outcome;
+    (void)import_bill(form_, outcome);  // the outcome was shown
+    copy_in();
+}
+
+void BillImportWindow::preview_changed(QStandardItem* item) {
+    if (filling_ || size_t(item->row()) >= form_.rows.size()) return;
+    if (item->column() == Tick) {
+        form_.rows[size_t(item->row())].ticked = item->checkState() == Qt::Checked;
+    } else if (item->column() == Category) {
+        set_row_category(form_, item->row(), item->text());
+        fill_preview();  // other rows of the counterparty may have followed
+    }
+}
+
+bool BillImportWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == path_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            read_clicked();
+            return true;
+        }
+    }
+    if (watched == preview_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        toggle_current_row();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BillImportWindow::toggle_current_row() {
+    const int row = ui::current_row(preview_);
+    if (row < 0) return;
+    QStandardItem* item = preview_model_->item(row, Tick);
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void BillImportWindow::copy_mapping_out() {
+    BillColumns m;
+    for (size_t i = 0; i < kMappingFields.size(); ++i) {
+        const QString text = mapping_columns_[i]->currentText();
+        m.*(kMappingFields[i].second) = text == kNoColumn ? QString() : text;
+    }
+    m.name = mapping_name_->text();
+    form_.mapping = m;
+}
+
+void BillImportWindow::copy_in() {
+    filling_ = true;
+    ui::set_text(path_, form_.path);
+    ui::set_items(layout_, form_.layouts, form_.layout, false);
+    refunds_->setChecked(form_.refunds_reduce);
+    const bool mapping = !form_.file_columns.isEmpty();
+    mapping_box_->setVisible(mapping);
+    if (mapping) {
+        const QStringList choices = QStringList{kNoColumn} + form_.file_columns;
+        for (size_t i = 0; i < kMappingFields.size(); ++i) {
+            const QString chosen = form_.mapping.*(kMappingFields[i].second);
+            ui::set_items(mapping_columns_[i], choices, chosen.isEmpty() ? kNoColumn : chosen,
+                          false);
+        }
+        ui::set_text(mapping_name_, form_.mapping.name);
+    }
+    filling_ = false;
+    fill_preview();
+    fill_left_out();
+    ui::set_live_text(status_, form_.status);
+    import_->setEnabled(form_.can_import);
+}
+
+void BillImportWindow::fill_preview() {
+    filling_ = true;
+    const int current = ui::current_row(preview_);
+    preview_model_->setRowCount(0);
+    for (const BillRow& r : form_.rows) {
+        auto* tick = ui::cell(QString());
+        tick->setCheckable(true);
+        tick->setCheckState(r.ticked ? Qt::Checked : Qt::Unchecked);
+        tick->setData(r.ticked ? QStringLiteral("导入") : QStringLiteral("不导入"),
+                      Qt::AccessibleTextRole);
+        auto* category = ui::cell(r.category);
+        category->setEditable(true);
+        QString amount = number_text(r.amount);
+        if (!r.refund_note.isEmpty()) amount += QStringLiteral("（%1）").arg(r.refund_note);
+        preview_model_->appendRow(
+            {tick, ui::cell(r.when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))), ui::cell(r.side),
+             ui::cell(amount, Qt::AlignRight), ui::cell(r.counterparty), ui::cell(r.note), category,
+             ui::cell(r.duplicate)});
+    }
+    if (current >= 0 && current < preview_model_->rowCount())
+        preview_->setCurrentIndex(preview_model_->index(current, Tick));
+    ui::fit_columns(preview_);
+    filling_ = false;
+}
+
+void BillImportWindow::fill_left_out() {
+    left_model_->setRowCount(0);
+    for (const LeftOutRow& l : form_.left_out)
+        left_model_->appendRow({ui::cell(QString::number(l.line), Qt::AlignRight), ui::cell(l.text),
+                                ui::cell(l.reason)});
+    ui::fit_columns(left_);
+}
+
+}  // namespace tw

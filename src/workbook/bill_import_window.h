@@ -1,0 +1,68 @@
+#pragma once
+#include <QDialog>
+#include <array>
+
+#include "workbook/bill_import.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
+class QTableView;
+
+namespace tw {
+
+/// The modal window "账单导入": the bill file, its layout or a column mapping, the preview
+/// with ticks and categories, the rows left out, and "导入".
+class BillImportWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit BillImportWindow(QWidget* parent = nullptr);
+    const BillImportForm& form() const { return form_; }
+
+    void browse_clicked();
+    void read_clicked();
+    void save_mapping_clicked();
+    void import_clicked();
+
+    /// The preview's columns.
+    enum Column { Tick, Date, Side, Amount, Counterparty, Note, Category, Duplicate, Columns };
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void layout_chosen(int index);
+    void refunds_toggled(bool on);
+    void preview_changed(QStandardItem* item);
+    void toggle_current_row();
+    void copy_in();
+    void copy_mapping_out();
+    void fill_preview();
+    void fill_left_out();
+
+    BillImportForm form_;
+    bool filling_ = false;
+    QLineEdit* path_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QPushButton* read_ = nullptr;
+    QComboBox* layout_ = nullptr;
+    QCheckBox* refunds_ = nullptr;
+    QGroupBox* mapping_box_ = nullptr;
+    std::array<QComboBox*, 9> mapping_columns_{};
+    QLineEdit* mapping_name_ = nullptr;
+    QPushButton* save_mapping_ = nullptr;
+    QStandardItemModel* preview_model_ = nullptr;
+    QTableView* preview_ = nullptr;
+    QStandardItemModel* left_model_ = nullptr;
+    QTableView* left_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+}  // namespace tw

@@ -1,0 +1,138 @@
+#include "workbook/bill_import_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+#include "book_fixture.h"
+#include "store/tables.h"
+#include "ui/controls.h"
+#include "workbook/workbook_commands.h"
+
+using namespace tw;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QDir(QStringLiteral(WORKBOOK_FIXTURES)).filePath(QString::fromUtf8(name));
+}
+
+}  // namespace
+
+class BillImportWindowTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::BookFixture> f;
+    QString chosen;  // what the file dialog answers
+
+    QTableView* preview(BillImportWindow& w) {
+        return ui::find_control<QTableView>(w, QStringLiteral("账单预览"));
+    }
+    QStandardItemModel* model(BillImportWindow& w) {
+        return static_cast<QStandardItemModel*>(preview(w)->model());
+    }
+    int row_of(BillImportWindow& w, const QString& counterparty) {
+        for (int r = 0; r < model(w)->rowCount(); ++r)
+            if (model(w)->item(r, BillImportWindow::Counterparty)->text() == counterparty) return r;
+        return -1;
+    }
+
+  private slots:
+    void init() {
+        f = std::make_unique<test::BookFixture>();
+        set_workbook_file_chooser([this](QWidget*, const QString&, bool) { return chosen; });
+    }
+    void cleanup() {
+        set_workbook_file_chooser({});
+        f.reset();
+    }
+
+    // 浏览… reads the chosen bill; a duplicate shows unticked; Space ticks it; a category typed
+    // in the preview is booked; 导入 adds the ticked rows.
+    void browsePreviewsAndImportImports() {
+        f->add_entry_at(QStringLiteral("支出"), 28, QStringLiteral("2024-03-20 00:00:00"),
+                        QStringLiteral("餐饮"), QStringLiteral("小林面馆"));
+        BillImportWindow w;
+        w.show();
+        chosen = fixture("wechat_bill.csv");
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("浏览账单文件")),
+                          Qt::LeftButton);
+        QCOMPARE(ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"))->text(), chosen);
+        QCOMPARE(model(w)->rowCount(), 8);
+        QCOMPARE(ui::find_control<QTableView>(w, QStringLiteral("不导入的行"))->model()->rowCount(),
+                 4);
+        const int noodles = row_of(w, QStringLiteral("小林面馆"));
+        QCOMPARE(model(w)->item(noodles, BillImportWindow::Tick)->checkState(), Qt::Unchecked);
+        QVERIFY(!model(w)->item(noodles, BillImportWindow::Duplicate)->text().isEmpty());
+
+        const int shop = row_of(w, QStringLiteral("晨光便利店"));
+        preview(w)->setCurrentIndex(model(w)->index(shop, BillImportWindow::Note));
+        QTest::keyClick(preview(w), Qt::Key_Space);
+        QCOMPARE(w.form().rows[size_t(shop)].ticked, false);
+        QTest::keyClick(preview(w), Qt::Key_Space);
+        QCOMPARE(w.form().rows[size_t(shop)].ticked, true);
+        model(w)->item(shop, BillImportWindow::Category)->setText(QStringLiteral("早点"));
+        QCOMPARE(w.form().rows[size_t(shop)].category, QStringLiteral("早点"));
+
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("导入")), Qt::LeftButton);
+        QVERIFY2(f->messages.last().contains(QStringLiteral("新增7条帐目，1条重复已跳过")),
+                 qPrintable(f->messages.last()));
+        QCOMPARE(f->count(QString(db::entries::table)), 1 + 7);
+        QVERIFY(!ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
+    }
+
+    // Enter in the file box previews; the refund box judges the rows again at once.
+    void enterPreviewsAndTheRefundBoxReducesTheExpense() {
+        BillImportWindow w;
+        w.show();
+        auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"));
+        path->setText(fixture("wechat_bill.csv"));
+        QTest::keyClick(path, Qt::Key_Return);
+        QCOMPARE(model(w)->rowCount(), 8);
+        // Enter in the file box reads the file; it does not import it unseen.
+        QCOMPARE(f->count(QString(db::entries::table)), 0);
+        QVERIFY(ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
+        ui::find_control<QCheckBox>(w, QStringLiteral("refunds_reduce"))->setChecked(true);
+        QCOMPARE(model(w)->rowCount(), 7);
+        QVERIFY(model(w)
+                    ->item(row_of(w, QStringLiteral("远山书店")), BillImportWindow::Amount)
+                    ->text()
+                    .startsWith(QStringLiteral("100")));
+    }
+
+    // 新建映射… shows the file's columns; a saved mapping previews the file.
+    void aNewMappingIsMadeInTheWindow() {
+        BillImportWindow w;
+        w.show();
+        ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"))
+            ->setText(fixture("bank_statement.csv"));
+        auto* layout = ui::find_control<QComboBox>(w, QStringLiteral("格式"));
+        layout->setCurrentText(kNewMapping);
+        emit layout->activated(layout->currentIndex());
+        auto* box = w.findChild<QGroupBox*>();
+        QVERIFY(box->isVisible());
+        const std::pair<const char*, const char*> picks[] = {{"日期", "记账日期"},
+                                                             {"收入金额", "收入金额"},
+                                                             {"支出金额", "支出金额"},
+                                                             {"交易对方", "对方户名"}};
+        for (const auto& [caption, column] : picks) {
+            auto* combo = ui::find_control<QComboBox>(*box, QString::fromUtf8(caption));
+            QVERIFY2(combo, caption);
+            combo->setCurrentText(QString::fromUtf8(column));
+        }
+        ui::find_control<QLineEdit>(w, QStringLiteral("映射名称"))->setText(QStringLiteral("银行"));
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("保存映射")),
+                          Qt::LeftButton);
+        QCOMPARE(layout->currentText(), QStringLiteral("银行"));
+        QVERIFY(!box->isVisible());
+        QCOMPARE(model(w)->rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(BillImportWindowTest)
+#include "bill_import_window_test.moc"
