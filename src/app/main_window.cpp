@@ -41,6 +41,7 @@
 #include "contacts/contact_window.h"
 #include "diary/diary_window.h"
 #include "gifts/gift_window.h"
+#include "ledger/budget_window.h"
 #include "ledger/calculator.h"
 #include "ledger/category_window.h"
 #include "ledger/entry_form_window.h"
@@ -245,6 +246,7 @@ void MainWindow::build_commands() {
         {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
+        {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -349,7 +351,7 @@ void MainWindow::build_menu_bar() {
           C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
           C::ExcelImport, C::ExcelExport, kLine, C::MainView, C::Exit});
     menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::CreditCard, C::Recurring,
-                                  C::Diary, C::Calculator});
+                                  C::Diary, C::Calculator, C::Budget});
     menu(QStringLiteral("图表"),
          {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart});
     bar->addMenu(password_menu_);
@@ -473,6 +475,9 @@ void MainWindow::build_status_bar() {
     auto* hot_key = new QLabel(QStringLiteral("按F6键随时记帐"));
     auto* skin = new QLabel(QStringLiteral("单击状态栏换肤"));
     statusBar()->addWidget(status_label_);
+    budget_label_ = ui::live_label(QStringLiteral("本月预算"));
+    budget_label_->hide();
+    statusBar()->addWidget(budget_label_);
     statusBar()->addWidget(hot_key, 1);
     statusBar()->addPermanentWidget(skin);
     statusBar()->setSizeGripEnabled(true);
@@ -530,6 +535,7 @@ void MainWindow::refresh_list() {
         category_box_->setCurrentIndex(-1);
     }
     set_status(model_->list().totals_text());
+    show_budget_use();
 }
 
 QString MainWindow::status_text() const { return status_label_->text(); }
@@ -722,6 +728,22 @@ void MainWindow::catch_up_recurring_entries() {
     const QString note = catch_up_text(done);
     if (!note.isEmpty()) set_status(status_text() + QStringLiteral("    ") + note);
 }
+
+void MainWindow::open_budget_window() {
+    BudgetWindow budgets(this, today_());
+    budgets.exec();
+    show_budget_use();
+}
+
+// The status bar cannot tell a failed read every time the list refreshes: it then says nothing.
+void MainWindow::show_budget_use() {
+    QString text;
+    (void)budget_status_text(store_, app_state().book_name, today_(), text);
+    ui::set_live_text(budget_label_, text);
+    budget_label_->setVisible(!text.isEmpty());
+}
+
+QString MainWindow::budget_status() const { return budget_label_->text(); }
 
 void MainWindow::open_contacts_window() {
     ContactWindow contacts(this);

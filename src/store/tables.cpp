@@ -105,6 +105,11 @@ constexpr Column kColumns[] = {
     {recurring::table, recurring::automatic, L("Short"), true},
     {recurring::table, recurring::paused, L("Short"), true},
     {recurring::table, recurring::last_booked, L("time"), true},
+
+    {budgets::table, budgets::id, L("Counter"), true},
+    {budgets::table, budgets::book, L("text(255)"), true},
+    {budgets::table, budgets::category, L("text(255)"), true},
+    {budgets::table, budgets::amount, L("Currency"), true},
 };
 
 }  // namespace

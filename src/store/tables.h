@@ -156,6 +156,15 @@ inline constexpr QLatin1StringView paused{"zt"};     // 1 while paused
 inline constexpr QLatin1StringView last_booked{"zh"};
 }  // namespace recurring
 
+/// ys_: monthly budgets (预算), each applying to every month alike.
+namespace budgets {
+inline constexpr QLatin1StringView table{"ys_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView category{"lc"};  // an expense category's name; empty: overall
+inline constexpr QLatin1StringView amount{"qqqq"};  // money, positive
+}  // namespace budgets
+
 /// One column as a data file brought up to date holds it.
 struct Column {
     QLatin1StringView table;
