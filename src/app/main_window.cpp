@@ -475,14 +475,18 @@ void MainWindow::build_status_bar() {
     auto* hot_key = new QLabel(QStringLiteral("按F6键随时记帐"));
     auto* skin = new QLabel(QStringLiteral("单击状态栏换肤"));
     statusBar()->addWidget(status_label_);
+    // The budget line takes the hint's room while it shows; a narrow window cuts its end.
     budget_label_ = ui::live_label(QStringLiteral("本月预算"));
+    budget_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     budget_label_->hide();
-    statusBar()->addWidget(budget_label_);
+    hint_label_ = hot_key;
+    statusBar()->addWidget(budget_label_, 1);
     statusBar()->addWidget(hot_key, 1);
     statusBar()->addPermanentWidget(skin);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->installEventFilter(this);
-    for (QLabel* label : {status_label_, hot_key, skin}) label->installEventFilter(this);
+    for (QLabel* label : {status_label_, budget_label_, hot_key, skin})
+        label->installEventFilter(this);
 }
 
 void MainWindow::build_tray() {
@@ -740,7 +744,9 @@ void MainWindow::show_budget_use() {
     QString text;
     (void)budget_status_text(store_, app_state().book_name, today_(), text);
     ui::set_live_text(budget_label_, text);
+    budget_label_->setToolTip(text);
     budget_label_->setVisible(!text.isEmpty());
+    hint_label_->setVisible(text.isEmpty());
 }
 
 QString MainWindow::budget_status() const { return budget_label_->text(); }

@@ -196,6 +196,7 @@ class MainWindow : public QMainWindow {
     QLabel* status_label_ = nullptr;  // the totals line, read out as it changes
     QString saved_status_text_;
     QLabel* budget_label_ = nullptr;  // this month's overall budget use
+    QLabel* hint_label_ = nullptr;    // 按F6键随时记帐, hidden while the budget line shows
 
     std::array<QAction*, size_t(Command::Count)> commands_{};
     QMenu* list_menu_ = nullptr;

@@ -23,8 +23,9 @@ enum Column { kCategory, kBudget, kSpent, kRemaining, kShare, kColumns };
 constexpr int kPercentRole = Qt::UserRole + 1;  // the share as a number, for the bar
 constexpr int kOverRole = Qt::UserRole + 2;
 
-// The share column drawn as a bar; its text stays the cell's text, so a screen reader and a
-// copy of the row get the words.
+// The share column: its text over a thin bar. The text keeps the row's colour on the list's
+// background, so it stays readable however full the bar is; a screen reader and a copy of the
+// row get the same words.
 class ShareBar : public QStyledItemDelegate {
   public:
     ShareBar(QObject* parent, const BudgetWindow* window)
@@ -34,21 +35,31 @@ class ShareBar : public QStyledItemDelegate {
                const QModelIndex& index) const override {
         const QVariant percent = index.data(kPercentRole);
         if (!percent.isValid()) return QStyledItemDelegate::paint(painter, option, index);
-        QStyleOptionProgressBar bar;
-        bar.rect = option.rect.adjusted(2, 3, -2, -3);
-        bar.minimum = 0;
-        bar.maximum = 100;
-        bar.progress = std::min(100, percent.toInt());
-        bar.text = index.data().toString();
-        bar.textVisible = true;
-        bar.textAlignment = Qt::AlignCenter;
-        bar.state = option.state | QStyle::State_Horizontal;
-        bar.palette = option.palette;
-        if (index.data(kOverRole).toBool())
-            bar.palette.setColor(QPalette::Highlight, window_->over_colour());
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const bool over = index.data(kOverRole).toBool();
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QRect area = opt.rect.adjusted(4, 2, -4, -3);
+        const QRect bar(area.left(), area.bottom() - 4, area.width(), 5);
+        painter->save();
+        painter->setPen(opt.palette.color(QPalette::Mid));
+        painter->setBrush(opt.palette.base());
+        painter->drawRect(bar.adjusted(0, 0, -1, -1));
+        const int filled = bar.width() * std::min(100, percent.toInt()) / 100;
+        painter->fillRect(QRect(bar.left(), bar.top(), filled, bar.height()),
+                          over ? window_->over_colour() : QColor(0x27, 0xAE, 0x60));
+        painter->setPen(selected ? opt.palette.color(QPalette::HighlightedText)
+                        : over   ? window_->over_colour()
+                                 : opt.palette.color(QPalette::Text));
+        painter->drawText(QRect(area.left(), area.top(), area.width(), area.height() - 6),
+                          Qt::AlignCenter, text);
+        painter->restore();
     }
 
   private:
@@ -65,7 +76,6 @@ BudgetWindow::BudgetWindow(QWidget* parent, QDate month) : QDialog(parent) {
 
     month_ = ui::date_edit(this, QStringLiteral("月份"), QStringLiteral("month"),
                            QStringLiteral("yyyy年MM月"));
-    month_->setCurrentSection(QDateTimeEdit::MonthSection);
     overall_ = ui::line_edit(this, QStringLiteral("每月总预算"), QStringLiteral("overall"), 20);
     overall_use_ = ui::live_label(QStringLiteral("本月总计"), this);
 
@@ -80,6 +90,7 @@ BudgetWindow::BudgetWindow(QWidget* parent, QDate month) : QDialog(parent) {
     list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     list_->setItemDelegateForColumn(kShare, new ShareBar(list_, this));
+    list_->verticalHeader()->setDefaultSectionSize(30);  // room for the bar under the text
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     save_ = ui::push_button(this, QStringLiteral("保存"), QStringLiteral("save"));
@@ -119,6 +130,8 @@ BudgetWindow::BudgetWindow(QWidget* parent, QDate month) : QDialog(parent) {
     (void)load_budgets(form_);  // a failure was shown; the list stays empty
     copy_in();
     month_->setFocus();
+    // Up and Down step the month at once.
+    month_->setCurrentSection(QDateTimeEdit::MonthSection);
 }
 
 QColor BudgetWindow::over_colour() const {
