@@ -9,13 +9,10 @@
 #include "books/app_state.h"
 #include "ledger/categories.h"
 #include "store/record_store.h"
-#include "store/tables.h"
 
 using namespace tw;
 
 namespace {
-
-namespace b = db::budgets;
 
 class BudgetTest : public ::testing::Test, protected test::BookFixture {
   protected:
@@ -230,9 +227,12 @@ TEST_F(BudgetTest, SaveStoresEveryBudgetOrNone) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.integer(0), 1);
 
-    // A write that fails keeps the budgets as they were and says so, with no success after.
+    // A write that fails halfway, after the old budgets were cleared and the first new one
+    // written, keeps the budgets as they were and says so, with no success after.
     form.budget_texts = {"1", "2"};
-    test::fail_writes(store, b::table.toString());
+    test::must(
+        store.execute("create temp trigger full_disk before insert on ys_quorvindel "
+                      "when new.lc='交通' begin select raise(abort, 'disk full'); end"));
     messages.shown.clear();
     EXPECT_FALSE(save_budgets(form));
     ASSERT_EQ(messages.shown.size(), 1u);
