@@ -42,6 +42,7 @@
 #include "diary/diary_window.h"
 #include "gifts/gift_balance_window.h"
 #include "gifts/gift_window.h"
+#include "ledger/budget_window.h"
 #include "ledger/calculator.h"
 #include "ledger/category_window.h"
 #include "ledger/entry_form_window.h"
@@ -248,6 +249,7 @@ void MainWindow::build_commands() {
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
         {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
+        {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -348,11 +350,12 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::AddEntry, kLine, C::Today, C::Yesterday, C::ThisMonth, C::AllEntries, C::AllIncome,
-          C::AllExpenses, kLine, C::Modify, C::Statistics, C::Delete, kLine, C::PrintPage,
-          C::ExcelImport, C::BillImport, C::ExcelExport, kLine, C::MainView, C::Exit});
+         {C::AddEntry,   kLine,          C::Today,       C::Yesterday, C::ThisMonth,
+          C::AllEntries, C::AllIncome,   C::AllExpenses, kLine,        C::Modify,
+          C::Statistics, C::Delete,      kLine,          C::PrintPage, C::ExcelImport,
+          C::BillImport, C::ExcelExport, kLine,          C::MainView,  C::Exit});
     menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::GiftBalance,
-                                  C::CreditCard, C::Recurring, C::Diary, C::Calculator});
+                                  C::CreditCard, C::Recurring, C::Budget, C::Diary, C::Calculator});
     menu(QStringLiteral("图表"),
          {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart});
     bar->addMenu(password_menu_);
@@ -476,11 +479,18 @@ void MainWindow::build_status_bar() {
     auto* hot_key = new QLabel(QStringLiteral("按F6键随时记帐"));
     auto* skin = new QLabel(QStringLiteral("单击状态栏换肤"));
     statusBar()->addWidget(status_label_);
+    // The budget line takes the hint's room while it shows; a narrow window cuts its end.
+    budget_label_ = ui::live_label(QStringLiteral("本月预算"));
+    budget_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    budget_label_->hide();
+    hint_label_ = hot_key;
+    statusBar()->addWidget(budget_label_, 1);
     statusBar()->addWidget(hot_key, 1);
     statusBar()->addPermanentWidget(skin);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->installEventFilter(this);
-    for (QLabel* label : {status_label_, hot_key, skin}) label->installEventFilter(this);
+    for (QLabel* label : {status_label_, budget_label_, hot_key, skin})
+        label->installEventFilter(this);
 }
 
 void MainWindow::build_tray() {
@@ -533,6 +543,7 @@ void MainWindow::refresh_list() {
         category_box_->setCurrentIndex(-1);
     }
     set_status(model_->list().totals_text());
+    show_budget_use();
 }
 
 QString MainWindow::status_text() const { return status_label_->text(); }
@@ -730,6 +741,24 @@ void MainWindow::catch_up_recurring_entries() {
     const QString note = catch_up_text(done);
     if (!note.isEmpty()) set_status(status_text() + QStringLiteral("    ") + note);
 }
+
+void MainWindow::open_budget_window() {
+    BudgetWindow budgets(this, today_());
+    budgets.exec();
+    show_budget_use();
+}
+
+// The status bar cannot tell a failed read every time the list refreshes: it then says nothing.
+void MainWindow::show_budget_use() {
+    QString text;
+    (void)budget_status_text(store_, app_state().book_name, today_(), text);
+    ui::set_live_text(budget_label_, text);
+    budget_label_->setToolTip(text);
+    budget_label_->setVisible(!text.isEmpty());
+    hint_label_->setVisible(text.isEmpty());
+}
+
+QString MainWindow::budget_status() const { return budget_label_->text(); }
 
 void MainWindow::open_contacts_window() {
     ContactWindow contacts(this);

@@ -77,6 +77,7 @@ enum class Command {
     Exit,
     GiftBalance,
     BillImport,
+    Budget,
     Count
 };
 
@@ -100,6 +101,8 @@ class MainWindow : public QMainWindow {
     LedgerTableModel* ledger_model() const { return model_; }
     LedgerTableView* ledger_view() const { return view_; }
     QString status_text() const;
+    /// This month's overall budget use; empty without an overall budget.
+    QString budget_status() const;
     QTimer* reminder_timer() const { return reminder_timer_; }
     /// One look at today's pending items, and on a new day the recurring entries' catch-up:
     /// what the reminder timer runs.
@@ -131,6 +134,8 @@ class MainWindow : public QMainWindow {
     void open_payment_window();
     void open_recurring_window();
     void catch_up_recurring_entries();
+    void open_budget_window();
+    void show_budget_use();
     void open_contacts_window();
     void open_diary_window();
     void open_pie_chart();
@@ -194,6 +199,8 @@ class MainWindow : public QMainWindow {
     QComboBox* category_box_ = nullptr;
     QLabel* status_label_ = nullptr;  // the totals line, read out as it changes
     QString saved_status_text_;
+    QLabel* budget_label_ = nullptr;  // this month's overall budget use
+    QLabel* hint_label_ = nullptr;    // 按F6键随时记帐, hidden while the budget line shows
 
     std::array<QAction*, size_t(Command::Count)> commands_{};
     QMenu* list_menu_ = nullptr;

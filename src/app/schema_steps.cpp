@@ -2,6 +2,7 @@
 
 #include "books/login.h"
 #include "ledger/ledger_list.h"
+#include "ledger/budget.h"
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
 #include "store/schema.h"
@@ -15,6 +16,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("recurring entries"), step_recurring_entries);
     register_schema_step(QStringLiteral("ledger sort indexes"), step_ledger_sort_indexes);
     register_schema_step(QStringLiteral("bill import"), step_bill_import);
+    register_schema_step(QStringLiteral("budgets"), step_budgets);
 }
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
+#include "ledger/budget.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -130,6 +131,10 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
                 {form.side_text, form.name_text, book, form.old_side, form.old_name});
             !r)
             return r;
+        if (Result r = rename_category_budget(store, book, form.old_side, form.old_name,
+                                              form.side_text, form.name_text);
+            !r)
+            return r;
         return store.execute(QStringLiteral("update %1 set %2=? where %3=? and %2=?")
                                  .arg(db::pending::table, db::pending::category, db::pending::book),
                              {form.name_text, book, form.old_name});
@@ -139,11 +144,14 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
 // Deletes the book's rows with these ids, all or none.
 Result delete_ids(RecordStore& store, const std::vector<qint64>& ids) {
     return in_transaction(store, [&]() -> Result {
-        return for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) {
-            return store.execute(QStringLiteral("delete from %1 where %2=? and (%3)")
-                                     .arg(db::categories::table, db::categories::book, terms),
-                                 QVariantList{app_state().book_name} + chunk);
-        });
+        const Result deleted =
+            for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) {
+                return store.execute(QStringLiteral("delete from %1 where %2=? and (%3)")
+                                         .arg(db::categories::table, db::categories::book, terms),
+                                     QVariantList{app_state().book_name} + chunk);
+            });
+        if (!deleted) return deleted;
+        return drop_stale_budgets(store, app_state().book_name);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
+#include "ledger/budget.h"
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -199,6 +200,7 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
 }  // namespace
 
 ConfirmOutcome confirm_entry(EntryForm& form) {
+    form.budget_note.clear();
     if (form.amount_text.trimmed().isEmpty()) {
         messenger().show(QStringLiteral("金额不能为空！"));
         return ConfirmOutcome::Refused;
@@ -229,11 +231,16 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         return ConfirmOutcome::Modified;
     }
     app_state().remembered_category = form.category;
+    if (form.side == EntrySide::Expense) {
+        const QDate day = form.date.isValid() ? form.date.date() : QDate::currentDate();
+        // The entry is stored; a budget that cannot be read only leaves the note out.
+        (void)over_budget_note(store, app_state().book_name, form.category, day, form.budget_note);
+    }
     form.amount_text.clear();
     form.note.clear();
     messenger().show(QStringLiteral("记帐成功！"), QStringLiteral("恭喜"));
     refresh_ledger_list();
-    if (form.continuous) {
+    if (form.continuous || !form.budget_note.isEmpty()) {
         // The entry is stored; a box that cannot be refilled keeps its items.
         (void)show_if_failed(load_entry_categories(form), kDbErrorText);
         return ConfirmOutcome::AddedStayOpen;

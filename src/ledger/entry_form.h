@@ -36,6 +36,10 @@ struct EntryForm {
     bool continuous = false;
     bool continuous_enabled = true;
 
+    // After an add: "餐饮 本月已超预算 120.00" when the expense took its category over its
+    // monthly budget; the form then stays open to show it.
+    QString budget_note;
+
     qint64 record_id = 0;    // the entry being modified; 0 while adding
     QString entry_category;  // as stored, preselected until the side is changed
     bool preselect_entry_category = false;
@@ -74,7 +78,8 @@ enum class ConfirmOutcome {
     Added,
     Modified,
 };
-/// The confirm button. Added and Modified close the form. Every refusal and failure is shown
+/// The confirm button. Added and Modified close the form; an add that leaves a budget note
+/// stays open like continuous mode. Every refusal and failure is shown
 /// and never followed by a success message.
 ConfirmOutcome confirm_entry(EntryForm& form);
 

@@ -54,6 +54,10 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     confirm_->setToolTip(QStringLiteral("【Enter键】"));
     confirm_->setDefault(true);
 
+    budget_note_ = ui::live_label(QStringLiteral("预算提示"), this);
+    budget_note_->setWordWrap(true);
+    budget_note_->hide();
+
     auto* side_label = new QLabel(QStringLiteral("种类："), this);
     auto* side_row = new QHBoxLayout;
     side_row->addWidget(side_label);
@@ -88,6 +92,7 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(budget_note_);
     layout->addLayout(buttons);
 
     setTabOrder(date_, income_);
@@ -175,7 +180,10 @@ void EntryFormWindow::open_calculator() {
 
 void EntryFormWindow::confirm() {
     copy_out();
-    switch (confirm_entry(form_)) {
+    const ConfirmOutcome outcome = confirm_entry(form_);
+    ui::set_live_text(budget_note_, form_.budget_note);
+    budget_note_->setVisible(!form_.budget_note.isEmpty());
+    switch (outcome) {
         case ConfirmOutcome::Added:
         case ConfirmOutcome::Modified:
             accept();

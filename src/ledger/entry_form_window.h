@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
@@ -49,6 +50,7 @@ class EntryFormWindow : public QDialog {
     QPushButton* calculator_ = nullptr;
     QCheckBox* continuous_ = nullptr;
     QPushButton* confirm_ = nullptr;
+    QLabel* budget_note_ = nullptr;  // shown after an add that went over a budget
 };
 
 }  // namespace tw

@@ -112,6 +112,10 @@ constexpr Column kColumns[] = {
     {bills::table, bills::side, L("text(255)"), true},
     {bills::table, bills::key, L("text(255)"), true},
     {bills::table, bills::value, L("Memo"), true},
+    {budgets::table, budgets::id, L("Counter"), true},
+    {budgets::table, budgets::book, L("text(255)"), true},
+    {budgets::table, budgets::category, L("text(255)"), true},
+    {budgets::table, budgets::amount, L("Currency"), true},
 };
 
 }  // namespace

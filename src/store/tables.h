@@ -175,6 +175,14 @@ inline constexpr QLatin1StringView side{"fl"};  // a rule's side: 收入 or 支�
 inline constexpr QLatin1StringView key{"gjz"};
 inline constexpr QLatin1StringView value{"nr"};  // a rule's category, a mapping's columns
 }  // namespace bills
+/// ys_: monthly budgets (预算), each applying to every month alike.
+namespace budgets {
+inline constexpr QLatin1StringView table{"ys_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView category{"lc"};  // an expense category's name; empty: overall
+inline constexpr QLatin1StringView amount{"qqqq"};  // money, positive
+}  // namespace budgets
 
 /// One column as a data file brought up to date holds it.
 struct Column {

@@ -26,6 +26,7 @@
 #include "app/help_text.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "prefs/automatic_backup.h"
@@ -490,6 +491,27 @@ class MainWindowTest : public QObject {
         run(w.command(Command::Statistics));
         QCOMPARE(spoken(), QString("所选择的款项统计结果-总收入：100元 总支出：30元，余额：70元"));
         QCOMPARE(spoken(), w.status_text());
+    }
+
+    // The month's overall budget use beside the totals, after every refresh of the list.
+    void status_bar_shows_the_months_budget_use() {
+        const QDateTime now(kToday, QTime(12, 0));
+        add("支出", 1260, now, "餐饮");
+        add("支出", 500, now.addMonths(-1), "餐饮");
+        MainWindow w(nullptr, fixed_today);
+        auto* budget = w.statusBar()->findChild<QLabel*>("本月预算");
+        QVERIFY(budget);
+        QVERIFY(budget->isHidden());
+        QCOMPARE(w.budget_status(), QString());
+        must(store.execute("insert into ys_quorvindel (name, lc, qqqq) values ('小明','',?)",
+                           {to_currency(2000)}));
+        w.refresh_list();
+        QVERIFY(!budget->isHidden());
+        QCOMPARE(w.budget_status(), QString("本月预算已用 63%（1,260.00 / 2,000.00）"));
+        add("支出", 740, now, "交通");
+        refresh_ledger_list();
+        QCOMPARE(w.budget_status(), QString("本月预算已用 100%（2,000.00 / 2,000.00）"));
+        QCOMPARE(w.status_text(), QString("本月-总收入：0元，总支出：2000元，余额：-2000元"));
     }
 
     // Tab walks the query line from left to right and then into the list.

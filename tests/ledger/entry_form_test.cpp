@@ -429,4 +429,50 @@ TEST_F(EntryFormTest, CategoriesThatCannotBeReadAreShownAsAFailure) {
     test::restore_reads(store, "bb_quorvindel");
 }
 
+// After an add the form says when the expense took its category over the month's budget, and
+// stays open to show it; a modify, income or spending within the budget says nothing.
+TEST_F(EntryFormTest, AddOverTheMonthsBudgetLeavesANoteAndKeepsTheFormOpen) {
+    test::must(store.execute("insert into ys_quorvindel (name, lc, qqqq) values (?,?,?)",
+                             {book, "餐饮", to_currency(100)}));
+    add_entry_at("支出", 60, "2024-03-01 08:00:00", "餐饮");
+    add_entry_at("支出", 500, "2024-02-29 08:00:00", "餐饮");  // the month before
+    struct Case {
+        EntrySide side;
+        QString category;
+        QString amount;
+        ConfirmOutcome outcome;
+        QString note;
+    };
+    const Case cases[] = {
+        {EntrySide::Expense, "餐饮", "40", ConfirmOutcome::Added, ""},  // exactly at 100
+        {EntrySide::Expense, "餐饮", "20.5", ConfirmOutcome::AddedStayOpen,
+         "餐饮 本月已超预算 20.50"},
+        {EntrySide::Expense, "餐饮", "1000", ConfirmOutcome::AddedStayOpen,
+         "餐饮 本月已超预算 1,020.50"},
+        {EntrySide::Expense, "交通", "900", ConfirmOutcome::Added, ""},  // no budget
+        {EntrySide::Income, "工资", "900", ConfirmOutcome::Added, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount.toStdString() + " " + c.category.toStdString());
+        EntryForm form = open_add();
+        form.date = QDateTime(QDate(2024, 3, 31), QTime(9, 0));
+        ASSERT_TRUE(choose_side(form, c.side));
+        form.category = c.category;
+        form.amount_text = c.amount;
+        form.budget_note = "stale";
+        messages.shown.clear();
+        EXPECT_EQ(confirm_entry(form), c.outcome);
+        EXPECT_EQ(form.budget_note, c.note);
+        // The note is no box: the success message is the only one.
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "记帐成功！");
+    }
+    // Modifying the over-budget entry closes the form as before.
+    EntryForm form = open_modify(last_entry() - 2);
+    ASSERT_EQ(form.amount_text, "1000");
+    form.amount_text = "1001";
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Modified);
+    EXPECT_EQ(form.budget_note, "");
+}
+
 }  // namespace

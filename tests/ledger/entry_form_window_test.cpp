@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +112,29 @@ class EntryFormWindowTest : public QObject {
         QVERIFY(test::control<QPlainTextEdit>(w, "备注")->toPlainText().isEmpty());
         QVERIFY(test::control<QRadioButton>(w, "收入")->isChecked());
         QCOMPARE(test::control<QComboBox>(w, "收支分类")->currentText(), QString("工资"));
+    }
+
+    void anAddOverTheBudgetStaysOpenWithANote() {
+        QVERIFY(store.execute(
+            "insert into ys_quorvindel (name, lc, qqqq) values ('家','餐饮',500000)"));
+        EntryFormWindow w;
+        w.show();
+        auto* note = test::control<QLabel>(w, "预算提示");
+        QVERIFY(note->isHidden());
+        test::control<QLineEdit>(w, "金额")->setText("30");
+        test::control<QPushButton>(w, "确定")->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));  // within the budget: closes as before
+        EntryFormWindow again;
+        again.show();
+        auto* again_note = test::control<QLabel>(again, "预算提示");
+        test::control<QLineEdit>(again, "金额")->setText("25");
+        test::control<QPushButton>(again, "确定")->click();
+        QVERIFY(again.isVisible());
+        QVERIFY(!again_note->isHidden());
+        QCOMPARE(again_note->text(), QString("餐饮 本月已超预算 5.00"));
+        QCOMPARE(messages->last(), QString("记帐成功！"));
+        QCOMPARE(entries(), 2);
+        test::save_shot(again, "entry_form_budget_note.png");
     }
 
     void modifyModeShowsTheEntry() {

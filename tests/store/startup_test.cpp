@@ -78,7 +78,7 @@ TEST_F(StartupTest, FirstStartCreatesTheFilesAndTheFirstTables) {
     EXPECT_EQ(table_names(store),
               QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel", "dd_quorvindel",
                            "ee_quorvindel", "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel",
-                           "zd_quorvindel", "zq_quorvindel"}));
+                           "ys_quorvindel", "zd_quorvindel", "zq_quorvindel"}));
     // What windows once added when they opened is there before any of them opens.
     EXPECT_TRUE(columns(store, "bb_quorvindel").contains("px"));
     EXPECT_TRUE(has_index(store, "aa_quorvindel_name_ttime"));
@@ -248,7 +248,7 @@ TEST_F(StartupTest, ANewDataFileGetsItsTablesWhateverWasLeftBehind) {
         EXPECT_EQ(table_names(s),
                   QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel", "dd_quorvindel",
                                "ee_quorvindel", "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel",
-                               "zd_quorvindel", "zq_quorvindel"}));
+                               "ys_quorvindel", "zd_quorvindel", "zq_quorvindel"}));
         // Adding a book and starting again works.
         ASSERT_TRUE(s.execute("insert into cc_quorvindel (name,pass) values ('甲','x')"));
         const StartupResult again = run_startup(s);
