@@ -75,6 +75,9 @@ enum class Command {
     Help,
     About,
     Exit,
+    RecycleBin,
+    Undo,
+    Redo,
     Count
 };
 
@@ -128,6 +131,9 @@ class MainWindow : public QMainWindow {
     void open_payment_window();
     void open_recurring_window();
     void catch_up_recurring_entries();
+    void open_recycle_bin();
+    void undo_entry();
+    void redo_entry();
     void open_contacts_window();
     void open_diary_window();
     void open_pie_chart();

@@ -105,6 +105,13 @@ constexpr Column kColumns[] = {
     {recurring::table, recurring::automatic, L("Short"), true},
     {recurring::table, recurring::paused, L("Short"), true},
     {recurring::table, recurring::last_booked, L("time"), true},
+
+    {bin::table, bin::id, L("Counter"), true},
+    {bin::table, bin::book, L("text(255)"), true},
+    {bin::table, bin::kind, L("text(255)"), true},
+    {bin::table, bin::deleted, L("time"), true},
+    {bin::table, bin::summary, L("Memo"), true},
+    {bin::table, bin::rows, L("Memo"), true},
 };
 
 }  // namespace
