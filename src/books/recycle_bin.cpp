@@ -174,6 +174,49 @@ Result move_to_bin(RecordStore& store, const QString& book, const QString& kind,
     return {};
 }
 
+Result update_bin_rows(RecordStore& store, const QString& book, QLatin1StringView table,
+                       const ColumnValues& match, const ColumnValues& set) {
+    std::vector<std::pair<qint64, QString>> changed;
+    {
+        Query q(store,
+                QStringLiteral("select %1,%2 from %3 where %4=?")
+                    .arg(b::id, b::rows, b::table, b::book),
+                {book});
+        while (q.next()) {
+            RemovedRows removed;
+            if (Result r = decode_bin_rows(q.text(1), removed); !r) return r;
+            bool any = false;
+            for (StoredRows& t : removed.tables) {
+                if (t.table != table) continue;
+                for (QVariantList& row : t.rows) {
+                    bool matches = true;
+                    for (const auto& [column, value] : match) {
+                        const qsizetype at = t.columns.indexOf(QString(column));
+                        matches =
+                            matches && at >= 0 &&
+                            row[at].toString().compare(value.toString(), Qt::CaseInsensitive) == 0;
+                    }
+                    if (!matches) continue;
+                    for (const auto& [column, value] : set) {
+                        const qsizetype at = t.columns.indexOf(QString(column));
+                        if (at >= 0) row[at] = value;
+                    }
+                    any = true;
+                }
+            }
+            if (any) changed.push_back({q.integer(0), encode_rows(removed)});
+        }
+        if (Result r = q.status(); !r) return r;
+    }
+    for (const auto& [id, rows] : changed)
+        if (Result r = store.execute(
+                QStringLiteral("update %1 set %2=? where %3=?").arg(b::table, b::rows, b::id),
+                {rows, id});
+            !r)
+            return r;
+    return {};
+}
+
 Result swap_rows(RecordStore& store, const QString& book, const RemovedRows& now,
                  const RemovedRows& wanted, const std::vector<BalanceChange>& balances, int sign,
                  RestoreRefusal& refusal) {

@@ -71,6 +71,14 @@ Result move_to_bin(RecordStore& store, const QString& book, const QString& kind,
                    const QString& summary, const RemovedRows& removed, qint64* bin_id = nullptr,
                    const QDateTime& deleted = QDateTime::currentDateTime());
 
+/// Inside a transaction: what an update of the live rows does to the rows the book's bin
+/// holds, so a restore brings them back as they would be now (a renamed category). Every
+/// held row of `table` whose `match` columns hold the given texts (any case, as the columns
+/// compare) takes the `set` values.
+using ColumnValues = std::vector<std::pair<QLatin1StringView, QVariant>>;
+Result update_bin_rows(RecordStore& store, const QString& book, QLatin1StringView table,
+                       const ColumnValues& match, const ColumnValues& set);
+
 /// Why a snapshot cannot be put back; empty when it can.
 struct RestoreRefusal {
     QString text;

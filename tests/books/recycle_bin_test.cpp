@@ -12,6 +12,7 @@
 #include "contacts/contacts.h"
 #include "diary/diary.h"
 #include "gifts/gifts.h"
+#include "ledger/categories.h"
 #include "ledger/ledger_actions.h"
 #include "payment/payment_accounts.h"
 #include "pending/settlement.h"
@@ -254,6 +255,35 @@ TEST_F(RecycleBinTest, OneRefusedItemKeepsEveryItemOfTheSameRestoreInTheBin) {
     EXPECT_TRUE(f.messages.last().contains("已经存在")) << qPrintable(f.messages.last());
     EXPECT_EQ(snapshot(), taken);
     EXPECT_EQ(form.rows.size(), 2u);
+}
+
+// A category renamed while its entry and item wait in the bin: they come back under the new
+// name, as the rows that stayed were renamed; the other side's category of the same name and
+// other books' bins keep theirs.
+TEST_F(RecycleBinTest, RowsInTheBinFollowACategoryRename) {
+    f.add_category(QStringLiteral("餐饮"), QStringLiteral("支出"), 1);
+    const qint64 expense = f.add_entry(QStringLiteral("支出"), 5, QStringLiteral("餐饮"));
+    const qint64 income = f.add_entry(QStringLiteral("收入"), 6, QStringLiteral("餐饮"));
+    const qint64 item = f.add_pending(QStringLiteral("应付"), QStringLiteral("餐饮"));
+    RecordStore store;
+    ASSERT_EQ(delete_entries(store, {expense, income}), DeleteOutcome::Deleted);
+    test::must(store.connect());
+    ASSERT_TRUE(delete_pending(store, {item}).result);
+    test::must(move_to_bin(f.store, QStringLiteral("邻"), kBinEntry, QStringLiteral("邻"), {}));
+
+    CategoryForm categories;
+    ASSERT_TRUE(refresh_category_list(categories));
+    ASSERT_EQ(categories.rows.size(), 1u);
+    modify_category(categories, 0);
+    categories.name_text = QStringLiteral("伙食");
+    ASSERT_TRUE(save_category(categories));
+
+    RecycleBinForm form = bin();
+    ASSERT_EQ(form.rows.size(), 3u);
+    ASSERT_TRUE(restore_from_bin(form, {0, 1, 2}));
+    EXPECT_EQ(f.field(QStringLiteral("aa_quorvindel"), expense, QStringLiteral("lc")), "伙食");
+    EXPECT_EQ(f.field(QStringLiteral("aa_quorvindel"), income, QStringLiteral("lc")), "餐饮");
+    EXPECT_EQ(f.field(QStringLiteral("dd_quorvindel"), item, QStringLiteral("lc")), "伙食");
 }
 
 TEST_F(RecycleBinTest, PurgeAtLoginErasesTheBookBinRowsOlderThanThirtyDays) {
