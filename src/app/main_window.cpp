@@ -34,6 +34,7 @@
 #include "books/app_state.h"
 #include "books/change_password_window.h"
 #include "books/ledger_refresh.h"
+#include "books/recycle_bin_window.h"
 #include "books/security_question_window.h"
 #include "charts/category_chart_window.h"
 #include "charts/comparison_chart_window.h"
@@ -142,6 +143,8 @@ MainWindow::MainWindow(QWidget* parent, Clock today)
     set_ledger_refresh([this] { refresh_list(); });
     refresh_list();
     catch_up_recurring_entries();
+    // Housekeeping: a bin row that cannot be purged now goes at a later login.
+    if (RecordStore bin; bin.connect()) (void)purge_recycle_bin(bin, today_());
     reminder_timer_->start();
     new AdvertisementStarter(this);
 }
@@ -250,6 +253,9 @@ void MainWindow::build_commands() {
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
         {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
         {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
+        {C::RecycleBin, "回收站", {}, none, Window, &MainWindow::open_recycle_bin},
+        {C::Undo, "撤销", {}, QKeySequence::Undo, Window, &MainWindow::undo_entry},
+        {C::Redo, "重做", {}, Qt::CTRL | Qt::Key_Y, Window, &MainWindow::redo_entry},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -350,12 +356,13 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::AddEntry,   kLine,          C::Today,       C::Yesterday, C::ThisMonth,
-          C::AllEntries, C::AllIncome,   C::AllExpenses, kLine,        C::Modify,
-          C::Statistics, C::Delete,      kLine,          C::PrintPage, C::ExcelImport,
-          C::BillImport, C::ExcelExport, kLine,          C::MainView,  C::Exit});
-    menu(QStringLiteral("管理"), {C::Categories, C::Pending, C::Gifts, C::GiftBalance,
-                                  C::CreditCard, C::Recurring, C::Budget, C::Diary, C::Calculator});
+         {C::AddEntry,    kLine,          C::Today,    C::Yesterday, C::ThisMonth,   C::AllEntries,
+          C::AllIncome,   C::AllExpenses, kLine,       C::Modify,    C::Statistics,  C::Delete,
+          C::Undo,        C::Redo,        kLine,       C::PrintPage, C::ExcelImport, C::BillImport,
+          C::ExcelExport, kLine,          C::MainView, C::Exit});
+    menu(QStringLiteral("管理"),
+         {C::Categories, C::Pending, C::Gifts, C::GiftBalance, C::CreditCard, C::Recurring,
+          C::Budget, C::Diary, C::Calculator, C::RecycleBin});
     menu(QStringLiteral("图表"),
          {C::Chart, C::IncomeChart, C::ExpenseChart, C::MonthChart, C::QuarterChart, C::YearChart});
     bar->addMenu(password_menu_);
@@ -725,6 +732,16 @@ void MainWindow::open_payment_window() {
     accounts.exec();
     refresh_list();
 }
+
+void MainWindow::open_recycle_bin() {
+    RecycleBinWindow bin(this);
+    bin.exec();
+    refresh_list();
+}
+
+void MainWindow::undo_entry() { (void)undo_entry_change(); }  // a failure was told
+
+void MainWindow::redo_entry() { (void)redo_entry_change(); }  // a failure was told
 
 void MainWindow::open_recurring_window() {
     RecurringWindow recurring(this, today_());

@@ -78,6 +78,9 @@ enum class Command {
     GiftBalance,
     BillImport,
     Budget,
+    RecycleBin,
+    Undo,
+    Redo,
     Count
 };
 
@@ -136,6 +139,9 @@ class MainWindow : public QMainWindow {
     void catch_up_recurring_entries();
     void open_budget_window();
     void show_budget_use();
+    void open_recycle_bin();
+    void undo_entry();
+    void redo_entry();
     void open_contacts_window();
     void open_diary_window();
     void open_pie_chart();

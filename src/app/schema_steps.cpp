@@ -1,8 +1,9 @@
 #include "app/schema_steps.h"
 
 #include "books/login.h"
-#include "ledger/ledger_list.h"
+#include "books/recycle_bin.h"
 #include "ledger/budget.h"
+#include "ledger/ledger_list.h"
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
 #include "store/schema.h"
@@ -17,6 +18,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("ledger sort indexes"), step_ledger_sort_indexes);
     register_schema_step(QStringLiteral("bill import"), step_bill_import);
     register_schema_step(QStringLiteral("budgets"), step_budgets);
+    register_schema_step(QStringLiteral("recycle bin"), step_recycle_bin);
 }
 
 }  // namespace tw

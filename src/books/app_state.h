@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <functional>
 
+#include "books/entry_history.h"
+
 namespace tw {
 
 /// The ledger list's further date condition: rows with ttime >= from (midnight), and, when
@@ -63,6 +65,8 @@ struct AppState {
     int category_view = 1;
     /// Rebuilds the main window's ledger list; set while the main window exists.
     std::function<void()> ledger_refresh;
+    /// Undo and redo of this session's changes to entries.
+    EntryHistory entry_history;
 };
 
 AppState& app_state();

@@ -3,6 +3,7 @@
 #include "books/app_state.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
+#include "books/recycle_bin.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -273,16 +274,27 @@ Result save_contact(ContactForm& form) {
 }
 
 Result delete_contacts(ContactForm& form, const std::vector<int>& rows) {
-    return delete_own_rows(selected_rows(form.rows, rows),
-                           {kSharedDeleteText,
-                            {},
-                            [](RecordStore& store, qint64 id, const QString& book) {
-                                return store.execute(
-                                    QStringLiteral("delete from %1 where %2=? and %3=?")
-                                        .arg(contact::table, contact::id, contact::book),
-                                    {id, book});
-                            },
-                            [&form] { (void)refresh_contact_list(form); }});
+    return delete_own_rows(
+        selected_rows(form.rows, rows),
+        {kSharedDeleteText,
+         {},
+         [](RecordStore& store, qint64 id, const QString& book) -> Result {
+             const QString where = QStringLiteral("%1=? and %2=?").arg(contact::id, contact::book);
+             RemovedRows removed;
+             if (Result r = capture_rows(store, contact::table, where, {id, book}, removed); !r)
+                 return r;
+             if (!removed.tables.empty())
+                 if (Result r = move_to_bin(
+                         store, book, kBinContact,
+                         stored_summary(removed.tables.front(), 0,
+                                        {contact::person, contact::relationship, contact::tel}),
+                         removed);
+                     !r)
+                     return r;
+             return store.execute(
+                 QStringLiteral("delete from %1 where %2").arg(contact::table, where), {id, book});
+         },
+         [&form] { (void)refresh_contact_list(form); }});
 }
 
 }  // namespace tw

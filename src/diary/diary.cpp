@@ -3,6 +3,7 @@
 #include "books/app_state.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
+#include "books/recycle_bin.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -81,16 +82,25 @@ Result choose_diary_page(const DiaryListForm& form, int row, DiaryPageMode mode,
 }
 
 Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
-    return delete_own_rows(selected_rows(form.rows, rows),
-                           {kSharedDeleteText,
-                            {},
-                            [](RecordStore& store, qint64 id, const QString& book) {
-                                return store.execute(
-                                    QStringLiteral("delete from %1 where %2=? and %3=?")
-                                        .arg(db::diary::table, db::diary::id, db::diary::book),
-                                    {id, book});
-                            },
-                            [&form] { (void)refresh_diary(form); }});
+    return delete_own_rows(
+        selected_rows(form.rows, rows),
+        {kSharedDeleteText,
+         {},
+         [](RecordStore& store, qint64 id, const QString& book) -> Result {
+             namespace d = db::diary;
+             const QString where = QStringLiteral("%1=? and %2=?").arg(d::id, d::book);
+             RemovedRows removed;
+             if (Result r = capture_rows(store, d::table, where, {id, book}, removed); !r) return r;
+             if (!removed.tables.empty()) {
+                 const StoredRows& page = removed.tables.front();
+                 const QString summary = stored_cell(page, 0, d::date).toString().left(10) + u' ' +
+                                         stored_summary(page, 0, {d::title});
+                 if (Result r = move_to_bin(store, book, kBinDiary, summary, removed); !r) return r;
+             }
+             return store.execute(QStringLiteral("delete from %1 where %2").arg(d::table, where),
+                                  {id, book});
+         },
+         [&form] { (void)refresh_diary(form); }});
 }
 
 Result load_diary_page(DiaryPage& page) {

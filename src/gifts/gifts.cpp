@@ -4,6 +4,7 @@
 #include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
+#include "books/recycle_bin.h"
 #include "gifts/gift_types.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -399,7 +400,30 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
         selected_rows(form.rows, rows),
         {kSharedDeleteText, kInfoTitle,
          [](RecordStore& store, qint64 id, const QString& book) -> Result {
-             // The gift goes with its ledger entry.
+             // The gift goes with its ledger entry, both into the bin.
+             RemovedRows removed;
+             if (Result r = capture_rows(store, gift::table,
+                                         QStringLiteral("%1=? and %2=?").arg(gift::id, gift::book),
+                                         {id, book}, removed);
+                 !r)
+                 return r;
+             const bool found = !removed.tables.empty();
+             if (Result r =
+                     capture_rows(store, entry::table,
+                                  QStringLiteral("%1=? and %2=?").arg(entry::gift, entry::book),
+                                  {QString::number(id), book}, removed);
+                 !r)
+                 return r;
+             // A gift already gone leaves nothing to keep.
+             if (found)
+                 if (Result r = move_to_bin(store, book, kBinGift,
+                                            stored_summary(removed.tables.front(), 0,
+                                                           {gift::direction, gift::person,
+                                                            gift::occasion, gift::present},
+                                                           {gift::cash}),
+                                            removed);
+                     !r)
+                     return r;
              if (Result r = store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
                                               .arg(gift::table, gift::id, gift::book),
                                           {id, book});

@@ -4,6 +4,7 @@
 
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
+#include "books/recycle_bin.h"
 #include "ledger/budget.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -133,6 +134,18 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
             return r;
         if (Result r = rename_category_budget(store, book, form.old_side, form.old_name,
                                               form.side_text, form.name_text);
+            !r)
+            return r;
+        // What waits in the bin comes back under the new name.
+        if (Result r = update_bin_rows(
+                store, book, db::entries::table,
+                {{db::entries::side, form.old_side}, {db::entries::category, form.old_name}},
+                {{db::entries::side, form.side_text}, {db::entries::category, form.name_text}});
+            !r)
+            return r;
+        if (Result r = update_bin_rows(store, book, db::pending::table,
+                                       {{db::pending::category, form.old_name}},
+                                       {{db::pending::category, form.name_text}});
             !r)
             return r;
         return store.execute(QStringLiteral("update %1 set %2=? where %3=? and %2=?")

@@ -4,6 +4,7 @@
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "books/entry_history.h"
 #include "books/ledger_refresh.h"
 #include "ledger/budget.h"
 #include "payment/payment_marker.h"
@@ -126,15 +127,15 @@ Result refill_entry_choices(EntryForm& form) {
 }
 
 Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
-                             double amount) {
+                             double amount, std::vector<BalanceChange>* moved) {
     return change_account_balance(store, app_state().book_name, method,
-                                  -account_effect(side, amount));
+                                  -account_effect(side, amount), moved);
 }
 
 Result apply_account_effect(RecordStore& store, const QString& method, const QString& side,
-                            double amount) {
+                            double amount, std::vector<BalanceChange>* moved) {
     return change_account_balance(store, app_state().book_name, method,
-                                  account_effect(side, amount));
+                                  account_effect(side, amount), moved);
 }
 
 namespace {
@@ -153,9 +154,10 @@ QString note_to_store(const EntryForm& form, const QString& method, const QStrin
     return form.note + payment_marker(method);
 }
 
-// The entry and the balances it moves, stored whole or not at all. `refusal` is set when the
-// entry may not be modified; nothing is shown here.
-Result store_entry(RecordStore& store, const EntryForm& form, double amount, QString& refusal) {
+// The entry and the balances it moves, stored whole or not at all, and in `step` how to undo
+// it. `refusal` is set when the entry may not be modified; nothing is shown here.
+Result store_entry(RecordStore& store, const EntryForm& form, double amount, QString& refusal,
+                   EntryStep& step) {
     const QString& book = app_state().book_name;
     const QString side = form.side_text();
     const QString method = form.payment_method.isEmpty() ? kCash : form.payment_method;
@@ -171,16 +173,21 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
                 refusal = kSharedEntryText;
             if (!refusal.isEmpty()) return Result::failure(refusal);
             old_note = rs.text(db::entries::note);
+            if (Result r =
+                    capture_rows_by_id(store, db::entries::table, {form.record_id}, step.before);
+                !r)
+                return r;
             // The old effect goes back whenever the entry had an account, whatever the note
             // box says.
             if (Result r = revert_account_effect(store, payment_method_of(old_note),
                                                  rs.text(db::entries::side),
-                                                 rs.number(db::entries::amount));
+                                                 rs.number(db::entries::amount), &step.balances);
                 !r)
                 return r;
         }
         if (method != kCash)
-            if (Result r = apply_account_effect(store, method, side, amount); !r) return r;
+            if (Result r = apply_account_effect(store, method, side, amount, &step.balances); !r)
+                return r;
 
         if (!form.modifies()) {
             if (Result r = rs.open(db::entries::table + QStringLiteral(" where 1=0")); !r) return r;
@@ -193,7 +200,9 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
         rs.write_number(db::entries::amount, amount);
         rs.write_text(db::entries::category, form.category);
         rs.write_text(db::entries::note, note_to_store(form, method, old_note));
-        return rs.update();
+        if (Result r = rs.update(); !r) return r;
+        const qint64 id = form.modifies() ? form.record_id : store.last_insert_id();
+        return capture_rows_by_id(store, db::entries::table, {id}, step.after);
     });
 }
 
@@ -217,7 +226,9 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         return ConfirmOutcome::Refused;
     }
     QString refusal;
-    if (Result stored = store_entry(store, form, amount, refusal); !stored) {
+    EntryStep step{
+        form.modifies() ? QStringLiteral("修改帐目") : QStringLiteral("添加帐目"), {}, {}, {}, {}};
+    if (Result stored = store_entry(store, form, amount, refusal, step); !stored) {
         if (!refusal.isEmpty()) {
             messenger().show(refusal, kErrorTitle);
             return ConfirmOutcome::Refused;
@@ -226,6 +237,7 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
                      stored);
         return ConfirmOutcome::Failed;
     }
+    entry_history().record(std::move(step));
     if (form.modifies()) {
         messenger().show(QStringLiteral("修改成功！"), QStringLiteral("恭喜"));
         return ConfirmOutcome::Modified;

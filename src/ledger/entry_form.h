@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "books/recycle_bin.h"
 #include "store/result.h"
 
 namespace tw {
@@ -66,10 +67,10 @@ Result refill_entry_choices(EntryForm& form);
 
 /// Takes the old balance effect of an entry off its account (nothing for cash).
 Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
-                             double amount);
+                             double amount, std::vector<BalanceChange>* moved = nullptr);
 /// Puts the balance effect of an entry on its account (nothing for cash).
 Result apply_account_effect(RecordStore& store, const QString& method, const QString& side,
-                            double amount);
+                            double amount, std::vector<BalanceChange>* moved = nullptr);
 
 enum class ConfirmOutcome {
     Refused,        // bad input or a refused entry; nothing stored

@@ -177,10 +177,29 @@ Result delete_accounts(AccountForm& form, const std::vector<int>& rows) {
     }
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
-    const Result done = store.execute(
-        QStringLiteral("delete from %1 where %2=? and (%3)")
-            .arg(db::accounts::table, db::accounts::book, terms.join(QStringLiteral(" or "))),
-        QVariantList{app_state().book_name} + ids);
+    const QString book = app_state().book_name;
+    const Result done = in_transaction(store, [&]() -> Result {
+        // Each account goes to the bin on its own.
+        for (const QVariant& id : ids) {
+            RemovedRows removed;
+            if (Result r = capture_rows(
+                    store, db::accounts::table,
+                    QStringLiteral("%1=? and %2=?").arg(db::accounts::book, db::accounts::id),
+                    {book, id}, removed);
+                !r)
+                return r;
+            if (removed.tables.empty()) continue;
+            const StoredRows& row = removed.tables.front();
+            const QString summary =
+                stored_cell(row, 0, db::accounts::account).toString() + QStringLiteral(" 余额 ") +
+                QString::number(stored_cell(row, 0, db::accounts::balance).toDouble(), 'f', 2);
+            if (Result r = move_to_bin(store, book, kBinAccount, summary, removed); !r) return r;
+        }
+        return store.execute(
+            QStringLiteral("delete from %1 where %2=? and (%3)")
+                .arg(db::accounts::table, db::accounts::book, terms.join(QStringLiteral(" or "))),
+            QVariantList{book} + ids);
+    });
     if (!done) show_failure(QStringLiteral("删除失败！"), done);
     (void)refresh_accounts(form);  // a failure was told
     return done;

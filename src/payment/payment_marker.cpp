@@ -27,7 +27,7 @@ double account_effect(const QString& side, double amount) {
 }
 
 Result change_account_balance(RecordStore& store, const QString& book, const QString& method,
-                              double delta) {
+                              double delta, std::vector<BalanceChange>* moved) {
     if (method == kCash) return {};
     RecordSet rs;
     rs.bind(store);
@@ -39,7 +39,9 @@ Result change_account_balance(RecordStore& store, const QString& book, const QSt
         return r;
     if (rs.eof()) return {};
     rs.write_number(db::accounts::balance, rs.number(db::accounts::balance) + delta);
-    return rs.update();
+    if (Result r = rs.update(); !r) return r;
+    if (moved) moved->push_back({rs.integer(db::accounts::id), method, delta});
+    return {};
 }
 
 }  // namespace tw

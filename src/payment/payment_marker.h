@@ -3,6 +3,7 @@
 // two blanks, "收支方式：" and the method ("现金" or an account's kname).
 #include <QString>
 
+#include "books/recycle_bin.h"
 #include "store/result.h"
 
 namespace tw {
@@ -21,9 +22,10 @@ QString note_without_marker(const QString& note);
 
 /// Moves the balance of the book's newest account named `method` by `delta`
 /// (nothing for cash or an account that no longer exists). Fails when the account cannot be
-/// read or written: a balance is never silently left unmoved.
+/// read or written: a balance is never silently left unmoved. The change is added to `moved`
+/// when given, so it can be undone.
 Result change_account_balance(RecordStore& store, const QString& book, const QString& method,
-                              double delta);
+                              double delta, std::vector<BalanceChange>* moved = nullptr);
 
 /// The balance effect of an entry of side `side` and amount `amount`: income adds, every
 /// other side subtracts.

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "books/app_state.h"
+#include "books/recycle_bin.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/tables.h"
@@ -249,12 +250,26 @@ PendingChange delete_pending(RecordStore& store, const std::vector<qint64>& ids)
         std::vector<ItemState> items;
         if (Result r = read_items(store, ids, items, out.refused_shared); !r) return r;
         std::vector<qint64> all, entries;
+        const QString book = app_state().book_name;
         for (const ItemState& s : items) {
             all.push_back(s.id);
-            if (!s.settled) continue;
-            std::optional<qint64> entry;
-            if (Result r = find_settlement_entry(store, s.id, entry); !r) return r;
-            if (entry) entries.push_back(*entry);
+            // Each item goes to the bin with the entry that settled it.
+            RemovedRows removed;
+            if (Result r = capture_rows_by_id(store, db::pending::table, {s.id}, removed); !r)
+                return r;
+            if (s.settled) {
+                std::optional<qint64> entry;
+                if (Result r = find_settlement_entry(store, s.id, entry); !r) return r;
+                if (entry) {
+                    entries.push_back(*entry);
+                    if (Result r = capture_rows_by_id(store, db::entries::table, {*entry}, removed);
+                        !r)
+                        return r;
+                }
+            }
+            const QString summary = s.kind + u' ' + s.category + u' ' +
+                                    QString::number(s.amount, 'f', 2) + u' ' + s.note;
+            if (Result r = move_to_bin(store, book, kBinPending, summary, removed); !r) return r;
         }
         out.changed = int(all.size());
         auto remove = [&](QLatin1StringView table, const std::vector<qint64>& which) {

@@ -370,6 +370,14 @@ bool Query::is_null(int column) const {
 
 int Query::column_count() const { return int(currency_.size()); }
 
+QVariant Query::stored_value(int column) const {
+    return column_value(static_cast<sqlite3_stmt*>(stmt_), column, false);
+}
+
+QString Query::column_name(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), column));
+}
+
 // ---------------------------------------------------------------- RecordSet
 
 Result RecordSet::open(const QString& source, const QVariantList& params, SourceKind kind) {

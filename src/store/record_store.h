@@ -122,6 +122,10 @@ class Query {
     QByteArrayView utf8(int column) const;
     bool is_null(int column) const;
     int column_count() const;
+    /// A column exactly as stored (integer, real, text or null), money not scaled, so a row
+    /// read this way can be written back unchanged.
+    QVariant stored_value(int column) const;
+    QString column_name(int column) const;
 
   private:
     std::shared_ptr<Connection> conn_;

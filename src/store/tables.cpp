@@ -116,6 +116,12 @@ constexpr Column kColumns[] = {
     {budgets::table, budgets::book, L("text(255)"), true},
     {budgets::table, budgets::category, L("text(255)"), true},
     {budgets::table, budgets::amount, L("Currency"), true},
+    {bin::table, bin::id, L("Counter"), true},
+    {bin::table, bin::book, L("text(255)"), true},
+    {bin::table, bin::kind, L("text(255)"), true},
+    {bin::table, bin::deleted, L("time"), true},
+    {bin::table, bin::summary, L("Memo"), true},
+    {bin::table, bin::rows, L("Memo"), true},
 };
 
 }  // namespace

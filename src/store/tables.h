@@ -183,6 +183,18 @@ using db::id;
 inline constexpr QLatin1StringView category{"lc"};  // an expense category's name; empty: overall
 inline constexpr QLatin1StringView amount{"qqqq"};  // money, positive
 }  // namespace budgets
+/// hs_: the recycle bin (回收站), one row per deletion, holding what it removed.
+namespace bin {
+inline constexpr QLatin1StringView table{"hs_quorvindel"};
+using db::book;
+using db::id;
+inline constexpr QLatin1StringView kind{"lb"};  // 条目, 预结算, 礼金, 联系人, 日记 or 支付帐户
+inline constexpr QLatin1StringView deleted{"ttime"};  // when it was deleted
+inline constexpr QLatin1StringView summary{"bs"};     // one line saying what it was
+// JSON: every removed row of every table as stored, and the balance changes the deletion
+// made (see books/recycle_bin.h).
+inline constexpr QLatin1StringView rows{"nr"};
+}  // namespace bin
 
 /// One column as a data file brought up to date holds it.
 struct Column {

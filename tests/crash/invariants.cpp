@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "books/recycle_bin.h"
 #include "operations.h"
 #include "payment/payment_marker.h"
 #include "pending/settlement.h"
@@ -238,6 +239,32 @@ void check_recurring(Checker& c, RecordStore& store) {
     }
 }
 
+// A bin item is either in the bin with none of its rows back, or restored whole and gone from
+// the bin (the balance, gift and settlement checks see that its rows came back whole).
+void check_bin(Checker& c) {
+    std::vector<std::pair<qint64, QString>> items;
+    c.rows(QStringLiteral("select id, nr from hs_quorvindel where name=?"), {kBook}, [&](Query& q) {
+        items.push_back({q.integer(0), q.text(1)});
+    });
+    for (const auto& [id, json] : items) {
+        RemovedRows removed;
+        const Result read = decode_bin_rows(json, removed);
+        c.expect(read.ok(), QStringLiteral("bin item %1 unreadable: %2").arg(id).arg(read.error()));
+        for (const StoredRows& t : removed.tables) {
+            const qsizetype at = t.columns.indexOf(QStringLiteral("id"));
+            for (const QVariantList& row : t.rows)
+                c.rows(QStringLiteral("select count(*) from %1 where id=?").arg(t.table), {row[at]},
+                       [&](Query& q) {
+                           c.expect(q.integer(0) == 0,
+                                    QStringLiteral("bin item %1 is also back: %2 row %3")
+                                        .arg(id)
+                                        .arg(t.table)
+                                        .arg(row[at].toLongLong()));
+                       });
+        }
+    }
+}
+
 }  // namespace
 
 InvariantReport check_invariants(RecordStore& store) {
@@ -252,6 +279,7 @@ InvariantReport check_invariants(RecordStore& store) {
     check_rename(c);
     check_recurring(c, store);
     check_bill_imports(c);
+    check_bin(c);
     return c.report;
 }
 

@@ -8,6 +8,7 @@
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/login.h"
+#include "books/recycle_bin.h"
 #include "gifts/gifts.h"
 #include "ledger/categories.h"
 #include "ledger/entry_form.h"
@@ -339,6 +340,28 @@ bool import_workbook() {
 
 }  // namespace
 
+// Up to three of the newest bin items, in one 还原; imported rows stay out, so every import
+// keeps its rows once.
+bool restore_bin_items() {
+    RecycleBinForm form;
+    if (!load_recycle_bin(form)) return false;
+    std::vector<int> rows;
+    for (size_t i = 0; i < form.rows.size() && rows.size() < 3; ++i)
+        if (!form.rows[i].summary.contains(kImportNote)) rows.push_back(int(i));
+    return restore_from_bin(form, rows).ok();
+}
+
+// Entries through accounts and a gift with its entry in the bin.
+void ensure_bin_items() {
+    if (count(QStringLiteral("select count(*) from hs_quorvindel where name=? and bs not like ?"),
+              {kBook, QStringLiteral("%") + kImportNote + u'%'}) >= 3)
+        return;
+    ensure_entries(3);
+    if (!delete_some_entries()) qFatal("could not delete entries");
+    ensure_gift();
+    if (!delete_a_gift()) qFatal("could not delete a gift");
+}
+
 // A daily rule through the third account, in the renamed category: each catch-up books the
 // next few days, one transaction each.
 void ensure_recurring_rule() {
@@ -475,6 +498,7 @@ const std::vector<Operation>& operations() {
         {QStringLiteral("import workbook"), prepare_import, import_workbook},
         {QStringLiteral("recurring catch up"), ensure_recurring_rule, catch_up, true},
         {QStringLiteral("bill import"), prepare_bill, import_a_bill},
+        {QStringLiteral("restore from bin"), ensure_bin_items, restore_bin_items},
     };
     return all;
 }

@@ -77,8 +77,8 @@ TEST_F(StartupTest, FirstStartCreatesTheFilesAndTheFirstTables) {
     EXPECT_EQ(read_text_file(home.file("yqm.txt")), welcome_text_b());
     EXPECT_EQ(table_names(store),
               QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel", "dd_quorvindel",
-                           "ee_quorvindel", "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel",
-                           "ys_quorvindel", "zd_quorvindel", "zq_quorvindel"}));
+                           "ee_quorvindel", "hs_quorvindel", "lp_quorvindel", "txl_quorvindel",
+                           "xyk_quorvindel", "ys_quorvindel", "zd_quorvindel", "zq_quorvindel"}));
     // What windows once added when they opened is there before any of them opens.
     EXPECT_TRUE(columns(store, "bb_quorvindel").contains("px"));
     EXPECT_TRUE(has_index(store, "aa_quorvindel_name_ttime"));
@@ -245,10 +245,10 @@ TEST_F(StartupTest, ANewDataFileGetsItsTablesWhateverWasLeftBehind) {
         ASSERT_TRUE(run_startup(s).store_open);
         EXPECT_EQ(err.text().contains(data_file_path()), c.empty_data_file);
         EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
-        EXPECT_EQ(table_names(s),
-                  QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel", "dd_quorvindel",
-                               "ee_quorvindel", "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel",
-                               "ys_quorvindel", "zd_quorvindel", "zq_quorvindel"}));
+        EXPECT_EQ(table_names(s), QStringList({"aa_quorvindel", "bb_quorvindel", "cc_quorvindel",
+                                               "dd_quorvindel", "ee_quorvindel", "hs_quorvindel",
+                                               "lp_quorvindel", "txl_quorvindel", "xyk_quorvindel",
+                                               "ys_quorvindel", "zd_quorvindel", "zq_quorvindel"}));
         // Adding a book and starting again works.
         ASSERT_TRUE(s.execute("insert into cc_quorvindel (name,pass) values ('甲','x')"));
         const StartupResult again = run_startup(s);

@@ -1,0 +1,34 @@
+#pragma once
+#include <QDialog>
+
+#include "books/recycle_bin.h"
+
+class QMenu;
+class QStandardItemModel;
+class QTableView;
+
+namespace tw {
+
+/// @brief The modal window "回收站": what the book deleted, newest first, with 还原,
+/// 彻底删除 and 清空回收站.
+class RecycleBinWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit RecycleBinWindow(QWidget* parent = nullptr);
+    QMenu* list_menu() const { return menu_; }
+    QTableView* list() const { return list_; }
+
+    void restore_clicked();
+    void erase_clicked();
+    void empty_clicked();
+
+  private:
+    void copy_in();
+
+    RecycleBinForm form_;
+    QStandardItemModel* model_ = nullptr;
+    QTableView* list_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+}  // namespace tw
