@@ -411,15 +411,22 @@ void prepare_bill() {
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
             qFatal("could not write the bill");
     }
-    const std::vector<qint64> found =
-        ids(QStringLiteral("select id from aa_quorvindel where name=? and bs like ?"),
-            {kBook, kBillCounterparty + u'%'});
+    // The last import is forgotten whole, its entries erased rather than binned: a restore from
+    // the bin must never bring back a bill entry whose id is no longer kept.
     RecordStore store;
     test::must(store.connect(), "connect");
-    test::must(store.execute(QStringLiteral("delete from zd_quorvindel where name=?"), {kBook}),
+    test::must(in_transaction(
+                   store,
+                   [&]() -> Result {
+                       if (Result r = store.execute(
+                               QStringLiteral("delete from zd_quorvindel where name=?"), {kBook});
+                           !r)
+                           return r;
+                       return store.execute(
+                           QStringLiteral("delete from aa_quorvindel where name=? and bs like ?"),
+                           {kBook, kBillCounterparty + u'%'});
+                   }),
                "forget the bill");
-    if (!found.empty() && delete_entries(store, found) != DeleteOutcome::Deleted)
-        qFatal("could not delete the bill's entries");
 }
 
 bool import_a_bill() {
