@@ -23,6 +23,8 @@ class QTimer;
 
 namespace tw {
 
+struct SearchHit;
+
 struct EntryRequest;
 class LedgerTableModel;
 class LedgerTableView;
@@ -78,6 +80,7 @@ enum class Command {
     GiftBalance,
     BillImport,
     Budget,
+    Find,
     Count
 };
 
@@ -138,6 +141,8 @@ class MainWindow : public QMainWindow {
     void show_budget_use();
     void open_contacts_window();
     void open_diary_window();
+    void open_search_window();
+    void open_search_hit(const SearchHit& hit);
     void open_pie_chart();
     void open_income_chart();
     void open_expense_chart();

@@ -26,6 +26,10 @@ Result read_bound(const QString& text, const QString& name, bool& set, double& v
 }  // namespace
 
 Result load_search_form(RecordStore& store, SearchForm& form) {
+    if (Result r = store.is_open() ? Result() : store.connect(); !r) {
+        show_store_failure(r);
+        return r;
+    }
     Query q(
         store,
         QStringLiteral("select %1 from %2 where %3=? order by %4 asc")
@@ -167,6 +171,16 @@ Result find_other_hits(RecordStore& store, const QString& text, std::vector<Sear
     }
     hits = std::move(found);
     return {};
+}
+
+QString other_hits_text(const SearchForm& form) {
+    if (form.text.trimmed().isEmpty()) return {};
+    int counts[3] = {0, 0, 0};
+    for (const SearchHit& h : form.hits) ++counts[int(h.place)];
+    return QStringLiteral("礼尚往来 %1 条，通讯录 %2 条，日记 %3 条")
+        .arg(counts[0])
+        .arg(counts[1])
+        .arg(counts[2]);
 }
 
 Result run_search(RecordStore& store, SearchForm& form) {

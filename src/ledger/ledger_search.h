@@ -47,6 +47,9 @@ Result search_condition(const SearchForm& form, SqlCondition& condition, QString
 /// The gifts, contacts and diary pages of the visible books holding `text` (none for no text).
 Result find_other_hits(RecordStore& store, const QString& text, std::vector<SearchHit>& hits);
 
+/// What the dialog says of the other rows: "礼尚往来 2 条，通讯录 1 条，日记 0 条" or none.
+QString other_hits_text(const SearchForm& form);
+
 /// "查找": a refusal is told and changes nothing; otherwise the search becomes the list mode
 /// of the main list (AppState) and form.hits lists the other rows. A failure is told.
 Result run_search(RecordStore& store, SearchForm& form);
