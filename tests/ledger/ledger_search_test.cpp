@@ -196,6 +196,12 @@ TEST_F(LedgerSearchTest, RefusesWhatCannotBeSearchedAndKeepsTheList) {
              f.date_to = QDate(2024, 3, 1);
          },
          "开始日期不能晚于结束日期！"},
+        {"a date left out",
+         [](SearchForm& f) {
+             f.by_date = true;
+             f.date_from = QDate(2024, 3, 2);
+         },
+         "请选择日期！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +230,7 @@ TEST_F(LedgerSearchTest, OtherModesAndTheDateBoxesLeaveTheSearch) {
 TEST_F(LedgerSearchTest, AccountItemsAreTheBooksAccounts) {
     add_account("工行卡", 0);
     add_account("支付宝", 0);
+    add_account("工行卡", 0);  // the same name twice is one method
     add_account("别人的卡", 0, "小红");
     SearchForm form;
     form.account = "旧卡";
