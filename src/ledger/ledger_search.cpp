@@ -1,5 +1,7 @@
 #include "ledger/ledger_search.h"
 
+#include <cmath>
+
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -11,14 +13,16 @@ namespace tw {
 
 namespace {
 
-// Empty text is no bound; anything else must be a number that is not negative.
+// Empty text is no bound; anything else must be a number, whole (not "12元"), that is not
+// negative. Full-width digits count.
 Result read_bound(const QString& text, const QString& name, bool& set, double& value) {
-    const QString t = text.trimmed();
+    const QString t = text.trimmed().normalized(QString::NormalizationForm_KC);
     set = !t.isEmpty();
     if (!set) return {};
     bool found = false;
-    value = read_number_text(t, &found);
-    if (!found) return refuse(name + QStringLiteral("必须是数字！"));
+    value = t.toDouble(&found);
+    if (!found || !std::isfinite(value) || value > kMaxCurrency)
+        return refuse(name + QStringLiteral("必须是数字！"));
     if (value < 0) return refuse(name + QStringLiteral("不能是负数！"));
     return {};
 }

@@ -79,7 +79,9 @@ TEST_F(LedgerSearchTest, FindsTheEntriesThatMeetEveryCondition) {
              f.amount_to = "30";
          },
          {"no_underscore", "quote", "underscore"}},
-        {"amount from alone", [](SearchForm& f) { f.amount_from = "100.5"; }, {"card2"}},
+        {"amount from alone, in full-width digits",
+         [](SearchForm& f) { f.amount_from = "１００.５"; },
+         {"card2"}},
         {"amount to alone", [](SearchForm& f) { f.amount_to = "10.9999"; }, {"percent"}},
         {"dates include the whole last day",
          [](SearchForm& f) {
@@ -182,6 +184,10 @@ TEST_F(LedgerSearchTest, RefusesWhatCannotBeSearchedAndKeepsTheList) {
         {"from is not a number", [](SearchForm& f) { f.amount_from = "abc"; },
          "最小金额必须是数字！"},
         {"to is not a number", [](SearchForm& f) { f.amount_to = "元"; }, "最大金额必须是数字！"},
+        {"text after the number", [](SearchForm& f) { f.amount_to = "12元"; },
+         "最大金额必须是数字！"},
+        {"not a finite amount", [](SearchForm& f) { f.amount_from = "inf"; },
+         "最小金额必须是数字！"},
         {"a negative amount", [](SearchForm& f) { f.amount_from = "-1"; }, "最小金额不能是负数！"},
         {"from above to",
          [](SearchForm& f) {
