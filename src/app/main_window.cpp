@@ -40,6 +40,7 @@
 #include "charts/comparison_chart_window.h"
 #include "charts/pie_chart_window.h"
 #include "contacts/contact_window.h"
+#include "diary/diary_page_window.h"
 #include "diary/diary_window.h"
 #include "gifts/gift_balance_window.h"
 #include "gifts/gift_window.h"
@@ -50,6 +51,7 @@
 #include "ledger/ledger_actions.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
+#include "ledger/search_window.h"
 #include "payment/payment_account_window.h"
 #include "pending/pending_window.h"
 #include "prefs/automatic_backup.h"
@@ -256,6 +258,7 @@ void MainWindow::build_commands() {
         {C::RecycleBin, "回收站", {}, none, Window, &MainWindow::open_recycle_bin},
         {C::Undo, "撤销", {}, QKeySequence::Undo, Window, &MainWindow::undo_entry},
         {C::Redo, "重做", {}, Qt::CTRL | Qt::Key_Y, Window, &MainWindow::redo_entry},
+        {C::Find, "查找", {}, QKeySequence::Find, Window, &MainWindow::open_search_window},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -356,10 +359,10 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::AddEntry,    kLine,          C::Today,    C::Yesterday, C::ThisMonth,   C::AllEntries,
-          C::AllIncome,   C::AllExpenses, kLine,       C::Modify,    C::Statistics,  C::Delete,
-          C::Undo,        C::Redo,        kLine,       C::PrintPage, C::ExcelImport, C::BillImport,
-          C::ExcelExport, kLine,          C::MainView, C::Exit});
+         {C::AddEntry,   kLine,          C::Today, C::Yesterday, C::ThisMonth, C::AllEntries,
+          C::AllIncome,  C::AllExpenses, C::Find,  kLine,        C::Modify,    C::Statistics,
+          C::Delete,     C::Undo,        C::Redo,  kLine,        C::PrintPage, C::ExcelImport,
+          C::BillImport, C::ExcelExport, kLine,    C::MainView,  C::Exit});
     menu(QStringLiteral("管理"),
          {C::Categories, C::Pending, C::Gifts, C::GiftBalance, C::CreditCard, C::Recurring,
           C::Budget, C::Diary, C::Calculator, C::RecycleBin});
@@ -785,6 +788,40 @@ void MainWindow::open_contacts_window() {
 void MainWindow::open_diary_window() {
     DiaryWindow diary(this);
     diary.exec();
+}
+
+void MainWindow::open_search_window() {
+    SearchWindow search(this, today_(), [this](const SearchHit& hit) { open_search_hit(hit); });
+    search.exec();
+}
+
+// A row 查找 found in another list: its window, with the row selected (a diary page opens as
+// a page).
+void MainWindow::open_search_hit(const SearchHit& hit) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = this;
+    switch (hit.place) {
+        case SearchPlace::Gift: {
+            GiftWindow gifts(parent);
+            gifts.select_id(hit.id);
+            gifts.exec();
+            break;
+        }
+        case SearchPlace::Contact: {
+            ContactWindow contacts(parent);
+            contacts.select_id(hit.id);
+            contacts.exec();
+            break;
+        }
+        case SearchPlace::Diary: {
+            DiaryPage page;
+            page.mode = DiaryPageMode::View;
+            page.id = hit.id;
+            DiaryPageWindow window(page, parent);
+            window.exec();
+            break;
+        }
+    }
 }
 
 void MainWindow::open_pie_chart() { PieChartWindow(this).exec(); }

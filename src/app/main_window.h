@@ -23,6 +23,8 @@ class QTimer;
 
 namespace tw {
 
+struct SearchHit;
+
 struct EntryRequest;
 class LedgerTableModel;
 class LedgerTableView;
@@ -81,6 +83,7 @@ enum class Command {
     RecycleBin,
     Undo,
     Redo,
+    Find,
     Count
 };
 
@@ -144,6 +147,8 @@ class MainWindow : public QMainWindow {
     void redo_entry();
     void open_contacts_window();
     void open_diary_window();
+    void open_search_window();
+    void open_search_hit(const SearchHit& hit);
     void open_pie_chart();
     void open_income_chart();
     void open_expense_chart();

@@ -34,6 +34,7 @@ enum ListMode : int {
     kModeToday = 7,
     kModeYesterday = 8,
     kModeDateRange = 9,  // the date boxes or the days box used in a mode that ignores them
+    kModeSearch = 10,    // the entries 查找 found (AppState::search_condition)
 };
 
 /// A list's order: the column its rows are sorted by (0: the list's own order) and the
@@ -55,6 +56,9 @@ struct AppState {
     ListMode list_mode = kModeThisMonth;
     DateCondition date_condition;
     ListSort ledger_sort;
+    /// The last 查找: " and …" after the visible books' condition, and its totals label.
+    SqlCondition search_condition;
+    QString search_label;
     /// Each other list keeps its own order.
     ListSort pending_sort;
     ListSort gift_sort;

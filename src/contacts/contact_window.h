@@ -21,6 +21,8 @@ class ContactWindow : public QDialog {
     Q_OBJECT
   public:
     explicit ContactWindow(QWidget* parent = nullptr);
+    /// Selects the listed row of `id` (another window found it); false when it is not listed.
+    bool select_id(qint64 id);
     const ContactForm& form() const { return form_; }
     QMenu* list_menu() const { return menu_; }
 

@@ -146,4 +146,12 @@ void DiaryWindow::delete_clicked() {
     copy_in();
 }
 
+bool DiaryWindow::select_id(qint64 id) {
+    const int row = form_.rows.index_of(id);
+    if (row < 0) return false;
+    list_->selectRow(row);
+    list_->scrollTo(list_->model()->index(row, 1), QAbstractItemView::PositionAtCenter);
+    return true;
+}
+
 }  // namespace tw

@@ -24,6 +24,8 @@ class GiftWindow : public QDialog {
     Q_OBJECT
   public:
     explicit GiftWindow(QWidget* parent = nullptr);
+    /// Selects the listed row of `id` (another window found it); false when it is not listed.
+    bool select_id(qint64 id);
     const GiftListForm& form() const { return form_; }
     QTableView* list() const { return list_; }
     QMenu* list_menu() const { return menu_; }

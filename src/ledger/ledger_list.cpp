@@ -228,6 +228,8 @@ QString list_mode_label(ListMode mode, const QString& category) {
             return QStringLiteral("昨天");
         case kModeDateRange:
             return QStringLiteral("时间段");
+        case kModeSearch:
+            return app_state().search_label;
     }
     return {};
 }
@@ -257,6 +259,10 @@ SqlCondition ledger_source(QDate today) {
         case kModeExpense:
             c.sql += expense;
             append_date_condition(c);
+            break;
+        case kModeSearch:  // its own dates; the books follow the ones viewed now
+            c.sql += s.search_condition.sql;
+            c.params += s.search_condition.params;
             break;
         default:  // all, category (left for all by a refresh), date range
             append_date_condition(c);
@@ -294,7 +300,8 @@ namespace {
 // Modes that ignore the date condition switch to the date-range view, so the boxes show.
 void leave_fixed_period_mode() {
     ListMode& mode = app_state().list_mode;
-    if (mode == kModeThisMonth || mode == kModeToday || mode == kModeYesterday)
+    if (mode == kModeThisMonth || mode == kModeToday || mode == kModeYesterday ||
+        mode == kModeSearch)
         mode = kModeDateRange;
 }
 }  // namespace

@@ -59,6 +59,12 @@ class PagedRows {
     size_t size() const { return store_ ? ids_.size() : held_.size(); }
     bool empty() const { return size() == 0; }
     qint64 id(size_t i) const { return store_ ? ids_[i] : held_[i].id; }
+    /// The list row of `id`; -1 when it is not listed.
+    int index_of(qint64 id) const {
+        for (size_t i = 0; i < size(); ++i)
+            if (this->id(i) == id) return int(i);
+        return -1;
+    }
     /// A row the data file no longer holds reads as a default Row with its id.
     const Row& operator[](size_t i) const { return store_ ? paged(i) : held_[i]; }
     const Row& at(size_t i) const {

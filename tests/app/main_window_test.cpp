@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +32,7 @@
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "prefs/automatic_backup.h"
+#include "printing/ledger_print_source.h"
 #include "recurring/recurring.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -37,6 +40,7 @@
 #include "store/text.h"
 #include "temp_home.h"
 #include "ui/controls.h"
+#include "workbook/workbook_exchange.h"
 
 using namespace tw;
 
@@ -151,6 +155,61 @@ class MainWindowTest : public QObject {
         emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnNote);
         QCOMPARE(header(w, kColumnIncome), QString("收入"));
         QCOMPARE(header(w, kColumnNote), QString("备注 ↓"));
+    }
+
+    // Ctrl+F's dialog puts what it found into the main list, which prints and exports those
+    // rows; another mode leaves it.
+    void search_results_are_a_list_mode() {
+        const QDateTime now(kToday, QTime(12, 0));
+        add("支出", 12.5, now, "餐饮", "午饭");
+        add("收入", 100, now.addYears(-3), "饭卡退款", "");
+        add("支出", 7, now.addDays(-1), "交通", "地铁");
+        add("其他", 3.25, now.addMonths(-5), "餐饮", "早饭");
+        must(store.execute("insert into txl_quorvindel(xm,name,dz) values('饭店老板','小明','')"));
+        MainWindow w(nullptr, fixed_today);
+        QAction* find = w.command(Command::Find);
+        QVERIFY(find && find->isEnabled());
+        QCOMPARE(find->text(), QString("查找"));
+        QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
+        QString other_hits;
+        int hit_rows = -1;
+        find->trigger();
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window) return;
+            ui::find_control<QLineEdit>(*window, "查找内容")->setText("饭");
+            ui::find_control<QPushButton>(*window, "查找")->click();
+            other_hits = ui::find_control<QLabel>(*window, "其他结果")->text();
+            hit_rows = ui::find_control<QTableView>(*window, "礼尚往来、通讯录和日记中的结果")
+                           ->model()
+                           ->rowCount();
+            window->close();
+        });
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(other_hits, QString("礼尚往来 0 条，通讯录 1 条，日记 0 条"));
+        QCOMPARE(hit_rows, 1);
+        QCOMPARE(app_state().list_mode, kModeSearch);
+        const LedgerList& list = w.ledger_model()->list();
+        QCOMPARE(list.row_count(), 3);
+        double income = 0, expense = 0;
+        for (int r = 0; r < list.row_count(); ++r)
+            (list.is_income(r) ? income : expense) += list.amount(r);
+        QCOMPARE(income, 100.0);
+        QCOMPARE(expense, 15.75);
+        QCOMPARE(w.status_text(),
+                 QString("查找结果：“饭”-总收入：100元，总支出：15.75元，余额：84.25元"));
+        QCOMPARE(int(ledger_print_table(list).rows.size()), 3);
+        QCOMPARE(int(ledger_export_rows(list).size()), 4);  // the titles, then the rows
+        // A header click sorts the results, and they stay.
+        emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
+        QCOMPARE(app_state().list_mode, kModeSearch);
+        QCOMPARE(w.ledger_model()->rowCount(), 3);
+        QCOMPARE(list.cell_text(0, kColumnIncome), QString("100"));
+
+        run(find_action(w, "所有帐目"));
+        QCOMPARE(app_state().list_mode, kModeAll);
+        QCOMPARE(w.ledger_model()->rowCount(), 4);
+        QVERIFY(w.status_text().startsWith("所有-"));
     }
 
     void date_boxes_show_in_the_this_month_mode() {
