@@ -322,15 +322,18 @@ void ensure_import_file() {
     test::must(write_workbook(import_file(), rows), "write the workbook");
 }
 
-// Keeps the file small: earlier imports go, all of them in one delete.
+// Keeps the file small: earlier imports go, all of them in one delete. They are erased, not
+// binned: the bin would keep every copy, and each run of the operation would read it all.
 void prepare_import() {
     ensure_import_file();
-    const std::vector<qint64> found =
-        ids(QStringLiteral("select id from aa_quorvindel where name=? and bs like ?"),
-            {kBook, kImportNote + u'%'});
-    if (found.size() < size_t(3 * kImportRows)) return;
+    if (count(QStringLiteral("select count(*) from aa_quorvindel where name=? and bs like ?"),
+              {kBook, kImportNote + u'%'}) < 3 * kImportRows)
+        return;
     RecordStore store;
-    if (delete_entries(store, found) != DeleteOutcome::Deleted) qFatal("could not delete imports");
+    test::must(store.connect(), "connect");
+    test::must(store.execute(QStringLiteral("delete from aa_quorvindel where name=? and bs like ?"),
+                             {kBook, kImportNote + u'%'}),
+               "forget the imports");
 }
 
 bool import_workbook() {
