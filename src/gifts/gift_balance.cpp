@@ -134,24 +134,6 @@ void clear_lists(GiftBalanceForm& form) {
 
 }  // namespace
 
-double GiftSums::balance() const {
-    return from_currency(received_cash + received_value) - from_currency(given_cash + given_value);
-}
-
-GiftSums& GiftSums::operator+=(const GiftSums& o) {
-    received_cash += o.received_cash;
-    received_value += o.received_value;
-    given_cash += o.given_cash;
-    given_value += o.given_value;
-    return *this;
-}
-
-QString gift_sums_line(const QString& description, const GiftSums& s) {
-    return gift_totals_line(description,
-                            {from_currency(s.received_cash), from_currency(s.received_value),
-                             from_currency(s.given_cash), from_currency(s.given_value)});
-}
-
 QString person_key(const QString& name) {
     QString key = name;
     key.remove(QChar(u' ')).remove(QChar(u'　'));
@@ -201,7 +183,7 @@ Result refresh_gift_balance(GiftBalanceForm& form) {
         show_store_failure(read);
         return read;
     }
-    form.totals_line = gift_sums_line(gift_period_description(form), form.totals) +
+    form.totals_line = gift_totals_line(gift_period_description(form), form.totals) +
                        QStringLiteral("往来%1人。").arg(form.people.size());
     return {};
 }
@@ -264,7 +246,7 @@ Result load_gift_history(GiftBalanceForm& form, const QString& person) {
         show_store_failure(r);
         return r;
     }
-    form.history_line = gift_sums_line(person.trimmed() + QStringLiteral("往来明细"), sums);
+    form.history_line = gift_totals_line(person.trimmed() + QStringLiteral("往来明细"), sums);
     return {};
 }
 

@@ -14,20 +14,6 @@
 
 namespace tw {
 
-/// The four sums of the gift register's totals line, in stored money units (value × 10000).
-struct GiftSums {
-    qint64 received_cash = 0;
-    qint64 received_value = 0;
-    qint64 given_cash = 0;
-    qint64 given_value = 0;
-    /// What was received less what was given, cash and presents together.
-    double balance() const;
-    GiftSums& operator+=(const GiftSums& other);
-};
-
-/// The gift register's totals line for these sums.
-QString gift_sums_line(const QString& description, const GiftSums& sums);
-
 /// How a name is matched to a person: blanks (half and full width) anywhere do not count, so
 /// "张三", " 张三" and "张 三" are one person.
 QString person_key(const QString& name);

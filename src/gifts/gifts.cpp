@@ -102,7 +102,7 @@ QString order_clause(int column, bool ascending) {
 // The sums of the rows of `source` ("<table> where …"), made by the data file: money is
 // stored × 10000, so the sums are exact. A direction other than 收礼 counts as given.
 Result read_gift_totals(RecordStore& store, const QString& source, const QVariantList& params,
-                        GiftTotals& totals) {
+                        GiftSums& totals) {
     static const QString sums =
         QStringLiteral(
             "select sum(case when %1=? then %2 end),sum(case when %1=? then %3 end),"
@@ -111,9 +111,7 @@ Result read_gift_totals(RecordStore& store, const QString& source, const QVarian
             .arg(gift::direction, gift::cash, gift::present_value);
     const QVariantList received(4, kGiftReceived);
     Query q(store, sums + source, received + params);
-    if (q.next())
-        totals = {from_currency(q.integer(0)), from_currency(q.integer(1)),
-                  from_currency(q.integer(2)), from_currency(q.integer(3))};
+    if (q.next()) totals = {q.integer(0), q.integer(1), q.integer(2), q.integer(3)};
     return q.status();
 }
 
@@ -212,7 +210,7 @@ Result refresh_gift_list(GiftListForm& form) {
             description = QStringLiteral("所有");
             break;
     }
-    GiftTotals totals;
+    GiftSums totals;
     Result r = read_gift_totals(store, source, params, totals);
     if (r)
         r = form.rows.fill(gift::table,
@@ -232,16 +230,24 @@ void sort_gifts_by(GiftListForm& form, int column) {
     (void)refresh_gift_list(form);  // a failure was shown; the list is empty
 }
 
-QString gift_totals_line(const QString& description, const GiftTotals& t) {
-    const double received_cash = t.received_cash, received_value = t.received_value;
-    const double given_cash = t.given_cash, given_value = t.given_value;
-    return description + QStringLiteral("-总收礼：") + number_text(received_cash) +
-           QStringLiteral("元，总送礼：") + number_text(given_cash) +
-           QStringLiteral("元。总收礼品价值：") + number_text(received_value) +
-           QStringLiteral("元，总送礼品价值：") + number_text(given_value) +
-           QStringLiteral("元。品迭：") +
-           number_text((received_cash + received_value) - (given_cash + given_value)) +
-           QStringLiteral("元。");
+double GiftSums::balance() const {
+    return from_currency(received_cash + received_value) - from_currency(given_cash + given_value);
+}
+
+GiftSums& GiftSums::operator+=(const GiftSums& o) {
+    received_cash += o.received_cash;
+    received_value += o.received_value;
+    given_cash += o.given_cash;
+    given_value += o.given_value;
+    return *this;
+}
+
+QString gift_totals_line(const QString& description, const GiftSums& s) {
+    return description + QStringLiteral("-总收礼：") + number_text(from_currency(s.received_cash)) +
+           QStringLiteral("元，总送礼：") + number_text(from_currency(s.given_cash)) +
+           QStringLiteral("元。总收礼品价值：") + number_text(from_currency(s.received_value)) +
+           QStringLiteral("元，总送礼品价值：") + number_text(from_currency(s.given_value)) +
+           QStringLiteral("元。品迭：") + number_text(s.balance()) + QStringLiteral("元。");
 }
 
 QString gift_ledger_note(const GiftFields& f) {

@@ -94,14 +94,18 @@ Result refresh_gift_list(GiftListForm& form);
 void sort_gifts_by(GiftListForm& form, int column);
 /// The column titles with " ↓" or " ↑" on the sorted one; `headers` unchanged for column 0.
 QStringList gift_headers(const QStringList& headers, int column, bool ascending);
-struct GiftTotals {
-    double received_cash = 0;
-    double received_value = 0;
-    double given_cash = 0;
-    double given_value = 0;
+/// The four sums of the totals line, in stored money units (value × 10000), so they are exact.
+struct GiftSums {
+    qint64 received_cash = 0;
+    qint64 received_value = 0;
+    qint64 given_cash = 0;
+    qint64 given_value = 0;
+    /// What was received less what was given, cash and presents together.
+    double balance() const;
+    GiftSums& operator+=(const GiftSums& other);
 };
 /// "所有-总收礼：…元，总送礼：…元。总收礼品价值：…元，总送礼品价值：…元。品迭：…元。"
-QString gift_totals_line(const QString& description, const GiftTotals& totals);
+QString gift_totals_line(const QString& description, const GiftSums& sums);
 /// The note of a gift's ledger entry; cash and value texts as typed.
 QString gift_ledger_note(const GiftFields& fields);
 

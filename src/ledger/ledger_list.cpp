@@ -378,6 +378,21 @@ LedgerColours read_ledger_colours() {
 
 // ---------------------------------------------------------------- LedgerList
 
+namespace {
+
+// Changes made through this program's connection, and the commits of other connections.
+Result read_data_stamp(RecordStore& store, LedgerList::DataStamp& stamp) {
+    for (auto [sql, value] : {std::pair{"select total_changes()", &stamp.changes},
+                              std::pair{"pragma data_version", &stamp.version}}) {
+        Query q(store, QString::fromLatin1(sql));
+        if (!q.next()) return q.status() ? Result::failure(QStringLiteral("no stamp")) : q.status();
+        *value = q.integer(0);
+    }
+    return {};
+}
+
+}  // namespace
+
 Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QString& label,
                         QDate today, const LedgerColours& colours, int sort_column,
                         bool ascending) {
@@ -389,13 +404,19 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
                                            "select total(case when %1='收入' then %2 else 0 end),"
                                            "total(case when %1='收入' then 0 else %2 end) from ")
                                            .arg(db::entries::side, db::entries::amount);
+    // A header click lists the same rows in another order: when nothing was written since
+    // they were summed, the sums stand and only the ids are read again.
+    DataStamp stamp;
+    if (Result r = read_data_stamp(store, stamp); !r) return r;
+    const bool summed =
+        stamp == summed_.stamp && source.sql == summed_.sql && source.params == summed_.params;
     // Both are read before anything changes: a read that fails half-way leaves the list as
     // it was.
     std::vector<qint64> ids;
     ids.reserve(ids_.size());
-    double income = 0, expense = 0;
+    double income = summed_.income, expense = summed_.expense;
     const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
-    if (by_date) {
+    if (by_date && !summed) {
         // The date index holds side and amount too: one pass gives the ids and the totals.
         Query q(store, select_sides + source.sql + list_order_clause(sort_column, ascending),
                 source.params);
@@ -416,7 +437,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         while (q.next()) ids.push_back(q.integer(0));
         if (Result r = q.status(); !r) return r;
     }
-    if (!by_date) {
+    if (!by_date && !summed) {
         Query q(store, select_sums + source.sql, source.params);
         if (!q.next())
             if (Result r = q.status(); !r) return r;
@@ -424,6 +445,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         income = q.real(0) / 10000.0;
         expense = q.real(1) / 10000.0;
     }
+    summed_ = {stamp, source.sql, source.params, income, expense};
 
     store_ = &store;
     ids_ = std::move(ids);

@@ -118,7 +118,22 @@ class LedgerList {
     QStringList column_titles() const { return titles_; }
     QStringList query_items() const { return query_items_; }
 
+    /// What the data file has been through: equal stamps, nothing was written in between.
+    struct DataStamp {
+        qint64 changes = -1;
+        qint64 version = -1;
+        bool operator==(const DataStamp&) const = default;
+    };
+
   private:
+    // The sums of the last listed rows, and when they were made.
+    struct Sums {
+        DataStamp stamp;
+        QString sql;
+        QVariantList params;
+        double income = 0;
+        double expense = 0;
+    };
     struct Row {
         double amount = 0;
         qint32 day = 0;     // Julian day of the entry's date; 0 when it is not a date
@@ -148,6 +163,7 @@ class LedgerList {
     double expense_sum_ = 0;
     QStringList titles_;
     QStringList query_items_;
+    Sums summed_;
     LedgerColours colours_;
     qint32 today_ = 0;
     qint32 yesterday_ = 0;

@@ -230,8 +230,8 @@ TEST_F(GiftBalanceTest, TotalsEqualTheGiftRegistersTotalsLine) {
         // The totals are those of the persons' lines.
         GiftSums sum;
         for (const PersonBalance& p : form.people) sum += p.sums;
-        EXPECT_EQ(gift_sums_line(QStringLiteral("所有"), sum),
-                  gift_sums_line(QStringLiteral("所有"), form.totals));
+        EXPECT_EQ(gift_totals_line(QStringLiteral("所有"), sum),
+                  gift_totals_line(QStringLiteral("所有"), form.totals));
     }
     EXPECT_TRUE(messages.shown.empty());
 }

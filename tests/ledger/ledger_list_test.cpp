@@ -1,11 +1,14 @@
 #include "ledger/ledger_list.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "book_fixture.h"
 #include "store/messenger.h"
+#include "store/record_store.h"
 #include "store/settings.h"
 #include "store/text.h"
 
@@ -337,6 +340,43 @@ TEST_F(LedgerListTest, ARowDeletedAfterTheFillShowsEmptyCells) {
     EXPECT_EQ(list.cell_text(1, kColumnId), QString::number(gone));
     for (int c = kColumnDate; c < kLedgerColumnCount; ++c) EXPECT_EQ(list.cell_text(1, c), "");
     EXPECT_EQ(list.totals_text(), "所有-总收入：5元，总支出：3元，余额：2元");
+}
+
+// A header click keeps the sums only while nothing was written, by this program's connection
+// or by another one.
+TEST_F(LedgerListTest, ASortAfterAWriteSumsAgain) {
+    add_entry_at("收入", 5, "2008-05-02 00:00:00", "工资", "甲");
+    add_entry_at("支出", 3, "2008-05-01 00:00:00", "餐", "乙");
+    const std::function<void()> writers[] = {
+        [&] { add_entry_at("支出", 2, "2008-05-03 00:00:00", "车", "丙"); },
+        [&] {
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(data_file_path().toUtf8().constData(), &other,
+                                      SQLITE_OPEN_READWRITE, nullptr),
+                      SQLITE_OK);
+            ASSERT_TRUE(apply_key(other, database_password().toUtf8()));
+            EXPECT_EQ(sqlite3_exec(other, "update aa_quorvindel set qqqq=qqqq*2", nullptr, nullptr,
+                                   nullptr),
+                      SQLITE_OK);
+            sqlite3_close(other);
+        },
+    };
+    const QString expected[] = {"所有-总收入：5元，总支出：5元，余额：0元",
+                                "所有-总收入：10元，总支出：10元，余额：0元"};
+    app_state().list_mode = kModeAll;
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        for (int column : {kColumnDate, kColumnNote, kColumnCategory, kColumnIncome}) {
+            app_state().ledger_sort = {column, true};
+            ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+        }
+        writers[w]();
+        for (int column : {kColumnNote, kColumnDate, kColumnExpense, kColumnCategory}) {
+            app_state().ledger_sort = {column, false};
+            ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+            EXPECT_EQ(list.totals_text(), expected[w]) << column;
+        }
+    }
 }
 
 TEST_F(LedgerListTest, QueryBoxHoldsEachVisibleCategoryOnceLastByOrderFirst) {
