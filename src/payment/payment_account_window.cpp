@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,11 +18,24 @@
 #include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
 namespace {
 
-enum Column { kId, kNumber, kName, kBalance, kNote, kColumns };
+enum Column { kId, kNumber, kName, kBalance, kNote };
+
+const QStringList kTitles = {QStringLiteral("id"), QStringLiteral("编号"),
+                             QStringLiteral("帐户名称"), QStringLiteral("金额"),
+                             QStringLiteral("备注")};
+
+// A transfer box offers every account: a plain list of names is far cheaper than items, and
+// the box is not sized by the longest of them.
+void hold_plain_names(QComboBox* box) {
+    box->setModel(new QStringListModel(box));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
+}
 
 }  // namespace
 
@@ -32,10 +45,14 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     setWindowTitle(QStringLiteral("信用卡管理"));
     resize(760, 500);
 
-    model_ = new QStandardItemModel(0, kColumns, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("id"), QStringLiteral("编号"),
-                                       QStringLiteral("帐户名称"), QStringLiteral("金额"),
-                                       QStringLiteral("备注")});
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) {
+            return form_.rows[size_t(row)].cells(row + 1).value(column);
+        });
+    model_->set_alignments(
+        {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
+    model_->refill(kTitles);
     list_ = ui::report_view(this, QStringLiteral("帐户列表"), QStringLiteral("accounts"), model_);
     list_->setColumnHidden(kId, true);
     ui::fit_columns(list_);
@@ -83,12 +100,14 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     auto* transfer_page = new QWidget(tabs_);
     from_ = ui::combo_box(transfer_page, QStringLiteral("从"), QStringLiteral("from"));
     from_->setMinimumWidth(140);
+    hold_plain_names(from_);
     transfer_amount_ =
         ui::line_edit(transfer_page, QStringLiteral("转"), QStringLiteral("transfer_amount"), 40);
     transfer_amount_->setAccessibleName(QStringLiteral("转帐金额"));
     transfer_amount_->setFixedWidth(100);
     to_ = ui::combo_box(transfer_page, QStringLiteral("到"), QStringLiteral("to"));
     to_->setMinimumWidth(140);
+    hold_plain_names(to_);
     auto* transfer_button =
         ui::push_button(transfer_page, QStringLiteral("确定转帐"), QStringLiteral("transfer"));
     auto* transfer_row = new QHBoxLayout;
@@ -131,12 +150,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
 }
 
 void PaymentAccountWindow::copy_in() {
-    model_->removeRows(0, model_->rowCount());
-    int number = 0;
-    for (const AccountRow& r : form_.rows)
-        model_->appendRow({ui::cell(QString::number(r.id)), ui::cell(QString::number(++number)),
-                           ui::cell(r.name), ui::cell(number_text(r.balance), Qt::AlignRight),
-                           ui::cell(r.note)});
+    model_->refill(kTitles);
     ui::set_live_text(total_, form_.total_text);
     ui::set_text(name_, form_.name_text);
     ui::set_text(amount_, form_.amount_text);

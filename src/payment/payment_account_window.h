@@ -8,11 +8,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal payment-account window "信用卡管理": the current book's accounts with their
 /// total, adding, modifying and deleting them, and transfers.
@@ -40,7 +42,7 @@ class PaymentAccountWindow : public QDialog {
 
     AccountForm form_;
     bool from_entry_form_ = false;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QMenu* menu_ = nullptr;
     QLabel* total_ = nullptr;

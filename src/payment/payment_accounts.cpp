@@ -27,6 +27,23 @@ Result read_account_names(RecordStore& store, const QString& except, QStringList
     return q.status();
 }
 
+// The balances summed one by one in list order, as the list adds them up: a sum of doubles
+// depends on its order, and the total must not change with the way it is read.
+Result read_account_total(RecordStore& store, const QVariantList& book, double& total) {
+    Query q(
+        store,
+        QStringLiteral("select sum(%1) from (select %1 from %2 where %3=? order by %4 desc)")
+            .arg(db::accounts::balance, db::accounts::table, db::accounts::book, db::accounts::id),
+        book);
+    total = q.next() ? q.real(0) : 0;
+    return q.status();
+}
+
+AccountRow read_row(const RecordSet& rs) {
+    return {rs.integer(db::accounts::id), rs.text(db::accounts::account),
+            rs.number(db::accounts::balance), rs.text(db::accounts::note)};
+}
+
 void add_mode(AccountForm& form) {
     form.modify = false;
     form.modify_id = 0;
@@ -34,6 +51,10 @@ void add_mode(AccountForm& form) {
 }
 
 }  // namespace
+
+QStringList AccountRow::cells(int number) const {
+    return {QString::number(id), QString::number(number), name, number_text(balance), note};
+}
 
 QString AccountForm::button_caption() const {
     return modify ? QStringLiteral("修  改") : QStringLiteral("添  加");
@@ -43,25 +64,24 @@ Result refresh_accounts(AccountForm& form) {
     add_mode(form);
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
-    form.rows.clear();
+    const QVariantList book{app_state().book_name};
     double total = 0;
-    Query q(store,
-            QStringLiteral("select %1,%2,%3,%4 from %5 where %6=? order by %1 desc")
-                .arg(db::accounts::id, db::accounts::account, db::accounts::balance,
-                     db::accounts::note, db::accounts::table, db::accounts::book),
-            {app_state().book_name});
-    while (q.next()) {
-        form.rows.push_back({q.integer(0), q.text(1), q.real(2), q.text(3)});
-        total += form.rows.back().balance;
-    }
-    form.total_text = QStringLiteral("￥： ") + number_text(total);
     QStringList names;
-    for (const AccountRow& r : form.rows) names << r.name;
+    Result r = read_account_total(store, book, total);
+    if (r) r = read_account_names(store, QString(), names);
+    if (r)
+        r = form.rows.fill(db::accounts::table,
+                           QStringLiteral("%1 where %2=? order by %3 desc")
+                               .arg(db::accounts::table, db::accounts::book, db::accounts::id),
+                           book, read_row);
+    else
+        form.rows.clear();
+    form.total_text = QStringLiteral("￥： ") + number_text(total);
     form.from_items = QStringList{kCash} + names;
     form.from = kCash;
     form.to_items = names;
     form.to = names.isEmpty() ? QString() : names.first();
-    if (Result r = q.status(); !r) {
+    if (!r) {
         show_store_failure(r);
         return r;
     }
@@ -76,10 +96,10 @@ void new_account(AccountForm& form) {
 }
 
 Result modify_account(AccountForm& form, int row) {
-    if (row < 0 || row >= int(form.rows.size()) || form.rows[row].id <= 0) {
+    if (row < 0 || row >= int(form.rows.size()) || form.rows[size_t(row)].id <= 0) {
         return refuse(QStringLiteral("未选择要修改的记录"), QStringLiteral("错误："));
     }
-    const AccountRow& r = form.rows[row];
+    const AccountRow& r = form.rows[size_t(row)];
     form.modify = true;
     form.modify_id = r.id;
     form.name_text = r.name;
@@ -169,7 +189,7 @@ Result delete_accounts(AccountForm& form, const std::vector<int>& rows) {
     QStringList terms;
     for (int row : rows) {
         if (row < 0 || row >= int(form.rows.size())) continue;
-        ids << form.rows[row].id;
+        ids << form.rows.id(size_t(row));
         terms << term;
     }
     if (ids.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -15,11 +16,14 @@ struct AccountRow {
     QString name;  // kname
     double balance = 0;
     QString note;
+
+    /// The list's cells: the id, `number` (编号), the name, the balance and the note.
+    QStringList cells(int number) const;
 };
 
 /// The window's controls and its own add or modify state.
 struct AccountForm {
-    std::vector<AccountRow> rows;  // newest first; row numbers count from 1
+    PagedRows<AccountRow> rows;  // newest first, read a page at a time; numbered from 1
     QString total_text = QStringLiteral("0.0");
     bool modify = false;
     qint64 modify_id = 0;

@@ -42,6 +42,12 @@ std::vector<qint64> ids(const QString& sql, const QVariantList& params = {}) {
     return out;
 }
 
+// The current book's first id of `sql`'s rows, if it has any.
+std::vector<qint64> first_id(const QString& sql) {
+    const std::vector<qint64> all = ids(sql, {kBook});
+    return all.empty() ? std::vector<qint64>{} : std::vector<qint64>{all.front()};
+}
+
 qint64 count(const QString& sql, const QVariantList& params = {}) {
     const std::vector<qint64> v = ids(sql, params);
     return v.empty() ? 0 : v.front();
@@ -140,8 +146,7 @@ const QString kWholeSettled = QStringLiteral(
     "'%分摊结算代号%' order by id");
 
 bool delete_some_items() {
-    std::vector<qint64> found = ids(kWholeSettled, {kBook});
-    if (found.size() > 1) found.resize(1);
+    std::vector<qint64> found = first_id(kWholeSettled);
     const std::vector<qint64> open = ids(kWholeItems, {kBook});
     if (!open.empty()) found.push_back(open.front());
     PendingRegister form = pending_window(true);
@@ -195,10 +200,8 @@ const QString kSplitParts = QStringLiteral(
     "bs not like '%分摊结算代号：' || id || '）%' order by id desc");
 
 bool cancel_split() {
-    std::vector<qint64> found = ids(kSplitParts, {kBook});
-    if (found.size() > 1) found.resize(1);
     PendingRegister form = pending_window(true);
-    return cancel_settlement(form, rows_of(form, found), kToday).ok();
+    return cancel_settlement(form, rows_of(form, first_id(kSplitParts)), kToday).ok();
 }
 
 bool transfer_money() {

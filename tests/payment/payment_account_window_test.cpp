@@ -60,6 +60,11 @@ class PaymentAccountWindowTest : public QObject {
         QVERIFY(list->isColumnHidden(0));
         QCOMPARE(list->model()->index(0, 1).data().toString(), QString("1"));
         QCOMPARE(list->model()->index(0, 2).data().toString(), QString("余额宝"));
+        QCOMPARE(list->model()->index(2, 1).data().toString(), QString("3"));
+        QCOMPARE(list->model()->index(1, 3).data().toString(), QString("-200"));
+        QCOMPARE(list->model()->index(1, 3).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(list->model()->index(1, 4).data().toString(), QString("还款日每月8日"));
         auto* total = test::control<QLabel>(w, "total");
         QCOMPARE(total->text(), QString("￥： 4500.5"));
         QCOMPARE(total->accessibleName(), total->text());
@@ -83,6 +88,23 @@ class PaymentAccountWindowTest : public QObject {
         w.new_clicked();
         QCOMPARE(save->text(), QString("添  加"));
         QVERIFY(test::control<QLineEdit>(w, "金额")->isEnabled());
+    }
+
+    // Enter and Delete on the list act on its current and selected rows.
+    void listKeysActOnTheChosenRow() {
+        PaymentAccountWindow w;
+        auto* list = test::control<QTableView>(w, "帐户列表");
+        list->selectRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(test::control<QLineEdit>(w, "帐户名称")->text(), QString("信用卡"));
+        QCOMPARE(test::control<QPushButton>(w, "save")->text(), QString("修  改"));
+        list->selectRow(2);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(1, 1).data().toString(), QString("2"));
+        QCOMPARE(list->model()->index(1, 2).data().toString(), QString("信用卡"));
+        QCOMPARE(test::control<QLabel>(w, "total")->text(), QString("￥： 3000"));
+        QCOMPARE(items(test::control<QComboBox>(w, "到")), (QStringList{"余额宝", "信用卡"}));
     }
 
     void transferTab() {

@@ -62,6 +62,46 @@ TEST_F(PaymentAccountsTest, ListsTheBooksOwnAccountsWithTheirTotal) {
     EXPECT_EQ(form.to, "信用卡");
 }
 
+// The total adds the balances one by one in list order (newest first): a sum of doubles
+// depends on its order, and the line must show the same figure however the rows are read.
+TEST_F(PaymentAccountsTest, TheTotalAddsTheBalancesInListOrder) {
+    add_account("零钱", 1);
+    add_account("大额存单", 1e16);
+    add_account("贷款", -1e16);
+    ASSERT_TRUE(refresh_accounts(form));
+    EXPECT_EQ(form.total_text, "￥： 1");  // oldest first would lose the 1
+}
+
+// A list longer than a page of rows: numbers, cells and the actions on list rows follow the
+// list's order wherever the row is.
+TEST_F(PaymentAccountsTest, LongListsActOnTheChosenRows) {
+    ASSERT_TRUE(store.execute(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<699) "
+        "insert into xyk_quorvindel (kname,qqqq,name,bs) select '卡'||i,i,'家','第'||i from n"));
+    add_account("朋友的卡", 5, "朋友");
+    ASSERT_TRUE(refresh_accounts(form));
+    ASSERT_EQ(form.rows.size(), 700u);
+    EXPECT_EQ(form.total_text, "￥： 244650");
+    EXPECT_EQ(form.from_items.size(), 701);
+    EXPECT_EQ(form.to_items.last(), "卡0");
+    const AccountRow& last = form.rows[699];
+    EXPECT_EQ(last.cells(700), (QStringList{QString::number(last.id), "700", "卡0", "0", "第0"}));
+    EXPECT_EQ(form.rows[300].cells(301).mid(1), (QStringList{"301", "卡399", "399", "第399"}));
+
+    ASSERT_TRUE(modify_account(form, 650));
+    EXPECT_EQ(form.name_text, "卡49");
+    EXPECT_EQ(form.amount_text, "49");
+    EXPECT_EQ(form.note_text, "第49");
+    ASSERT_TRUE(delete_accounts(form, {1, 650}));
+    EXPECT_EQ(balance("卡698"), -999999);
+    EXPECT_EQ(balance("卡49"), -999999);
+    EXPECT_EQ(balance("卡48"), 48);
+    ASSERT_EQ(form.rows.size(), 698u);
+    EXPECT_EQ(form.rows[1].name, "卡697");
+    EXPECT_EQ(form.rows[649].name, "卡48");
+    EXPECT_EQ(form.total_text, "￥： 243903");
+}
+
 TEST_F(PaymentAccountsTest, TransfersMoveBothSidesOrOnlyTheAccountSide) {
     struct Case {
         QString from, to, amount;
