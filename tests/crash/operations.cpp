@@ -93,7 +93,8 @@ bool modify_entry() {
 bool delete_some_entries() {
     std::vector<qint64> found = ids(
         QStringLiteral("select id") + kPlainEntries + QStringLiteral(" order by id desc"), {kBook});
-    if (found.size() > 3) found.resize(3);
+    // erase, not resize: GCC 12 at -O3 reports a false array-bounds error for resize here.
+    if (found.size() > 3) found.erase(found.begin() + 3, found.end());
     RecordStore store;
     return delete_entries(store, found) == DeleteOutcome::Deleted;
 }
@@ -141,7 +142,7 @@ const QString kWholeSettled = QStringLiteral(
 
 bool delete_some_items() {
     std::vector<qint64> found = ids(kWholeSettled, {kBook});
-    if (found.size() > 1) found.resize(1);
+    if (found.size() > 1) found.erase(found.begin() + 1, found.end());
     const std::vector<qint64> open = ids(kWholeItems, {kBook});
     if (!open.empty()) found.push_back(open.front());
     PendingRegister form = pending_window(true);
@@ -169,7 +170,7 @@ void ensure_whole_items(size_t wanted) {
 
 bool settle() {
     std::vector<qint64> found = ids(kWholeItems, {kBook});
-    if (found.size() > 2) found.resize(2);
+    if (found.size() > 2) found.erase(found.begin() + 2, found.end());
     PendingRegister form = pending_window();
     return settle_items(form, rows_of(form, found), kNow, kToday).ok();
 }
@@ -196,7 +197,7 @@ const QString kSplitParts = QStringLiteral(
 
 bool cancel_split() {
     std::vector<qint64> found = ids(kSplitParts, {kBook});
-    if (found.size() > 1) found.resize(1);
+    if (found.size() > 1) found.erase(found.begin() + 1, found.end());
     PendingRegister form = pending_window(true);
     return cancel_settlement(form, rows_of(form, found), kToday).ok();
 }
