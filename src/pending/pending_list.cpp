@@ -144,14 +144,16 @@ Result step_pending_sort_indexes() {
     RecordStore store;
     if (Result r = store.connect(); !r) return r;
     namespace item = db::pending;
-    // The window opens on a book's unsettled items, newest first: (book, settled, registered,
-    // id) lists their ids in that order without a sort, and kind and amount let the totals
-    // be summed from the index alone.
-    return store.execute(QStringLiteral("create index if not exists %1 on %2(%3)")
+    // The window opens on a book's unsettled items, newest first: (book, registered, id) lists
+    // their ids in that order without a sort, and kind, amount and settled let the totals be
+    // summed from the index alone. Only unsettled items are indexed, so the queries without
+    // that filter keep scanning the table rather than look each row up from the index.
+    return store.execute(QStringLiteral("create index if not exists %1 on %2(%3) where %4='no'")
                              .arg(item::by_book_settled_registered, item::table,
-                                  QStringList{item::book, item::settled, item::registered, item::id,
-                                              item::kind, item::amount}
-                                      .join(u',')));
+                                  QStringList{item::book, item::registered, item::id, item::kind,
+                                              item::amount, item::settled}
+                                      .join(u','),
+                                  item::settled));
 }
 
 PendingList::Row PendingList::read_row(const RecordSet& rs) {
