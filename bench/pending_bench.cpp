@@ -99,11 +99,11 @@ PendingQueryState query_of(PendingQuery mode) {
 }
 
 // Prepare, bind, step through and read every column of the same statement.
-double bare_query_ms(sqlite3* db, const SqlCondition& source, size_t* rows) {
+double bare_query_ms(sqlite3* db, const SqlCondition& source, const QString& order, size_t* rows) {
     const auto start = std::chrono::steady_clock::now();
     const QByteArray sql = (QStringLiteral("select id,ttime1,ttime2,ttime3,yn,ynbx,lb,lc,fp,bs,"
                                            "qqqq,name=? from ") +
-                            source.sql)
+                            source.sql + order)
                                .toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), sql.size(), &st, nullptr);
@@ -148,10 +148,11 @@ void BM_Refresh(benchmark::State& state, PendingQuery mode) {
     size_t rows = 0;
     for (auto _ : state) {
         const SqlCondition source = pending_source(query, kToday);
+        const QString order = pending_order_clause(0, false);
         size_t bare_rows = 0;
-        bare_total += bare_query_ms(db, source, &bare_rows);
+        bare_total += bare_query_ms(db, source, order, &bare_rows);
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = list.fill(store, source, pending_query_description(query)).ok();
+        const bool ok = list.fill(store, source, order, pending_query_description(query)).ok();
         benchmark::DoNotOptimize(format_all(list));
         benchmark::DoNotOptimize(list.totals_text());
         const double ms = ms_since(start);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "books/name_list.h"
 #include "pending/settlement.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -12,13 +13,13 @@ namespace tw {
 namespace {
 
 // "YYYY-MM-DD…" → Julian day; 0 when the text is not a date.
-qint32 julian_day_of(QByteArrayView t) {
+qint32 julian_day_of(QStringView t) {
     if (t.size() < 10) return 0;
     int v[3] = {0, 0, 0};
     const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
     for (int k = 0; k < 3; ++k) {
         for (int i = from[k]; i < from[k] + len[k]; ++i) {
-            const char c = t[i];
+            const char16_t c = t[i].unicode();
             if (c < '0' || c > '9') return 0;
             v[k] = v[k] * 10 + (c - '0');
         }
@@ -67,7 +68,6 @@ QStringList pending_column_titles(int sort_column, bool ascending) {
 
 SqlCondition pending_source(const PendingQueryState& query, QDate today) {
     namespace item = db::pending;
-    const AppState& s = app_state();
     SqlCondition c = visible_books_condition();
     c.sql = QStringLiteral("%1 where %2").arg(item::table, c.sql);
     const QString settled_filter =
@@ -110,7 +110,6 @@ SqlCondition pending_source(const PendingQueryState& query, QDate today) {
             c.params << query.category;
             break;
     }
-    c.sql += pending_order_clause(s.pending_sort.column, s.pending_sort.ascending);
     return c;
 }
 
@@ -141,6 +140,40 @@ QString PendingList::day_text(qint32 day) const {
     return *it;
 }
 
+Result step_pending_sort_indexes() {
+    RecordStore store;
+    if (Result r = store.connect(); !r) return r;
+    namespace item = db::pending;
+    // The window opens on a book's unsettled items, newest first: (book, registered, id) lists
+    // their ids in that order without a sort, and kind, amount and settled let the totals be
+    // summed from the index alone. Only unsettled items are indexed, so the queries without
+    // that filter keep scanning the table rather than look each row up from the index.
+    return store.execute(QStringLiteral("create index if not exists %1 on %2(%3) where %4='no'")
+                             .arg(item::by_book_settled_registered, item::table,
+                                  QStringList{item::book, item::registered, item::id, item::kind,
+                                              item::amount, item::settled}
+                                      .join(u','),
+                                  item::settled));
+}
+
+PendingList::Row PendingList::read_row(const RecordSet& rs) {
+    namespace item = db::pending;
+    Row r;
+    r.id = rs.integer(item::id);
+    r.registered = julian_day_of(rs.text(item::registered));
+    r.settled = rs.text(item::settled) != QLatin1StringView("no");
+    if (r.settled) r.settled_on = julian_day_of(rs.text(item::settled_on));
+    r.reminds = !r.settled && rs.text(item::reminder_due) == QLatin1StringView("yes");
+    if (r.reminds) r.reminder = julian_day_of(rs.text(item::remind_on));
+    r.receivable = rs.text(item::kind) == kReceivable;
+    r.category = rs.text(item::category);
+    r.invoice = rs.text(item::invoice);
+    r.note = rs.text(item::note);
+    r.amount = to_currency(rs.number(item::amount));
+    r.own = same_book_name(rs.text(item::book), app_state().book_name);
+    return r;
+}
+
 void PendingList::clear() {
     rows_.clear();
     day_texts_.clear();
@@ -148,34 +181,24 @@ void PendingList::clear() {
     totals_text_.clear();
 }
 
-Result PendingList::fill(RecordStore& store, const SqlCondition& source,
+Result PendingList::fill(RecordStore& store, const SqlCondition& source, const QString& order,
                          const QString& description) {
     clear();
     namespace item = db::pending;
-    static const QString select =
-        QStringLiteral("select %1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12=? from ")
-            .arg(item::id, item::registered, item::settled_on, item::remind_on, item::settled,
-                 item::reminder_due, item::kind, item::category, item::invoice, item::note,
-                 item::amount, item::book);
-    Query q(store, select + source.sql, QVariantList{app_state().book_name} + source.params);
-    while (q.next()) {
-        Row r;
-        r.id = q.integer(0);
-        r.registered = julian_day_of(q.utf8(1));
-        r.settled = q.utf8(4) != QByteArrayView("no");
-        if (r.settled) r.settled_on = julian_day_of(q.utf8(2));
-        r.reminds = !r.settled && q.utf8(5) == QByteArrayView("yes");
-        if (r.reminds) r.reminder = julian_day_of(q.utf8(3));
-        r.receivable = q.text(6) == kReceivable;
-        r.category = q.text(7);
-        r.invoice = q.text(8);
-        r.note = q.text(9);
-        r.amount = to_currency(q.real(10));
-        r.own = q.integer(11) != 0;
-        (r.receivable ? receivable_ : payable_) += r.amount;
-        rows_.push_back(std::move(r));
+    // Each amount rounded to a whole stored unit, as a row's cell shows it, then summed as
+    // integers: the totals stay exact over any number of items.
+    static const QString sums =
+        QStringLiteral(
+            "select sum(case when %1=? then cast(round(%2) as integer) end),"
+            "sum(case when %1=? then null else cast(round(%2) as integer) end) from ")
+            .arg(item::kind, item::amount);
+    Query q(store, sums + source.sql, QVariantList{kReceivable, kReceivable} + source.params);
+    if (q.next()) {
+        receivable_ = q.integer(0);
+        payable_ = q.integer(1);
     }
     Result status = q.status();
+    if (status) status = rows_.fill(item::table, source.sql + order, source.params, read_row);
     if (!status) clear();
     totals_text_ = description + QStringLiteral("-总应收：") + number_text(receivable_sum()) +
                    QStringLiteral("元，总应付：") + number_text(payable_sum()) +
@@ -187,11 +210,11 @@ double PendingList::receivable_sum() const { return from_currency(receivable_); 
 double PendingList::payable_sum() const { return from_currency(payable_); }
 
 QString PendingList::status_text(int row) const {
-    return rows_[row].settled ? kSettledText : kUnsettledText;
+    return rows_[size_t(row)].settled ? kSettledText : kUnsettledText;
 }
 
 QString PendingList::cell_text(int row, int column) const {
-    const Row& r = rows_[row];
+    const Row& r = rows_[size_t(row)];
     switch (column) {
         case kPendingRegistered:
             return day_text(r.registered);

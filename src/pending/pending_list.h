@@ -1,13 +1,13 @@
 #pragma once
 // The pending window's list: which items (query mode, settled filter, shared sort state),
-// their source, the rows with their cell texts, and the totals line.
+// their source, the rows with their cell texts read a page at a time, and the totals line.
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 #include "books/app_state.h"
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -41,7 +41,7 @@ struct PendingQueryState {
     QString category;    // "分类搜索"
 };
 
-/// "<pending table> where …" with its order, for the query state and the shared sort state.
+/// "<pending table> where …" for the query state, without an order.
 SqlCondition pending_source(const PendingQueryState& query, QDate today);
 /// The order clause of a sort column (0 to 8) and direction; empty for other columns.
 QString pending_order_clause(int sort_column, bool ascending);
@@ -50,20 +50,25 @@ QStringList pending_column_titles(int sort_column, bool ascending);
 /// The text that opens the totals line ("所有", "7天内的帐目", …).
 QString pending_query_description(const PendingQueryState& query);
 
+/// The index the list's default order and its totals are read from; repeatable.
+Result step_pending_sort_indexes();
+
 /// The listed items with their totals.
 class PendingList {
   public:
-    /// Runs the source and replaces the rows; the rows are emptied when the query fails.
-    Result fill(RecordStore& store, const SqlCondition& source, const QString& description);
+    /// Lists the ids of `source` in `order` and sums its items on `store`; the rows are read
+    /// by id when shown. The list is emptied when a query fails.
+    Result fill(RecordStore& store, const SqlCondition& source, const QString& order,
+                const QString& description);
     void clear();
 
     int row_count() const { return int(rows_.size()); }
     QString cell_text(int row, int column) const;
-    qint64 id(int row) const { return rows_[row].id; }
-    bool settled(int row) const { return rows_[row].settled; }
+    qint64 id(int row) const { return rows_.id(size_t(row)); }
+    bool settled(int row) const { return rows_[size_t(row)].settled; }
     /// Whether the row is the current book's own (not one of a book it only views).
-    bool own(int row) const { return rows_[row].own; }
-    QString note(int row) const { return rows_[row].note; }
+    bool own(int row) const { return rows_[size_t(row)].own; }
+    QString note(int row) const { return rows_[size_t(row)].note; }
     QString status_text(int row) const;
 
     /// description + "-总应收：" + … + "元，总应付：" + … + "元"
@@ -82,8 +87,9 @@ class PendingList {
         bool reminds = false;
         bool own = false;
     };
+    static Row read_row(const RecordSet& rs);
     QString day_text(qint32 day) const;
-    std::vector<Row> rows_;
+    PagedRows<Row> rows_;
     // Items share few days: each day's text is made once.
     mutable QHash<qint32, QString> day_texts_;
     qint64 receivable_ = 0;

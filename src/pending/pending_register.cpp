@@ -89,8 +89,10 @@ Result refresh_pending_list(PendingRegister& form, QDate today) {
         form.totals_text.clear();
         return r;
     }
-    const Result filled = form.list.fill(store, pending_source(form.query, today),
-                                         pending_query_description(form.query));
+    const Result filled =
+        form.list.fill(store, pending_source(form.query, today),
+                       pending_order_clause(s.pending_sort.column, s.pending_sort.ascending),
+                       pending_query_description(form.query));
     form.totals_text = form.list.totals_text();
     refresh_ledger_list();
     Result read = filled;

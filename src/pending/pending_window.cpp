@@ -1,6 +1,5 @@
 #include "pending/pending_window.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,46 +25,9 @@
 #include "printing/print_preview.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
-
-/// The pending list as a table model: cell texts are made for the rows a view shows.
-class PendingTableModel : public QAbstractTableModel {
-  public:
-    PendingTableModel(const PendingRegister& form, QObject* parent)
-        : QAbstractTableModel(parent), form_(form) {}
-    void reset() {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : form_.list.row_count();
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : kPendingColumnCount;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole) return form_.list.cell_text(index.row(), index.column());
-        if (role == Qt::TextAlignmentRole) {
-            const int c = index.column();
-            if (c == kPendingReceivable || c == kPendingPayable)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == kPendingNote) return int(Qt::AlignLeft | Qt::AlignVCenter);
-            return int(Qt::AlignCenter);
-        }
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole &&
-            section < form_.titles.size())
-            return form_.titles[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-  private:
-    const PendingRegister& form_;
-};
 
 namespace {
 
@@ -123,7 +85,14 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     top->addStretch();
 
     // The list.
-    model_ = new PendingTableModel(form_, this);
+    model_ = new ui::RowsModel(
+        this, [this] { return form_.list.row_count(); },
+        [this](int row, int column) { return form_.list.cell_text(row, column); });
+    std::vector<Qt::Alignment> alignments(kPendingColumnCount, Qt::AlignHCenter);
+    alignments[kPendingReceivable] = alignments[kPendingPayable] = Qt::AlignRight;
+    alignments[kPendingNote] = Qt::AlignLeft;
+    model_->set_alignments(std::move(alignments));
+    model_->refill(pending_column_titles(-1, false));  // the columns, so the id can be hidden
     list_ =
         ui::report_view(this, QStringLiteral("预结算列表"), QStringLiteral("pending_list"), model_);
     list_->horizontalHeader()->setSectionsClickable(true);
@@ -269,7 +238,7 @@ PendingWindow::~PendingWindow() {
 }
 
 void PendingWindow::copy_in() {
-    model_->reset();
+    model_->refill(form_.titles);
     ui::set_live_text(totals_, form_.totals_text);
     ui::set_items(search_, form_.search_categories, form_.search_category);
     ui::set_items(add_category_, form_.add_categories, form_.add_category, false);

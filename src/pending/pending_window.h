@@ -14,7 +14,9 @@ class QTableView;
 
 namespace tw {
 
-class PendingTableModel;
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal pending window "预结算管理": receivables and payables of the visible books
 /// with their queries and totals, the add group, and settlement from the list's menu.
@@ -46,7 +48,7 @@ class PendingWindow : public QDialog {
 
     PendingRegister form_;
     QDate today_;
-    PendingTableModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QMenu* menu_ = nullptr;
     QLabel* totals_ = nullptr;

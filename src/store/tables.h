@@ -78,6 +78,9 @@ inline constexpr QLatin1StringView category{"lc"};        // a category's name
 inline constexpr QLatin1StringView invoice{"fp"};         // invoice number (发票)
 inline constexpr QLatin1StringView remind_on{"ttime3"};   // reminder date
 inline constexpr QLatin1StringView reminder_due{"ynbx"};  // "yes" while a reminder is due
+/// The index of unsettled items the list's default order and totals read by: (book,
+/// registered, id, kind, amount, settled).
+inline constexpr QLatin1StringView by_book_settled_registered{"dd_quorvindel_name_yn_ttime1"};
 }  // namespace pending
 
 /// ee_: diary pages (日记).

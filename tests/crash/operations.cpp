@@ -99,7 +99,8 @@ bool modify_entry() {
 bool delete_some_entries() {
     std::vector<qint64> found = ids(
         QStringLiteral("select id") + kPlainEntries + QStringLiteral(" order by id desc"), {kBook});
-    if (found.size() > 3) found.resize(3);
+    // erase, not resize: GCC 12 at -O3 reports a false array-bounds error for resize here.
+    if (found.size() > 3) found.erase(found.begin() + 3, found.end());
     RecordStore store;
     return delete_entries(store, found) == DeleteOutcome::Deleted;
 }
@@ -174,7 +175,7 @@ void ensure_whole_items(size_t wanted) {
 
 bool settle() {
     std::vector<qint64> found = ids(kWholeItems, {kBook});
-    if (found.size() > 2) found.resize(2);
+    if (found.size() > 2) found.erase(found.begin() + 2, found.end());
     PendingRegister form = pending_window();
     return settle_items(form, rows_of(form, found), kNow, kToday).ok();
 }

@@ -1,7 +1,11 @@
 #include "pending/pending_register.h"
 
+#include <cmath>
+
+#include "book_fixture.h"
 #include "pending/pending_edit.h"
 #include "pending_fixture.h"
+#include "store/tables.h"
 #include "store/text.h"
 
 using namespace tw;
@@ -159,6 +163,92 @@ TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
     load_pending_window(again, kToday);
     EXPECT_EQ(app_state().pending_sort.column, 0);
     EXPECT_FALSE(app_state().pending_sort.ascending);
+}
+
+// More items than the list keeps read at once: every row is listed in order with its own
+// cells, and the totals are the exact sums of the amounts each row shows.
+TEST_F(PendingRegisterTest, LongListsReadEveryRowAndSumExactly) {
+    constexpr int kItems = 2500;
+    std::vector<std::pair<QString, qint64>> listed;  // (registered, id)
+    qint64 receivable = 0, payable = 0;
+    ASSERT_TRUE(store.execute("begin"));
+    for (int i = 0; i < kItems; ++i) {
+        const bool is_receivable = i % 3 != 0;
+        // Fractions of a fen that add up unevenly as doubles.
+        const double amount = 0.1 * (i % 7) + 0.0001 * (i % 13) + 0.01;
+        const QString registered = stored_date_text(QDate(2020, 1, 1).addDays(i / 4));
+        const qint64 id = add_item({.kind = is_receivable ? "应收" : "应付",
+                                    .amount = amount,
+                                    .note = QString::number(i),
+                                    .registered = registered});
+        (is_receivable ? receivable : payable) += to_currency(amount);
+        listed.emplace_back(registered, id);
+    }
+    // Amounts written by other programs as reals between two stored units: each counts as
+    // its cell shows it.
+    const double reals[] = {12345.6, 0.4, 7.6, -2.4};
+    for (double stored : reals) {
+        ASSERT_TRUE(
+            store.execute("insert into dd_quorvindel (name,lb,qqqq,yn,ttime1) values "
+                          "('家','应收',?,'no','2019-01-01 00:00:00')",
+                          {stored}));
+        receivable += std::llround(stored);
+        listed.emplace_back("2019-01-01 00:00:00", store.last_insert_id());
+    }
+    ASSERT_TRUE(store.execute("commit"));
+    // Newest first, the later of a day's items first.
+    std::sort(listed.rbegin(), listed.rend());
+    std::vector<qint64> newest_first;
+    for (const auto& item : listed) newest_first.push_back(item.second);
+
+    load_pending_window(form, kToday);
+    EXPECT_EQ(listed_in_order(), newest_first);
+    EXPECT_EQ(form.totals_text, QStringLiteral("所有-总应收：%1元，总应付：%2元")
+                                    .arg(number_text(from_currency(receivable)),
+                                         number_text(from_currency(payable))));
+    // Rows far apart, then the first again: each keeps its own cells.
+    for (int row : {kItems - 1, 0, kItems / 2, 0}) {
+        SCOPED_TRACE(row);
+        const int i = kItems - 1 - row;  // the items were added oldest first
+        EXPECT_EQ(form.list.cell_text(row, kPendingNote), QString::number(i));
+        EXPECT_EQ(
+            form.list.cell_text(row, i % 3 ? kPendingReceivable : kPendingPayable),
+            number_text(from_currency(to_currency(0.1 * (i % 7) + 0.0001 * (i % 13) + 0.01))));
+    }
+    EXPECT_EQ(form.list.cell_text(kItems + 3, kPendingReceivable), "1.2346");
+}
+
+// The window opens on the book's unsettled items, newest first: the data file lists their ids
+// from an index, without sorting them.
+TEST_F(PendingRegisterTest, TheDefaultOrderIsReadFromAnIndex) {
+    app_state().visible_books.clear();
+    PendingQueryState query;
+    Query plan(store,
+               QStringLiteral("explain query plan select id from ") +
+                   pending_source(query, kToday).sql + pending_order_clause(0, false),
+               visible_books_condition().params);
+    QStringList steps;
+    while (plan.next()) steps << plan.text(plan.column_count() - 1);
+    ASSERT_TRUE(plan.status());
+    const QString joined = steps.join(u'\n');
+    EXPECT_TRUE(joined.contains(db::pending::by_book_settled_registered)) << joined.toStdString();
+    EXPECT_FALSE(joined.contains("TEMP B-TREE")) << joined.toStdString();
+}
+
+// A list that cannot be read is shown empty, with the failure told once.
+TEST_F(PendingRegisterTest, AFailedReadEmptiesTheList) {
+    const qint64 first = add_item({.amount = 1});
+    add_item({.amount = 2});
+    load_pending_window(form, kToday);
+    ASSERT_EQ(form.list.row_count(), 2);
+    messages.shown.clear();
+    test::fail_reads(store, "dd_quorvindel", first);
+    EXPECT_FALSE(refresh_pending_list(form, kToday));
+    test::restore_reads(store, "dd_quorvindel");
+    EXPECT_EQ(form.list.row_count(), 0);
+    EXPECT_EQ(form.totals_text, "所有-总应收：0元，总应付：0元");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
 }
 
 // The main list keeps its order (and its header arrow) while this list opens and sorts.

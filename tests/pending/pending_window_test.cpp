@@ -21,6 +21,7 @@
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
 #include "pending/split_window.h"
+#include "printing/print_preview.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"
@@ -105,6 +106,11 @@ class PendingWindowTest : public QObject {
         QCOMPARE(totals->text(), QString("所有-总应收：1300元，总应付：3900.5元"));
         QCOMPARE(totals->accessibleName(), totals->text());
         QVERIFY(test::control<QPushButton>(w, "print")->isEnabled());
+        // Printing takes every listed row, the amounts right-aligned.
+        const PrintTable printed = print_table_of(*list, "pending");
+        QCOMPARE(int(printed.rows.size()), 4);
+        QCOMPARE(printed.columns[kPendingReceivable].alignment, int(kAlignRight));
+        QCOMPARE(printed.columns[kPendingCategory].alignment, int(kAlignCentre));
 
         test::control<QCheckBox>(w, "已结算")->click();
         QCOMPARE(list->model()->rowCount(), 5);
