@@ -15,15 +15,11 @@
 #include "workbook/bill_import.h"
 
 using namespace tw;
+using bench::ms_since;
 
 namespace {
 
 constexpr int kRows = 10000;
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 QString write_bill(const test::TempHome& home) {
     QString text = QStringLiteral(

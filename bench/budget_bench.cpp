@@ -14,6 +14,7 @@
 #include "store/text.h"
 
 using namespace tw;
+using bench::ms_since;
 
 namespace {
 
@@ -23,11 +24,6 @@ constexpr int kEntries = 1000000;
 const char* const kBareSql =
     "select lc, sum(qqqq) from aa_quorvindel where name=? and ttime>=? and ttime<? and fl=? "
     "group by lc";
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 void prepare_book() {
     static bool done = false;

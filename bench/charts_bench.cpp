@@ -12,6 +12,7 @@
 #include "store/startup.h"
 
 using namespace tw;
+using bench::home_slot;
 
 namespace {
 
@@ -66,11 +67,6 @@ void generate(sqlite3* db) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-}
-
-std::unique_ptr<test::TempHome>& home_slot() {
-    static std::unique_ptr<test::TempHome> home;
-    return home;
 }
 
 void ensure_data() {

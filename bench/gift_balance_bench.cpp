@@ -13,6 +13,8 @@
 #include "store/text.h"
 
 using namespace tw;
+using bench::home_slot;
+using bench::ms_since;
 
 namespace {
 
@@ -21,11 +23,6 @@ constexpr int kGifts = 100000;
 constexpr int kOtherGifts = 10000;
 constexpr int kPersons = 2000;
 const char* const kOccasions[] = {"结婚", "生日", "升学", "乔迁", "满月", "白事"};
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 void generate_gifts(sqlite3* db, const char* book, int count) {
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
@@ -57,11 +54,6 @@ void generate_gifts(sqlite3* db, const char* book, int count) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-}
-
-std::unique_ptr<test::TempHome>& home_slot() {
-    static std::unique_ptr<test::TempHome> home;
-    return home;
 }
 
 void gift_home() {

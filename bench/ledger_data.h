@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QString>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -70,6 +71,15 @@ inline void generate_book(sqlite3* db, int entries, QDate last) {
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
 }
 
+/// Seconds and milliseconds from `start` to now.
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+inline double ms_since(std::chrono::steady_clock::time_point start) {
+    return 1000 * seconds_since(start);
+}
+
+/// The run directory of this benchmark program, made on first use.
 inline std::unique_ptr<test::TempHome>& home_slot() {
     static std::unique_ptr<test::TempHome> home;
     return home;

@@ -20,16 +20,14 @@
 #include "store/text.h"
 
 using namespace tw;
+using bench::home_slot;
+using bench::seconds_since;
 
 namespace {
 
 constexpr int kRows = 100000;
 const QDate kToday = QDate::currentDate();
 sqlite3* g_raw = nullptr;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs `sql` once for each of kRows rows, bound by `bind` for row i, in one transaction.
 void fill(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*, int)>& bind) {
@@ -101,11 +99,6 @@ void generate(sqlite3* db) {
              sqlite3_bind_double(st, 2, i * 1.5);
              text(st, 3, QString());
          });
-}
-
-std::unique_ptr<test::TempHome>& home_slot() {
-    static std::unique_ptr<test::TempHome> home;
-    return home;
 }
 
 void list_home() {

@@ -19,6 +19,7 @@
 #include "ledger_data.h"
 
 using namespace tw;
+using bench::seconds_since;
 
 namespace {
 
@@ -31,10 +32,6 @@ long peak_kib() {
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toLong();
     return -1;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double painted_after(const std::function<void()>& action) {

@@ -12,6 +12,8 @@
 #include "store/text.h"
 
 using namespace tw;
+using bench::home_slot;
+using bench::ms_since;
 
 namespace {
 
@@ -20,11 +22,6 @@ constexpr int kItems = 100000;
 constexpr int kSettled = 1000;
 const char* const kPendingCategories[] = {"工资", "借出", "货款", "房租", "借入",
                                           "押金", "报销", "分红", "学费", "装修"};
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 // 100,000 items of the book 家 over three years: a third payable, a quarter settled, every
 // 50th a piece of a split chain (ten pieces a code).
@@ -62,11 +59,6 @@ void generate_items(sqlite3* db) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-}
-
-std::unique_ptr<test::TempHome>& home_slot() {
-    static std::unique_ptr<test::TempHome> home;
-    return home;
 }
 
 void pending_home() {

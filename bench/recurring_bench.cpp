@@ -14,16 +14,12 @@
 #include "store/text.h"
 
 using namespace tw;
+using bench::ms_since;
 
 namespace {
 
 const QDate kToday(2026, 12, 14);
 const QDate kStart = kToday.addYears(-10);
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 std::vector<RecurringRule>& rules() {
     static std::vector<RecurringRule> all;

@@ -16,6 +16,7 @@
 #include "ledger_data.h"
 
 using namespace tw;
+using bench::seconds_since;
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr int kEntries = 100000;
 MainWindow* g_window = nullptr;
 sqlite3* g_raw = nullptr;
 RecordStore* g_store = nullptr;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double painted_after(const std::function<void()>& action) {
     auto start = std::chrono::steady_clock::now();
