@@ -414,7 +414,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     // it was.
     std::vector<qint64> ids;
     ids.reserve(ids_.size());
-    double income = summed_.income, expense = summed_.expense;
+    double income = income_sum_, expense = expense_sum_;
     const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
     if (by_date && !summed) {
         // The date index holds side and amount too: one pass gives the ids and the totals.
@@ -445,7 +445,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         income = q.real(0) / 10000.0;
         expense = q.real(1) / 10000.0;
     }
-    summed_ = {stamp, source.sql, source.params, income, expense};
+    summed_ = {stamp, source.sql, source.params};
 
     store_ = &store;
     ids_ = std::move(ids);

@@ -126,13 +126,11 @@ class LedgerList {
     };
 
   private:
-    // The sums of the last listed rows, and when they were made.
+    // What the sums (income_sum_, expense_sum_) were made from, and when.
     struct Sums {
         DataStamp stamp;
         QString sql;
         QVariantList params;
-        double income = 0;
-        double expense = 0;
     };
     struct Row {
         double amount = 0;
