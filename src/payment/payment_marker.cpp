@@ -5,6 +5,8 @@
 
 namespace tw {
 
+bool is_cash_name(const QString& name) { return name.trimmed() == kCash; }
+
 QString payment_marker(const QString& method) {
     return QStringLiteral("  ") + kPaymentLabel + method;
 }
@@ -24,6 +26,18 @@ QString note_without_marker(const QString& note) {
 
 double account_effect(const QString& side, double amount) {
     return side == QStringLiteral("收入") ? amount : -amount;
+}
+
+Result payment_method_exists(RecordStore& store, const QString& book, const QString& method,
+                             bool& exists) {
+    exists = method == kCash;
+    if (exists) return {};
+    Query q(store,
+            QStringLiteral("select count(*) from %1 where %2=? and %3=?")
+                .arg(db::accounts::table, db::accounts::book, db::accounts::account),
+            {book, method});
+    exists = q.next() && q.integer(0) > 0;
+    return q.status();
 }
 
 Result change_account_balance(RecordStore& store, const QString& book, const QString& method,
