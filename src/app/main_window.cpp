@@ -417,6 +417,8 @@ void MainWindow::build_list() {
     view_ = new LedgerTableView;
     view_->setModel(model_);
     view_->setColumnHidden(kColumnId, true);
+    // The method sits before the note, which takes the room that is left.
+    view_->horizontalHeader()->moveSection(kColumnMethod, kColumnNote);
     view_->horizontalHeader()->setMinimumSectionSize(40);
     ui::fit_columns(view_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);

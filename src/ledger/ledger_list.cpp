@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -93,6 +94,15 @@ const QString& side_key(int sort_column) {
     return sort_column == kColumnIncome ? not_income : not_expense;
 }
 
+// The payment method as the list sorts by it, the same text as its index holds. This data
+// file's engine reads an index on an expression only without a collation of its own; lower()
+// folds the Latin letters as the text columns' collation does.
+const QString& method_key() {
+    static const QString key =
+        QStringLiteral("lower(%1)").arg(payment_method_sql(db::entries::note));
+    return key;
+}
+
 QString list_order_clause(int sort_column, bool ascending) {
     const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     const QString newest_last = QStringLiteral(",%1 desc").arg(db::entries::date);
@@ -105,6 +115,8 @@ QString list_order_clause(int sort_column, bool ascending) {
                    db::entries::amount + direction + newest_last;
         case kColumnNote:
             return QStringLiteral(" order by ") + db::entries::note + direction + newest_last;
+        case kColumnMethod:
+            return QStringLiteral(" order by ") + method_key() + direction + newest_last;
         case kColumnDate:
             return QStringLiteral(" order by ") + db::entries::date + direction;
     }
@@ -189,6 +201,7 @@ Result step_ledger_sort_indexes() {
         {e::by_category, e::category + u',' + e::date},
         {e::by_note, e::note + u',' + e::date},
         {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u',')},
+        {e::by_method, method_key() + u',' + e::date},
     };
     for (const auto& [name, columns] : indexes)
         if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
@@ -204,8 +217,9 @@ QStringList ledger_column_titles(int sort_column, bool ascending) {
                           QStringLiteral("收支分类"),
                           kIncome,
                           kExpense,
-                          QStringLiteral("备注")};
-    if (sort_column >= 1 && sort_column <= 5)
+                          QStringLiteral("备注"),
+                          QStringLiteral("收支方式")};
+    if (sort_column >= 1 && sort_column <= kColumnMethod)
         titles[sort_column] += ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
     return titles;
 }
@@ -415,7 +429,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     std::vector<qint64> ids;
     ids.reserve(ids_.size());
     double income = income_sum_, expense = expense_sum_;
-    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
+    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnMethod;
     if (by_date && !summed) {
         // The date index holds side and amount too: one pass gives the ids and the totals.
         Query q(store, select_sides + source.sql + list_order_clause(sort_column, ascending),
@@ -580,6 +594,8 @@ QString LedgerList::cell_text(int list_row, int column) const {
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
             return r.note;
+        case kColumnMethod:
+            return payment_method_of(r.note);
     }
     return {};
 }

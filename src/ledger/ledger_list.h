@@ -27,20 +27,23 @@ enum LedgerColumn : int {
     kColumnIncome = 3,
     kColumnExpense = 4,
     kColumnNote = 5,
-    kLedgerColumnCount = 6
+    kColumnMethod = 6,  // read from the note's payment marker; shown before 备注
+    kLedgerColumnCount = 7
 };
+/// The columns the printed list and the workbook export carry: the note holds the method.
+inline constexpr int kLedgerSheetColumnCount = kColumnNote + 1;
 
 /// book_name + " 的小帐本 -- 《TallowickV3.1》"
 QString main_window_title();
 
-/// The list order as " order by …": by the sorted column (2 to 5), equal keys newest first;
+/// The list order as " order by …": by the sorted column (2 to 6), equal keys newest first;
 /// by date otherwise (column 1 in its direction, none newest first). Text columns follow the
 /// data file's own text order; the amount columns list their side first.
 QString list_order_clause(int sort_column, bool ascending);
 /// Indexes that let the data file read the list in each order and total it without reading
 /// the rows. Repeating it is harmless.
 Result step_ledger_sort_indexes();
-/// The six column titles, the sorted one (1 to 5) followed by " ↑" or " ↓".
+/// The column titles, the sorted one (1 to 6) followed by " ↑" or " ↓".
 QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
 QString list_mode_label(ListMode mode, const QString& category = {});

@@ -19,6 +19,18 @@ QString payment_method_of(const QString& note) {
     return next < 0 ? rest : rest.left(next);
 }
 
+QString payment_method_sql(QLatin1StringView note) {
+    // Our own constants only: nothing a user typed goes into this text.
+    const QString n = QStringLiteral("coalesce(%1,'')").arg(note);
+    const QString label = QStringLiteral("'") + kPaymentLabel + u'\'';
+    const QString rest =
+        QStringLiteral("substr(%1,instr(%1,%2)+%3)").arg(n, label).arg(kPaymentLabel.size());
+    return QStringLiteral(
+               "(case when instr(%1,%2)=0 then '%3' when instr(%4,%2)=0 then %4 "
+               "else substr(%4,1,instr(%4,%2)-1) end)")
+        .arg(n, label, kCash, rest);
+}
+
 QString note_without_marker(const QString& note) {
     int at = note.indexOf(kPaymentLabel);
     return at < 0 ? note : note.left(at);

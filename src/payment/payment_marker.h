@@ -22,6 +22,8 @@ inline const QString kCashAccountName = QStringLiteral("现金（帐户）");
 QString payment_marker(const QString& method);
 /// The method named by a stored note; "现金" when the note has no marker.
 QString payment_method_of(const QString& note);
+/// payment_method_of in SQL, over the note column `note` (the ledger list sorts by it).
+QString payment_method_sql(QLatin1StringView note);
 /// The note before its first marker label (not trimmed).
 QString note_without_marker(const QString& note);
 

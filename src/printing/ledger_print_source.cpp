@@ -6,14 +6,14 @@ namespace tw {
 
 PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& widths,
                               double font_points) {
-    static const int default_widths[kLedgerColumnCount] = {0, 130, 70, 80, 80, 370};
-    static const int alignments[kLedgerColumnCount] = {kAlignLeft,  kAlignCentre, kAlignCentre,
-                                                       kAlignRight, kAlignRight,  kAlignLeft};
+    static const int default_widths[kLedgerSheetColumnCount] = {0, 130, 70, 80, 80, 370};
+    static const int alignments[kLedgerSheetColumnCount] = {kAlignLeft,  kAlignCentre, kAlignCentre,
+                                                            kAlignRight, kAlignRight,  kAlignLeft};
     PrintTable table;
     table.window_name = kLedgerPrintName;
     table.font_points = font_points;
     const QStringList titles = list.column_titles();
-    for (int c = 0; c < kLedgerColumnCount; ++c) {
+    for (int c = 0; c < kLedgerSheetColumnCount; ++c) {
         PrintColumn column;
         column.title = c < titles.size() ? titles[c] : QString();
         column.width = c < int(widths.size()) ? widths[c] : default_widths[c];
@@ -24,8 +24,8 @@ PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& wi
     table.rows.reserve(list.row_count());
     for (int r = 0; r < list.row_count(); ++r) {
         QStringList cells;
-        cells.reserve(kLedgerColumnCount);
-        for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+        cells.reserve(kLedgerSheetColumnCount);
+        for (int c = 0; c < kLedgerSheetColumnCount; ++c) cells << list.cell_text(r, c);
         table.rows.push_back(std::move(cells));
     }
     return table;

@@ -150,8 +150,8 @@ SheetRows ledger_export_rows(const LedgerList& list) {
     rows.push_back(ledger_workbook().titles);
     for (int r = 0; r < list.row_count(); ++r) {
         QStringList cells;
-        cells.reserve(kLedgerColumnCount);
-        for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+        cells.reserve(kLedgerSheetColumnCount);
+        for (int c = 0; c < kLedgerSheetColumnCount; ++c) cells << list.cell_text(r, c);
         if (const QDateTime when = list.date_time(r); when.isValid())
             cells[kColumnDate] = stored_time_text(when);
         rows.push_back(std::move(cells));

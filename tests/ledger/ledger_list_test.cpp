@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "book_fixture.h"
+#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -169,6 +170,56 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
             EXPECT_EQ(ids(list), expected) << key << (ascending ? " asc" : " desc");
         }
     }
+}
+
+// 收支方式 shows the method the note's marker names (现金 without one) and sorts by that same
+// text, equal methods newest first, over its own index; the note cell stays as stored.
+TEST_F(LedgerListTest, TheMethodColumnShowsAndSortsByThePaymentMarker) {
+    const char* notes[] = {"午饭  收支方式：工资卡",
+                           "",
+                           "打车",
+                           "A  收支方式：b卡",
+                           "x  收支方式：B卡",
+                           "两次  收支方式：甲  收支方式：乙",
+                           "收支方式：现金（帐户）",
+                           "  收支方式：工资卡"};
+    int day = 1;
+    for (const char* n : notes) {
+        add_entry_at("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')),
+                     "餐饮", n);
+        ++day;
+    }
+    test::must(store.execute("update aa_quorvindel set bs=null where bs='打车'"));
+    app_state().list_mode = kModeAll;
+    app_state().ledger_sort.column = kColumnMethod;
+    for (bool ascending : {true, false}) {
+        app_state().ledger_sort.ascending = ascending;
+        ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
+        ASSERT_EQ(list.row_count(), 8);
+        EXPECT_EQ(list.column_titles()[kColumnMethod], ascending ? "收支方式 ↑" : "收支方式 ↓");
+        QStringList methods;
+        for (int r = 0; r < list.row_count(); ++r) {
+            EXPECT_EQ(list.cell_text(r, kColumnMethod),
+                      payment_method_of(list.cell_text(r, kColumnNote)));
+            methods << list.cell_text(r, kColumnMethod) + "@" + list.date(r).toString("d");
+        }
+        // Text order of the data file: Latin case folded, then code points; equal methods newest
+        // first both ways. The note with two markers names what stands before the second.
+        const QStringList expected =
+            ascending ? QStringList{"B卡@5",  "b卡@4",  "工资卡@8",       "工资卡@1",
+                                    "现金@3", "现金@2", "现金（帐户）@7", "甲  @6"}
+                      : QStringList{"甲  @6",   "现金（帐户）@7", "现金@3", "现金@2",
+                                    "工资卡@8", "工资卡@1",       "B卡@5",  "b卡@4"};
+        EXPECT_EQ(methods, expected);
+    }
+    Query q(store,
+            "explain query plan select id from " + ledger_source(QDate(2008, 6, 1)).sql +
+                list_order_clause(kColumnMethod, false),
+            ledger_source(QDate(2008, 6, 1)).params);
+    QString plan;
+    while (q.next()) plan += q.text(3);
+    EXPECT_TRUE(plan.contains("INDEX")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << plan.toStdString();
 }
 
 // The amount columns list their side first, then every other row by amount, whatever its
