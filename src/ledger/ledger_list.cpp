@@ -427,7 +427,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     // Both are read before anything changes: a read that fails half-way leaves the list as
     // it was.
     std::vector<qint64> ids;
-    ids.reserve(ids_.size());
+    ids.reserve(rows_.size());
     double income = income_sum_, expense = expense_sum_;
     const bool by_date = sort_column < kColumnCategory || sort_column > kColumnMethod;
     if (by_date && !summed) {
@@ -461,9 +461,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     }
     summed_ = {stamp, source.sql, source.params};
 
-    store_ = &store;
-    ids_ = std::move(ids);
-    pages_.clear();
+    rows_.assign(store, std::move(ids), read_rows);
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -508,50 +506,19 @@ Result LedgerList::show_category(RecordStore& store, const QString& category, QD
     return {};
 }
 
-const LedgerList::Row& LedgerList::row(int r) const {
-    const int first = r - r % kPageRows;
-    Page* page = nullptr;
-    for (Page& p : pages_)
-        if (p.first == first) page = &p;
-    if (!page) {
-        if (pages_.size() < kKeptPages) {
-            page = &pages_.emplace_back();
-        } else {
-            page = &*std::min_element(pages_.begin(), pages_.end(),
-                                      [](const Page& a, const Page& b) { return a.used < b.used; });
-        }
-        read_page(*page, first);
-    }
-    page->used = ++page_clock_;
-    return page->rows[size_t(r - first)];
-}
-
-void LedgerList::read_page(Page& page, int first) const {
+Result LedgerList::read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows) {
     static const QString select =
         QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %1 in (")
             .arg(db::entries::id, db::entries::date, db::entries::side, db::entries::category,
                  db::entries::note, db::entries::amount, db::entries::table);
-    const int count = std::min(kPageRows, row_count() - first);
-    page.first = first;
-    page.rows.assign(size_t(count), Row{});
     QString sql = select;
-    QVariantList params;
-    params.reserve(count);
-    std::unordered_map<qint64, int> at;
-    at.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < ids.size(); ++i)
         sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-        params << ids_[size_t(first + i)];
-        at.emplace(ids_[size_t(first + i)], i);
-    }
     sql += u')';
-    if (!store_) return;
-    // A failed read leaves the page's rows empty; the next refresh reads them again.
-    Query q(*store_, sql, params);
+    Query q(store, sql, ids);
     while (q.next()) {
-        const auto it = at.find(q.integer(0));
-        if (it == at.end()) continue;
-        Row& r = page.rows[size_t(it->second)];
+        Row& r = rows.emplace_back();
+        r.id = q.integer(0);
         r.found = true;
         const QByteArrayView time = q.utf8(1);
         r.day = julian_day_of(time);
@@ -561,6 +528,7 @@ void LedgerList::read_page(Page& page, int first) const {
         r.note = q.text(4);
         r.amount = q.real(5);
     }
+    return q.status();
 }
 
 QDate LedgerList::date(int r) const {

@@ -14,6 +14,7 @@
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -88,7 +89,8 @@ inline constexpr quint32 kTodayColour = 0x0000FF;      // red
 inline constexpr quint32 kYesterdayColour = 0xFF0000;  // blue
 inline constexpr quint32 kWhite = 0xFFFFFF;
 
-/// The listed entries with their totals.
+/// The listed entries with their totals. A page of rows that cannot be read shows empty cells
+/// and the failure is shown to the user.
 class LedgerList {
   public:
     /// Lists the entries of `source` in the order of list_order_clause and totals them. The
@@ -103,11 +105,11 @@ class LedgerList {
     /// The category view of `category`; a failure is shown and the list keeps its rows.
     Result show_category(RecordStore& store, const QString& category, QDate today);
 
-    int row_count() const { return int(ids_.size()); }
+    int row_count() const { return int(rows_.size()); }
     /// A row the data file no longer holds (or cannot read) shows empty cells.
     QString cell_text(int row, int column) const;
     CellColours cell_colours(int row, int column) const;
-    qint64 id(int r) const { return ids_[size_t(r)]; }
+    qint64 id(int r) const { return rows_.id(size_t(r)); }
     bool is_income(int r) const { return row(r).income; }
     double amount(int r) const { return row(r).amount; }
     QDate date(int row) const;
@@ -136,6 +138,7 @@ class LedgerList {
         QVariantList params;
     };
     struct Row {
+        qint64 id = 0;
         double amount = 0;
         qint32 day = 0;     // Julian day of the entry's date; 0 when it is not a date
         qint32 second = 0;  // of the day, for the workbook export
@@ -144,21 +147,10 @@ class LedgerList {
         QString category;
         QString note;
     };
-    // Rows are read in pages of consecutive list rows; the least recently used page goes.
-    struct Page {
-        int first = -1;
-        quint64 used = 0;
-        std::vector<Row> rows;
-    };
-    static constexpr int kPageRows = 256;
-    static constexpr size_t kKeptPages = 8;
-    const Row& row(int r) const;
-    void read_page(Page& page, int first) const;
+    static Result read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows);
+    const Row& row(int r) const { return rows_[size_t(r)]; }
 
-    RecordStore* store_ = nullptr;
-    std::vector<qint64> ids_;  // in list order
-    mutable std::vector<Page> pages_;
-    mutable quint64 page_clock_ = 0;
+    PagedRows<Row> rows_;  // the ids in list order, the rows read a page at a time
     QString totals_text_;
     double income_sum_ = 0;
     double expense_sum_ = 0;

@@ -393,6 +393,22 @@ TEST_F(LedgerListTest, ARowDeletedAfterTheFillShowsEmptyCells) {
     EXPECT_EQ(list.totals_text(), "所有-总收入：5元，总支出：3元，余额：2元");
 }
 
+// Rows that cannot be read when they are drawn show empty cells, and the user is told once
+// (here at once: a test program has no event loop to wait for).
+TEST_F(LedgerListTest, RowsThatCannotBeReadAreEmptyAndTheFailureIsShown) {
+    for (int i = 0; i < 600; ++i) add_entry_at("支出", 1, "2008-05-02 00:00:00", "餐", "x");
+    app_state().list_mode = kModeAll;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    EXPECT_EQ(list.cell_text(0, kColumnNote), "x");
+    messages.shown.clear();
+    test::fail_reads(store, "aa_quorvindel");
+    EXPECT_EQ(list.cell_text(300, kColumnNote), "");
+    EXPECT_EQ(list.cell_text(599, kColumnCategory), "");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    test::restore_reads(store, "aa_quorvindel");
+}
+
 // A header click keeps the sums only while nothing was written, by this program's connection
 // or by another one.
 TEST_F(LedgerListTest, ASortAfterAWriteSumsAgain) {
