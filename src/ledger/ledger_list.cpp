@@ -462,6 +462,9 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     summed_ = {stamp, source.sql, source.params};
 
     rows_.assign(store, std::move(ids), read_rows);
+    store_ = &store;
+    source_ = source;
+    order_by_ = list_order_clause(sort_column, ascending);
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -506,29 +509,87 @@ Result LedgerList::show_category(RecordStore& store, const QString& category, QD
     return {};
 }
 
+namespace {
+
+// The columns row_of reads, in its order.
+const QString& row_columns() {
+    static const QString columns =
+        QStringList{db::entries::id,       db::entries::date, db::entries::side,
+                    db::entries::category, db::entries::note, db::entries::amount}
+            .join(u',');
+    return columns;
+}
+
+}  // namespace
+
+LedgerList::Row LedgerList::row_of(const Query& q) {
+    Row r;
+    r.id = q.integer(0);
+    r.found = true;
+    const QByteArrayView time = q.utf8(1);
+    r.day = julian_day_of(time);
+    r.second = second_of_day(time);
+    r.income = bytes_equal(q.utf8(2), kIncomeBytes);
+    r.category = q.text(3);
+    r.note = q.text(4);
+    r.amount = q.real(5);
+    return r;
+}
+
 Result LedgerList::read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows) {
-    static const QString select =
-        QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %1 in (")
-            .arg(db::entries::id, db::entries::date, db::entries::side, db::entries::category,
-                 db::entries::note, db::entries::amount, db::entries::table);
-    QString sql = select;
+    QString sql = QStringLiteral("select %1 from %2 where %3 in (")
+                      .arg(row_columns(), db::entries::table, db::entries::id);
     for (qsizetype i = 0; i < ids.size(); ++i)
         sql += i ? QStringLiteral(",?") : QStringLiteral("?");
     sql += u')';
     Query q(store, sql, ids);
-    while (q.next()) {
-        Row& r = rows.emplace_back();
-        r.id = q.integer(0);
-        r.found = true;
-        const QByteArrayView time = q.utf8(1);
-        r.day = julian_day_of(time);
-        r.second = second_of_day(time);
-        r.income = bytes_equal(q.utf8(2), kIncomeBytes);
-        r.category = q.text(3);
-        r.note = q.text(4);
-        r.amount = q.real(5);
-    }
+    while (q.next()) rows.push_back(row_of(q));
     return q.status();
+}
+
+Result LedgerList::read_in_order(const std::function<void(int row)>& visit) const {
+    const int count = row_count();
+    if (!store_ || count == 0) return {};
+    int next = 0;
+    auto visit_row = [&](const Row& r) {
+        visited_ = &r;
+        visited_row_ = next;
+        visit(next++);
+        visited_ = nullptr;
+        visited_row_ = -1;
+    };
+    // The query lists the rows in the list's order, but rows of equal keys may come in
+    // another order than the ids were read in: those wait here for their place.
+    std::unordered_map<qint64, Row> waiting;
+    auto visit_waiting = [&] {
+        while (next < count) {
+            const auto it = waiting.find(id(next));
+            if (it == waiting.end()) return;
+            const Row r = std::move(it->second);
+            waiting.erase(it);
+            visit_row(r);
+        }
+    };
+    Query q(*store_, QStringLiteral("select %1 from ").arg(row_columns()) + source_.sql + order_by_,
+            source_.params);
+    while (next < count && q.next()) {
+        Row r = row_of(q);
+        if (r.id == id(next)) {
+            visit_row(r);
+            visit_waiting();
+        } else {
+            waiting.emplace(r.id, std::move(r));
+        }
+    }
+    if (Result r = q.status(); !r) return r;
+    // Rows the data file no longer holds show empty cells, as on screen.
+    while (next < count) {
+        Row gone;
+        gone.id = id(next);
+        visit_row(gone);
+        visit_waiting();
+    }
+    return {};
 }
 
 QDate LedgerList::date(int r) const {

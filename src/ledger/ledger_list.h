@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 namespace tw {
 
+class Query;
 class RecordStore;
 
 enum LedgerColumn : int {
@@ -117,6 +119,11 @@ class LedgerList {
     /// stored text is not a date.
     QDateTime date_time(int row) const;
 
+    /// Visits every row in list order, read by one forward query rather than page by page (a
+    /// print, an export, the statistics of many rows): inside `visit(row)` the cells and
+    /// values of `row` come from that query. A failure stops the visit and is returned.
+    Result read_in_order(const std::function<void(int row)>& visit) const;
+
     QString totals_text() const { return totals_text_; }
     double income_sum() const { return income_sum_; }
     double expense_sum() const { return expense_sum_; }
@@ -148,9 +155,16 @@ class LedgerList {
         QString note;
     };
     static Result read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows);
-    const Row& row(int r) const { return rows_[size_t(r)]; }
+    static Row row_of(const Query& q);
+    const Row& row(int r) const { return r == visited_row_ ? *visited_ : rows_[size_t(r)]; }
 
     PagedRows<Row> rows_;  // the ids in list order, the rows read a page at a time
+    RecordStore* store_ = nullptr;
+    SqlCondition source_;  // what was listed, in the order order_by_ gives
+    QString order_by_;
+    // The row read_in_order visits now.
+    mutable const Row* visited_ = nullptr;
+    mutable int visited_row_ = -1;
     QString totals_text_;
     double income_sum_ = 0;
     double expense_sum_ = 0;

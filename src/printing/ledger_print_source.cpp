@@ -1,15 +1,16 @@
 #include "printing/ledger_print_source.h"
 
 #include "ledger/ledger_list.h"
+#include "store/messenger.h"
 
 namespace tw {
 
-PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& widths,
-                              double font_points) {
+Result ledger_print_table(const LedgerList& list, PrintTable& table, const std::vector<int>& widths,
+                          double font_points) {
     static const int default_widths[kLedgerSheetColumnCount] = {0, 130, 70, 80, 80, 370};
     static const int alignments[kLedgerSheetColumnCount] = {kAlignLeft,  kAlignCentre, kAlignCentre,
                                                             kAlignRight, kAlignRight,  kAlignLeft};
-    PrintTable table;
+    table = PrintTable();
     table.window_name = kLedgerPrintName;
     table.font_points = font_points;
     const QStringList titles = list.column_titles();
@@ -22,13 +23,17 @@ PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& wi
         table.columns.push_back(column);
     }
     table.rows.reserve(list.row_count());
-    for (int r = 0; r < list.row_count(); ++r) {
+    const Result read = list.read_in_order([&](int r) {
         QStringList cells;
         cells.reserve(kLedgerSheetColumnCount);
         for (int c = 0; c < kLedgerSheetColumnCount; ++c) cells << list.cell_text(r, c);
         table.rows.push_back(std::move(cells));
+    });
+    if (!read) {
+        table.rows.clear();
+        show_store_failure(read);
     }
-    return table;
+    return read;
 }
 
 }  // namespace tw

@@ -409,6 +409,61 @@ TEST_F(LedgerListTest, RowsThatCannotBeReadAreEmptyAndTheFailureIsShown) {
     test::restore_reads(store, "aa_quorvindel");
 }
 
+// The one-pass read of a whole list gives the rows as the screen lists them, in every order,
+// ties included (rows of equal keys may come out of the query in another order), a row gone
+// since the fill as empty cells; a failure stops it and is returned.
+TEST_F(LedgerListTest, ReadInOrderGivesTheListedRowsInEveryOrder) {
+    // Many equal dates, amounts, categories and notes, over several pages.
+    for (int i = 0; i < 700; ++i)
+        add_entry_at(i % 3 ? "支出" : "收入", i % 5, QString("2008-05-0%1 00:00:00").arg(1 + i % 4),
+                     i % 2 ? "餐" : "车", i % 7 ? QString("x  收支方式：卡%1").arg(i % 2) : "");
+    app_state().list_mode = kModeAll;
+    auto screen = [&] {
+        QStringList out;
+        for (int r = 0; r < list.row_count(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    auto one_pass = [&] {
+        QStringList out;
+        int expected_row = 0;
+        EXPECT_TRUE(list.read_in_order([&](int r) {
+            EXPECT_EQ(r, expected_row++);
+            QStringList cells;
+            for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+            out << cells.join(u'|');
+        }));
+        return out;
+    };
+    // The first row where two lists differ, or -1.
+    auto first_difference = [](const QStringList& a, const QStringList& b) {
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i]) return int(i);
+        return -1;
+    };
+    for (int column = 0; column < kLedgerColumnCount; ++column)
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(column * 10 + ascending);
+            app_state().ledger_sort.column = column;
+            app_state().ledger_sort.ascending = ascending;
+            ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
+            EXPECT_EQ(first_difference(one_pass(), screen()), -1);
+        }
+    QStringList listed = screen();
+    test::must(store.execute("delete from aa_quorvindel where id=?", {list.id(3)}));
+    listed[3] = QString::number(list.id(3)) + "||||||";
+    EXPECT_EQ(first_difference(one_pass(), listed), -1);
+
+    test::fail_reads(store, "aa_quorvindel");
+    int visited = 0;
+    EXPECT_FALSE(list.read_in_order([&](int) { ++visited; }));
+    EXPECT_EQ(visited, 0);
+    test::restore_reads(store, "aa_quorvindel");
+}
+
 // A header click keeps the sums only while nothing was written, by this program's connection
 // or by another one.
 TEST_F(LedgerListTest, ASortAfterAWriteSumsAgain) {
