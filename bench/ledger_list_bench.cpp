@@ -78,16 +78,18 @@ Times bare_query(sqlite3* db, int entries, Kind kind, size_t* rows) {
     return {wall_ms_since(start), thread_cpu_ms() - cpu};
 }
 
-// Every cell text and colour once, as a view showing all rows would ask for them.
+// Every cell text and colour of the printed and exported columns once, as a whole-list path (a
+// print, an export) reads them.
 size_t format_all(const LedgerList& list) {
     size_t chars = 0;
     quint32 colours = 0;
-    for (int r = 0; r < list.row_count(); ++r) {
-        for (int c = 0; c < kLedgerColumnCount; ++c) {
+    const Result read = list.read_in_order([&](int r) {
+        for (int c = 0; c < kLedgerSheetColumnCount; ++c) {
             chars += list.cell_text(r, c).size();
             colours ^= list.cell_colours(r, c).text;
         }
-    }
+    });
+    if (!read) std::abort();
     benchmark::DoNotOptimize(colours);
     return chars;
 }

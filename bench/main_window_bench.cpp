@@ -149,7 +149,7 @@ BENCHMARK(BM_RefreshToPainted)
     }) -> UseManualTime() -> Unit(benchmark::kMillisecond) -> Iterations(3);
 BENCHMARK(BM_HeaderClickToPainted)
     ->Apply([](auto* b) {
-        sizes_and(b, {1, 2, 3, 4, 5});
+        sizes_and(b, {1, 2, 3, 4, 5, 6});
     }) -> UseManualTime() -> Unit(benchmark::kMillisecond) -> Iterations(3);
 BENCHMARK(BM_EndKeyToPainted)
     ->Arg(100000)

@@ -39,7 +39,7 @@ Data& data() {
         RecordStore store;
         LedgerList list;
         if (!list.refresh(store, QDate::currentDate()) || list.row_count() != kRows) std::abort();
-        made.table = ledger_print_table(list);
+        if (!ledger_print_table(list, made.table)) std::abort();
         return made;
     }();
     return d;

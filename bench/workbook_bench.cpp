@@ -127,12 +127,16 @@ void BM_Export(benchmark::State& state) {
     const QString path = ledger.home.file("ledger.xlsx");
     const QByteArray bare_path = QFile::encodeName(ledger.home.file("bare.xlsx"));
     std::vector<std::vector<std::string>> utf8;
-    for (const QStringList& row : ledger_export_rows(ledger.list)) {
+    SheetRows exported;
+    if (!ledger_export_rows(ledger.list, exported)) std::abort();
+    for (const QStringList& row : exported) {
         utf8.emplace_back();
         for (const QString& cell : row) utf8.back().push_back(cell.toStdString());
     }
     auto run_ours = [&] {
-        if (!write_workbook(path, ledger_export_rows(ledger.list))) state.SkipWithError("write");
+        SheetRows rows;
+        if (!ledger_export_rows(ledger.list, rows) || !write_workbook(path, rows))
+            state.SkipWithError("write");
     };
     auto run_bare = [&] { bare_write(bare_path.constData(), utf8); };
     PairTimer timer;
@@ -144,7 +148,8 @@ void BM_Import(benchmark::State& state) {
     const int entries = int(state.range(0));
     Ledger ledger(entries);
     const QString path = ledger.home.file("ledger.xlsx");
-    (void)write_workbook(path, ledger_export_rows(ledger.list));
+    SheetRows rows;
+    if (!ledger_export_rows(ledger.list, rows) || !write_workbook(path, rows)) std::abort();
     QFile file(path);
     (void)file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();

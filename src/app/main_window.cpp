@@ -417,6 +417,8 @@ void MainWindow::build_list() {
     view_ = new LedgerTableView;
     view_->setModel(model_);
     view_->setColumnHidden(kColumnId, true);
+    // The method sits before the note, which takes the room that is left.
+    view_->horizontalHeader()->moveSection(kColumnMethod, kColumnNote);
     view_->horizontalHeader()->setMinimumSectionSize(40);
     ui::fit_columns(view_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -835,12 +837,15 @@ void MainWindow::print_page() {
     std::vector<int> widths;
     for (int c = 0; c < kLedgerColumnCount; ++c)
         widths.push_back(view_->isColumnHidden(c) ? 0 : view_->columnWidth(c));
-    print_list(this, ledger_print_table(model_->list(), widths, view_->font().pointSizeF()));
+    PrintTable table;
+    if (ledger_print_table(model_->list(), table, widths, view_->font().pointSizeF()))
+        print_list(this, table);
 }
 
 void MainWindow::export_workbook_rows() {
-    export_workbook(this, ledger_export_rows(model_->list()), QStringLiteral("导出为EXCEL文档"),
-                    ledger_export_kinds());
+    SheetRows rows;
+    if (ledger_export_rows(model_->list(), rows))
+        export_workbook(this, rows, QStringLiteral("导出为EXCEL文档"), ledger_export_kinds());
 }
 
 void MainWindow::import_workbook_rows() {

@@ -4,6 +4,7 @@
 #include "books/recycle_bin.h"
 #include "ledger/budget.h"
 #include "ledger/ledger_list.h"
+#include "payment/payment_accounts.h"
 #include "pending/pending_list.h"
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
@@ -21,6 +22,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("budgets"), step_budgets);
     register_schema_step(QStringLiteral("recycle bin"), step_recycle_bin);
     register_schema_step(QStringLiteral("pending sort indexes"), step_pending_sort_indexes);
+    register_schema_step(QStringLiteral("cash account name"), step_cash_account_name);
 }
 
 }  // namespace tw

@@ -104,6 +104,48 @@ QString marks(qsizetype n) { return QStringLiteral("?,").repeated(int(n)).choppe
 const QString kChangedText = QStringLiteral("记录已在别处修改或删除");
 const QString kTakenText = QStringLiteral("记录已经存在（可能已还原过）");
 
+// Tables whose rows a book tells apart by name: a restore may not bring back a second one.
+struct NamedTable {
+    QLatin1StringView table;
+    QLatin1StringView name;
+    const char16_t* taken;  // the refusal, with the name for %1
+};
+const NamedTable kNamedTables[] = {
+    {db::accounts::table, db::accounts::account, u"已经有名为“%1”的支付帐户"},
+    {db::contacts::table, db::contacts::person, u"通讯录中已经有“%1”"},
+};
+
+// The text of the first row of `wanted` whose name a live row of its book already uses
+// (other than the rows in `held`, which the swap removes); empty when there is none.
+Result name_taken(RecordStore& store, const RemovedRows& wanted,
+                  const QHash<QString, QSet<qint64>>& held, QString& refusal) {
+    for (const StoredRows& t : wanted.tables)
+        for (const NamedTable& named : kNamedTables) {
+            if (t.table != named.table) continue;
+            const qsizetype name_at = t.columns.indexOf(QString(named.name));
+            const qsizetype book_at = t.columns.indexOf(QString(db::book));
+            const int id_at = id_column(t);
+            if (name_at < 0 || book_at < 0) continue;
+            for (const QVariantList& row : t.rows) {
+                const QString name = row[name_at].toString().trimmed();
+                Query q(store,
+                        QStringLiteral("select %1 from %2 where %3=? and %4")
+                            .arg(db::id, t.table, db::book, trimmed_name_matches(named.name)),
+                        {row[book_at], kNameBlanks, name});
+                bool taken = false;
+                while (!taken && q.next())
+                    taken = !held.value(t.table).contains(q.integer(0)) &&
+                            (id_at < 0 || q.integer(0) != row[id_at].toLongLong());
+                if (Result r = q.status(); !r) return r;
+                if (taken) {
+                    refusal = QString::fromUtf16(named.taken).arg(name);
+                    return {};
+                }
+            }
+        }
+    return {};
+}
+
 }  // namespace
 
 QVariant stored_cell(const StoredRows& t, size_t row, QLatin1StringView column) {
@@ -253,6 +295,11 @@ Result swap_rows(RecordStore& store, const QString& book, const RemovedRows& now
             if (!q.next()) return q.status();
             if (q.integer(0) != 0) return refuse_with(kTakenText);
         }
+    }
+    {
+        QString taken;
+        if (Result r = name_taken(store, wanted, held, taken); !r) return r;
+        if (!taken.isEmpty()) return refuse_with(taken);
     }
     for (const BalanceChange& c : balances) {
         Query q(store,

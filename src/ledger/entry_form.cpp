@@ -40,8 +40,13 @@ Result load_entry(EntryForm& form) {
     form.entry_category = rs.text(db::entries::category);
     form.note = rs.text(db::entries::note);
     if (form.note.contains(kPaymentLabel)) {
+        // Account names compare without Latin case, as the balance is found.
         const QString method = payment_method_of(form.note);
-        if (form.payment_methods.contains(method)) form.payment_method = method;
+        for (const QString& listed : form.payment_methods)
+            if (listed.compare(method, Qt::CaseInsensitive) == 0) {
+                form.payment_method = listed;
+                break;
+            }
     }
     return rs.status();
 }

@@ -139,13 +139,33 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
     return DeleteOutcome::Deleted;
 }
 
+namespace {
+// Up to this many selected rows are read by the page; more in one pass over the list.
+constexpr size_t kPagedSelection = 2048;
+}  // namespace
+
 std::optional<QString> selection_totals(const LedgerList& list, const std::vector<int>& rows) {
     if (rows.size() < 2) {
         messenger().show(QStringLiteral("最少要选择2个款项才可以统计！"));
         return std::nullopt;
     }
     double income = 0, expense = 0;
-    for (int row : rows) (list.is_income(row) ? income : expense) += list.amount(row);
+    auto add = [&](int row) { (list.is_income(row) ? income : expense) += list.amount(row); };
+    if (rows.size() <= kPagedSelection) {
+        for (int row : rows) add(row);
+    } else {
+        // Many rows: one pass over the list reads them faster than page by page.
+        std::vector<char> selected(size_t(list.row_count()), 0);
+        for (int row : rows)
+            if (row >= 0 && row < list.row_count()) selected[size_t(row)] = 1;
+        if (Result r = list.read_in_order([&](int row) {
+                if (selected[size_t(row)]) add(row);
+            });
+            !r) {
+            show_store_failure(r);
+            return std::nullopt;
+        }
+    }
     return QStringLiteral("所选择的款项统计结果-总收入：") + number_text(income) +
            QStringLiteral("元 总支出：") + number_text(expense) + QStringLiteral("元，余额：") +
            number_text(income - expense) + QStringLiteral("元");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -93,6 +94,15 @@ const QString& side_key(int sort_column) {
     return sort_column == kColumnIncome ? not_income : not_expense;
 }
 
+// The payment method as the list sorts by it, the same text as its index holds. This data
+// file's engine reads an index on an expression only without a collation of its own; lower()
+// folds the Latin letters as the text columns' collation does.
+const QString& method_key() {
+    static const QString key =
+        QStringLiteral("lower(%1)").arg(payment_method_sql(db::entries::note));
+    return key;
+}
+
 QString list_order_clause(int sort_column, bool ascending) {
     const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     const QString newest_last = QStringLiteral(",%1 desc").arg(db::entries::date);
@@ -105,6 +115,8 @@ QString list_order_clause(int sort_column, bool ascending) {
                    db::entries::amount + direction + newest_last;
         case kColumnNote:
             return QStringLiteral(" order by ") + db::entries::note + direction + newest_last;
+        case kColumnMethod:
+            return QStringLiteral(" order by ") + method_key() + direction + newest_last;
         case kColumnDate:
             return QStringLiteral(" order by ") + db::entries::date + direction;
     }
@@ -189,6 +201,7 @@ Result step_ledger_sort_indexes() {
         {e::by_category, e::category + u',' + e::date},
         {e::by_note, e::note + u',' + e::date},
         {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u',')},
+        {e::by_method, method_key() + u',' + e::date},
     };
     for (const auto& [name, columns] : indexes)
         if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
@@ -204,8 +217,9 @@ QStringList ledger_column_titles(int sort_column, bool ascending) {
                           QStringLiteral("收支分类"),
                           kIncome,
                           kExpense,
-                          QStringLiteral("备注")};
-    if (sort_column >= 1 && sort_column <= 5)
+                          QStringLiteral("备注"),
+                          QStringLiteral("收支方式")};
+    if (sort_column >= 1 && sort_column <= kColumnMethod)
         titles[sort_column] += ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓");
     return titles;
 }
@@ -413,9 +427,9 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     // Both are read before anything changes: a read that fails half-way leaves the list as
     // it was.
     std::vector<qint64> ids;
-    ids.reserve(ids_.size());
+    ids.reserve(rows_.size());
     double income = income_sum_, expense = expense_sum_;
-    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnNote;
+    const bool by_date = sort_column < kColumnCategory || sort_column > kColumnMethod;
     if (by_date && !summed) {
         // The date index holds side and amount too: one pass gives the ids and the totals.
         Query q(store, select_sides + source.sql + list_order_clause(sort_column, ascending),
@@ -447,9 +461,10 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     }
     summed_ = {stamp, source.sql, source.params};
 
+    rows_.assign(store, std::move(ids), read_rows);
     store_ = &store;
-    ids_ = std::move(ids);
-    pages_.clear();
+    source_ = source;
+    order_by_ = list_order_clause(sort_column, ascending);
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +
@@ -494,59 +509,87 @@ Result LedgerList::show_category(RecordStore& store, const QString& category, QD
     return {};
 }
 
-const LedgerList::Row& LedgerList::row(int r) const {
-    const int first = r - r % kPageRows;
-    Page* page = nullptr;
-    for (Page& p : pages_)
-        if (p.first == first) page = &p;
-    if (!page) {
-        if (pages_.size() < kKeptPages) {
-            page = &pages_.emplace_back();
-        } else {
-            page = &*std::min_element(pages_.begin(), pages_.end(),
-                                      [](const Page& a, const Page& b) { return a.used < b.used; });
-        }
-        read_page(*page, first);
-    }
-    page->used = ++page_clock_;
-    return page->rows[size_t(r - first)];
+namespace {
+
+// The columns row_of reads, in its order.
+const QString& row_columns() {
+    static const QString columns =
+        QStringList{db::entries::id,       db::entries::date, db::entries::side,
+                    db::entries::category, db::entries::note, db::entries::amount}
+            .join(u',');
+    return columns;
 }
 
-void LedgerList::read_page(Page& page, int first) const {
-    static const QString select =
-        QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %1 in (")
-            .arg(db::entries::id, db::entries::date, db::entries::side, db::entries::category,
-                 db::entries::note, db::entries::amount, db::entries::table);
-    const int count = std::min(kPageRows, row_count() - first);
-    page.first = first;
-    page.rows.assign(size_t(count), Row{});
-    QString sql = select;
-    QVariantList params;
-    params.reserve(count);
-    std::unordered_map<qint64, int> at;
-    at.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
+}  // namespace
+
+LedgerList::Row LedgerList::row_of(const Query& q) {
+    Row r;
+    r.id = q.integer(0);
+    r.found = true;
+    const QByteArrayView time = q.utf8(1);
+    r.day = julian_day_of(time);
+    r.second = second_of_day(time);
+    r.income = bytes_equal(q.utf8(2), kIncomeBytes);
+    r.category = q.text(3);
+    r.note = q.text(4);
+    r.amount = q.real(5);
+    return r;
+}
+
+Result LedgerList::read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows) {
+    QString sql = QStringLiteral("select %1 from %2 where %3 in (")
+                      .arg(row_columns(), db::entries::table, db::entries::id);
+    for (qsizetype i = 0; i < ids.size(); ++i)
         sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-        params << ids_[size_t(first + i)];
-        at.emplace(ids_[size_t(first + i)], i);
-    }
     sql += u')';
-    if (!store_) return;
-    // A failed read leaves the page's rows empty; the next refresh reads them again.
-    Query q(*store_, sql, params);
-    while (q.next()) {
-        const auto it = at.find(q.integer(0));
-        if (it == at.end()) continue;
-        Row& r = page.rows[size_t(it->second)];
-        r.found = true;
-        const QByteArrayView time = q.utf8(1);
-        r.day = julian_day_of(time);
-        r.second = second_of_day(time);
-        r.income = bytes_equal(q.utf8(2), kIncomeBytes);
-        r.category = q.text(3);
-        r.note = q.text(4);
-        r.amount = q.real(5);
+    Query q(store, sql, ids);
+    while (q.next()) rows.push_back(row_of(q));
+    return q.status();
+}
+
+Result LedgerList::read_in_order(const std::function<void(int row)>& visit) const {
+    const int count = row_count();
+    if (!store_ || count == 0) return {};
+    int next = 0;
+    auto visit_row = [&](const Row& r) {
+        visited_ = &r;
+        visited_row_ = next;
+        visit(next++);
+        visited_ = nullptr;
+        visited_row_ = -1;
+    };
+    // The query lists the rows in the list's order, but rows of equal keys may come in
+    // another order than the ids were read in: those wait here for their place.
+    std::unordered_map<qint64, Row> waiting;
+    auto visit_waiting = [&] {
+        while (next < count) {
+            const auto it = waiting.find(id(next));
+            if (it == waiting.end()) return;
+            const Row r = std::move(it->second);
+            waiting.erase(it);
+            visit_row(r);
+        }
+    };
+    Query q(*store_, QStringLiteral("select %1 from ").arg(row_columns()) + source_.sql + order_by_,
+            source_.params);
+    while (next < count && q.next()) {
+        Row r = row_of(q);
+        if (r.id == id(next)) {
+            visit_row(r);
+            visit_waiting();
+        } else {
+            waiting.emplace(r.id, std::move(r));
+        }
     }
+    if (Result r = q.status(); !r) return r;
+    // Rows the data file no longer holds show empty cells, as on screen.
+    while (next < count) {
+        Row gone;
+        gone.id = id(next);
+        visit_row(gone);
+        visit_waiting();
+    }
+    return {};
 }
 
 QDate LedgerList::date(int r) const {
@@ -580,6 +623,8 @@ QString LedgerList::cell_text(int list_row, int column) const {
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
             return r.note;
+        case kColumnMethod:
+            return payment_method_of(r.note);
     }
     return {};
 }

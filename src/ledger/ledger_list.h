@@ -9,15 +9,18 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
 
+class Query;
 class RecordStore;
 
 enum LedgerColumn : int {
@@ -27,20 +30,23 @@ enum LedgerColumn : int {
     kColumnIncome = 3,
     kColumnExpense = 4,
     kColumnNote = 5,
-    kLedgerColumnCount = 6
+    kColumnMethod = 6,  // read from the note's payment marker; shown before 备注
+    kLedgerColumnCount = 7
 };
+/// The columns the printed list and the workbook export carry: the note holds the method.
+inline constexpr int kLedgerSheetColumnCount = kColumnNote + 1;
 
 /// book_name + " 的小帐本 -- 《TallowickV3.1》"
 QString main_window_title();
 
-/// The list order as " order by …": by the sorted column (2 to 5), equal keys newest first;
+/// The list order as " order by …": by the sorted column (2 to 6), equal keys newest first;
 /// by date otherwise (column 1 in its direction, none newest first). Text columns follow the
 /// data file's own text order; the amount columns list their side first.
 QString list_order_clause(int sort_column, bool ascending);
 /// Indexes that let the data file read the list in each order and total it without reading
 /// the rows. Repeating it is harmless.
 Result step_ledger_sort_indexes();
-/// The six column titles, the sorted one (1 to 5) followed by " ↑" or " ↓".
+/// The column titles, the sorted one (1 to 6) followed by " ↑" or " ↓".
 QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
 QString list_mode_label(ListMode mode, const QString& category = {});
@@ -85,7 +91,8 @@ inline constexpr quint32 kTodayColour = 0x0000FF;      // red
 inline constexpr quint32 kYesterdayColour = 0xFF0000;  // blue
 inline constexpr quint32 kWhite = 0xFFFFFF;
 
-/// The listed entries with their totals.
+/// The listed entries with their totals. A page of rows that cannot be read shows empty cells
+/// and the failure is shown to the user.
 class LedgerList {
   public:
     /// Lists the entries of `source` in the order of list_order_clause and totals them. The
@@ -100,17 +107,22 @@ class LedgerList {
     /// The category view of `category`; a failure is shown and the list keeps its rows.
     Result show_category(RecordStore& store, const QString& category, QDate today);
 
-    int row_count() const { return int(ids_.size()); }
+    int row_count() const { return int(rows_.size()); }
     /// A row the data file no longer holds (or cannot read) shows empty cells.
     QString cell_text(int row, int column) const;
     CellColours cell_colours(int row, int column) const;
-    qint64 id(int r) const { return ids_[size_t(r)]; }
+    qint64 id(int r) const { return rows_.id(size_t(r)); }
     bool is_income(int r) const { return row(r).income; }
     double amount(int r) const { return row(r).amount; }
     QDate date(int row) const;
     /// The entry's date with its time of day (the list shows only the date); invalid when the
     /// stored text is not a date.
     QDateTime date_time(int row) const;
+
+    /// Visits every row in list order, read by one forward query rather than page by page (a
+    /// print, an export, the statistics of many rows): inside `visit(row)` the cells and
+    /// values of `row` come from that query. A failure stops the visit and is returned.
+    Result read_in_order(const std::function<void(int row)>& visit) const;
 
     QString totals_text() const { return totals_text_; }
     double income_sum() const { return income_sum_; }
@@ -133,6 +145,7 @@ class LedgerList {
         QVariantList params;
     };
     struct Row {
+        qint64 id = 0;
         double amount = 0;
         qint32 day = 0;     // Julian day of the entry's date; 0 when it is not a date
         qint32 second = 0;  // of the day, for the workbook export
@@ -141,21 +154,17 @@ class LedgerList {
         QString category;
         QString note;
     };
-    // Rows are read in pages of consecutive list rows; the least recently used page goes.
-    struct Page {
-        int first = -1;
-        quint64 used = 0;
-        std::vector<Row> rows;
-    };
-    static constexpr int kPageRows = 256;
-    static constexpr size_t kKeptPages = 8;
-    const Row& row(int r) const;
-    void read_page(Page& page, int first) const;
+    static Result read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows);
+    static Row row_of(const Query& q);
+    const Row& row(int r) const { return r == visited_row_ ? *visited_ : rows_[size_t(r)]; }
 
+    PagedRows<Row> rows_;  // the ids in list order, the rows read a page at a time
     RecordStore* store_ = nullptr;
-    std::vector<qint64> ids_;  // in list order
-    mutable std::vector<Page> pages_;
-    mutable quint64 page_clock_ = 0;
+    SqlCondition source_;  // what was listed, in the order order_by_ gives
+    QString order_by_;
+    // The row read_in_order visits now.
+    mutable const Row* visited_ = nullptr;
+    mutable int visited_row_ = -1;
     QString totals_text_;
     double income_sum_ = 0;
     double expense_sum_ = 0;

@@ -110,12 +110,13 @@ Result modify_account(AccountForm& form, int row) {
 }
 
 Result save_account(AccountForm& form) {
-    const QString name = form.name_text;
+    // Blanks around a name would make a second "现金" or "信用卡" that only looks the same.
+    const QString name = form.name_text.trimmed();
     if (name.isEmpty()) {
         return refuse(QStringLiteral("帐户名称不能为空！"));
     }
     // Cash is the payment method without an account; an account of that name never moves.
-    if (name == kCash) {
+    if (is_cash_name(name)) {
         return refuse(QStringLiteral("“现金”不是帐户，不能用作帐户名称！"), kErrorTitle);
     }
     double amount = 0;
@@ -136,10 +137,10 @@ Result save_account(AccountForm& form) {
     QString refusal_title = kErrorTitle;
     const Result saved = in_transaction(store, [&]() -> Result {
         Query taken(store,
-                    QStringLiteral("select count(*) from %1 where %2=? and %3=? and %4<>?")
-                        .arg(db::accounts::table, db::accounts::account, db::accounts::book,
-                             db::accounts::id),
-                    {name, book, form.modify ? form.modify_id : qint64(0)});
+                    QStringLiteral("select count(*) from %1 where %2 and %3=? and %4<>?")
+                        .arg(db::accounts::table, trimmed_name_matches(db::accounts::account),
+                             db::accounts::book, db::accounts::id),
+                    {kNameBlanks, name, book, form.modify ? form.modify_id : qint64(0)});
         if (!taken.next()) return taken.status();
         if (taken.integer(0) > 0) {
             refusal = QStringLiteral("该名称已经存在！");
@@ -158,6 +159,14 @@ Result save_account(AccountForm& form) {
                 refusal = QStringLiteral("该帐户已经不存在，无法修改！");
                 return Result::failure(refusal);
             }
+            // Recurring rules name their account: they follow it, as entries follow a renamed
+            // category, so no rule books onto a name that is gone.
+            if (Result r = store.execute(
+                    QStringLiteral("update %1 set %2=? where %3=? and %2=?")
+                        .arg(db::recurring::table, db::recurring::method, db::recurring::book),
+                    {name, book, rs.text(db::accounts::account)});
+                !r)
+                return r;
         } else {
             if (Result r = rs.open(db::accounts::table + QStringLiteral(" where 1=0")); !r)
                 return r;
@@ -262,6 +271,55 @@ Result transfer(AccountForm& form) {
     messenger().show(QStringLiteral("转帐成功！"), QStringLiteral("恭喜："));
     (void)refresh_accounts(form);  // a failure was told
     return {};
+}
+
+Result step_cash_account_name() {
+    RecordStore store;
+    if (Result r = store.connect(); !r) return r;
+    namespace a = db::accounts;
+    return in_transaction(store, [&]() -> Result {
+        struct Found {
+            qint64 id;
+            QString book;
+            QString name;
+        };
+        std::vector<Found> found;
+        {
+            Query q(
+                store,
+                QStringLiteral("select %1,%2,%3 from %4 where %5")
+                    .arg(a::id, a::book, a::account, a::table, trimmed_name_matches(a::account)),
+                {kNameBlanks, kCash});
+            while (q.next()) found.push_back({q.integer(0), q.text(1), q.text(2)});
+            if (Result r = q.status(); !r) return r;
+        }
+        for (const Found& f : found) {
+            QString name = kCashAccountName;
+            for (int n = 2;; ++n) {
+                Query taken(store,
+                            QStringLiteral("select count(*) from %1 where %2=? and %3")
+                                .arg(a::table, a::book, trimmed_name_matches(a::account)),
+                            {f.book, kNameBlanks, name});
+                if (!taken.next()) return taken.status();
+                if (taken.integer(0) == 0) break;
+                name = kCashAccountName + QString::number(n);
+            }
+            if (Result r = store.execute(QStringLiteral("update %1 set %2=? where %3=?")
+                                             .arg(a::table, a::account, a::id),
+                                         {name, f.id});
+                !r)
+                return r;
+            // Rules naming exactly "现金" always paid in cash; one with blanks paid this account.
+            if (f.name != kCash)
+                if (Result r = store.execute(
+                        QStringLiteral("update %1 set %2=? where %3=? and %2=?")
+                            .arg(db::recurring::table, db::recurring::method, db::recurring::book),
+                        {name, f.book, f.name});
+                    !r)
+                    return r;
+        }
+        return {};
+    });
 }
 
 }  // namespace tw

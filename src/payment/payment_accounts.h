@@ -59,4 +59,8 @@ void fill_transfer_targets(AccountForm& form);
 /// "确定转帐": moves the amount from the source to the target in one transaction.
 Result transfer(AccountForm& form);
 
+/// An older file may hold an account named "现金", which every box showed beside the built-in
+/// cash method: it is renamed kCashAccountName (with a number when that is taken).
+Result step_cash_account_name();
+
 }  // namespace tw

@@ -1,19 +1,20 @@
 #include "printing/ledger_print_source.h"
 
 #include "ledger/ledger_list.h"
+#include "store/messenger.h"
 
 namespace tw {
 
-PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& widths,
-                              double font_points) {
-    static const int default_widths[kLedgerColumnCount] = {0, 130, 70, 80, 80, 370};
-    static const int alignments[kLedgerColumnCount] = {kAlignLeft,  kAlignCentre, kAlignCentre,
-                                                       kAlignRight, kAlignRight,  kAlignLeft};
-    PrintTable table;
+Result ledger_print_table(const LedgerList& list, PrintTable& table, const std::vector<int>& widths,
+                          double font_points) {
+    static const int default_widths[kLedgerSheetColumnCount] = {0, 130, 70, 80, 80, 370};
+    static const int alignments[kLedgerSheetColumnCount] = {kAlignLeft,  kAlignCentre, kAlignCentre,
+                                                            kAlignRight, kAlignRight,  kAlignLeft};
+    table = PrintTable();
     table.window_name = kLedgerPrintName;
     table.font_points = font_points;
     const QStringList titles = list.column_titles();
-    for (int c = 0; c < kLedgerColumnCount; ++c) {
+    for (int c = 0; c < kLedgerSheetColumnCount; ++c) {
         PrintColumn column;
         column.title = c < titles.size() ? titles[c] : QString();
         column.width = c < int(widths.size()) ? widths[c] : default_widths[c];
@@ -22,13 +23,17 @@ PrintTable ledger_print_table(const LedgerList& list, const std::vector<int>& wi
         table.columns.push_back(column);
     }
     table.rows.reserve(list.row_count());
-    for (int r = 0; r < list.row_count(); ++r) {
+    const Result read = list.read_in_order([&](int r) {
         QStringList cells;
-        cells.reserve(kLedgerColumnCount);
-        for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+        cells.reserve(kLedgerSheetColumnCount);
+        for (int c = 0; c < kLedgerSheetColumnCount; ++c) cells << list.cell_text(r, c);
         table.rows.push_back(std::move(cells));
+    });
+    if (!read) {
+        table.rows.clear();
+        show_store_failure(read);
     }
-    return table;
+    return read;
 }
 
 }  // namespace tw

@@ -22,6 +22,10 @@ namespace {
 const QString kRuleGoneText = QStringLiteral("该周期帐目已经不存在！");
 const QString kOutOfOrderText = QStringLiteral("这一期已经处理过，或者还有更早的一期没有处理！");
 
+QString account_gone_text(const QString& method) {
+    return QStringLiteral("支付帐户“%1”已经不存在！").arg(method);
+}
+
 QString columns() {
     return QStringList{r::id,     r::side,  r::category,  r::amount, r::note,
                        r::method, r::kind,  r::every,     r::day,    r::start,
@@ -92,6 +96,13 @@ Result handle_occurrence(RecordStore& store, const QString& book, qint64 id, con
         refusal = kOutOfOrderText;
     if (!refusal.isEmpty()) return Result::failure(refusal);
     if (book_it) {
+        // Booked onto a name that is gone, the entry would move no balance at all.
+        bool exists = false;
+        if (Result res = payment_method_exists(store, book, rule.method, exists); !res) return res;
+        if (!exists) {
+            refusal = account_gone_text(rule.method);
+            return Result::failure(refusal);
+        }
         if (Result res = change_account_balance(store, book, rule.method,
                                                 account_effect(rule.side, rule.amount));
             !res)
@@ -188,6 +199,18 @@ Result catch_up_recurring(const QDate& today, CatchUp& done) {
             done.waiting += int(due.size());
             continue;
         }
+        if (due.empty()) continue;
+        bool exists = false;
+        res = payment_method_exists(store, book, rule.method, exists);
+        if (!res) break;
+        if (!exists) {
+            // It stops rather than book onto a name that no longer moves a balance.
+            res = store.execute(
+                QStringLiteral("update %1 set %2=1 where %3=?").arg(r::table, r::paused, r::id),
+                {rule.id});
+            if (res) done.stopped << rule_name(rule);
+            continue;
+        }
         for (const QDate& date : due) {
             res = book_occurrence(store, book, rule.id, date);
             if (!res) break;
@@ -195,14 +218,27 @@ Result catch_up_recurring(const QDate& today, CatchUp& done) {
         }
     }
     if (!res) show_failure(QStringLiteral("周期帐目记帐失败！"), res);
+    if (!done.stopped.isEmpty())
+        messenger().show(QStringLiteral("以下周期帐目的支付帐户已经不存在，已暂停，没有记帐：\n%1\n"
+                                        "请在“周期帐目”中改选支付方式后继续。")
+                             .arg(done.stopped.join(u'\n')),
+                         QStringLiteral("提示"));
     if (done.booked > 0) refresh_ledger_list();
     return res;
+}
+
+QString rule_name(const RecurringRule& rule) {
+    return QStringLiteral("%1 %2 %3元 %4（%5）")
+        .arg(rule.side, rule.category, number_text(rule.amount), rule.note.trimmed(), rule.method)
+        .simplified();
 }
 
 QString catch_up_text(const CatchUp& done) {
     QStringList parts;
     if (done.booked > 0) parts << QStringLiteral("周期帐目已自动记帐%1笔").arg(done.booked);
     if (done.waiting > 0) parts << QStringLiteral("%1笔周期帐目待确认").arg(done.waiting);
+    if (!done.stopped.isEmpty())
+        parts << QStringLiteral("%1条周期帐目因帐户不存在已暂停").arg(done.stopped.size());
     return parts.join(QStringLiteral("，"));
 }
 

@@ -42,13 +42,17 @@ Result book_occurrence(RecordStore& store, const QString& book, qint64 id, const
 Result skip_occurrence(RecordStore& store, const QString& book, qint64 id, const QDate& date);
 
 struct CatchUp {
-    int booked = 0;   // occurrences booked by this run
-    int waiting = 0;  // due occurrences of rules that ask first
+    int booked = 0;       // occurrences booked by this run
+    int waiting = 0;      // due occurrences of rules that ask first
+    QStringList stopped;  // rules paused because their account is gone (rule_name)
 };
 /// Books every due occurrence of the current book's automatic, running rules up to `today`,
 /// rule by rule in date order, each in its own transaction; stops at the first failure,
-/// which is shown (what was booked before it stays booked). Nothing is shown otherwise.
+/// which is shown (what was booked before it stays booked). A rule whose payment account is
+/// gone is paused instead of booked, and the user is told. Nothing is shown otherwise.
 Result catch_up_recurring(const QDate& today, CatchUp& done);
+/// "支出 房租 1500元 每月房租（零钱卡）": a rule as a message names it.
+QString rule_name(const RecurringRule& rule);
 /// The status-bar note after a catch-up; empty when there is nothing to say.
 QString catch_up_text(const CatchUp& done);
 

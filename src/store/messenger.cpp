@@ -1,5 +1,6 @@
 #include "store/messenger.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include "store/record_store.h"
@@ -62,6 +63,14 @@ void show_failure(const QString& what, const Result& failure) {
 }
 
 void show_store_failure(const Result& failure) { show_failure(kDbErrorText, failure); }
+
+void show_store_failure_soon(const Result& failure) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [failure] { show_store_failure(failure); }, Qt::QueuedConnection);
+    else
+        show_store_failure(failure);
+}
 
 Result show_if_failed(Result r, const QString& what) {
     if (!r) show_failure(what, r);

@@ -41,6 +41,9 @@ void set_messenger(Messenger* m);
 void show_failure(const QString& what, const Result& failure);
 /// The same for a failure of the data file itself (it cannot be opened or read).
 void show_store_failure(const Result& failure);
+/// The same for a failure met while a list draws its rows: shown once the event loop runs
+/// again, never inside the paint that read them (at once where there is no event loop).
+void show_store_failure_soon(const Result& failure);
 /// Shows `r` with show_failure(what, r) when it failed, and hands it on.
 Result show_if_failed(Result r, const QString& what);
 /// A refusal of what the user asked: shown as it stands, and the reason nothing happened.

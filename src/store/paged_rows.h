@@ -5,11 +5,14 @@
 #include <QString>
 #include <QVariantList>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
+#include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/result.h"
 #include "store/tables.h"
@@ -28,6 +31,10 @@ class PagedRows {
   public:
     /// Makes a Row from the current row of a record set over the table.
     using ReadRow = Row (*)(const RecordSet&);
+    /// Reads the rows whose ids are bound (one page, any order) from `store`, each with its
+    /// id; a row that is gone is left out.
+    using ReadPage =
+        std::function<Result(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows)>;
 
     PagedRows() = default;
     /// A list held whole in memory, as a test or a hand-made list gives it.
@@ -40,20 +47,35 @@ class PagedRows {
         clear();
         auto store = std::make_shared<RecordStore>();
         if (Result r = store->connect(); !r) return r;
-        if (Result r = read_ids(*store, source, params, ids_); !r) {
-            ids_.clear();
-            return r;
-        }
-        store_ = std::move(store);
-        table_ = table;
-        read_ = read;
+        std::vector<qint64> ids;
+        if (Result r = read_ids(*store, source, params, ids); !r) return r;
+        // The table names are constants of tables.h that live as long as the program.
+        ReadPage page = [table, read](RecordStore& on, const QVariantList& page_ids,
+                                      std::vector<Row>& rows) {
+            RecordSet rs;
+            rs.bind(on);
+            if (Result r = rs.open(rows_by_id_source(table, size_t(page_ids.size())), page_ids); !r)
+                return r;
+            for (; !rs.eof(); rs.move_next()) rows.push_back(read(rs));
+            return rs.status();
+        };
+        assign(std::move(store), std::move(ids), std::move(page));
         return {};
+    }
+    /// Lists `ids` in their order; their rows are read by `read` from `store` when asked for,
+    /// so the store must outlive the list's use.
+    void assign(RecordStore& store, std::vector<qint64> ids, ReadPage read) {
+        // Not owned: the list's owner keeps the store.
+        assign(std::shared_ptr<RecordStore>(std::shared_ptr<RecordStore>(), &store), std::move(ids),
+               std::move(read));
     }
     void clear() {
         ids_.clear();
         held_.clear();
         pages_.clear();
         store_.reset();
+        read_ = nullptr;
+        told_ = false;
     }
 
     size_t size() const { return store_ ? ids_.size() : held_.size(); }
@@ -65,7 +87,9 @@ class PagedRows {
             if (this->id(i) == id) return int(i);
         return -1;
     }
-    /// A row the data file no longer holds reads as a default Row with its id.
+    /// A row the data file no longer holds reads as a default Row with its id. A page that
+    /// cannot be read shows such rows too, and the failure is shown to the user (once a fill,
+    /// after the paint that asked for it).
     const Row& operator[](size_t i) const { return store_ ? paged(i) : held_[i]; }
     const Row& at(size_t i) const {
         if (i >= size()) throw std::out_of_range("PagedRows::at");
@@ -109,6 +133,13 @@ class PagedRows {
         std::vector<Row> rows;
     };
 
+    void assign(std::shared_ptr<RecordStore> store, std::vector<qint64> ids, ReadPage read) {
+        clear();
+        ids_ = std::move(ids);
+        store_ = std::move(store);
+        read_ = std::move(read);
+    }
+
     const Row& paged(size_t i) const {
         const size_t first = i - i % kPageRows;
         Page* page = nullptr;
@@ -133,30 +164,32 @@ class PagedRows {
         page.rows.assign(count, Row{});
         QVariantList params;
         params.reserve(qsizetype(count));
+        std::unordered_map<qint64, size_t> at;
+        at.reserve(count);
         for (size_t k = 0; k < count; ++k) {
             page.rows[k].id = ids_[first + k];
             params << ids_[first + k];
+            at.emplace(ids_[first + k], k);
         }
-        RecordSet rs;
-        rs.bind(*store_);
-        if (!rs.open(rows_by_id_source(table_, count), params)) return;
-        for (; !rs.eof(); rs.move_next()) {
-            Row row = read_(rs);
-            for (size_t k = 0; k < count; ++k)
-                if (ids_[first + k] == row.id) {
-                    page.rows[k] = row;
-                    break;
-                }
+        std::vector<Row> rows;
+        rows.reserve(count);
+        if (Result r = read_(*store_, params, rows); !r) {
+            if (!told_) show_store_failure_soon(r);
+            told_ = true;
+            return;
         }
+        for (Row& row : rows)
+            if (const auto it = at.find(row.id); it != at.end())
+                page.rows[it->second] = std::move(row);
     }
 
     std::vector<qint64> ids_;  // in list order
     std::vector<Row> held_;    // a list held whole
     std::shared_ptr<RecordStore> store_;
-    QLatin1StringView table_;
-    ReadRow read_ = nullptr;
+    ReadPage read_;
     mutable std::vector<Page> pages_;
     mutable quint64 clock_ = 0;
+    mutable bool told_ = false;  // a failed page read was shown since the last fill
 };
 
 }  // namespace tw

@@ -27,11 +27,13 @@ inline constexpr QLatin1StringView recurring{"zqid"};  // id of the recurring en
 inline constexpr QLatin1StringView by_book_and_date{"aa_quorvindel_name_ttime"};
 /// The indexes the ledger list sorts and totals by, each led by the book: (date, side,
 /// amount) covers the list by date and its totals; the others cover the list sorted by
-/// category, by note, and by amount within a side.
+/// category, by note, by amount within a side and by payment method.
 inline constexpr QLatin1StringView by_date_side_amount{"aa_quorvindel_name_ttime_fl_qqqq"};
 inline constexpr QLatin1StringView by_category{"aa_quorvindel_name_lc_ttime"};
 inline constexpr QLatin1StringView by_note{"aa_quorvindel_name_bs_ttime"};
 inline constexpr QLatin1StringView by_side_amount{"aa_quorvindel_name_fl_qqqq_ttime"};
+// The list sorted by payment method: the method its note names, as an expression.
+inline constexpr QLatin1StringView by_method{"aa_quorvindel_name_method_ttime"};
 }  // namespace entries
 
 /// bb_: categories (收支分类).

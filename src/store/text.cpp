@@ -156,6 +156,10 @@ QString password_digest(const QString& password) {
         QCryptographicHash::hash(to_gbk(password), QCryptographicHash::Md5).toHex());
 }
 
+QString trimmed_name_matches(QLatin1StringView column) {
+    return QStringLiteral("trim(%1,?)=? collate nocase").arg(column);
+}
+
 QString contains_pattern(QString text) {
     text.replace(u'\\', QStringLiteral("\\\\"))
         .replace(u'%', QStringLiteral("\\%"))

@@ -21,6 +21,13 @@ double read_number_text(const QString& text, bool* found = nullptr);
 /// literally.
 QString contains_pattern(QString text);
 
+/// The blanks a name is trimmed of when it is compared (those QString::trimmed drops that people
+/// type: spaces, tabs, line ends, the no-break and the ideographic space).
+inline const QString kNameBlanks = QStringLiteral(" \t\n\r\v\f\u00a0\u3000");
+/// "trim(column,?)=? collate nocase": the column's text, trimmed of kNameBlanks (bound first),
+/// equals the trimmed name bound second, without regard to Latin case as names compare.
+QString trimmed_name_matches(QLatin1StringView column);
+
 /// "2008年5月3日"
 QString date_text(const QDate& date);
 /// "2008年5月3日 周六", the date cell of lists.

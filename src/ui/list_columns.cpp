@@ -43,8 +43,8 @@ class ColumnFitter : public QObject {
         pending_ = false;
         const int last = last_shown();
         fitting_ = true;
-        for (int c = 0; c < last; ++c)
-            if (!view_->isColumnHidden(c) && !by_hand_.contains(c))
+        for (int c = 0; c < view_->horizontalHeader()->count(); ++c)
+            if (c != last && !view_->isColumnHidden(c) && !by_hand_.contains(c))
                 view_->setColumnWidth(c, content_width(view_, c));
         fitting_ = false;
         if (last >= 0) last_content_ = content_width(view_, last);
@@ -64,10 +64,13 @@ class ColumnFitter : public QObject {
     }
 
   private:
+    // In the order shown: a list may show its columns in another order than its model's.
     int last_shown() const {
-        const QAbstractItemModel* model = view_->model();
-        for (int c = model ? model->columnCount() - 1 : -1; c >= 0; --c)
+        const QHeaderView* header = view_->horizontalHeader();
+        for (int v = header->count() - 1; v >= 0; --v) {
+            const int c = header->logicalIndex(v);
             if (!view_->isColumnHidden(c)) return c;
+        }
         return -1;
     }
 
@@ -76,8 +79,8 @@ class ColumnFitter : public QObject {
         const int last = last_shown();
         if (last < 0 || by_hand_.contains(last)) return;
         int used = 0;
-        for (int c = 0; c < last; ++c)
-            if (!view_->isColumnHidden(c)) used += view_->columnWidth(c);
+        for (int c = 0; c < view_->horizontalHeader()->count(); ++c)
+            if (c != last && !view_->isColumnHidden(c)) used += view_->columnWidth(c);
         fitting_ = true;
         view_->setColumnWidth(last, std::max(last_content_, view_->viewport()->width() - used));
         fitting_ = false;

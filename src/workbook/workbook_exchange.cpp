@@ -144,19 +144,23 @@ const WorkbookLayout& ledger_workbook() {
     return layout;
 }
 
-SheetRows ledger_export_rows(const LedgerList& list) {
-    SheetRows rows;
+Result ledger_export_rows(const LedgerList& list, SheetRows& rows) {
+    rows.clear();
     rows.reserve(size_t(list.row_count()) + 1);
     rows.push_back(ledger_workbook().titles);
-    for (int r = 0; r < list.row_count(); ++r) {
+    const Result read = list.read_in_order([&](int r) {
         QStringList cells;
-        cells.reserve(kLedgerColumnCount);
-        for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+        cells.reserve(kLedgerSheetColumnCount);
+        for (int c = 0; c < kLedgerSheetColumnCount; ++c) cells << list.cell_text(r, c);
         if (const QDateTime when = list.date_time(r); when.isValid())
             cells[kColumnDate] = stored_time_text(when);
         rows.push_back(std::move(cells));
+    });
+    if (!read) {
+        rows.clear();
+        show_store_failure(read);
     }
-    return rows;
+    return read;
 }
 
 const std::vector<CellKind>& ledger_export_kinds() {

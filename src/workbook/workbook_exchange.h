@@ -43,9 +43,10 @@ struct WorkbookLayout {
 
 /// The ledger's layout: 编号, 日期, 收支分类, 收入, 支出, 备注.
 const WorkbookLayout& ledger_workbook();
-/// What the ledger list shows, in its order, the id column first, titles in row 1; the date
-/// with its time of day, for a date cell.
-SheetRows ledger_export_rows(const LedgerList& list);
+/// What the ledger list shows, in its order (read in one pass), the id column first, titles
+/// in row 1; the date with its time of day, for a date cell. A failure to read the rows is
+/// shown and returned.
+Result ledger_export_rows(const LedgerList& list, SheetRows& rows);
 /// The kinds of the ledger export's columns: the id and the amounts numbers, the date a date.
 const std::vector<CellKind>& ledger_export_kinds();
 

@@ -198,8 +198,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(expense, 15.75);
         QCOMPARE(w.status_text(),
                  QString("查找结果：“饭”-总收入：100元，总支出：15.75元，余额：84.25元"));
-        QCOMPARE(int(ledger_print_table(list).rows.size()), 3);
-        QCOMPARE(int(ledger_export_rows(list).size()), 4);  // the titles, then the rows
+        PrintTable printed;
+        QVERIFY(ledger_print_table(list, printed));
+        QCOMPARE(int(printed.rows.size()), 3);
+        SheetRows exported;
+        QVERIFY(ledger_export_rows(list, exported));
+        QCOMPARE(int(exported.size()), 4);  // the titles, then the rows
         // A header click sorts the results, and they stay.
         emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
         QCOMPARE(app_state().list_mode, kModeSearch);

@@ -61,6 +61,10 @@ class RecycleBinTest : public ::testing::Test {
         return q.integer(0);
     }
 
+    bool empty_bin_now() {
+        return f.store.execute(QStringLiteral("delete from hs_quorvindel")).ok();
+    }
+
     test::BookFixture f;
 };
 
@@ -255,6 +259,65 @@ TEST_F(RecycleBinTest, OneRefusedItemKeepsEveryItemOfTheSameRestoreInTheBin) {
     EXPECT_TRUE(f.messages.last().contains("已经存在")) << qPrintable(f.messages.last());
     EXPECT_EQ(snapshot(), taken);
     EXPECT_EQ(form.rows.size(), 2u);
+}
+
+// A contact or an account deleted, a new one of the same name made by hand, then the old one
+// restored: the book would hold the name twice (balances are found by name). The restore is
+// refused naming it, and the bin keeps the item; blanks around a name do not make it another.
+TEST_F(RecycleBinTest, ARestoreThatWouldRepeatANameIsRefusedNamingIt) {
+    struct Case {
+        const char* what;
+        std::function<bool()> make_and_delete;
+        std::function<bool()> make_again;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"contact",
+         [] {
+             ContactForm form;
+             form.name = QStringLiteral("李四");
+             form.sex = QStringLiteral("男");
+             form.relationship = QStringLiteral("朋友");
+             return save_contact(form) && refresh_contact_list(form) && delete_contacts(form, {0});
+         },
+         [] {
+             ContactForm form;
+             form.name = QStringLiteral("李四");
+             form.sex = QStringLiteral("女");
+             form.relationship = QStringLiteral("同事");
+             return save_contact(form).ok();
+         },
+         QStringLiteral("通讯录中已经有“李四”")},
+        {"account",
+         [] {
+             AccountForm form;
+             form.name_text = QStringLiteral("信用卡");
+             form.amount_text = QStringLiteral("10");
+             return save_account(form) && refresh_accounts(form) && delete_accounts(form, {0});
+         },
+         [] {
+             AccountForm form;
+             form.name_text = QStringLiteral(" 信用卡 ");
+             form.amount_text = QStringLiteral("20");
+             return save_account(form).ok();
+         },
+         QStringLiteral("已经有名为“信用卡”的支付帐户")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make_and_delete());
+        ASSERT_TRUE(c.make_again());
+        const QStringList before = snapshot();
+        RecycleBinForm form = bin();
+        ASSERT_EQ(form.rows.size(), 1u);
+        f.messages.shown.clear();
+        EXPECT_FALSE(restore_from_bin(form, {0}));
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_TRUE(f.messages.last().contains(c.refusal)) << qPrintable(f.messages.last());
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(form.rows.size(), 1u);
+        ASSERT_TRUE(empty_bin_now());
+    }
 }
 
 // A category renamed while its entry and item wait in the bin: they come back under the new

@@ -271,6 +271,12 @@ TEST_F(EntryFormTest, PaymentBoxListsCashThenTheBooksAccountsNewestFirst) {
     qint64 gone = add_entry("支出", 5, "餐饮", "x  收支方式：旧卡");
     form = open_modify(gone);
     EXPECT_EQ(form.payment_method, kCash);  // an account that no longer exists is not listed
+    // The marker's name differs from the account's only in Latin case, as the balance is found:
+    // the account is preselected, so saving untouched keeps the effect on it.
+    add_account("ABC卡", 1);
+    qint64 cased = add_entry("支出", 5, "餐饮", "x  收支方式：abc卡");
+    form = open_modify(cased);
+    EXPECT_EQ(form.payment_method, "ABC卡");
 }
 
 TEST_F(EntryFormTest, CategoriesOfTheSideFromTheVisibleBooksByOrder) {

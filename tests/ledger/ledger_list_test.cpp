@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "book_fixture.h"
+#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -169,6 +170,56 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
             EXPECT_EQ(ids(list), expected) << key << (ascending ? " asc" : " desc");
         }
     }
+}
+
+// 收支方式 shows the method the note's marker names (现金 without one) and sorts by that same
+// text, equal methods newest first, over its own index; the note cell stays as stored.
+TEST_F(LedgerListTest, TheMethodColumnShowsAndSortsByThePaymentMarker) {
+    const char* notes[] = {"午饭  收支方式：工资卡",
+                           "",
+                           "打车",
+                           "A  收支方式：b卡",
+                           "x  收支方式：B卡",
+                           "两次  收支方式：甲  收支方式：乙",
+                           "收支方式：现金（帐户）",
+                           "  收支方式：工资卡"};
+    int day = 1;
+    for (const char* n : notes) {
+        add_entry_at("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')),
+                     "餐饮", n);
+        ++day;
+    }
+    test::must(store.execute("update aa_quorvindel set bs=null where bs='打车'"));
+    app_state().list_mode = kModeAll;
+    app_state().ledger_sort.column = kColumnMethod;
+    for (bool ascending : {true, false}) {
+        app_state().ledger_sort.ascending = ascending;
+        ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
+        ASSERT_EQ(list.row_count(), 8);
+        EXPECT_EQ(list.column_titles()[kColumnMethod], ascending ? "收支方式 ↑" : "收支方式 ↓");
+        QStringList methods;
+        for (int r = 0; r < list.row_count(); ++r) {
+            EXPECT_EQ(list.cell_text(r, kColumnMethod),
+                      payment_method_of(list.cell_text(r, kColumnNote)));
+            methods << list.cell_text(r, kColumnMethod) + "@" + list.date(r).toString("d");
+        }
+        // Text order of the data file: Latin case folded, then code points; equal methods newest
+        // first both ways. The note with two markers names what stands before the second.
+        const QStringList expected =
+            ascending ? QStringList{"B卡@5",  "b卡@4",  "工资卡@8",       "工资卡@1",
+                                    "现金@3", "现金@2", "现金（帐户）@7", "甲  @6"}
+                      : QStringList{"甲  @6",   "现金（帐户）@7", "现金@3", "现金@2",
+                                    "工资卡@8", "工资卡@1",       "B卡@5",  "b卡@4"};
+        EXPECT_EQ(methods, expected);
+    }
+    Query q(store,
+            "explain query plan select id from " + ledger_source(QDate(2008, 6, 1)).sql +
+                list_order_clause(kColumnMethod, false),
+            ledger_source(QDate(2008, 6, 1)).params);
+    QString plan;
+    while (q.next()) plan += q.text(3);
+    EXPECT_TRUE(plan.contains("INDEX")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << plan.toStdString();
 }
 
 // The amount columns list their side first, then every other row by amount, whatever its
@@ -340,6 +391,77 @@ TEST_F(LedgerListTest, ARowDeletedAfterTheFillShowsEmptyCells) {
     EXPECT_EQ(list.cell_text(1, kColumnId), QString::number(gone));
     for (int c = kColumnDate; c < kLedgerColumnCount; ++c) EXPECT_EQ(list.cell_text(1, c), "");
     EXPECT_EQ(list.totals_text(), "所有-总收入：5元，总支出：3元，余额：2元");
+}
+
+// Rows that cannot be read when they are drawn show empty cells, and the user is told once
+// (here at once: a test program has no event loop to wait for).
+TEST_F(LedgerListTest, RowsThatCannotBeReadAreEmptyAndTheFailureIsShown) {
+    for (int i = 0; i < 600; ++i) add_entry_at("支出", 1, "2008-05-02 00:00:00", "餐", "x");
+    app_state().list_mode = kModeAll;
+    ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
+    EXPECT_EQ(list.cell_text(0, kColumnNote), "x");
+    messages.shown.clear();
+    test::fail_reads(store, "aa_quorvindel");
+    EXPECT_EQ(list.cell_text(300, kColumnNote), "");
+    EXPECT_EQ(list.cell_text(599, kColumnCategory), "");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    test::restore_reads(store, "aa_quorvindel");
+}
+
+// The one-pass read of a whole list gives the rows as the screen lists them, in every order,
+// ties included (rows of equal keys may come out of the query in another order), a row gone
+// since the fill as empty cells; a failure stops it and is returned.
+TEST_F(LedgerListTest, ReadInOrderGivesTheListedRowsInEveryOrder) {
+    // Many equal dates, amounts, categories and notes, over several pages.
+    for (int i = 0; i < 700; ++i)
+        add_entry_at(i % 3 ? "支出" : "收入", i % 5, QString("2008-05-0%1 00:00:00").arg(1 + i % 4),
+                     i % 2 ? "餐" : "车", i % 7 ? QString("x  收支方式：卡%1").arg(i % 2) : "");
+    app_state().list_mode = kModeAll;
+    auto screen = [&] {
+        QStringList out;
+        for (int r = 0; r < list.row_count(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    auto one_pass = [&] {
+        QStringList out;
+        int expected_row = 0;
+        EXPECT_TRUE(list.read_in_order([&](int r) {
+            EXPECT_EQ(r, expected_row++);
+            QStringList cells;
+            for (int c = 0; c < kLedgerColumnCount; ++c) cells << list.cell_text(r, c);
+            out << cells.join(u'|');
+        }));
+        return out;
+    };
+    // The first row where two lists differ, or -1.
+    auto first_difference = [](const QStringList& a, const QStringList& b) {
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i]) return int(i);
+        return -1;
+    };
+    for (int column = 0; column < kLedgerColumnCount; ++column)
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(column * 10 + ascending);
+            app_state().ledger_sort.column = column;
+            app_state().ledger_sort.ascending = ascending;
+            ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
+            EXPECT_EQ(first_difference(one_pass(), screen()), -1);
+        }
+    QStringList listed = screen();
+    test::must(store.execute("delete from aa_quorvindel where id=?", {list.id(3)}));
+    listed[3] = QString::number(list.id(3)) + "||||||";
+    EXPECT_EQ(first_difference(one_pass(), listed), -1);
+
+    test::fail_reads(store, "aa_quorvindel");
+    int visited = 0;
+    EXPECT_FALSE(list.read_in_order([&](int) { ++visited; }));
+    EXPECT_EQ(visited, 0);
+    test::restore_reads(store, "aa_quorvindel");
 }
 
 // A header click keeps the sums only while nothing was written, by this program's connection

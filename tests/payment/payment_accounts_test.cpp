@@ -252,6 +252,86 @@ TEST_F(PaymentAccountsTest, SavingChecksTheNameAndKeepsTheBalanceWhenModifying) 
     EXPECT_TRUE(form.amount_enabled);
 }
 
+// Names are compared and stored trimmed: " 现金 " would show as a second 现金 in 收支方式, and
+// " ABC卡" as a second ABC卡 whose balance entries never find.
+TEST_F(PaymentAccountsTest, NamesAreComparedAndStoredWithoutTheBlanksAroundThem) {
+    add_account("ABC卡", 5);
+    ASSERT_TRUE(refresh_accounts(form));
+    struct Case {
+        QString name, text;
+    } refused[] = {
+        {" 现金 ", "“现金”不是帐户，不能用作帐户名称！"},
+        {"现金\u3000", "“现金”不是帐户，不能用作帐户名称！"},
+        {"\t现金", "“现金”不是帐户，不能用作帐户名称！"},
+        {"  ", "帐户名称不能为空！"},
+        {" abc卡", "该名称已经存在！"},
+        {"ABC卡\u3000", "该名称已经存在！"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name.toStdString());
+        form.name_text = c.name;
+        form.amount_text = "1";
+        EXPECT_FALSE(save_account(form));
+        EXPECT_EQ(messages.last(), c.text);
+        EXPECT_EQ(form.rows.size(), 1u);
+    }
+    form.name_text = " 零钱包 ";
+    form.amount_text = "1";
+    ASSERT_TRUE(save_account(form));
+    EXPECT_EQ(balance("零钱包"), 1);
+    // Renaming to another account's name with blanks is refused as well.
+    ASSERT_TRUE(modify_account(form, 0));
+    form.name_text = "abc卡 ";
+    EXPECT_FALSE(save_account(form));
+    EXPECT_EQ(messages.last(), "该名称已经存在！");
+}
+
+// A rule paid through 零钱卡 follows the account's rename in the rename's own transaction, so
+// the next catch-up books onto the renamed account; another book's rule of that name stays.
+TEST_F(PaymentAccountsTest, RenamingAnAccountCarriesItsRecurringRules) {
+    add_account("零钱卡", 100);
+    for (const char* book : {"家", "朋友"})
+        ASSERT_TRUE(
+            store.execute("insert into zq_quorvindel (fl,lc,qqqq,bs,fs,gz,jg,rq,ks,"
+                          "cs,zd,zt,name) values ('支出','房租',1000000,'','零钱卡','月',"
+                          "1,1,'2024-01-01 00:00:00',0,1,0,?)",
+                          {QString::fromUtf8(book)}));
+    ASSERT_TRUE(refresh_accounts(form));
+    ASSERT_TRUE(modify_account(form, 0));
+    form.name_text = "零钱包";
+    ASSERT_TRUE(save_account(form));
+    Query q(store, "select name, fs from zq_quorvindel order by name");
+    QStringList rules;
+    while (q.next()) rules << q.text(0) + ":" + q.text(1);
+    EXPECT_EQ(rules, (QStringList{"家:零钱包", "朋友:零钱卡"}));
+}
+
+// A file from before holds an account named 现金 beside the built-in method: the start-up step
+// gives it a name of its own, and a rule that paid it through a blank-padded name follows.
+TEST_F(PaymentAccountsTest, AnOlderAccountNamedCashIsRenamedAtStartUp) {
+    const qint64 plain = add_account("现金", 10);
+    const qint64 padded = add_account(" 现金 ", 20, "朋友");
+    add_account("现金（帐户）", 30, "朋友");  // taken in that book
+    ASSERT_TRUE(
+        store.execute("insert into zq_quorvindel (fl,lc,qqqq,bs,fs,gz,jg,rq,ks,cs,zd,"
+                      "zt,name) values ('支出','房租',1,'',' 现金 ','月',1,1,"
+                      "'2024-01-01 00:00:00',0,1,0,'朋友')"));
+    ASSERT_TRUE(step_cash_account_name());
+    ASSERT_TRUE(step_cash_account_name());  // again: nothing more
+    auto name_of = [&](qint64 id) {
+        Query q(store, "select kname from xyk_quorvindel where id=?", {id});
+        return q.next() ? q.text(0) : QString();
+    };
+    EXPECT_EQ(name_of(plain), "现金（帐户）");
+    EXPECT_EQ(name_of(padded), "现金（帐户）2");
+    Query rule(store, "select fs from zq_quorvindel");
+    ASSERT_TRUE(rule.next());
+    EXPECT_EQ(rule.text(0), "现金（帐户）2");
+    EntryForm entry;
+    ASSERT_TRUE(load_payment_methods(entry));
+    EXPECT_EQ(entry.payment_methods, (QStringList{"现金", "现金（帐户）"}));
+}
+
 TEST_F(PaymentAccountsTest, DeletingTheSelectedAccounts) {
     add_account("A", 1);
     add_account("B", 2);

@@ -30,7 +30,8 @@ TEST_F(LedgerPrintSourceTest, PrintsTheListAsItShowsIt) {
     LedgerList list;
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 20)));
 
-    const PrintTable table = ledger_print_table(list, {0, 150, 70, 80, 80, 370}, 9);
+    PrintTable table;
+    ASSERT_TRUE(ledger_print_table(list, table, {0, 150, 70, 80, 80, 370}, 9));
     EXPECT_EQ(table.window_name, "ledger");
     ASSERT_EQ(table.columns.size(), 6u);
     EXPECT_EQ(table.columns[4].title, "支出 ↑");

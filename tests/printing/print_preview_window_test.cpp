@@ -110,7 +110,9 @@ class PrintPreviewWindowTest : public QObject {
         app_state().ledger_sort.column = 0;
         app_state().ledger_sort.ascending = false;
         if (!list.refresh(store, QDate(2024, 3, 31))) qFatal("ledger list refresh failed");
-        return ledger_print_table(list);
+        PrintTable table;
+        if (!ledger_print_table(list, table)) qFatal("ledger list read failed");
+        return table;
     }
 
   private slots:

@@ -107,6 +107,35 @@ TEST_F(RecurringTest, CatchUpBooksEveryMissedOccurrenceOnceWithItsAccountEffect)
     EXPECT_DOUBLE_EQ(f.balance(card), 1000 - 15 * 100 + 5 * 50);
 }
 
+// The account a rule pays through was deleted: the catch-up books nothing for it (the entries
+// would move no balance), pauses the rule and says which; the other rules book as usual.
+// Booking it by hand is refused the same way.
+TEST_F(RecurringTest, ARuleWhoseAccountIsGoneStopsAndSaysSo) {
+    const qint64 gone =
+        add_rule(RepeatKind::Months, 1, QDate(2024, 1, 5), 100, QStringLiteral("零钱卡"));
+    const qint64 cash = add_rule(RepeatKind::Months, 1, QDate(2024, 1, 5), 7);
+    const qint64 asks =
+        add_rule(RepeatKind::Months, 1, QDate(2024, 1, 5), 9, QStringLiteral("零钱卡"), false);
+
+    const CatchUp done = catch_up(QDate(2024, 3, 5));
+    EXPECT_EQ(done.booked, 3);
+    EXPECT_TRUE(booked(gone).isEmpty());
+    EXPECT_EQ(booked(cash).size(), 3);
+    EXPECT_EQ(f.field(db::recurring::table, gone, db::recurring::paused), "1");
+    ASSERT_EQ(done.stopped.size(), 1);
+    EXPECT_TRUE(done.stopped[0].contains("零钱卡"));
+    EXPECT_TRUE(catch_up_text(done).contains("1条周期帐目因帐户不存在已暂停"));
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_TRUE(f.messages.last().contains("每月房租")) << qPrintable(f.messages.last());
+    EXPECT_TRUE(f.messages.last().contains("零钱卡"));
+
+    const Result by_hand = book_occurrence(f.store, f.book, asks, QDate(2024, 1, 5));
+    EXPECT_FALSE(by_hand);
+    EXPECT_EQ(by_hand.error(), "支付帐户“零钱卡”已经不存在！");
+    EXPECT_TRUE(booked(asks).isEmpty());
+    EXPECT_EQ(last_booked(asks), "");
+}
+
 // A write failing in the middle of a catch-up: what was booked before stays whole, the failing
 // booking leaves no trace, the user is told; the next catch-up books the rest once.
 TEST_F(RecurringTest, AFailureInTheMiddleNeitherBooksTwiceNorSkips) {

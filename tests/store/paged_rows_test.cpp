@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "book_fixture.h"
 #include "store/startup.h"
 #include "temp_home.h"
 
@@ -64,6 +67,36 @@ TEST_F(PagedRowsTest, ARowGoneAfterTheFillIsEmpty) {
     EXPECT_TRUE(rows[300].name.isEmpty());
     EXPECT_EQ(rows[299].name, QStringLiteral("p00300"));
     EXPECT_EQ(rows[301].name, QStringLiteral("p00302"));
+}
+
+// A page that cannot be read while the list is drawn: its rows read empty with their ids, and
+// the failure reaches the user once, after the paint (the event loop), not silently never.
+TEST_F(PagedRowsTest, APageThatCannotBeReadIsShownOnceTheEventLoopRuns) {
+    int argc = 1;
+    char name[] = "paged_rows_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    test::RecordingMessenger messages;
+    PagedRows<Person> rows;
+    ASSERT_TRUE(rows.fill(db::contacts::table, source(), {QStringLiteral("家")}, read_person));
+    EXPECT_EQ(rows[0].name, QStringLiteral("p00001"));
+    test::fail_reads(store, QStringLiteral("txl_quorvindel"));
+    for (size_t i : {600u, 900u, 1200u}) {
+        EXPECT_EQ(rows[i].id, rows.id(i));
+        EXPECT_TRUE(rows[i].name.isEmpty());
+    }
+    EXPECT_TRUE(messages.shown.empty());  // not inside the paint
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, QStringLiteral("错误"));
+    EXPECT_TRUE(messages.shown[0].text.startsWith(kDbErrorText)) << qPrintable(messages.last());
+    EXPECT_EQ(rows[0].name, QStringLiteral("p00001"));  // a page read before stays
+
+    test::restore_reads(store, QStringLiteral("txl_quorvindel"));
+    ASSERT_TRUE(rows.fill(db::contacts::table, source(), {QStringLiteral("家")}, read_person));
+    EXPECT_EQ(rows[600].name, QStringLiteral("p00601"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(PagedRowsTest, AFailedFillLeavesAnEmptyListAndTheCause) {

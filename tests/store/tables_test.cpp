@@ -132,10 +132,13 @@ TEST_F(TablesTest, EveryNamedTableAndColumnIsInTheDataFileAndNoOther) {
         EXPECT_EQ(missing(found, named_columns()), "") << "in the file, not named";
         QStringList indexes = indexes_in(store);
         indexes.sort();
-        QStringList named = {
-            db::entries::by_book_and_date, db::entries::by_date_side_amount,
-            db::entries::by_category,      db::entries::by_note,
-            db::entries::by_side_amount,   db::pending::by_book_settled_registered};
+        QStringList named = {db::entries::by_book_and_date,
+                             db::entries::by_date_side_amount,
+                             db::entries::by_category,
+                             db::entries::by_note,
+                             db::entries::by_method,
+                             db::entries::by_side_amount,
+                             db::pending::by_book_settled_registered};
         named.sort();
         EXPECT_EQ(indexes.join(u',').toStdString(), named.join(u',').toStdString());
         // Deleting a book finds its rows in every table through the registry's column.

@@ -75,7 +75,8 @@ TEST_F(WorkbookExchangeTest, ExportWritesNumberAndDateCellsAndImportsTheSameEntr
     ASSERT_EQ(list.row_count(), 3);
     const QStringList before = entries();
 
-    const SheetRows rows = ledger_export_rows(list);
+    SheetRows rows;
+    ASSERT_TRUE(ledger_export_rows(list, rows));
     ASSERT_TRUE(write_workbook(path("typed.xlsx"), rows, ledger_export_kinds()));
     const QString xml = sheet_xml(path("typed.xlsx"));
     ASSERT_FALSE(xml.isEmpty());
@@ -120,7 +121,8 @@ TEST_F(WorkbookExchangeTest, LedgerRoundTripAddsACopyOfEveryShownEntry) {
     ASSERT_EQ(list.row_count(), 3);
     const QStringList before = entries();
 
-    const SheetRows rows = ledger_export_rows(list);
+    SheetRows rows;
+    ASSERT_TRUE(ledger_export_rows(list, rows));
     EXPECT_EQ(rows[0], ledger_workbook().titles);
     ASSERT_TRUE(write_workbook(path("ledger.xlsx"), rows));
     SheetRows sheet;
