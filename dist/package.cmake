@@ -79,8 +79,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without a CJK font every Chinese text is drawn as boxes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-zenhei | fonts-wqy-microhei")
 # Qt's own texts (standard buttons, file dialogs) in Chinese; the Wayland platform plugin
-# (without it Qt draws through XWayland); xdg-open for the contact and feedback links.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, xdg-utils")
+# (without it Qt draws through XWayland); Qt's VNC display, which the program's advice for a
+# machine without a display names; xdg-open for the contact and feedback links. The X11
+# plugin comes with libqt6gui6, the sound's back ends with libqt6multimedia6.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, qt6-qpa-plugins, xdg-utils")
 # The command line to look inside the data file; a calculator for the toolbar's button.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS
   "sqlcipher, gnome-calculator | kcalc | galculator | mate-calc | qalculate-gtk | x11-apps")
