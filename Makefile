@@ -9,7 +9,8 @@ FUZZ_SHORT_SECONDS ?= 20
 # make test fuzzes from a fixed seed, so a failure there replays; make fuzz draws a new one.
 FUZZ_SHORT_SEED ?= 1
 
-.PHONY: build run test test-sanitize fuzz fuzz-build bench bootstrap clean format format-check
+.PHONY: build run test test-sanitize fuzz fuzz-build bench bootstrap clean format format-check \
+  package package-check
 
 bootstrap:
 	@scripts/bootstrap
@@ -64,6 +65,21 @@ crash: bootstrap $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target crash_test crash_worker
 	TALLOWICK_CRASH_KILLS=$(CRASH_KILLS) $(if $(CRASH_SEED),TALLOWICK_CRASH_SEED=$(CRASH_SEED)) \
 	  $(BUILD)/tests/crash_test
+
+# The Debian package $(BUILD)/tallowick_<version>_<arch>.deb (only the program is built),
+# checked by lintian and appstreamcli (no network: the screenshot's address is not fetched).
+package: bootstrap
+	@cmake -S . -B $(BUILD) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target tallowick dist_files
+	cd $(BUILD) && cpack -G DEB
+	desktop-file-validate dist/tallowick.desktop
+	appstreamcli validate --no-net $(BUILD)/dist/*.metainfo.xml
+	lintian --fail-on error $$(ls -t $(BUILD)/tallowick_*.deb | head -n 1)
+
+# The newcomer's test of the package in two fresh Debian 12 roots (scripts/package-check;
+# needs root and FRESH_DEBIAN=path of the fresh-debian tool). Not part of make test.
+package-check:
+	JOBS=$(JOBS) scripts/package-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done

@@ -26,23 +26,19 @@ QString with_folders(QString page) {
 }  // namespace
 
 const std::vector<LinkedLibrary>& linked_libraries() {
-    static const std::vector<LinkedLibrary> libraries = {
-        {QStringLiteral("Qt 6（Core、Gui、Widgets、Network、Multimedia、PrintSupport）"),
-         QStringLiteral("窗口、打印、提示音"), QStringLiteral("LGPLv3")},
-        {QStringLiteral("Qt Charts 6"), QStringLiteral("图表"), QStringLiteral("GPLv3")},
-        {QStringLiteral("SQLCipher"), QStringLiteral("加密的数据文件"),
-         QStringLiteral("BSD 三条款")},
-        {QStringLiteral("libsodium"), QStringLiteral("密码散列（Argon2）"), QStringLiteral("ISC")},
-        {QStringLiteral("ICU"), QStringLiteral("农历"), QStringLiteral("Unicode 许可证")},
-        {QStringLiteral("libxlsxwriter"), QStringLiteral("写 EXCEL 文档"),
-         QStringLiteral("BSD 两条款")},
-        {QStringLiteral("liborcus、libixion"), QStringLiteral("读 .xlsx 和 .ods 文档"),
-         QStringLiteral("MPL 2.0")},
-        {QStringLiteral("FreeXL"), QStringLiteral("读 .xls 文档"),
-         QStringLiteral("MPL 1.1 / GPLv2+ / LGPLv2.1+ 任选")},
-        {QStringLiteral("zlib"), QStringLiteral("EXCEL 文档的校验和"), QStringLiteral("zlib")},
-        {QStringLiteral("Xlib、XCB"), QStringLiteral("全局热键 F6"), QStringLiteral("MIT")},
-    };
+    // One table for this list and the package's copyright file (help/libraries.tsv).
+    static const std::vector<LinkedLibrary> libraries = [] {
+        std::vector<LinkedLibrary> out;
+        load_help_resources();
+        QFile file(QStringLiteral(":/help/libraries.tsv"));
+        if (!file.open(QIODevice::ReadOnly)) return out;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const QStringList cells = line.split(u'\t');
+            if (line.startsWith(u'#') || cells.size() < 3) continue;
+            out.push_back({cells[0], cells[1], cells[2]});
+        }
+        return out;
+    }();
     return libraries;
 }
 

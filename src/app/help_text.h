@@ -12,7 +12,8 @@ struct LinkedLibrary {
     QString licence;
 };
 
-/// Every library the program links (the link lines of CMakeLists.txt), with its licence.
+/// Every library the program links (the link lines of CMakeLists.txt), with its licence, as
+/// help/libraries.tsv lists them.
 const std::vector<LinkedLibrary>& linked_libraries();
 
 /// The guide (help/guide.html) with the run directory, the data file and the backup folder

@@ -44,10 +44,13 @@ QString autostart_entry_text(const QString& program, const QString& run_director
                "Name=Tallowick\n"
                "Comment=家庭记帐\n"
                "Exec=%1 --home %2\n"
+               // A removed program leaves the user's entry behind; the session then skips it.
+               "TryExec=%4\n"
                "Path=%3\n"
                "Terminal=false\n"
                "X-GNOME-Autostart-enabled=true\n")
-        .arg(exec_argument(program), exec_argument(run_directory), value_text(run_directory));
+        .arg(exec_argument(program), exec_argument(run_directory), value_text(run_directory),
+             value_text(program));
 }
 
 Result set_autostart(bool on, const QString& program) {

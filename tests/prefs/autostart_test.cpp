@@ -59,6 +59,7 @@ TEST_F(AutostartTest, SwitchingOnTwiceLeavesOneEntryAndTheFlag) {
     EXPECT_TRUE(lines.contains("Type=Application"));
     EXPECT_TRUE(lines.contains("Exec=\"/opt/tallowick/tallowick\" --home \"" + home.path() + "\""))
         << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("TryExec=/opt/tallowick/tallowick"));
 
     ASSERT_TRUE(toggle_autostart(checked, "/opt/tallowick/tallowick"));
     EXPECT_FALSE(checked);
@@ -72,6 +73,9 @@ TEST(AutostartEntry, ExecArgumentsAreQuotedAndEscaped) {
     EXPECT_TRUE(text.contains(
         "Exec=\"/opt/my app/tallowick\" --home \"/home/u/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e%%f\"\n"))
         << text.toStdString();
+    // A plain string: no quotes, backslashes escaped once.
+    EXPECT_TRUE(autostart_entry_text("/opt/a\\b c/tallowick", "/h")
+                    .contains("TryExec=/opt/a\\\\b c/tallowick\n"));
 }
 
 TEST_F(AutostartTest, AnEntryThatCannotBeWrittenIsReportedAndLeavesTheMarkClear) {
