@@ -343,17 +343,20 @@ QStringList RecycleBinForm::row_cells(size_t row) const {
 }
 
 Result load_recycle_bin(RecycleBinForm& form) {
-    form.rows.clear();
-    RecordStore store;
-    if (Result r = connect_or_tell(store); !r) return r;
-    Query q(store,
-            QStringLiteral("select %1,%2,%3,%4 from %5 where %6=? order by %3 desc, %1 desc")
-                .arg(b::id, b::kind, b::deleted, b::summary, b::table, b::book),
-            {app_state().book_name});
-    while (q.next())
-        form.rows.push_back({q.integer(0), q.text(1), parse_stored_time(q.text(2)), q.text(3)});
-    if (Result r = q.status(); !r) {
-        form.rows.clear();
+    // Only what the list shows: a bin row's stored rows may be long.
+    auto read = [](RecordStore& store, const QVariantList& ids, std::vector<BinRow>& rows) {
+        Query q(store,
+                QStringLiteral("select %1,%2,%3,%4 from %5 where %1 in (%6)")
+                    .arg(b::id, b::kind, b::deleted, b::summary, b::table, marks(ids.size())),
+                ids);
+        while (q.next())
+            rows.push_back({q.integer(0), q.text(1), parse_stored_time(q.text(2)), q.text(3)});
+        return q.status();
+    };
+    if (Result r = form.rows.fill(QStringLiteral("%1 where %2=? order by %3 desc, %4 desc")
+                                      .arg(b::table, b::book, b::deleted, b::id),
+                                  {app_state().book_name}, read);
+        !r) {
         show_store_failure(r);
         return r;
     }
@@ -387,10 +390,11 @@ Result restore_bin_item(RecordStore& store, const QString& book, qint64 id,
 
 namespace {
 
-std::vector<const BinRow*> picked(const RecycleBinForm& form, const std::vector<int>& rows) {
-    std::vector<const BinRow*> out;
+// Copies: the list's pages may be read again while the items are handled.
+std::vector<BinRow> picked(const RecycleBinForm& form, const std::vector<int>& rows) {
+    std::vector<BinRow> out;
     for (int row : rows)
-        if (row >= 0 && row < int(form.rows.size())) out.push_back(&form.rows[size_t(row)]);
+        if (row >= 0 && row < int(form.rows.size())) out.push_back(form.rows[size_t(row)]);
     return out;
 }
 
@@ -399,19 +403,19 @@ const QString kPickText = QStringLiteral("最少要选择1个项目！");
 }  // namespace
 
 Result restore_from_bin(RecycleBinForm& form, const std::vector<int>& rows) {
-    const std::vector<const BinRow*> items = picked(form, rows);
+    const std::vector<BinRow> items = picked(form, rows);
     if (items.empty()) return refuse(kPickText);
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     const QString book = app_state().book_name;
     QString refused;  // which item, and why
     const Result done = in_transaction(store, [&]() -> Result {
-        for (const BinRow* item : items) {
+        for (const BinRow& item : items) {
             RestoreRefusal refusal;
-            if (Result r = restore_bin_item(store, book, item->id, refusal); !r) {
+            if (Result r = restore_bin_item(store, book, item.id, refusal); !r) {
                 if (refusal.refused())
                     refused = QStringLiteral("无法还原“%1”：%2，没有还原任何项目。")
-                                  .arg(item->summary, refusal.text);
+                                  .arg(item.summary, refusal.text);
                 return r;
             }
         }
@@ -447,13 +451,13 @@ Result erase_bin_rows(RecycleBinForm& form, const QString& where, const QVariant
 }  // namespace
 
 Result erase_from_bin(RecycleBinForm& form, const std::vector<int>& rows) {
-    const std::vector<const BinRow*> items = picked(form, rows);
+    const std::vector<BinRow> items = picked(form, rows);
     if (items.empty()) return refuse(kPickText);
     QStringList terms;
     QVariantList ids;
-    for (const BinRow* item : items) {
+    for (const BinRow& item : items) {
         terms << QStringLiteral("%1=?").arg(b::id);
-        ids << item->id;
+        ids << item.id;
     }
     return erase_bin_rows(form, terms.join(QStringLiteral(" or ")), ids,
                           QStringLiteral("彻底删除后不能再还原，确定要删除吗？"));

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
@@ -102,9 +103,11 @@ struct BinRow {
 };
 
 struct RecycleBinForm {
-    std::vector<BinRow> rows;  // the current book's, newest first
+    PagedRows<BinRow> rows;  // the current book's, newest first, read a page at a time
     /// The cells of row `row`: 类型, 删除时间, 内容.
     QStringList row_cells(size_t row) const;
+    static inline const QStringList kTitles = {QStringLiteral("类型"), QStringLiteral("删除时间"),
+                                               QStringLiteral("内容")};
 };
 
 /// The window opens, and after every change. A failure is shown.

@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
 
@@ -17,9 +17,9 @@ RecycleBinWindow::RecycleBinWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("回收站"));
     resize(760, 480);
 
-    model_ = new QStandardItemModel(0, 3, this);
-    model_->setHorizontalHeaderLabels(
-        {QStringLiteral("类型"), QStringLiteral("删除时间"), QStringLiteral("内容")});
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) { return form_.row_cells(size_t(row)).value(column); });
     list_ = ui::report_view(this, QStringLiteral("回收站列表"), QStringLiteral("bin"), model_);
     ui::fit_columns(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -64,12 +64,7 @@ RecycleBinWindow::RecycleBinWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void RecycleBinWindow::copy_in() {
-    model_->removeRows(0, model_->rowCount());
-    for (size_t i = 0; i < form_.rows.size(); ++i) {
-        QList<QStandardItem*> cells;
-        for (const QString& text : form_.row_cells(i)) cells << ui::cell(text);
-        model_->appendRow(cells);
-    }
+    model_->refill(RecycleBinForm::kTitles);
     if (!form_.rows.empty()) list_->setCurrentIndex(model_->index(0, 0));
 }
 

@@ -4,10 +4,12 @@
 #include "books/recycle_bin.h"
 
 class QMenu;
-class QStandardItemModel;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal window "回收站": what the book deleted, newest first, with 还原,
 /// 彻底删除 and 清空回收站.
@@ -26,7 +28,7 @@ class RecycleBinWindow : public QDialog {
     void copy_in();
 
     RecycleBinForm form_;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QMenu* menu_ = nullptr;
 };

@@ -62,6 +62,16 @@ class PagedRows {
         assign(std::move(store), std::move(ids), std::move(page));
         return {};
     }
+    /// The same with rows read by `read` (which may read only the columns the list shows).
+    Result fill(const QString& source, const QVariantList& params, ReadPage read) {
+        clear();
+        auto store = std::make_shared<RecordStore>();
+        if (Result r = store->connect(); !r) return r;
+        std::vector<qint64> ids;
+        if (Result r = read_ids(*store, source, params, ids); !r) return r;
+        assign(std::move(store), std::move(ids), std::move(read));
+        return {};
+    }
     /// Lists `ids` in their order; their rows are read by `read` from `store` when asked for,
     /// so the store must outlive the list's use.
     void assign(RecordStore& store, std::vector<qint64> ids, ReadPage read) {
