@@ -86,12 +86,6 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
 
 namespace {
 
-// Every step but the new file's works on a data file that is there and opens.
-Result open_data_file(RecordStore& store) {
-    if (Result r = store.connect(); !r) return failed(QStringLiteral("打开数据文件失败"), r);
-    return {};
-}
-
 Result create(RecordStore& store, const QString& table) {
     return ensure_table(store, table, field_list(table));
 }
@@ -101,6 +95,12 @@ Result write_marker(const QString& name, const QString& text) {
 }
 
 }  // namespace
+
+Result with_data_file(const std::function<Result(RecordStore&)>& work) {
+    RecordStore store;
+    if (Result r = store.connect(); !r) return failed(QStringLiteral("打开数据文件失败"), r);
+    return work(store);
+}
 
 const std::vector<TableInfo>& tables() {
     static const std::vector<TableInfo> all = [] {
@@ -145,90 +145,86 @@ Result step_new_file() {
                                 field_list(db::entries::table));
         !r)
         return r;
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::categories::table); !r) return r;
-    return create(store, db::books::table);
+    return with_data_file([](RecordStore& store) -> Result {
+        if (Result r = create(store, db::categories::table); !r) return r;
+        return create(store, db::books::table);
+    });
 }
 
 Result step_payment_accounts() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::accounts::table); !r) return r;
-    return write_marker("var.ini", "3.1");
+    return with_data_file([](RecordStore& store) -> Result {
+        if (Result r = create(store, db::accounts::table); !r) return r;
+        return write_marker("var.ini", "3.1");
+    });
 }
 
 Result step_pending_and_gifts(bool existing_file) {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::pending::table); !r) return r;
-    const struct {
-        QLatin1StringView table, column;
-        const char* type;
-        bool existing_only;
-    } columns[] = {
-        {db::pending::table, db::pending::category, "text(255)", false},
-        {db::pending::table, db::pending::invoice, "text(255)", false},
-        {db::pending::table, db::pending::remind_on, "time", false},
-        {db::pending::table, db::pending::reminder_due, "text(255)", false},
-        {db::entries::table, db::entries::gift, "text(255)", false},
-        {db::books::table, db::books::granted_by, "Memo", true},
-        {db::books::table, db::books::viewing, "Memo", true},
-    };
-    for (const auto& c : columns) {
-        if (c.existing_only && !existing_file) continue;
-        if (Result r = ensure_column(store, c.table, c.column, c.type); !r) return r;
-    }
-    if (Result r = create(store, db::gifts::table); !r) return r;
-    return write_marker("yqm.txt", welcome_text_a());
+    return with_data_file([existing_file](RecordStore& store) -> Result {
+        if (Result r = create(store, db::pending::table); !r) return r;
+        const struct {
+            QLatin1StringView table, column;
+            const char* type;
+            bool existing_only;
+        } columns[] = {
+            {db::pending::table, db::pending::category, "text(255)", false},
+            {db::pending::table, db::pending::invoice, "text(255)", false},
+            {db::pending::table, db::pending::remind_on, "time", false},
+            {db::pending::table, db::pending::reminder_due, "text(255)", false},
+            {db::entries::table, db::entries::gift, "text(255)", false},
+            {db::books::table, db::books::granted_by, "Memo", true},
+            {db::books::table, db::books::viewing, "Memo", true},
+        };
+        for (const auto& c : columns) {
+            if (c.existing_only && !existing_file) continue;
+            if (Result r = ensure_column(store, c.table, c.column, c.type); !r) return r;
+        }
+        if (Result r = create(store, db::gifts::table); !r) return r;
+        return write_marker("yqm.txt", welcome_text_a());
+    });
 }
 
 Result step_security_questions() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    return create(store, db::security::table);
+    return with_data_file([](RecordStore& store) { return create(store, db::security::table); });
 }
 
 Result step_value_migration() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    const Result done = in_transaction(store, [&]() -> Result {
-        const QString rewrite = QStringLiteral("update %1 set %2='支出' where %2='付出'");
-        if (Result r = store.execute(rewrite.arg(db::entries::table, db::entries::side)); !r)
-            return r;
-        return store.execute(rewrite.arg(db::categories::table, db::categories::side));
+    return with_data_file([](RecordStore& store) -> Result {
+        const Result done = in_transaction(store, [&]() -> Result {
+            const QString rewrite = QStringLiteral("update %1 set %2='支出' where %2='付出'");
+            if (Result r = store.execute(rewrite.arg(db::entries::table, db::entries::side)); !r)
+                return r;
+            return store.execute(rewrite.arg(db::categories::table, db::categories::side));
+        });
+        return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
     });
-    return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
 }
 
 Result step_contacts() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::contacts::table); !r) return r;
-    return write_marker("yqm.txt", welcome_text_b());
+    return with_data_file([](RecordStore& store) -> Result {
+        if (Result r = create(store, db::contacts::table); !r) return r;
+        return write_marker("yqm.txt", welcome_text_b());
+    });
 }
 
 Result step_diary() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    return create(store, db::diary::table);
+    return with_data_file([](RecordStore& store) { return create(store, db::diary::table); });
 }
 
 Result step_category_order() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    return ensure_column(store, db::categories::table, db::categories::position, "Short");
+    return with_data_file([](RecordStore& store) {
+        return ensure_column(store, db::categories::table, db::categories::position, "Short");
+    });
 }
 
 Result step_ledger_index() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
-                                     .arg(db::entries::by_book_and_date, db::entries::table,
-                                          db::entries::book, db::entries::date));
-        !r)
-        return failed(QStringLiteral("创建帐目索引失败"), r);
-    return {};
+    return with_data_file([](RecordStore& store) -> Result {
+        if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
+                                         .arg(db::entries::by_book_and_date, db::entries::table,
+                                              db::entries::book, db::entries::date));
+            !r)
+            return failed(QStringLiteral("创建帐目索引失败"), r);
+        return {};
+    });
 }
 
 namespace {

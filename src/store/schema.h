@@ -43,6 +43,10 @@ Result create_table(const QString& file, const QString& password, const QString&
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type);
 
+/// Runs `work` on the run directory's data file, opened with the password setting. A file that
+/// does not open fails with why, and `work` does not run.
+Result with_data_file(const std::function<Result(RecordStore&)>& work);
+
 /// The steps, on the run directory's data file with the password setting. A step that
 /// writes a marker file writes it only once everything before it succeeded.
 Result step_new_file();
