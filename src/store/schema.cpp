@@ -51,7 +51,7 @@ Result table_exists(RecordStore& store, const QString& table, bool& exists) {
 
 namespace {
 
-Result ensure_table(RecordStore& store, const QString& table, const QString& fields) {
+Result create_if_missing(RecordStore& store, const QString& table, const QString& fields) {
     if (Result r = store.execute("create table if not exists " + table + "(" +
                                  sqlite_fields(fields) + ")");
         !r)
@@ -84,17 +84,11 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
     return {};
 }
 
-namespace {
+namespace {}  // namespace
 
-Result create(RecordStore& store, const QString& table) {
-    return ensure_table(store, table, field_list(table));
+Result ensure_table(RecordStore& store, const QString& table) {
+    return create_if_missing(store, table, field_list(table));
 }
-
-Result write_marker(const QString& name, const QString& text) {
-    return write_text_file(run_path(name), text);
-}
-
-}  // namespace
 
 Result with_data_file(const std::function<Result(RecordStore&)>& work) {
     RecordStore store;
@@ -136,7 +130,7 @@ Result create_table(const QString& file, const QString& password, const QString&
     const Result opened =
         QFileInfo::exists(file) ? store.connect(file, password) : store.create(file, password);
     if (!opened) return failed(QStringLiteral("打开数据文件失败"), opened);
-    return ensure_table(store, table, fields);
+    return create_if_missing(store, table, fields);
 }
 
 Result step_new_file() {
@@ -146,45 +140,9 @@ Result step_new_file() {
         !r)
         return r;
     return with_data_file([](RecordStore& store) -> Result {
-        if (Result r = create(store, db::categories::table); !r) return r;
-        return create(store, db::books::table);
+        if (Result r = ensure_table(store, db::categories::table); !r) return r;
+        return ensure_table(store, db::books::table);
     });
-}
-
-Result step_payment_accounts() {
-    return with_data_file([](RecordStore& store) -> Result {
-        if (Result r = create(store, db::accounts::table); !r) return r;
-        return write_marker("var.ini", "3.1");
-    });
-}
-
-Result step_pending_and_gifts(bool existing_file) {
-    return with_data_file([existing_file](RecordStore& store) -> Result {
-        if (Result r = create(store, db::pending::table); !r) return r;
-        const struct {
-            QLatin1StringView table, column;
-            const char* type;
-            bool existing_only;
-        } columns[] = {
-            {db::pending::table, db::pending::category, "text(255)", false},
-            {db::pending::table, db::pending::invoice, "text(255)", false},
-            {db::pending::table, db::pending::remind_on, "time", false},
-            {db::pending::table, db::pending::reminder_due, "text(255)", false},
-            {db::entries::table, db::entries::gift, "text(255)", false},
-            {db::books::table, db::books::granted_by, "Memo", true},
-            {db::books::table, db::books::viewing, "Memo", true},
-        };
-        for (const auto& c : columns) {
-            if (c.existing_only && !existing_file) continue;
-            if (Result r = ensure_column(store, c.table, c.column, c.type); !r) return r;
-        }
-        if (Result r = create(store, db::gifts::table); !r) return r;
-        return write_marker("yqm.txt", welcome_text_a());
-    });
-}
-
-Result step_security_questions() {
-    return with_data_file([](RecordStore& store) { return create(store, db::security::table); });
 }
 
 Result step_value_migration() {
@@ -199,39 +157,12 @@ Result step_value_migration() {
     });
 }
 
-Result step_contacts() {
-    return with_data_file([](RecordStore& store) -> Result {
-        if (Result r = create(store, db::contacts::table); !r) return r;
-        return write_marker("yqm.txt", welcome_text_b());
-    });
-}
-
-Result step_diary() {
-    return with_data_file([](RecordStore& store) { return create(store, db::diary::table); });
-}
-
-Result step_category_order() {
-    return with_data_file([](RecordStore& store) {
-        return ensure_column(store, db::categories::table, db::categories::position, "Short");
-    });
-}
-
-Result step_ledger_index() {
-    return with_data_file([](RecordStore& store) -> Result {
-        if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
-                                         .arg(db::entries::by_book_and_date, db::entries::table,
-                                              db::entries::book, db::entries::date));
-            !r)
-            return failed(QStringLiteral("创建帐目索引失败"), r);
-        return {};
-    });
-}
-
 namespace {
 
 struct RegisteredStep {
     QString name;
     std::function<Result()> run;
+    SchemaStage stage;
 };
 
 std::vector<RegisteredStep>& registered_steps() {
@@ -241,19 +172,26 @@ std::vector<RegisteredStep>& registered_steps() {
 
 }  // namespace
 
-void register_schema_step(const QString& name, std::function<Result()> step) {
+void register_schema_step(const QString& name, std::function<Result()> step, SchemaStage stage) {
     for (RegisteredStep& s : registered_steps())
         if (s.name == name) {
             s.run = std::move(step);
+            s.stage = stage;
             return;
         }
-    registered_steps().push_back({name, std::move(step)});
+    registered_steps().push_back({name, std::move(step), stage});
 }
 
-Result run_registered_schema_steps() {
+Result run_registered_schema_steps(SchemaStage stage) {
+    const bool marked = stage != SchemaStage::ExistingFile && stage != SchemaStage::Always;
     Result first;
-    for (const RegisteredStep& s : registered_steps())
-        if (Result r = s.run(); !r && first) first = r;
+    for (const RegisteredStep& s : registered_steps()) {
+        if (s.stage != stage) continue;
+        if (Result r = s.run(); !r && first) {
+            first = r;
+            if (marked) break;
+        }
+    }
     return first;
 }
 

@@ -22,7 +22,8 @@ QStringList schema_of(RecordStore& store) {
     QStringList out;
     Query q(store, "select type, name, rootpage, sql from sqlite_master order by name");
     while (q.next())
-        out << QStringLiteral("%1 %2 (page %3): %4").arg(q.text(0), q.text(1), q.text(2), q.text(3));
+        out << QStringLiteral("%1 %2 (page %3): %4")
+                   .arg(q.text(0), q.text(1), q.text(2), q.text(3));
     EXPECT_TRUE(q.status().ok());
     return out;
 }
