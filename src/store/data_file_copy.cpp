@@ -128,9 +128,7 @@ void remove_with_journal(const QString& file) {
 
 }  // namespace
 
-QStringList core_tables() {
-    return {db::entries::table, db::categories::table, db::books::table};
-}
+QStringList core_tables() { return {db::entries::table, db::categories::table, db::books::table}; }
 
 QStringList data_tables() {
     QStringList names;

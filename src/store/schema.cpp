@@ -148,10 +148,13 @@ Result step_new_file() {
 Result step_value_migration() {
     return with_data_file([](RecordStore& store) -> Result {
         const Result done = in_transaction(store, [&]() -> Result {
-            const QString rewrite = QStringLiteral("update %1 set %2='支出' where %2='付出'");
-            if (Result r = store.execute(rewrite.arg(db::entries::table, db::entries::side)); !r)
+            const QString rewrite = QStringLiteral("update %1 set %2=? where %2='付出'");
+            const QVariantList expense{db::entries::expense};
+            if (Result r =
+                    store.execute(rewrite.arg(db::entries::table, db::entries::side), expense);
+                !r)
                 return r;
-            return store.execute(rewrite.arg(db::categories::table, db::categories::side));
+            return store.execute(rewrite.arg(db::categories::table, db::categories::side), expense);
         });
         return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
     });
