@@ -31,13 +31,11 @@ QString match_key(const QString& book, const QString& side, qint64 amount, const
 }
 
 Result read_link_column(RecordStore& store, bool& table_exists, bool& has_link) {
-    Query q(store, QStringLiteral("PRAGMA table_info(%1)").arg(db::entries::table));
-    table_exists = has_link = false;
-    while (q.next()) {
-        table_exists = true;
-        if (q.text(1).compare(db::entries::pending_item, Qt::CaseInsensitive) == 0) has_link = true;
-    }
-    return q.status();
+    QStringList columns;
+    const Result read = table_columns(store, db::entries::table, columns);
+    table_exists = !columns.isEmpty();
+    has_link = columns.contains(db::entries::pending_item, Qt::CaseInsensitive);
+    return read;
 }
 
 // Entries settled before the link existed: each settled item takes the first unclaimed entry

@@ -61,20 +61,21 @@ Result create_if_missing(RecordStore& store, const QString& table, const QString
 
 }  // namespace
 
-Result ensure_column(RecordStore& store, const QString& table, const QString& column,
-                     const QString& type) {
+Result table_columns(RecordStore& store, const QString& table, QStringList& columns) {
+    columns.clear();
     // Table names come from the registry only.
     Query q(store, "PRAGMA table_info(" + table + ")");
-    bool has_table = false;
-    bool has_column = false;
-    while (q.next()) {
-        has_table = true;
-        if (q.text(1).compare(column, Qt::CaseInsensitive) == 0) has_column = true;
-    }
+    while (q.next()) columns << q.text(1);
+    return q.status();
+}
+
+Result ensure_column(RecordStore& store, const QString& table, const QString& column,
+                     const QString& type) {
+    QStringList columns;
     const QString reading = QStringLiteral("读取表 ") + table + QStringLiteral(" 的列失败");
-    if (Result r = q.status(); !r) return failed(reading, r);
-    if (!has_table) return failed(reading, Result::failure(QStringLiteral("no such table")));
-    if (has_column) return {};
+    if (Result r = table_columns(store, table, columns); !r) return failed(reading, r);
+    if (columns.isEmpty()) return failed(reading, Result::failure(QStringLiteral("no such table")));
+    if (columns.contains(column, Qt::CaseInsensitive)) return {};
     if (Result r = store.execute("alter table " + table + " add column " + column + ' ' +
                                  sqlite_type(type));
         !r)

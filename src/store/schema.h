@@ -3,6 +3,7 @@
 // data file up to date: the store's own and those the subsystems register. The start-up
 // sequence runs every step; repeating one is harmless, and a step that fails says why.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,9 @@ const TableInfo* find_table(const QString& name);
 /// Whether the data file has a table or view named `table` (an older file may lack later
 /// tables). A failed read is a failure, never "not there".
 Result table_exists(RecordStore& store, const QString& table, bool& exists);
+
+/// The names of the columns of `table`, in their order; none when the file lacks the table.
+Result table_columns(RecordStore& store, const QString& table, QStringList& columns);
 
 /// The field list of a table (empty for an unknown table).
 QString field_list(const QString& table);
