@@ -53,7 +53,7 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
 /// does not open fails with why, and `work` does not run.
 Result with_data_file(const std::function<Result(RecordStore&)>& work);
 
-// The store's own steps: the tables a login cannot do without.
+// The store's own steps, on the tables a login cannot do without.
 /// Makes the data file with the ledger, category and book tables.
 Result step_new_file();
 /// The old word for an expense ("付出") becomes "支出" in entries and categories.
