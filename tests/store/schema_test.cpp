@@ -16,23 +16,26 @@ using namespace tw;
 
 namespace {
 
-// Every object of the data file with the statement that makes it, as SQLite keeps it: a column
-// added by a step is appended to its table's statement.
-QStringList statements_of(RecordStore& store) {
-    QStringList out;
-    Query q(store, "select name, sql from sqlite_master order by name");
-    while (q.next()) out << q.text(0) + QStringLiteral(": ") + q.text(1);
-    EXPECT_TRUE(q.status().ok());
-    return out;
-}
+// Every object of the data file with the statement that makes it, as SQLite keeps it, by name
+// (a column added by a step is appended to its table's statement); and the objects' names in
+// the order they were made (each new table or index takes the next free page).
+struct Schema {
+    QStringList statements;
+    QString order;
+};
 
-// The objects in the order they were made: each new table or index takes the next free page.
-QString creation_order(RecordStore& store) {
-    QStringList out;
-    Query q(store, "select name from sqlite_master order by rootpage");
-    while (q.next()) out << q.text(0);
+Schema schema_of(RecordStore& store) {
+    Schema schema;
+    QStringList names;
+    Query q(store, "select name, sql from sqlite_master order by rootpage");
+    while (q.next()) {
+        names << q.text(0);
+        schema.statements << q.text(0) + QStringLiteral(": ") + q.text(1);
+    }
     EXPECT_TRUE(q.status().ok());
-    return out.join(u' ');
+    schema.statements.sort();
+    schema.order = names.join(u' ');
+    return schema;
 }
 
 // The oldest file the program reads: the ledger, category and book tables of its first
@@ -181,9 +184,10 @@ TEST(SchemaTest, StartUpGivesTheSameSchemaItAlwaysHas) {
         RecordStore store;
         ASSERT_TRUE(run_startup(store).store_open);
         EXPECT_TRUE(messages.shown.empty()) << messages.last().toStdString();
-        EXPECT_EQ(statements_of(store).join(u'\n').toStdString(),
+        const Schema found = schema_of(store);
+        EXPECT_EQ(found.statements.join(u'\n').toStdString(),
                   c.statements.join(u'\n').toStdString());
-        EXPECT_EQ(creation_order(store).toStdString(), c.order);
+        EXPECT_EQ(found.order.toStdString(), c.order);
     }
 }
 
