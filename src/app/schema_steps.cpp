@@ -1,11 +1,18 @@
 #include "app/schema_steps.h"
 
+#include "books/books_schema.h"
 #include "books/login.h"
 #include "books/recycle_bin.h"
+#include "contacts/contacts_schema.h"
+#include "diary/diary_schema.h"
+#include "gifts/gifts_schema.h"
 #include "ledger/budget.h"
 #include "ledger/ledger_list.h"
+#include "ledger/ledger_schema.h"
 #include "payment/payment_accounts.h"
+#include "payment/payment_schema.h"
 #include "pending/pending_list.h"
+#include "pending/pending_schema.h"
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
 #include "store/schema.h"
@@ -14,6 +21,20 @@
 namespace tw {
 
 void register_schema_steps() {
+    using S = SchemaStage;
+    register_schema_step(QStringLiteral("payment accounts"), step_payment_accounts,
+                         S::UntilVersionFile);
+    register_schema_step(QStringLiteral("pending items"), step_pending_items, S::UntilFirstWelcome);
+    register_schema_step(QStringLiteral("sharing columns"), step_sharing_columns,
+                         S::UntilFirstWelcome);
+    register_schema_step(QStringLiteral("gifts"), step_gifts, S::UntilFirstWelcome);
+    register_schema_step(QStringLiteral("security questions"), step_security_questions,
+                         S::ExistingFile);
+    register_schema_step(QStringLiteral("contacts"), step_contacts, S::UntilSecondWelcome);
+    // What the windows once made as they first opened, then the later steps.
+    register_schema_step(QStringLiteral("diary"), step_diary);
+    register_schema_step(QStringLiteral("category order"), step_category_order);
+    register_schema_step(QStringLiteral("ledger index"), step_ledger_index);
     register_schema_step(QStringLiteral("settlement link"), step_settlement_link);
     register_schema_step(QStringLiteral("login columns"), step_login_columns);
     register_schema_step(QStringLiteral("recurring entries"), step_recurring_entries);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "store/record_store.h"
+#include "store/tables.h"
 
 namespace tw {
 
 /// The two sides of an entry or a category.
-inline const QString kIncome = QStringLiteral("收入");
-inline const QString kExpense = QStringLiteral("支出");
+inline const QString& kIncome = db::entries::income;
+inline const QString& kExpense = db::entries::expense;
 /// The gift register books received gifts as income under 收礼 and given ones under 送礼.
 inline const QString kGiftIncomeCategory = QStringLiteral("收礼");
 inline const QString kGiftExpenseCategory = QStringLiteral("送礼");

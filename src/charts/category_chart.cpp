@@ -61,7 +61,7 @@ Result query_category_bars(RecordStore& store, const QString& kind,
     BarChartData chart;
     chart.scale = out.scale;
     chart.labels = names;
-    BarSeries series{kind, kind == QStringLiteral("收入") ? kIncomeColour : kExpenseColour, {}};
+    BarSeries series{kind, kind == db::entries::income ? kIncomeColour : kExpenseColour, {}};
     series.values.reserve(size_t(names.size()));
     for (const QString& name : names) series.values.push_back(sums.value(nocase_key(name), 0.0));
     chart.series = {series};

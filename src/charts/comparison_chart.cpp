@@ -66,8 +66,7 @@ Result query_comparison(RecordStore& store, PeriodKind kind, int year, int count
             "(%3=? or %3=?) and %6 and %1>=? and %1<? group by 1, 2")
             .arg(entry::date, by_year ? QStringLiteral("1,4") : QStringLiteral("6,2"), entry::side,
                  entry::amount, entry::table, v.sql);
-    const QString income = QStringLiteral("收入"), expense = QStringLiteral("支出");
-    QVariantList params{income, income, expense};
+    QVariantList params{entry::income, entry::income, entry::expense};
     params += v.params;
     params << stored_date_text(QDate(first_year, 1, 1)) << stored_date_text(QDate(year + 1, 1, 1));
     Query q(store, sql, params);

@@ -69,7 +69,7 @@ void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
 
 void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gift_id) {
     const bool given = f.direction == kGiftGiven;
-    rs.write_text(entry::side, given ? QStringLiteral("支出") : QStringLiteral("收入"));
+    rs.write_text(entry::side, given ? entry::expense : entry::income);
     rs.write_text(entry::category, f.direction);
     rs.write_number(entry::amount, given ? a.cash + a.value : a.cash);
     rs.write_time(entry::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());

@@ -178,8 +178,9 @@ DuePending due_pending_count(RecordStore& store, QDate today) {
     if (!has_pending) return {};  // a data file from before the pending items
     SqlCondition v = visible_books_condition();
     Query q(store,
-            QStringLiteral("select count(*) from %1 where %2 and %3>=? and %3<? and %4='yes'")
-                .arg(db::pending::table, v.sql, db::pending::remind_on, db::pending::reminder_due),
+            QStringLiteral("select count(*) from %1 where %2 and %3>=? and %3<? and %4='%5'")
+                .arg(db::pending::table, v.sql, db::pending::remind_on, db::pending::reminder_due,
+                     db::pending::yes),
             v.params + QVariantList{stored_date_text(today), stored_date_text(today.addDays(1))});
     if (!q.next()) return {q.status()};
     return {{}, int(q.integer(0))};

@@ -89,8 +89,10 @@ QString main_window_title() {
 
 // The amount columns list their own side first: each has an index on this key.
 const QString& side_key(int sort_column) {
-    static const QString not_income = QStringLiteral("%1<>'收入'").arg(db::entries::side);
-    static const QString not_expense = QStringLiteral("%1<>'支出'").arg(db::entries::side);
+    static const QString not_income =
+        QStringLiteral("%1<>'%2'").arg(db::entries::side, db::entries::income);
+    static const QString not_expense =
+        QStringLiteral("%1<>'%2'").arg(db::entries::side, db::entries::expense);
     return sort_column == kColumnIncome ? not_income : not_expense;
 }
 
@@ -250,8 +252,10 @@ QString list_mode_label(ListMode mode, const QString& category) {
 
 SqlCondition ledger_source(QDate today) {
     const AppState& s = app_state();
-    static const QString income = QStringLiteral(" and %1='收入'").arg(db::entries::side);
-    static const QString expense = QStringLiteral(" and %1='支出'").arg(db::entries::side);
+    static const QString income =
+        QStringLiteral(" and %1='%2'").arg(db::entries::side, db::entries::income);
+    static const QString expense =
+        QStringLiteral(" and %1='%2'").arg(db::entries::side, db::entries::expense);
     SqlCondition c = visible_books_condition();
     c.sql = entries_where(c.sql);
     switch (s.list_mode) {
@@ -414,10 +418,11 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     static const QString select_sides =
         QStringLiteral("select %1,%2,%3 from ")
             .arg(db::entries::id, db::entries::side, db::entries::amount);
-    static const QString select_sums = QStringLiteral(
-                                           "select total(case when %1='收入' then %2 else 0 end),"
-                                           "total(case when %1='收入' then 0 else %2 end) from ")
-                                           .arg(db::entries::side, db::entries::amount);
+    static const QString select_sums =
+        QStringLiteral(
+            "select total(case when %1='%3' then %2 else 0 end),"
+            "total(case when %1='%3' then 0 else %2 end) from ")
+            .arg(db::entries::side, db::entries::amount, db::entries::income);
     // A header click lists the same rows in another order: when nothing was written since
     // they were summed, the sums stand and only the ids are read again.
     DataStamp stamp;

@@ -93,11 +93,11 @@ Result search_condition(const SearchForm& form, SqlCondition& condition, QString
     // Every side other than income counts as expense, as in the totals.
     if (form.side == QStringLiteral("收入")) {
         c.sql += QStringLiteral(" and %1=?").arg(db::entries::side);
-        c.params << QStringLiteral("收入");
+        c.params << db::entries::income;
         parts << form.side;
     } else if (form.side == QStringLiteral("支出")) {
         c.sql += QStringLiteral(" and %1<>?").arg(db::entries::side);
-        c.params << QStringLiteral("收入");
+        c.params << db::entries::income;
         parts << form.side;
     }
     if (!form.account.isEmpty() && form.account != kSearchAll) {

@@ -37,7 +37,7 @@ QString note_without_marker(const QString& note) {
 }
 
 double account_effect(const QString& side, double amount) {
-    return side == QStringLiteral("收入") ? amount : -amount;
+    return side == db::entries::income ? amount : -amount;
 }
 
 Result payment_method_exists(RecordStore& store, const QString& book, const QString& method,

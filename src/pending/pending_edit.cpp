@@ -47,7 +47,7 @@ void load_pending_for_edit(PendingEditForm& form) {
     QDateTime time;
     if (rs.read_time(db::pending::registered, time) && time.isValid())
         form.registered = time.date();
-    form.remind = rs.text(db::pending::reminder_due) == QStringLiteral("yes");
+    form.remind = rs.text(db::pending::reminder_due) == db::pending::yes;
     if (form.remind && rs.read_time(db::pending::remind_on, time) && time.isValid())
         form.remind_date = time.date();
     form.invoice = rs.text(db::pending::invoice);
@@ -92,7 +92,7 @@ Result save_pending_changes(PendingEditForm& form) {
         else if (rs.text(db::pending::book).compare(app_state().book_name, Qt::CaseInsensitive) !=
                  0)
             refusal = kSharedPendingText;
-        else if (rs.text(db::pending::settled) != QStringLiteral("no"))
+        else if (rs.text(db::pending::settled) != db::pending::no)
             refusal = kSettledTitle;
         if (!refusal.isEmpty()) return Result::failure(refusal);
         rs.write_text(db::pending::registered, stored_date_text(form.registered));
@@ -101,8 +101,7 @@ Result save_pending_changes(PendingEditForm& form) {
         rs.write_text(db::pending::note, form.note);
         rs.write_text(db::pending::category, form.category);
         rs.write_text(db::pending::remind_on, stored_date_text(form.remind_date));
-        rs.write_text(db::pending::reminder_due,
-                      form.remind ? QStringLiteral("yes") : QStringLiteral("no"));
+        rs.write_text(db::pending::reminder_due, form.remind ? db::pending::yes : db::pending::no);
         rs.write_text(db::pending::invoice, form.invoice);
         return rs.update();
     });

@@ -71,8 +71,8 @@ SqlCondition pending_source(const PendingQueryState& query, QDate today) {
     SqlCondition c = visible_books_condition();
     c.sql = QStringLiteral("%1 where %2").arg(item::table, c.sql);
     const QString settled_filter =
-        (query.show_settled ? QStringLiteral(" and %1<>''") : QStringLiteral(" and %1='no'"))
-            .arg(item::settled);
+        query.show_settled ? QStringLiteral(" and %1<>''").arg(item::settled)
+                           : QStringLiteral(" and %1='%2'").arg(item::settled, item::no);
     switch (query.mode) {
         case PendingQuery::All:
             c.sql += settled_filter;
@@ -148,12 +148,12 @@ Result step_pending_sort_indexes() {
     // their ids in that order without a sort, and kind, amount and settled let the totals be
     // summed from the index alone. Only unsettled items are indexed, so the queries without
     // that filter keep scanning the table rather than look each row up from the index.
-    return store.execute(QStringLiteral("create index if not exists %1 on %2(%3) where %4='no'")
+    return store.execute(QStringLiteral("create index if not exists %1 on %2(%3) where %4='%5'")
                              .arg(item::by_book_settled_registered, item::table,
                                   QStringList{item::book, item::registered, item::id, item::kind,
                                               item::amount, item::settled}
                                       .join(u','),
-                                  item::settled));
+                                  item::settled, item::no));
 }
 
 PendingList::Row PendingList::read_row(const RecordSet& rs) {
@@ -161,9 +161,9 @@ PendingList::Row PendingList::read_row(const RecordSet& rs) {
     Row r;
     r.id = rs.integer(item::id);
     r.registered = julian_day_of(rs.text(item::registered));
-    r.settled = rs.text(item::settled) != QLatin1StringView("no");
+    r.settled = rs.text(item::settled) != item::no;
     if (r.settled) r.settled_on = julian_day_of(rs.text(item::settled_on));
-    r.reminds = !r.settled && rs.text(item::reminder_due) == QLatin1StringView("yes");
+    r.reminds = !r.settled && rs.text(item::reminder_due) == item::yes;
     if (r.reminds) r.reminder = julian_day_of(rs.text(item::remind_on));
     r.receivable = rs.text(item::kind) == kReceivable;
     r.category = rs.text(item::category);

@@ -179,11 +179,11 @@ Result add_pending_item(PendingRegister& form, QDate today) {
         rs.write_text(db::pending::registered, stored_date_text(form.add_date));
         rs.write_text(db::pending::kind, form.add_kind);
         rs.write_number(db::pending::amount, amount);
-        rs.write_text(db::pending::settled, QStringLiteral("no"));
+        rs.write_text(db::pending::settled, db::pending::no);
         rs.write_text(db::pending::note, form.add_note);
         rs.write_text(db::pending::book, app_state().book_name);
         rs.write_text(db::pending::reminder_due,
-                      form.add_remind ? QStringLiteral("yes") : QStringLiteral("no"));
+                      form.add_remind ? db::pending::yes : db::pending::no);
         rs.write_text(db::pending::remind_on, stored_date_text(form.add_remind_date));
         rs.write_text(db::pending::invoice, form.add_invoice);
         rs.write_text(db::pending::category, form.add_category);

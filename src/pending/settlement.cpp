@@ -31,13 +31,11 @@ QString match_key(const QString& book, const QString& side, qint64 amount, const
 }
 
 Result read_link_column(RecordStore& store, bool& table_exists, bool& has_link) {
-    Query q(store, QStringLiteral("PRAGMA table_info(%1)").arg(db::entries::table));
-    table_exists = has_link = false;
-    while (q.next()) {
-        table_exists = true;
-        if (q.text(1).compare(db::entries::pending_item, Qt::CaseInsensitive) == 0) has_link = true;
-    }
-    return q.status();
+    QStringList columns;
+    const Result read = table_columns(store, db::entries::table, columns);
+    table_exists = !columns.isEmpty();
+    has_link = columns.contains(db::entries::pending_item, Qt::CaseInsensitive);
+    return read;
 }
 
 // Entries settled before the link existed: each settled item takes the first unclaimed entry
@@ -49,10 +47,10 @@ Result link_old_settlements(RecordStore& store) {
     if (!has_items) return {};  // a data file from before the pending items
     {
         Query items(store,
-                    QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %8<>'no' order by %1")
+                    QStringLiteral("select %1,%2,%3,%4,%5,%6 from %7 where %8<>'%9' order by %1")
                         .arg(db::pending::id, db::pending::book, db::pending::kind,
                              db::pending::amount, db::pending::category, db::pending::settled_on,
-                             db::pending::table, db::pending::settled));
+                             db::pending::table, db::pending::settled, db::pending::no));
         while (items.next())
             waiting[match_key(items.text(1), settlement_side(items.text(2)),
                               to_currency(items.real(3)), items.text(4), items.text(5).left(10))]
@@ -109,7 +107,7 @@ Result read_items(RecordStore& store, const std::vector<qint64>& ids, std::vecto
             ItemState s;
             s.id = q.integer(0);
             s.own = q.integer(1) != 0;
-            s.settled = q.text(2) != QStringLiteral("no");
+            s.settled = q.text(2) != db::pending::no;
             s.kind = q.text(3);
             s.amount = q.real(4);
             s.category = q.text(5);
@@ -146,7 +144,7 @@ Result step_settlement_link() {
 }
 
 QString settlement_side(const QString& kind) {
-    return kind == kReceivable ? QStringLiteral("收入") : QStringLiteral("支出");
+    return kind == kReceivable ? db::entries::income : db::entries::expense;
 }
 
 QString split_marker(const QString& code) { return kSplitMarkerStart + code + kSplitMarkerEnd; }
@@ -156,9 +154,9 @@ QString pending_item_source() {
 }
 
 QString settle_items_statement(const QString& condition) {
-    return QStringLiteral("update %1 set %2='yes',%3=?,%4='no' where %5")
-        .arg(db::pending::table, db::pending::settled, db::pending::settled_on,
-             db::pending::reminder_due, condition);
+    return QStringLiteral("update %1 set %2='%3',%4=?,%5='%6' where %7")
+        .arg(db::pending::table, db::pending::settled, db::pending::yes, db::pending::settled_on,
+             db::pending::reminder_due, db::pending::no, condition);
 }
 
 Result find_settlement_entry(RecordStore& store, qint64 item_id, std::optional<qint64>& entry) {
@@ -235,9 +233,10 @@ PendingChange cancel_pending(RecordStore& store, const std::vector<qint64>& ids)
             !r)
             return r;
         return for_each_chunk(settled, [&](const QString& terms, const QVariantList& chunk) {
-            return store.execute(QStringLiteral("update %1 set %2='no' where %3")
-                                     .arg(db::pending::table, db::pending::settled, terms),
-                                 chunk);
+            return store.execute(
+                QStringLiteral("update %1 set %2='%3' where %4")
+                    .arg(db::pending::table, db::pending::settled, db::pending::no, terms),
+                chunk);
         });
     });
     if (!out.result) out.changed = 0;

@@ -78,7 +78,7 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
             refusal = QStringLiteral("该预结算帐目已经不存在！");
         } else if (item.integer(0) == 0) {
             refusal = kSharedPendingText;
-        } else if (item.text(1) != QStringLiteral("no")) {
+        } else if (item.text(1) != db::pending::no) {
             refusal = QStringLiteral("该记录已结算过，不能再分摊结算");
         }
         if (!refusal.isEmpty()) return Result::failure(refusal);
@@ -100,7 +100,7 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
         rs.write_text(db::pending::settled_on, stored_date_text(form.date));
         rs.write_text(db::pending::kind, form.kind);
         rs.write_number(db::pending::amount, part);
-        rs.write_text(db::pending::settled, QStringLiteral("yes"));
+        rs.write_text(db::pending::settled, db::pending::yes);
         rs.write_text(db::pending::note, form.note);
         rs.write_text(db::pending::book, book);
         rs.write_text(db::pending::invoice, form.invoice);
@@ -116,7 +116,7 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
         rs.write_text(db::pending::kind, form.kind);
         rs.write_number(db::pending::amount, remainder);
         rs.write_text(db::pending::note, form.note);
-        rs.write_text(db::pending::reminder_due, QStringLiteral("no"));
+        rs.write_text(db::pending::reminder_due, db::pending::no);
         return rs.update();
     });
     if (!refusal.isEmpty()) {

@@ -1,35 +1,15 @@
 #pragma once
-// Backup and restore of the data file: a consistent copy made through SQLCipher (never a byte
-// copy of a file that may be mid-write), checked to open with the password and to hold every
-// table; a restore proves the chosen file first and keeps the file it replaces.
+// Backup and restore of the run directory's data file, as the user asks for them: which file,
+// which key, what is asked and told. The copying itself is the store's (store/data_file_copy.h).
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "prefs/automatic_backup.h"
+#include "store/data_file_copy.h"
 #include "store/result.h"
 
 namespace tw {
-
-/// The tables of a data file; a backup holds all of them.
-QStringList data_tables();
-
-/// Opens `file` with `password` (read only), checks the pages and that every one of `tables`
-/// is there. The failure says which.
-Result check_data_file(const QString& file, const QString& password, const QStringList& tables);
-
-/// Opens `file` with `key` (read only) far enough to read its list of tables.
-Result open_with_key(const QString& file, const QString& key);
-
-/// Whether `file` may open with another key: it exists, is not empty and is not a plain
-/// (unencrypted) SQLite file.
-bool may_need_other_key(const QString& file);
-
-/// Re-keys the data file with `new_key`: a copy keyed with it is exported beside the data
-/// file, checked, and renamed over it once every shared handle is closed. A failure before the
-/// rename leaves the data file as it was and removes the copy. After it the key in effect is
-/// `new_key` (the configured key again when it is that).
-Result rekey_data_file(const QString& new_key);
 
 /// Writes a consistent copy of the run directory's data file to `target`, replacing it only
 /// once the copy has been checked.

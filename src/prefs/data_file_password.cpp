@@ -4,10 +4,22 @@
 #include <QFileInfo>
 
 #include "prefs/backup.h"
+#include "store/data_file_copy.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 
 namespace tw {
+namespace {
+
+// Re-keys the data file; after it the key in effect is `new_key` (the configured key again when
+// it is that).
+Result change_file_key(const QString& new_key) {
+    if (Result r = rekey_data_file(data_file_path(), database_password(), new_key); !r) return r;
+    set_file_password(new_key == configured_database_password() ? QString() : new_key);
+    return {};
+}
+
+}  // namespace
 
 void open_file_password(FilePasswordForm& form) {
     form = FilePasswordForm{};
@@ -27,7 +39,7 @@ Result save_file_password(FilePasswordForm& form) {
     if (!messenger().ask(removing ? kFilePasswordRemoveQuestion : kFilePasswordSetQuestion,
                          kFilePasswordTitle))
         return Result::failure(kCancelledText);
-    if (Result r = rekey_data_file(removing ? configured_database_password() : form.password); !r) {
+    if (Result r = change_file_key(removing ? configured_database_password() : form.password); !r) {
         show_failure(kFilePasswordFailedText, r);
         return r;
     }

@@ -8,6 +8,7 @@
 
 #include "recurring/recurrence.h"
 #include "store/result.h"
+#include "store/tables.h"
 
 namespace tw {
 
@@ -77,7 +78,7 @@ struct RecurringForm {
     std::vector<DueOccurrence> due;
 
     qint64 modify_id = 0;  // the rule being modified; 0 while adding
-    QString side = QStringLiteral("支出");
+    QString side = db::entries::expense;
     QStringList categories;  // of the side, the book's own
     QString category;
     QString amount_text;

@@ -198,7 +198,7 @@ void RecurringWindow::copy_in() {
     if (!form_.due.empty() && !due_list_->currentIndex().isValid())
         due_list_->setCurrentIndex(due_model_->index(0, 0));
 
-    const bool income = form_.side == QStringLiteral("收入");
+    const bool income = form_.side == db::entries::income;
     income_->setChecked(income);
     expense_->setChecked(!income);
     ui::set_items(category_, form_.categories, form_.category, false);
@@ -225,7 +225,7 @@ void RecurringWindow::copy_in() {
 }
 
 void RecurringWindow::copy_out() {
-    form_.side = income_->isChecked() ? QStringLiteral("收入") : QStringLiteral("支出");
+    form_.side = income_->isChecked() ? db::entries::income : db::entries::expense;
     form_.category = category_->currentText();
     form_.amount_text = amount_->text();
     form_.method = method_->currentText();

@@ -51,7 +51,7 @@ Result table_exists(RecordStore& store, const QString& table, bool& exists) {
 
 namespace {
 
-Result ensure_table(RecordStore& store, const QString& table, const QString& fields) {
+Result create_if_missing(RecordStore& store, const QString& table, const QString& fields) {
     if (Result r = store.execute("create table if not exists " + table + "(" +
                                  sqlite_fields(fields) + ")");
         !r)
@@ -61,20 +61,21 @@ Result ensure_table(RecordStore& store, const QString& table, const QString& fie
 
 }  // namespace
 
-Result ensure_column(RecordStore& store, const QString& table, const QString& column,
-                     const QString& type) {
+Result table_columns(RecordStore& store, const QString& table, QStringList& columns) {
+    columns.clear();
     // Table names come from the registry only.
     Query q(store, "PRAGMA table_info(" + table + ")");
-    bool has_table = false;
-    bool has_column = false;
-    while (q.next()) {
-        has_table = true;
-        if (q.text(1).compare(column, Qt::CaseInsensitive) == 0) has_column = true;
-    }
+    while (q.next()) columns << q.text(1);
+    return q.status();
+}
+
+Result ensure_column(RecordStore& store, const QString& table, const QString& column,
+                     const QString& type) {
+    QStringList columns;
     const QString reading = QStringLiteral("读取表 ") + table + QStringLiteral(" 的列失败");
-    if (Result r = q.status(); !r) return failed(reading, r);
-    if (!has_table) return failed(reading, Result::failure(QStringLiteral("no such table")));
-    if (has_column) return {};
+    if (Result r = table_columns(store, table, columns); !r) return failed(reading, r);
+    if (columns.isEmpty()) return failed(reading, Result::failure(QStringLiteral("no such table")));
+    if (columns.contains(column, Qt::CaseInsensitive)) return {};
     if (Result r = store.execute("alter table " + table + " add column " + column + ' ' +
                                  sqlite_type(type));
         !r)
@@ -84,23 +85,17 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
     return {};
 }
 
-namespace {
+namespace {}  // namespace
 
-// Every step but the new file's works on a data file that is there and opens.
-Result open_data_file(RecordStore& store) {
+Result ensure_table(RecordStore& store, const QString& table) {
+    return create_if_missing(store, table, field_list(table));
+}
+
+Result with_data_file(const std::function<Result(RecordStore&)>& work) {
+    RecordStore store;
     if (Result r = store.connect(); !r) return failed(QStringLiteral("打开数据文件失败"), r);
-    return {};
+    return work(store);
 }
-
-Result create(RecordStore& store, const QString& table) {
-    return ensure_table(store, table, field_list(table));
-}
-
-Result write_marker(const QString& name, const QString& text) {
-    return write_text_file(run_path(name), text);
-}
-
-}  // namespace
 
 const std::vector<TableInfo>& tables() {
     static const std::vector<TableInfo> all = [] {
@@ -136,7 +131,7 @@ Result create_table(const QString& file, const QString& password, const QString&
     const Result opened =
         QFileInfo::exists(file) ? store.connect(file, password) : store.create(file, password);
     if (!opened) return failed(QStringLiteral("打开数据文件失败"), opened);
-    return ensure_table(store, table, fields);
+    return create_if_missing(store, table, fields);
 }
 
 Result step_new_file() {
@@ -145,90 +140,25 @@ Result step_new_file() {
                                 field_list(db::entries::table));
         !r)
         return r;
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::categories::table); !r) return r;
-    return create(store, db::books::table);
-}
-
-Result step_payment_accounts() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::accounts::table); !r) return r;
-    return write_marker("var.ini", "3.1");
-}
-
-Result step_pending_and_gifts(bool existing_file) {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::pending::table); !r) return r;
-    const struct {
-        QLatin1StringView table, column;
-        const char* type;
-        bool existing_only;
-    } columns[] = {
-        {db::pending::table, db::pending::category, "text(255)", false},
-        {db::pending::table, db::pending::invoice, "text(255)", false},
-        {db::pending::table, db::pending::remind_on, "time", false},
-        {db::pending::table, db::pending::reminder_due, "text(255)", false},
-        {db::entries::table, db::entries::gift, "text(255)", false},
-        {db::books::table, db::books::granted_by, "Memo", true},
-        {db::books::table, db::books::viewing, "Memo", true},
-    };
-    for (const auto& c : columns) {
-        if (c.existing_only && !existing_file) continue;
-        if (Result r = ensure_column(store, c.table, c.column, c.type); !r) return r;
-    }
-    if (Result r = create(store, db::gifts::table); !r) return r;
-    return write_marker("yqm.txt", welcome_text_a());
-}
-
-Result step_security_questions() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    return create(store, db::security::table);
+    return with_data_file([](RecordStore& store) -> Result {
+        if (Result r = ensure_table(store, db::categories::table); !r) return r;
+        return ensure_table(store, db::books::table);
+    });
 }
 
 Result step_value_migration() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    const Result done = in_transaction(store, [&]() -> Result {
-        const QString rewrite = QStringLiteral("update %1 set %2='支出' where %2='付出'");
-        if (Result r = store.execute(rewrite.arg(db::entries::table, db::entries::side)); !r)
-            return r;
-        return store.execute(rewrite.arg(db::categories::table, db::categories::side));
+    return with_data_file([](RecordStore& store) -> Result {
+        const Result done = in_transaction(store, [&]() -> Result {
+            const QString rewrite = QStringLiteral("update %1 set %2=? where %2='付出'");
+            const QVariantList expense{db::entries::expense};
+            if (Result r =
+                    store.execute(rewrite.arg(db::entries::table, db::entries::side), expense);
+                !r)
+                return r;
+            return store.execute(rewrite.arg(db::categories::table, db::categories::side), expense);
+        });
+        return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
     });
-    return done ? done : failed(QStringLiteral("改写“付出”失败"), done);
-}
-
-Result step_contacts() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = create(store, db::contacts::table); !r) return r;
-    return write_marker("yqm.txt", welcome_text_b());
-}
-
-Result step_diary() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    return create(store, db::diary::table);
-}
-
-Result step_category_order() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    return ensure_column(store, db::categories::table, db::categories::position, "Short");
-}
-
-Result step_ledger_index() {
-    RecordStore store;
-    if (Result r = open_data_file(store); !r) return r;
-    if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
-                                     .arg(db::entries::by_book_and_date, db::entries::table,
-                                          db::entries::book, db::entries::date));
-        !r)
-        return failed(QStringLiteral("创建帐目索引失败"), r);
-    return {};
 }
 
 namespace {
@@ -236,6 +166,7 @@ namespace {
 struct RegisteredStep {
     QString name;
     std::function<Result()> run;
+    SchemaStage stage;
 };
 
 std::vector<RegisteredStep>& registered_steps() {
@@ -245,19 +176,26 @@ std::vector<RegisteredStep>& registered_steps() {
 
 }  // namespace
 
-void register_schema_step(const QString& name, std::function<Result()> step) {
+void register_schema_step(const QString& name, std::function<Result()> step, SchemaStage stage) {
     for (RegisteredStep& s : registered_steps())
         if (s.name == name) {
             s.run = std::move(step);
+            s.stage = stage;
             return;
         }
-    registered_steps().push_back({name, std::move(step)});
+    registered_steps().push_back({name, std::move(step), stage});
 }
 
-Result run_registered_schema_steps() {
+Result run_registered_schema_steps(SchemaStage stage) {
+    const bool marked = stage != SchemaStage::ExistingFile && stage != SchemaStage::Always;
     Result first;
-    for (const RegisteredStep& s : registered_steps())
-        if (Result r = s.run(); !r && first) first = r;
+    for (const RegisteredStep& s : registered_steps()) {
+        if (s.stage != stage) continue;
+        if (Result r = s.run(); !r && first) {
+            first = r;
+            if (marked) break;
+        }
+    }
     return first;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The nine tables, how their columns map onto SQLite, and the schema steps that bring an
-// older data file up to date. The start-up sequence runs every step; repeating one is
-// harmless, and a step that fails says why.
+// The tables, how their columns map onto SQLite, and the schema steps that bring an older
+// data file up to date: the store's own and those the subsystems register. The start-up
+// sequence runs every step; repeating one is harmless, and a step that fails says why.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,9 @@ const TableInfo* find_table(const QString& name);
 /// tables). A failed read is a failure, never "not there".
 Result table_exists(RecordStore& store, const QString& table, bool& exists);
 
+/// The names of the columns of `table`, in their order; none when the file lacks the table.
+Result table_columns(RecordStore& store, const QString& table, QStringList& columns);
+
 /// The field list of a table (empty for an unknown table).
 QString field_list(const QString& table);
 
@@ -38,28 +42,39 @@ QString field_list(const QString& table);
 /// cannot be created, does not open with the password, or the statement fails.
 Result create_table(const QString& file, const QString& password, const QString& table,
                     const QString& fields);
+/// Creates a table of the registry with its field list when the file lacks it.
+Result ensure_table(RecordStore& store, const QString& table);
 /// Adds a column (of a type as `fields` write it) when the table lacks it; fails when the
 /// table is not there.
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type);
 
-/// The steps, on the run directory's data file with the password setting. A step that
-/// writes a marker file writes it only once everything before it succeeded.
-Result step_new_file();
-Result step_payment_accounts();                     // then writes var.ini
-Result step_pending_and_gifts(bool existing_file);  // then writes welcome text A to yqm.txt
-Result step_security_questions();
-Result step_value_migration();
-Result step_contacts();  // then writes welcome text B to yqm.txt
-Result step_diary();
-Result step_category_order();
-/// The index the ledger list reads by (book, date).
-Result step_ledger_index();
+/// Runs `work` on the run directory's data file, opened with the password setting. A file that
+/// does not open fails with why, and `work` does not run.
+Result with_data_file(const std::function<Result(RecordStore&)>& work);
 
-/// A step that a subsystem above the store owns. Start-up runs the registered steps after its
-/// own, in the order they were registered; registering a name again replaces its step.
-void register_schema_step(const QString& name, std::function<Result()> step);
-/// Runs every registered step; the first failure is returned, later steps still run.
-Result run_registered_schema_steps();
+// The store's own steps, on the tables a login cannot do without.
+/// Makes the data file with the ledger, category and book tables.
+Result step_new_file();
+/// The old word for an expense ("付出") becomes "支出" in entries and categories.
+Result step_value_migration();
+
+/// When start-up runs a step that a subsystem registered.
+enum class SchemaStage {
+    UntilVersionFile,    // while var.ini is missing; it is written once they all succeed
+    UntilFirstWelcome,   // while yqm.txt is missing; then welcome text A is written to it
+    ExistingFile,        // every start on a data file that was there, before the books are read
+    UntilSecondWelcome,  // while yqm.txt lacks the second contact number; then welcome text B
+    Always,              // every start, after all the others
+};
+
+/// A step that a subsystem above the store owns. Start-up runs each stage's steps in the order
+/// they were registered; registering a name again replaces its step.
+void register_schema_step(const QString& name, std::function<Result()> step,
+                          SchemaStage stage = SchemaStage::Always);
+/// Runs the steps of `stage`; the first failure is returned. A stage that a marker file ends
+/// stops there, as the whole stage runs again until its marker is written; in the others the
+/// later steps still run.
+Result run_registered_schema_steps(SchemaStage stage);
 
 }  // namespace tw

@@ -148,12 +148,23 @@ bool run_step(StartupResult& result, const Result& step) {
     return step.ok();
 }
 
-// The tables each window needs, then the steps the subsystems registered.
-void run_window_steps(StartupResult& result) {
-    run_step(result, step_diary());
-    run_step(result, step_category_order());
-    run_step(result, step_ledger_index());
-    run_step(result, run_registered_schema_steps());
+// The steps of a stage that a marker file ends; the marker is written once they all succeed.
+Result run_marked_stage(SchemaStage stage, const QString& marker, const QString& text) {
+    if (Result r = run_registered_schema_steps(stage); !r) return r;
+    return write_text_file(run_path(marker), text);
+}
+
+Result run_version_steps() {
+    return run_marked_stage(SchemaStage::UntilVersionFile, QStringLiteral("var.ini"),
+                            QStringLiteral("3.1"));
+}
+Result run_first_welcome_steps() {
+    return run_marked_stage(SchemaStage::UntilFirstWelcome, QStringLiteral("yqm.txt"),
+                            welcome_text_a());
+}
+Result run_second_welcome_steps() {
+    return run_marked_stage(SchemaStage::UntilSecondWelcome, QStringLiteral("yqm.txt"),
+                            welcome_text_b());
 }
 
 // A zero-byte data file holds nothing: it is removed and made again.
@@ -181,20 +192,20 @@ void existing_file(RecordStore& store, StartupResult& result) {
     result.store_open = true;
     // A file whose first step stopped half way gets its first tables too.
     run_step(result, step_new_file());
-    if (!exists("var.ini")) run_step(result, step_payment_accounts());
+    if (!exists("var.ini")) run_step(result, run_version_steps());
     bool pending_done = exists("yqm.txt");
     if (pending_done) {
         if (!read_text_file(run_path("yqm.txt")).contains(download_address()))
             (void)write_text_file(run_path("yqm.txt"), welcome_text_a());  // tried each start
     } else {
-        pending_done = run_step(result, step_pending_and_gifts(true));
+        pending_done = run_step(result, run_first_welcome_steps());
     }
-    run_step(result, step_security_questions());
+    run_step(result, run_registered_schema_steps(SchemaStage::ExistingFile));
     result.books = read_books(store);
     run_step(result, step_value_migration());
     if (pending_done && !read_text_file(run_path("yqm.txt")).contains(second_contact_number()))
-        run_step(result, step_contacts());
-    run_window_steps(result);
+        run_step(result, run_second_welcome_steps());
+    run_step(result, run_registered_schema_steps(SchemaStage::Always));
 }
 
 void new_file(RecordStore& store, StartupResult& result) {
@@ -207,11 +218,11 @@ void new_file(RecordStore& store, StartupResult& result) {
         return;
     }
     // Markers left by a file that is gone say nothing about this one.
-    run_step(result, step_payment_accounts());
+    run_step(result, run_version_steps());
     // The address book too: no window makes its table on the way.
-    if (run_step(result, step_pending_and_gifts(false))) run_step(result, step_contacts());
+    if (run_step(result, run_first_welcome_steps())) run_step(result, run_second_welcome_steps());
     result.store_open = store.connect().ok();
-    run_window_steps(result);
+    run_step(result, run_registered_schema_steps(SchemaStage::Always));
 }
 
 }  // namespace

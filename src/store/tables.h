@@ -2,6 +2,7 @@
 // The names of the data file's tables and columns, each written here once. Stored files rely
 // on them, so they never change; the code uses these constants and never the bare names.
 #include <QLatin1StringView>
+#include <QString>
 #include <span>
 
 namespace tw::db {
@@ -15,12 +16,15 @@ namespace entries {
 inline constexpr QLatin1StringView table{"aa_quorvindel"};
 using db::book;
 using db::id;
-inline constexpr QLatin1StringView side{"fl"};      // 收入 income or 支出 expense (old: 付出)
-inline constexpr QLatin1StringView amount{"qqqq"};  // money, positive
-inline constexpr QLatin1StringView date{"ttime"};   // date of the entry
-inline constexpr QLatin1StringView note{"bs"};      // may end with the payment marker
-inline constexpr QLatin1StringView category{"lc"};  // a category's name of the same side
-inline constexpr QLatin1StringView gift{"lpid"};    // id (as text) of the gift that made it
+inline constexpr QLatin1StringView side{"fl"};  // income or expense (old: 付出)
+// The two values of a side, here and in every other table's side column.
+inline const QString income = QStringLiteral("收入");
+inline const QString expense = QStringLiteral("支出");
+inline constexpr QLatin1StringView amount{"qqqq"};        // money, positive
+inline constexpr QLatin1StringView date{"ttime"};         // date of the entry
+inline constexpr QLatin1StringView note{"bs"};            // may end with the payment marker
+inline constexpr QLatin1StringView category{"lc"};        // a category's name of the same side
+inline constexpr QLatin1StringView gift{"lpid"};          // id (as text) of the gift that made it
 inline constexpr QLatin1StringView pending_item{"ddid"};  // id of the pending item it settles
 inline constexpr QLatin1StringView recurring{"zqid"};  // id of the recurring entry that booked it
 /// The index the ledger list reads by: (book, date).
@@ -42,8 +46,10 @@ inline constexpr QLatin1StringView table{"bb_quorvindel"};
 using db::book;
 using db::id;
 inline constexpr QLatin1StringView category{"flname"};  // the category's name
-inline constexpr QLatin1StringView side{"fllc"};        // 收入 or 支出 (old: 付出)
-inline constexpr QLatin1StringView position{"px"};      // place in the book's list (Short)
+inline constexpr QLatin1StringView side{"fllc"};        // income or expense (old: 付出)
+using entries::expense;
+using entries::income;
+inline constexpr QLatin1StringView position{"px"};  // place in the book's list (Short)
 }  // namespace categories
 
 /// cc_: account books (帐本), one row per book; `book` is the book's own name.
@@ -75,11 +81,14 @@ inline constexpr QLatin1StringView amount{"qqqq"};        // money
 inline constexpr QLatin1StringView note{"bs"};            // may hold a split marker
 inline constexpr QLatin1StringView registered{"ttime1"};  // date registered
 inline constexpr QLatin1StringView settled_on{"ttime2"};  // date settled
-inline constexpr QLatin1StringView settled{"yn"};         // "yes" settled, "no" open
+inline constexpr QLatin1StringView settled{"yn"};         // yes settled, no open
 inline constexpr QLatin1StringView category{"lc"};        // a category's name
 inline constexpr QLatin1StringView invoice{"fp"};         // invoice number (发票)
 inline constexpr QLatin1StringView remind_on{"ttime3"};   // reminder date
-inline constexpr QLatin1StringView reminder_due{"ynbx"};  // "yes" while a reminder is due
+inline constexpr QLatin1StringView reminder_due{"ynbx"};  // yes while a reminder is due
+// The two values of settled and reminder_due.
+inline constexpr QLatin1StringView yes{"yes"};
+inline constexpr QLatin1StringView no{"no"};
 /// The index of unsettled items the list's default order and totals read by: (book,
 /// registered, id, kind, amount, settled).
 inline constexpr QLatin1StringView by_book_settled_registered{"dd_quorvindel_name_yn_ttime1"};

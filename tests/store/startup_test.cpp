@@ -212,6 +212,9 @@ TEST_F(StartupTest, AFailedStepIsReportedAndWritesNoMarker) {
         << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains("dd_quorvindel"));
     EXPECT_FALSE(QFileInfo::exists(home.file("yqm.txt")));
+    // The rest of the steps that end with that marker wait, as the marker does, for a start on
+    // which they can all succeed.
+    EXPECT_FALSE(table_names(store).contains("lp_quorvindel"));
     // The steps after it still ran.
     EXPECT_TRUE(table_names(store).contains("ff_quorvindel"));
     EXPECT_TRUE(columns(store, "bb_quorvindel").contains("px"));

@@ -1,0 +1,13 @@
+#include "contacts/contacts_schema.h"
+
+#include "store/schema.h"
+#include "store/tables.h"
+
+namespace tw {
+
+Result step_contacts() {
+    return with_data_file(
+        [](RecordStore& store) { return ensure_table(store, db::contacts::table); });
+}
+
+}  // namespace tw

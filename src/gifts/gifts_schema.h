@@ -1,0 +1,10 @@
+#pragma once
+// The gift register's schema step, registered for start-up.
+#include "store/result.h"
+
+namespace tw {
+
+/// Adds the gift link to a ledger table made before it and creates the gift table.
+Result step_gifts();
+
+}  // namespace tw
