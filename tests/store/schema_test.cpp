@@ -67,6 +67,13 @@ const char* const kStatements[] = {
     "aa_quorvindel(name,fl,qqqq,ttime)",
     "aa_quorvindel_name_lc_ttime: CREATE INDEX aa_quorvindel_name_lc_ttime on "
     "aa_quorvindel(name,lc,ttime)",
+    "aa_quorvindel_name_method_ttime: CREATE INDEX aa_quorvindel_name_metho"
+    "d_ttime on aa_quorvindel(name,lower((case when instr(coalesce(bs,''),'"
+    "收支方式：')=0 then '现金' when instr(substr(coalesce(bs,''),instr(coalesce(b"
+    "s,''),'收支方式：')+5),'收支方式：')=0 then substr(coalesce(bs,''),instr(coalesc"
+    "e(bs,''),'收支方式：')+5) else substr(substr(coalesce(bs,''),instr(coalesce"
+    "(bs,''),'收支方式：')+5),1,instr(substr(coalesce(bs,''),instr(coalesce(bs,'"
+    "'),'收支方式：')+5),'收支方式：')-1) end)),ttime)",
     "aa_quorvindel_name_ttime: CREATE INDEX aa_quorvindel_name_ttime on "
     "aa_quorvindel(name,ttime)",
     "aa_quorvindel_name_ttime_fl_qqqq: CREATE INDEX aa_quorvindel_name_ttime_fl_qqqq on "
@@ -138,13 +145,15 @@ const char* const kOldestOrder =
     "aa_quorvindel sqlite_sequence bb_quorvindel cc_quorvindel xyk_quorvindel dd_quorvindel "
     "lp_quorvindel ff_quorvindel txl_quorvindel ee_quorvindel aa_quorvindel_name_ttime "
     "zq_quorvindel aa_quorvindel_name_ttime_fl_qqqq aa_quorvindel_name_lc_ttime "
-    "aa_quorvindel_name_bs_ttime aa_quorvindel_name_fl_qqqq_ttime zd_quorvindel "
+    "aa_quorvindel_name_bs_ttime aa_quorvindel_name_fl_qqqq_ttime aa_quorvindel_name_method_ttime "
+    "zd_quorvindel "
     "ys_quorvindel hs_quorvindel dd_quorvindel_name_yn_ttime1";
 const char* const kNewFileOrder =
     "aa_quorvindel sqlite_sequence bb_quorvindel cc_quorvindel xyk_quorvindel dd_quorvindel "
     "lp_quorvindel txl_quorvindel ee_quorvindel aa_quorvindel_name_ttime zq_quorvindel "
     "aa_quorvindel_name_ttime_fl_qqqq aa_quorvindel_name_lc_ttime "
-    "aa_quorvindel_name_bs_ttime aa_quorvindel_name_fl_qqqq_ttime zd_quorvindel "
+    "aa_quorvindel_name_bs_ttime aa_quorvindel_name_fl_qqqq_ttime aa_quorvindel_name_method_ttime "
+    "zd_quorvindel "
     "ys_quorvindel hs_quorvindel dd_quorvindel_name_yn_ttime1";
 
 QStringList with_changes(const std::pair<const char*, const char*>* changes, size_t count) {
