@@ -546,13 +546,25 @@ void MainWindow::refresh_list() {
     setWindowTitle(main_window_title());
     saved_status_text_.clear();
     if (!model_->refresh(store_, today_())) return;
+    show_list_state();
+}
+
+// The boxes above the list say which rows it holds.
+void MainWindow::show_list_state() {
+    const LedgerList& list = model_->list();
     {
         QSignalBlocker block(category_box_);
         category_box_->clear();
-        category_box_->addItems(model_->list().query_items());
-        category_box_->setCurrentIndex(-1);
+        category_box_->addItems(list.query_items());
+        category_box_->setCurrentIndex(
+            list.query_category().isEmpty() ? -1 : category_box_->findText(list.query_category()));
     }
-    set_status(model_->list().totals_text());
+    for (auto [box, day] :
+         {std::pair{from_box_, list.period().from}, {to_box_, list.period().to}}) {
+        QSignalBlocker block(box);
+        box->setDate(day);
+    }
+    set_status(list.totals_text());
     show_budget_use();
 }
 
@@ -636,8 +648,8 @@ void MainWindow::days_clicked() {
 
 void MainWindow::category_chosen(int index) {
     if (index < 0) return;
-    if (model_->show_category(store_, category_box_->itemText(index), today_()))
-        set_status(model_->list().totals_text());
+    saved_status_text_.clear();
+    if (model_->show_category(store_, category_box_->itemText(index), today_())) show_list_state();
 }
 
 void MainWindow::start_calculator_clicked() {

@@ -194,6 +194,7 @@ class MainWindow : public QMainWindow {
     void hide_main_window();
     void set_status(const QString& text);
     void sort_by_header(int column);
+    void show_list_state();
     void date_boxes_changed();
     void days_clicked();
     void category_chosen(int index);

@@ -56,9 +56,13 @@ struct AppState {
     ListMode list_mode = kModeThisMonth;
     DateCondition date_condition;
     ListSort ledger_sort;
+    /// The category the category mode lists (the "查询" box).
+    QString query_category;
     /// The last 查找: " and …" after the visible books' condition, and its totals label.
     SqlCondition search_condition;
     QString search_label;
+    /// The days the last 查找 was bounded to; empty when it was not.
+    DateCondition search_dates;
     /// Each other list keeps its own order.
     ListSort pending_sort;
     ListSort gift_sort;

@@ -200,6 +200,8 @@ Result run_search(RecordStore& store, SearchForm& form) {
     AppState& s = app_state();
     s.search_condition = condition;
     s.search_label = label;
+    s.search_dates =
+        form.by_date ? DateCondition{form.date_from, form.date_to.addDays(1)} : DateCondition{};
     s.list_mode = kModeSearch;
     return {};
 }

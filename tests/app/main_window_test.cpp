@@ -212,6 +212,55 @@ class MainWindowTest : public QObject {
         QVERIFY(w.status_text().startsWith("所有-"));
     }
 
+    // 查询 ▸ 交通 lists that category over the days the boxes show, and a header click
+    // changes only the order: the rows, the totals line and every box stay.
+    void query_box_and_header_click_keep_what_the_boxes_say() {
+        const QDateTime now(kToday, QTime(12, 0));
+        add("支出", 3, now, "交通", "地铁");
+        add("支出", 5, QDateTime(QDate(2024, 2, 1), QTime(8, 0)), "交通", "公交");
+        add("支出", 40, now.addYears(-1), "交通", "火车");
+        add("支出", 12.5, now, "餐饮");
+        must(store.execute("insert into bb_quorvindel(flname,fllc,name) values(?,'支出','小明')",
+                           {"交通"}));
+        MainWindow w(nullptr, fixed_today);
+        auto* from = ui::find_control<QDateEdit>(w, "查看从");
+        auto* to = ui::find_control<QDateEdit>(w, "到");
+        auto* query = ui::find_control<QComboBox>(w, "查询");
+        QVERIFY(from && to && query);
+        struct Shown {
+            QDate from, to;
+            QString category, status;
+            int rows;
+            bool operator==(const Shown&) const = default;
+        };
+        auto shown = [&] {
+            return Shown{from->date(), to->date(), query->currentText(), w.status_text(),
+                         w.ledger_model()->rowCount()};
+        };
+        const Shown month{QDate(2024, 2, 1), QDate(2024, 2, 29), "",
+                          "本月-总收入：0元，总支出：20.5元，余额：-20.5元", 3};
+        QVERIFY(shown() == month);
+
+        query->setCurrentIndex(query->findText("交通"));
+        emit query->activated(query->currentIndex());
+        const Shown transport{QDate(2024, 2, 1), QDate(2024, 2, 29), "交通",
+                              "交通-总收入：0元，总支出：8元，余额：-8元", 2};
+        QVERIFY(shown() == transport);
+        for (int column : {kColumnExpense, kColumnNote, kColumnNote}) {
+            emit w.ledger_view()->horizontalHeader()->sectionClicked(column);
+            QVERIFY2(shown() == transport, qPrintable(w.status_text()));
+        }
+        QCOMPARE(w.ledger_model()->list().cell_text(0, kColumnNote), QString("公交"));
+
+        // All entries: the boxes span them, and 查询 no longer names a category.
+        run(find_action(w, "所有帐目"));
+        QVERIFY(shown() == (Shown{now.addYears(-1).date(), kToday, "",
+                                  "所有-总收入：0元，总支出：60.5元，余额：-60.5元", 4}));
+        emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
+        QCOMPARE(w.ledger_model()->rowCount(), 4);
+        QCOMPARE(to->date(), kToday);
+    }
+
     void date_boxes_show_in_the_this_month_mode() {
         add("支出", 7, QDateTime(QDate(2008, 5, 2), QTime(9, 0)), "a");
         MainWindow w(nullptr, fixed_today);
