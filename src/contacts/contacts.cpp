@@ -294,7 +294,8 @@ Result delete_contacts(ContactForm& form, const std::vector<int>& rows) {
              return store.execute(
                  QStringLiteral("delete from %1 where %2").arg(contact::table, where), {id, book});
          },
-         [&form] { (void)refresh_contact_list(form); }});
+         [&form] { (void)refresh_contact_list(form); },
+         QStringLiteral("位联系人")});
 }
 
 }  // namespace tw

@@ -439,7 +439,8 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                                       .arg(entry::table, entry::gift, entry::book),
                                   {QString::number(id), book});
          },
-         [&form] { (void)refresh_gift_list(form); }});  // a failure was shown
+         [&form] { (void)refresh_gift_list(form); },  // a failure was shown
+         QStringLiteral("条礼金记录")});
 }
 
 }  // namespace tw

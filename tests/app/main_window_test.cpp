@@ -311,7 +311,8 @@ class MainWindowTest : public QObject {
         w.ledger_view()->selectionModel()->select(
             w.ledger_model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w.delete_selected_entries();
-        QCOMPARE(msg->asked.back().text, QString("确定要删除吗？"));
+        QCOMPARE(msg->asked.back().text,
+                 QString("确定要删除选中的 2 条帐目吗？删除的内容会放入回收站，可以还原。"));
         QCOMPARE(w.ledger_model()->rowCount(), 1);
         QCOMPARE(w.status_text(), QString("本月-总收入：100元，总支出：0元，余额：100元"));
 

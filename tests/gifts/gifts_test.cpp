@@ -145,7 +145,8 @@ TEST_F(GiftsTest, DeletingGiftsDeletesExactlyTheirEntries) {
     messages.shown.clear();
     ASSERT_TRUE(delete_gifts(form, {0, 2, 3}));
     ASSERT_EQ(messages.asked.size(), 1u);
-    EXPECT_EQ(messages.asked[0].text, "确定要删除吗？");
+    EXPECT_EQ(messages.asked[0].text,
+              "确定要删除选中的 3 条礼金记录吗？删除的内容会放入回收站，可以还原。");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(count("select count(*) from lp_quorvindel"), 1);
     EXPECT_EQ(count("select count(*) from lp_quorvindel where id=?", {kept}), 1);
