@@ -754,9 +754,17 @@ void MainWindow::open_recycle_bin() {
     refresh_list();
 }
 
-void MainWindow::undo_entry() { (void)undo_entry_change(); }  // a failure was told
+// A step that no longer applies is told in the status bar; other failures were shown.
+void MainWindow::undo_entry() { show_step_status(undo_entry_change().status); }
 
-void MainWindow::redo_entry() { (void)redo_entry_change(); }  // a failure was told
+void MainWindow::redo_entry() { show_step_status(redo_entry_change().status); }
+
+// Shown like the selection totals: a click in the list brings the totals line back.
+void MainWindow::show_step_status(const QString& text) {
+    if (text.isEmpty()) return;
+    if (saved_status_text_.isEmpty()) saved_status_text_ = status_label_->text();
+    set_status(text);
+}
 
 void MainWindow::open_recurring_window() {
     RecurringWindow recurring(this, today_());

@@ -195,6 +195,7 @@ class MainWindow : public QMainWindow {
     void set_status(const QString& text);
     void sort_by_header(int column);
     void show_list_state();
+    void show_step_status(const QString& text);
     void date_boxes_changed();
     void days_clicked();
     void category_chosen(int index);
