@@ -252,6 +252,7 @@ void MainWindow::build_commands() {
         {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
+        {C::SwitchBook, "切换帐本", {}, none, Window, &MainWindow::switch_book},
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
         {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
         {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
@@ -359,10 +360,10 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::AddEntry,   kLine,          C::Today, C::Yesterday, C::ThisMonth, C::AllEntries,
-          C::AllIncome,  C::AllExpenses, C::Find,  kLine,        C::Modify,    C::Statistics,
-          C::Delete,     C::Undo,        C::Redo,  kLine,        C::PrintPage, C::ExcelImport,
-          C::BillImport, C::ExcelExport, kLine,    C::MainView,  C::Exit});
+         {C::AddEntry,   kLine,          C::Today, C::Yesterday, C::ThisMonth,  C::AllEntries,
+          C::AllIncome,  C::AllExpenses, C::Find,  kLine,        C::Modify,     C::Statistics,
+          C::Delete,     C::Undo,        C::Redo,  kLine,        C::PrintPage,  C::ExcelImport,
+          C::BillImport, C::ExcelExport, kLine,    C::MainView,  C::SwitchBook, C::Exit});
     menu(QStringLiteral("管理"),
          {C::Categories, C::Pending, C::Gifts, C::GiftBalance, C::CreditCard, C::Recurring,
           C::Budget, C::Diary, C::Calculator, C::RecycleBin});
@@ -909,8 +910,24 @@ std::optional<Command> MainWindow::command_of(const QAction* action) const {
     return std::nullopt;
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+// Back to the login window without quitting: the other windows of this session close, the
+// closing backup runs, and the session (its book, lists and undo history) is cleared before
+// the login window's start-up.
+void MainWindow::switch_book() {
+    // A dialog of this window is still running: it must end first.
+    if (QApplication::activeModalWidget()) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && !qobject_cast<QMenu*>(window)) window->close();
     automatic_backup_on_close();
+    session_ended_ = true;
+    reminder_timer_->stop();
+    end_session();
+    emit book_switch_requested();
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!session_ended_) automatic_backup_on_close();
     QMainWindow::closeEvent(event);
 }
 

@@ -81,6 +81,10 @@ AppState& app_state();
 /// Back to the state before any login: the AppState and the settings held in memory
 /// (store/settings.h), with their skin routine and list refresh.
 void reset_session();
+/// Logging out (切换帐本): as reset_session, but what belongs to the run stays: the data
+/// file's own password and the skin routine. The login window's start-up reads the settings
+/// files again.
+void end_session();
 
 /// "(name=? or name=? …)" for the current book and the books it views.
 SqlCondition visible_books_condition();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -29,6 +30,7 @@
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
+#include "books/login.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "prefs/automatic_backup.h"
@@ -554,6 +556,73 @@ class MainWindowTest : public QObject {
         QCOMPARE(QCoreApplication::exec(), 0);  // returns only when the program is told to end
         QCOMPARE(quitting.count(), 1);
         QCOMPARE(int(automatic_backups().size()), 1);
+    }
+
+    // 切换帐本: the old session ends (its windows, its undo history, a backup as on closing)
+    // and a login into another book shows only that book.
+    void switching_books_ends_the_session() {
+        const QDateTime now(kToday, QTime(12, 0));
+        Login books;
+        for (const char* book : {"小明", "小红"}) {
+            books.controls.add_name = book;
+            books.controls.add_password = books.controls.add_confirmation = "pw";
+            QVERIFY(books.add_book());
+        }
+        add("支出", 7, now, "餐饮", "小明的");
+        const qint64 deleted = add("支出", 9, now, "餐饮", "删掉的");
+        must(
+            store.execute("insert into aa_quorvindel(fl,qqqq,ttime,name,lc,bs) "
+                          "values('收入',50000,?,'小红','工资','小红的')",
+                          {stored_time_text(now)}));
+
+        auto* w = new MainWindow(nullptr, fixed_today);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<MainWindow> gone(w);
+        w->show();
+        const LedgerList& list = w->ledger_model()->list();
+        for (int r = 0; r < list.row_count(); ++r)
+            if (list.id(r) == deleted)
+                w->ledger_view()->selectionModel()->select(
+                    w->ledger_model()->index(r, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        msg->answer = true;
+        w->delete_selected_entries();
+        QVERIFY(entry_history().can_undo());
+        auto* other = new QWidget;  // a window of the session that is not modal
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> other_gone(other);
+        other->show();
+
+        QAction* item = w->command(Command::SwitchBook);
+        QVERIFY(item && item->isEnabled());
+        QCOMPARE(item->text(), QString("切换帐本"));
+        QVERIFY(w->menuBar()->actions().first()->menu()->actions().contains(item));
+        QSignalSpy switched(w, &MainWindow::book_switch_requested);
+        QVERIFY(automatic_backups().empty());
+        run(item);
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(int(automatic_backups().size()), 1);
+        QVERIFY(app_state().book_name.isEmpty());
+        QVERIFY(!entry_history().can_undo());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gone);
+        QVERIFY(!other_gone);
+
+        Login login;
+        login.choose_book("小红");
+        login.controls.login_password = "pw";
+        login.password_typed();
+        QVERIFY(login.log_in());
+        MainWindow next(nullptr, fixed_today);
+        run(next.command(Command::AllEntries));
+        QCOMPARE(next.ledger_model()->rowCount(), 1);
+        QCOMPARE(next.ledger_model()->list().cell_text(0, kColumnNote), QString("小红的"));
+        msg->shown.clear();
+        run(next.command(Command::Undo));
+        QCOMPARE(msg->last(), QString("没有可以撤销的操作。"));
+        Query q(store, "select count(*) from aa_quorvindel where id=?", {deleted});
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), qint64(0));  // the old book's deletion stays
     }
 
     void autostart_item_starts_cleared_and_follows_the_entry() {
