@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/schema_steps.h"
+#include "app/search_sources.h"
 #include "app/single_instance.h"
 #include "app/translations.h"
 #include "books/login_window.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     if (!dir.isEmpty()) tw::set_run_dir(dir);
 
     tw::register_schema_steps();
+    tw::register_search_sources();
     tw::install_message_boxes();
     tw::ui::fit_windows_to_screen();
     // Before the start-up sequence touches a file: one copy per run directory.

@@ -812,36 +812,39 @@ void MainWindow::open_diary_window() {
 }
 
 void MainWindow::open_search_window() {
-    SearchWindow search(this, today_(), [this](const SearchHit& hit) { open_search_hit(hit); });
+    SearchWindow search(
+        this, today_(), [this](const SearchHit& hit) { open_search_hit(hit); }, &model_->list());
     search.exec();
 }
 
-// A row 查找 found in another list: its window, with the row selected (a diary page opens as
-// a page).
+// A row 查找 found: its window, with the row selected (a diary page opens as a page, an entry
+// in the entry form).
 void MainWindow::open_search_hit(const SearchHit& hit) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = this;
-    switch (hit.place) {
-        case SearchPlace::Gift: {
-            GiftWindow gifts(parent);
-            gifts.select_id(hit.id);
-            gifts.exec();
-            break;
-        }
-        case SearchPlace::Contact: {
-            ContactWindow contacts(parent);
-            contacts.select_id(hit.id);
-            contacts.exec();
-            break;
-        }
-        case SearchPlace::Diary: {
-            DiaryPage page;
-            page.mode = DiaryPageMode::View;
-            page.id = hit.id;
-            DiaryPageWindow window(page, parent);
-            window.exec();
-            break;
-        }
+    if (hit.where == kLedgerSearchPlace) {
+        // The main list holds it: the row is shown there and opens in the entry form.
+        const LedgerList& list = model_->list();
+        for (int row = 0; row < list.row_count(); ++row)
+            if (list.id(row) == hit.id) view_->selectRow(row);
+        if (!modify_entry(store_, hit.id)) return;
+        EntryFormWindow form(EntryRequest::modify(hit.id), parent);
+        form.exec();
+        refresh_ledger_list();
+    } else if (hit.where == kGiftSearchPlace) {
+        GiftWindow gifts(parent);
+        gifts.select_id(hit.id);
+        gifts.exec();
+    } else if (hit.where == kContactSearchPlace) {
+        ContactWindow contacts(parent);
+        contacts.select_id(hit.id);
+        contacts.exec();
+    } else if (hit.where == kDiarySearchPlace) {
+        DiaryPage page;
+        page.mode = DiaryPageMode::View;
+        page.id = hit.id;
+        DiaryPageWindow window(page, parent);
+        window.exec();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
+#include "books/search_sources.h"
 #include "gifts/gift_types.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -441,6 +442,17 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
          },
          [&form] { (void)refresh_gift_list(form); },  // a failure was shown
          QStringLiteral("条礼金记录")});
+}
+
+Result find_gift_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits) {
+    return search_table(
+        store,
+        {kGiftSearchPlace,
+         gift::table,
+         {gift::person, gift::occasion, gift::relationship, gift::present, gift::note},
+         {gift::date, gift::direction, gift::person, gift::occasion, gift::present, gift::note},
+         gift::date},
+        pattern, hits);
 }
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/book_categories.h"
+#include "books/search_sources.h"
 #include "store/paged_rows.h"
 #include "store/result.h"
 
@@ -129,5 +130,9 @@ Result save_gift_changes(GiftEditForm& form);
 /// "删除" of the given list rows: asks, then deletes the gifts and their ledger entries. A
 /// failure when nothing was deleted (refused, cancelled or failed; the user was told).
 Result delete_gifts(GiftListForm& form, const std::vector<int>& rows);
+
+/// 查找 in the gift register: the list's name and its search (books/search_sources.h).
+inline const QString kGiftSearchPlace = QStringLiteral("礼尚往来");
+Result find_gift_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits);
 
 }  // namespace tw

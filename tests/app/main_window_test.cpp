@@ -181,15 +181,13 @@ class MainWindowTest : public QObject {
             if (!window) return;
             ui::find_control<QLineEdit>(*window, "查找内容")->setText("饭");
             ui::find_control<QPushButton>(*window, "查找")->click();
-            other_hits = ui::find_control<QLabel>(*window, "其他结果")->text();
-            hit_rows = ui::find_control<QTableView>(*window, "礼尚往来、通讯录和日记中的结果")
-                           ->model()
-                           ->rowCount();
+            other_hits = ui::find_control<QLabel>(*window, "查找结果")->text();
+            hit_rows = ui::find_control<QTableView>(*window, "找到的记录")->model()->rowCount();
             window->close();
         });
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(other_hits, QString("礼尚往来 0 条，通讯录 1 条，日记 0 条"));
-        QCOMPARE(hit_rows, 1);
+        QCOMPARE(other_hits, QString("帐目 3 条，礼尚往来 0 条，通讯录 1 条，日记 0 条"));
+        QCOMPARE(hit_rows, 4);
         QCOMPARE(app_state().list_mode, kModeSearch);
         const LedgerList& list = w.ledger_model()->list();
         QCOMPARE(list.row_count(), 3);
