@@ -925,6 +925,7 @@ void MainWindow::switch_book() {
     session_ended_ = true;
     reminder_timer_->stop();
     end_session();
+    hide();  // out of the way before the login window is placed
     emit book_switch_requested();
     close();
 }

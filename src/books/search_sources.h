@@ -16,7 +16,7 @@ class RecordStore;
 
 /// A row that 查找 found.
 struct SearchHit {
-    QString where;    // the list it is in: 帐目, 礼尚往来, 通讯录, 日记
+    QString where;  // the list it is in: 帐目, 礼尚往来, 通讯录, 日记
     qint64 id = 0;
     QString summary;  // one line
 };

@@ -31,6 +31,7 @@
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
 #include "books/login.h"
+#include "books/recycle_bin.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "prefs/automatic_backup.h"
@@ -621,6 +622,31 @@ class MainWindowTest : public QObject {
         Query q(store, "select count(*) from aa_quorvindel where id=?", {deleted});
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), qint64(0));  // the old book's deletion stays
+    }
+
+    // Ctrl+Z on a deletion whose entry 回收站 ▸ 还原 brought back: no box, the status line
+    // says why, and a click in the list brings the totals back.
+    void undo_of_a_step_that_no_longer_applies_is_told_in_the_status_bar() {
+        const qint64 id = add("支出", 9, QDateTime(kToday, QTime(12, 0)), "餐饮");
+        MainWindow w(nullptr, fixed_today);
+        w.ledger_view()->selectRow(0);
+        msg->answer = true;
+        w.delete_selected_entries();
+        QCOMPARE(w.ledger_model()->rowCount(), 0);
+        RecycleBinForm bin;
+        QVERIFY(load_recycle_bin(bin));
+        QVERIFY(restore_from_bin(bin, {0}));
+        refresh_ledger_list();
+        const QString totals = w.status_text();
+        msg->shown.clear();
+        run(w.command(Command::Undo));
+        QVERIFY2(msg->shown.empty(), qPrintable(msg->last()));
+        QVERIFY2(w.status_text().contains("已不能撤销"), qPrintable(w.status_text()));
+        Query q(store, "select count(*) from aa_quorvindel where id=?", {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), qint64(1));
+        QTest::mouseClick(w.ledger_view()->viewport(), Qt::LeftButton);
+        QCOMPARE(w.status_text(), totals);
     }
 
     void autostart_item_starts_cleared_and_follows_the_entry() {
