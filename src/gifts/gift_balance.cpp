@@ -1,7 +1,5 @@
 #include "gifts/gift_balance.h"
 
-#include <algorithm>
-
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -173,36 +171,13 @@ QString gift_period_description(const GiftBalanceForm& form) {
     return date_text(form.from) + QStringLiteral("到") + date_text(form.to);
 }
 
-namespace {
-
-// All time shows in the date boxes as the days of the first and the last gift (today when
-// later, or when there is none), so "查询" on them lists the same gifts.
-Result read_gift_span(RecordStore& store, GiftBalanceForm& form, QDate today) {
-    const SqlCondition books = visible_books_condition();
-    Query q(store,
-            QStringLiteral("select min(%1),max(%1) from %2 where %3")
-                .arg(gift::date, gift::table, books.sql),
-            books.params);
-    QDate first, last;
-    if (q.next()) {
-        first = day_of(q.text(0));
-        last = day_of(q.text(1));
-    }
-    if (Result r = q.status(); !r) return r;
-    const QDate now = today.isValid() ? today : QDate::currentDate();
-    form.from = first.isValid() ? first : now;
-    form.to = std::max({last.isValid() ? last : now, now, form.from});
-    return {};
-}
-
-}  // namespace
-
 Result refresh_gift_balance(GiftBalanceForm& form) {
     clear_lists(form);
     form.headers = balance_headers(form.sort);
     RecordStore store;
     Result read = store.connect();
-    if (read && form.all_time) read = read_gift_span(store, form, form.today);
+    // All time shows the gifts' days, so 查询 on the boxes lists the same gifts.
+    if (read && form.all_time) read = gift_day_span(store, form.today, form.from, form.to);
     if (read) read = read_people(store, form);
     if (read) read = read_owed(store, form);
     if (!read) {
