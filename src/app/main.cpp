@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/schema_steps.h"
+#include "app/search_sources.h"
 #include "app/single_instance.h"
 #include "app/translations.h"
 #include "books/login_window.h"
@@ -54,6 +55,24 @@ void while_starting(QtMsgType type, const QMessageLogContext& context, const QSt
     std::_Exit(1);
 }
 
+// The login window (its creation runs the start-up sequence), then the main window; 切换帐本
+// comes back here.
+void open_login_window(QPointer<QWidget>& front) {
+    auto* login = new tw::LoginWindow;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    front = login;
+    QObject::connect(login, &tw::LoginWindow::logged_in, [login, &front] {
+        auto* main_window = new tw::MainWindow;
+        main_window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(main_window, &tw::MainWindow::book_switch_requested,
+                         [&front] { open_login_window(front); });
+        main_window->show();
+        front = main_window;
+        login->close();
+    });
+    login->show();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +113,7 @@ int main(int argc, char** argv) {
     if (!dir.isEmpty()) tw::set_run_dir(dir);
 
     tw::register_schema_steps();
+    tw::register_search_sources();
     tw::install_message_boxes();
     tw::ui::fit_windows_to_screen();
     // Before the start-up sequence touches a file: one copy per run directory.
@@ -126,17 +146,6 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("the data file was not opened."));
         return 1;
     }
-    // Its creation runs the start-up sequence.
-    auto* login = new tw::LoginWindow;
-    login->setAttribute(Qt::WA_DeleteOnClose);
-    front = login;
-    QObject::connect(login, &tw::LoginWindow::logged_in, [login, &front] {
-        auto* main_window = new tw::MainWindow;
-        main_window->setAttribute(Qt::WA_DeleteOnClose);
-        main_window->show();
-        front = main_window;
-        login->close();
-    });
-    login->show();
+    open_login_window(front);
     return app.exec();
 }

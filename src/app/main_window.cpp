@@ -252,6 +252,7 @@ void MainWindow::build_commands() {
         {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
+        {C::SwitchBook, "切换帐本", {}, none, Window, &MainWindow::switch_book},
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
         {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
         {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
@@ -359,10 +360,10 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::AddEntry,   kLine,          C::Today, C::Yesterday, C::ThisMonth, C::AllEntries,
-          C::AllIncome,  C::AllExpenses, C::Find,  kLine,        C::Modify,    C::Statistics,
-          C::Delete,     C::Undo,        C::Redo,  kLine,        C::PrintPage, C::ExcelImport,
-          C::BillImport, C::ExcelExport, kLine,    C::MainView,  C::Exit});
+         {C::AddEntry,   kLine,          C::Today, C::Yesterday, C::ThisMonth,  C::AllEntries,
+          C::AllIncome,  C::AllExpenses, C::Find,  kLine,        C::Modify,     C::Statistics,
+          C::Delete,     C::Undo,        C::Redo,  kLine,        C::PrintPage,  C::ExcelImport,
+          C::BillImport, C::ExcelExport, kLine,    C::MainView,  C::SwitchBook, C::Exit});
     menu(QStringLiteral("管理"),
          {C::Categories, C::Pending, C::Gifts, C::GiftBalance, C::CreditCard, C::Recurring,
           C::Budget, C::Diary, C::Calculator, C::RecycleBin});
@@ -548,13 +549,25 @@ void MainWindow::refresh_list() {
     setWindowTitle(main_window_title());
     saved_status_text_.clear();
     if (!model_->refresh(store_, today_())) return;
+    show_list_state();
+}
+
+// The boxes above the list say which rows it holds.
+void MainWindow::show_list_state() {
+    const LedgerList& list = model_->list();
     {
         QSignalBlocker block(category_box_);
         category_box_->clear();
-        category_box_->addItems(model_->list().query_items());
-        category_box_->setCurrentIndex(-1);
+        category_box_->addItems(list.query_items());
+        category_box_->setCurrentIndex(
+            list.query_category().isEmpty() ? -1 : category_box_->findText(list.query_category()));
     }
-    set_status(model_->list().totals_text());
+    for (auto [box, day] :
+         {std::pair{from_box_, list.period().from}, {to_box_, list.period().to}}) {
+        QSignalBlocker block(box);
+        box->setDate(day);
+    }
+    set_status(list.totals_text());
     show_budget_use();
 }
 
@@ -638,8 +651,8 @@ void MainWindow::days_clicked() {
 
 void MainWindow::category_chosen(int index) {
     if (index < 0) return;
-    if (model_->show_category(store_, category_box_->itemText(index), today_()))
-        set_status(model_->list().totals_text());
+    saved_status_text_.clear();
+    if (model_->show_category(store_, category_box_->itemText(index), today_())) show_list_state();
 }
 
 void MainWindow::start_calculator_clicked() {
@@ -744,9 +757,17 @@ void MainWindow::open_recycle_bin() {
     refresh_list();
 }
 
-void MainWindow::undo_entry() { (void)undo_entry_change(); }  // a failure was told
+// A step that no longer applies is told in the status bar; other failures were shown.
+void MainWindow::undo_entry() { show_step_status(undo_entry_change().status); }
 
-void MainWindow::redo_entry() { (void)redo_entry_change(); }  // a failure was told
+void MainWindow::redo_entry() { show_step_status(redo_entry_change().status); }
+
+// Shown like the selection totals: a click in the list brings the totals line back.
+void MainWindow::show_step_status(const QString& text) {
+    if (text.isEmpty()) return;
+    if (saved_status_text_.isEmpty()) saved_status_text_ = status_label_->text();
+    set_status(text);
+}
 
 void MainWindow::open_recurring_window() {
     RecurringWindow recurring(this, today_());
@@ -793,36 +814,39 @@ void MainWindow::open_diary_window() {
 }
 
 void MainWindow::open_search_window() {
-    SearchWindow search(this, today_(), [this](const SearchHit& hit) { open_search_hit(hit); });
+    SearchWindow search(
+        this, today_(), [this](const SearchHit& hit) { open_search_hit(hit); }, &model_->list());
     search.exec();
 }
 
-// A row 查找 found in another list: its window, with the row selected (a diary page opens as
-// a page).
+// A row 查找 found: its window, with the row selected (a diary page opens as a page, an entry
+// in the entry form).
 void MainWindow::open_search_hit(const SearchHit& hit) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = this;
-    switch (hit.place) {
-        case SearchPlace::Gift: {
-            GiftWindow gifts(parent);
-            gifts.select_id(hit.id);
-            gifts.exec();
-            break;
-        }
-        case SearchPlace::Contact: {
-            ContactWindow contacts(parent);
-            contacts.select_id(hit.id);
-            contacts.exec();
-            break;
-        }
-        case SearchPlace::Diary: {
-            DiaryPage page;
-            page.mode = DiaryPageMode::View;
-            page.id = hit.id;
-            DiaryPageWindow window(page, parent);
-            window.exec();
-            break;
-        }
+    if (hit.where == kLedgerSearchPlace) {
+        // The main list holds it: the row is shown there and opens in the entry form.
+        const LedgerList& list = model_->list();
+        for (int row = 0; row < list.row_count(); ++row)
+            if (list.id(row) == hit.id) view_->selectRow(row);
+        if (!modify_entry(store_, hit.id)) return;
+        EntryFormWindow form(EntryRequest::modify(hit.id), parent);
+        form.exec();
+        refresh_ledger_list();
+    } else if (hit.where == kGiftSearchPlace) {
+        GiftWindow gifts(parent);
+        gifts.select_id(hit.id);
+        gifts.exec();
+    } else if (hit.where == kContactSearchPlace) {
+        ContactWindow contacts(parent);
+        contacts.select_id(hit.id);
+        contacts.exec();
+    } else if (hit.where == kDiarySearchPlace) {
+        DiaryPage page;
+        page.mode = DiaryPageMode::View;
+        page.id = hit.id;
+        DiaryPageWindow window(page, parent);
+        window.exec();
     }
 }
 
@@ -894,8 +918,25 @@ std::optional<Command> MainWindow::command_of(const QAction* action) const {
     return std::nullopt;
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+// Back to the login window without quitting: the other windows of this session close, the
+// closing backup runs, and the session (its book, lists and undo history) is cleared before
+// the login window's start-up.
+void MainWindow::switch_book() {
+    // A dialog of this window is still running: it must end first.
+    if (QApplication::activeModalWidget()) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && !qobject_cast<QMenu*>(window)) window->close();
     automatic_backup_on_close();
+    session_ended_ = true;
+    reminder_timer_->stop();
+    end_session();
+    hide();  // out of the way before the login window is placed
+    emit book_switch_requested();
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!session_ended_) automatic_backup_on_close();
     QMainWindow::closeEvent(event);
 }
 

@@ -77,6 +77,7 @@ enum class Command {
     Help,
     About,
     Exit,
+    SwitchBook,
     GiftBalance,
     BillImport,
     Budget,
@@ -119,6 +120,10 @@ class MainWindow : public QMainWindow {
     QMenu* tray_menu() const;
     /// The command an action of a menu runs: its own QAction, or an item naming it otherwise.
     std::optional<Command> command_of(const QAction* action) const;
+
+  signals:
+    /// 切换帐本: the session has ended and this window closes; the login window opens.
+    void book_switch_requested();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +178,7 @@ class MainWindow : public QMainWindow {
     void open_help_page();
     void open_about_page();
     void exit_program();
+    void switch_book();
 
     void build_commands();
     void build_menus();
@@ -194,6 +200,8 @@ class MainWindow : public QMainWindow {
     void hide_main_window();
     void set_status(const QString& text);
     void sort_by_header(int column);
+    void show_list_state();
+    void show_step_status(const QString& text);
     void date_boxes_changed();
     void days_clicked();
     void category_chosen(int index);
@@ -227,8 +235,9 @@ class MainWindow : public QMainWindow {
     QTemporaryFile* sound_file_ = nullptr;
 
     QPointer<QDialog> entry_form_;
-    QDate caught_up_on_;        // the day the recurring entries were last caught up
-    bool place_known_ = false;  // size.ini and position.ini are written only after they were read
+    QDate caught_up_on_;          // the day the recurring entries were last caught up
+    bool session_ended_ = false;  // 切换帐本 made the closing backup already
+    bool place_known_ = false;    // size.ini and position.ini are written only after they were read
 };
 
 }  // namespace tw

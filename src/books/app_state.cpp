@@ -24,6 +24,15 @@ void reset_session() {
     settings_state() = SettingsState{};
 }
 
+void end_session() {
+    SettingsState& settings = settings_state();
+    const QString file_password = settings.file_password;
+    auto skin_hook = settings.skin_hook;
+    reset_session();
+    settings.file_password = file_password;
+    settings.skin_hook = std::move(skin_hook);
+}
+
 SqlCondition visible_books_condition() {
     static const QString first = QStringLiteral("(%1=?").arg(db::book);
     static const QString more = QStringLiteral(" or %1=?").arg(db::book);

@@ -56,9 +56,13 @@ struct AppState {
     ListMode list_mode = kModeThisMonth;
     DateCondition date_condition;
     ListSort ledger_sort;
+    /// The category the category mode lists (the "查询" box).
+    QString query_category;
     /// The last 查找: " and …" after the visible books' condition, and its totals label.
     SqlCondition search_condition;
     QString search_label;
+    /// The days the last 查找 was bounded to; empty when it was not.
+    DateCondition search_dates;
     /// Each other list keeps its own order.
     ListSort pending_sort;
     ListSort gift_sort;
@@ -77,6 +81,10 @@ AppState& app_state();
 /// Back to the state before any login: the AppState and the settings held in memory
 /// (store/settings.h), with their skin routine and list refresh.
 void reset_session();
+/// Logging out (切换帐本): as reset_session, but what belongs to the run stays: the data
+/// file's own password and the skin routine. The login window's start-up reads the settings
+/// files again.
+void end_session();
 
 /// "(name=? or name=? …)" for the current book and the books it views.
 SqlCondition visible_books_condition();

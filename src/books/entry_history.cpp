@@ -14,6 +14,11 @@ void EntryHistory::record(EntryStep step) {
     undone_.clear();
 }
 
+void EntryHistory::drop_next(bool undo) {
+    std::deque<EntryStep>& steps = undo ? done_ : undone_;
+    if (!steps.empty()) steps.pop_back();
+}
+
 void EntryHistory::clear() {
     done_.clear();
     undone_.clear();
@@ -62,32 +67,33 @@ EntryHistory& entry_history() { return app_state().entry_history; }
 
 namespace {
 
-Result step_and_tell(bool undo) {
+EntryStepOutcome step_and_tell(bool undo) {
     EntryHistory& history = entry_history();
     const EntryStep* step = undo ? history.next_undo() : history.next_redo();
     if (!step) {
         const QString text =
             undo ? QStringLiteral("没有可以撤销的操作。") : QStringLiteral("没有可以重做的操作。");
         messenger().show(text);
-        return Result::failure(text);
+        return {Result::failure(text), {}};
     }
     const QString what = step->what;
     RecordStore store;
-    if (Result r = connect_or_tell(store); !r) return r;
+    if (Result r = connect_or_tell(store); !r) return {r, {}};
     RestoreRefusal refusal;
     const QString book = app_state().book_name;
     const Result done =
         undo ? history.undo(store, book, refusal) : history.redo(store, book, refusal);
     const QString verb = undo ? QStringLiteral("撤销") : QStringLiteral("重做");
     if (refusal.refused()) {
+        // It can never apply again: the next Ctrl+Z goes on to the step before it.
+        history.drop_next(undo);
         const QString text =
-            QStringLiteral("无法%1“%2”：%3，帐目没有改变。").arg(verb, what, refusal.text);
-        messenger().show(text, kErrorTitle);
-        return Result::failure(text);
+            QStringLiteral("“%2”已不能%1：%3，帐目没有改变。").arg(verb, what, refusal.text);
+        return {Result::failure(text), text};
     }
     if (!done) {
         show_failure(verb + QStringLiteral("失败！"), done);
-        return done;
+        return {done, {}};
     }
     refresh_ledger_list();
     return {};
@@ -95,8 +101,8 @@ Result step_and_tell(bool undo) {
 
 }  // namespace
 
-Result undo_entry_change() { return step_and_tell(true); }
-Result redo_entry_change() { return step_and_tell(false); }
+EntryStepOutcome undo_entry_change() { return step_and_tell(true); }
+EntryStepOutcome redo_entry_change() { return step_and_tell(false); }
 
 QString entry_summary(const StoredRows& entries, size_t row) {
     namespace e = db::entries;

@@ -39,6 +39,8 @@ class EntryHistory {
     /// step where it was.
     Result undo(RecordStore& store, const QString& book, RestoreRefusal& refusal);
     Result redo(RecordStore& store, const QString& book, RestoreRefusal& refusal);
+    /// Forgets the step Ctrl+Z (or Ctrl+Y) would take.
+    void drop_next(bool undo);
     void clear();
 
   private:
@@ -49,9 +51,18 @@ class EntryHistory {
 /// The session's history (part of AppState, so a new login starts it empty).
 EntryHistory& entry_history();
 
-/// Ctrl+Z and Ctrl+Y: the step, told to the user (what was undone, or why it cannot be).
-Result undo_entry_change();
-Result redo_entry_change();
+/// What Ctrl+Z or Ctrl+Y did. A step that no longer applies (its rows or accounts changed
+/// since, as after 回收站 ▸ 还原) changes nothing and leaves the history, and `status` says
+/// so for the status bar: no box. Any other failure was shown.
+struct EntryStepOutcome {
+    Result result;
+    QString status;
+    bool ok() const { return result.ok(); }
+};
+
+/// Ctrl+Z and Ctrl+Y: the step, told to the user.
+EntryStepOutcome undo_entry_change();
+EntryStepOutcome redo_entry_change();
 
 /// "2024-03-05 支出 餐饮 35 午饭", what a bin row of a deleted entry says.
 QString entry_summary(const StoredRows& entries, size_t row);

@@ -82,8 +82,12 @@ QWidget* LoginWindow::build_login_tab() {
     form->addRow(QString(), remember_);
     auto* log_in = ui::push_button(page, QStringLiteral("登录"), QStringLiteral("log_in"));
 
-    connect(login_books_, &QComboBox::activated, this,
-            [this] { run([this] { login_.choose_book(login_books_->currentText()); }); });
+    // With the book chosen the password comes next, so Enter logs in.
+    connect(login_books_, &QComboBox::activated, this, [this] {
+        run([this] { login_.choose_book(login_books_->currentText()); });
+        login_password_->setFocus();
+        login_password_->selectAll();
+    });
     connect(login_password_, &QLineEdit::textEdited, this,
             [this] { run([this] { login_.password_typed(); }); });
     connect(remember_, &QCheckBox::clicked, this,

@@ -28,6 +28,11 @@ std::vector<SelectedRow> selected_rows(const Rows& rows, const std::vector<int>&
     return out;
 }
 
+/// The question before rows go to the bin: "确定要删除选中的 3 条帐目吗？删除的内容会放入回收
+/// 站，可以还原。"; `kind` is the measure word and the kind ("条帐目"). With no count given
+/// (nothing selected yet) it is "确定要删除吗？".
+QString bin_delete_question(size_t count, const QString& kind);
+
 /// How one kind of row is deleted.
 struct OwnRowsDeletion {
     QString shared_text;  // the refusal when a selected row is another book's
@@ -36,9 +41,11 @@ struct OwnRowsDeletion {
     std::function<Result(RecordStore& store, qint64 id, const QString& book)> delete_one;
     /// Refills the list; after a deletion, a failed one, and an empty selection.
     std::function<void()> refresh;
+    /// What the question calls the rows ("条礼金记录").
+    QString kind;
 };
 
-/// Refuses an empty selection or one holding another book's row, asks "确定要删除吗？", then
+/// Refuses an empty selection or one holding another book's row, asks bin_delete_question, then
 /// deletes every selected row in one transaction. Ok when they were deleted.
 Result delete_own_rows(const std::vector<SelectedRow>& selected, const OwnRowsDeletion& how);
 

@@ -4,6 +4,7 @@
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
+#include "books/search_sources.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -294,7 +295,20 @@ Result delete_contacts(ContactForm& form, const std::vector<int>& rows) {
              return store.execute(
                  QStringLiteral("delete from %1 where %2").arg(contact::table, where), {id, book});
          },
-         [&form] { (void)refresh_contact_list(form); }});
+         [&form] { (void)refresh_contact_list(form); },
+         QStringLiteral("位联系人")});
+}
+
+Result find_contact_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits) {
+    return search_table(
+        store,
+        {kContactSearchPlace,
+         contact::table,
+         {contact::person, contact::relationship, contact::address, contact::tel, contact::qq,
+          contact::note},
+         {contact::person, contact::relationship, contact::tel, contact::address, contact::note},
+         {}},
+        pattern, hits);
 }
 
 }  // namespace tw

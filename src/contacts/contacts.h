@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "books/search_sources.h"
 #include "store/paged_rows.h"
 #include "store/result.h"
 
@@ -68,5 +69,9 @@ void new_contact(ContactForm& form);
 Result save_contact(ContactForm& form);
 /// "删除" of the given list rows: asks, then deletes them in one transaction.
 Result delete_contacts(ContactForm& form, const std::vector<int>& rows);
+
+/// 查找 in the address book: the list's name and its search (books/search_sources.h).
+inline const QString kContactSearchPlace = QStringLiteral("通讯录");
+Result find_contact_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits);
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
+#include "books/search_sources.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -100,7 +101,8 @@ Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
              return store.execute(QStringLiteral("delete from %1 where %2").arg(d::table, where),
                                   {id, book});
          },
-         [&form] { (void)refresh_diary(form); }});
+         [&form] { (void)refresh_diary(form); },
+         QStringLiteral("篇日记")});
 }
 
 Result load_diary_page(DiaryPage& page) {
@@ -184,6 +186,13 @@ Result save_diary_page(DiaryPage& page, const QDateTime& now) {
         return stored;
     }
     return {};
+}
+
+Result find_diary_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits) {
+    namespace d = db::diary;
+    return search_table(
+        store, {kDiarySearchPlace, d::table, {d::title, d::content}, {d::date, d::title}, d::date},
+        pattern, hits);
 }
 
 }  // namespace tw

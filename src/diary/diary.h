@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "books/search_sources.h"
 #include "store/paged_rows.h"
 #include "store/result.h"
 
@@ -52,5 +53,9 @@ Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows);
 Result load_diary_page(DiaryPage& page);
 /// "保  存"; `now` dates a new page. Ok when stored (the window closes).
 Result save_diary_page(DiaryPage& page, const QDateTime& now);
+
+/// 查找 in the diary: the list's name and its search (books/search_sources.h).
+inline const QString kDiarySearchPlace = QStringLiteral("日记");
+Result find_diary_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits);
 
 }  // namespace tw

@@ -159,9 +159,9 @@ QStringList OwedGift::cells() const {
 }
 
 void open_gift_balance(GiftBalanceForm& form, QDate today) {
+    form.today = today;
     form.all_time = true;
-    form.from = QDate(today.year(), 1, 1);
-    form.to = today;
+    form.from = form.to = today;
     form.sort = {};
     (void)refresh_gift_balance(form);  // a failure was shown; the lists are empty
 }
@@ -176,6 +176,8 @@ Result refresh_gift_balance(GiftBalanceForm& form) {
     form.headers = balance_headers(form.sort);
     RecordStore store;
     Result read = store.connect();
+    // All time shows the gifts' days, so 查询 on the boxes lists the same gifts.
+    if (read && form.all_time) read = gift_day_span(store, form.today, form.from, form.to);
     if (read) read = read_people(store, form);
     if (read) read = read_owed(store, form);
     if (!read) {

@@ -57,10 +57,12 @@ struct OwedGift {
 
 struct GiftBalanceForm {
     /// The period: all time, or the days from..to, both included (as the gift register's
-    /// date query, up to midnight after `to`).
+    /// date query, up to midnight after `to`). All time sets from..to to the days of the
+    /// first and the last gift, so the date boxes always show what is listed.
     bool all_time = true;
     QDate from;
     QDate to;
+    QDate today;
     /// By list column + 1; 0 is the list's own order, by name.
     ListSort sort;
     QStringList headers = kBalanceColumnTitles;
@@ -75,7 +77,7 @@ struct GiftBalanceForm {
     QString history_line;
 };
 
-/// The window opens: all time; the date boxes on the first of `today`'s year and `today`.
+/// The window opens: all time.
 void open_gift_balance(GiftBalanceForm& form, QDate today);
 /// Both lists for the period, with the current sort; a failure is shown and leaves them empty.
 Result refresh_gift_balance(GiftBalanceForm& form);
@@ -84,6 +86,7 @@ Result query_gift_balance(GiftBalanceForm& form);
 /// "全部": all time.
 Result query_all_gifts(GiftBalanceForm& form);
 /// A header click on list column `column`: the same column flips, another starts descending.
+/// The period stays the listed one.
 void sort_gift_balance_by(GiftBalanceForm& form, int column);
 /// "查看往来明细" on `person` (a name as listed): the history of that person.
 Result load_gift_history(GiftBalanceForm& form, const QString& person);

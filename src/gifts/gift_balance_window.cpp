@@ -108,8 +108,8 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
     connect(query, &QPushButton::clicked, this, [this] { run(&query_gift_balance); });
     connect(all, &QPushButton::clicked, this, [this] { run(&query_all_gifts); });
     connect(tabs_, &QTabWidget::currentChanged, this, &GiftBalanceWindow::show_totals);
+    // Only the order changes: dates typed but not queried go back to the listed period.
     connect(people_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        copy_out();
         sort_gift_balance_by(form_, column);
         copy_in();
     });

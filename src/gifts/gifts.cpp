@@ -1,10 +1,13 @@
 #include "gifts/gifts.h"
 
+#include <algorithm>
+
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
+#include "books/search_sources.h"
 #include "gifts/gift_types.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -153,11 +156,29 @@ QStringList GiftRow::cells() const {
             note};
 }
 
+Result gift_day_span(RecordStore& store, QDate today, QDate& from, QDate& to) {
+    const SqlCondition books = visible_books_condition();
+    Query q(store,
+            QStringLiteral("select min(%1),max(%1) from %2 where %3")
+                .arg(gift::date, gift::table, books.sql),
+            books.params);
+    QDate first, last;
+    if (q.next()) {
+        first = parse_stored_time(q.text(0)).date();
+        last = parse_stored_time(q.text(1)).date();
+    }
+    if (Result r = q.status(); !r) return r;
+    const QDate now = today.isValid() ? today : QDate::currentDate();
+    from = first.isValid() ? first : now;
+    to = std::max({last.isValid() ? last : now, now, from});
+    return {};
+}
+
 void open_gift_list(GiftListForm& form, QDate today) {
     app_state().gift_sort = {};
     form.query = GiftQuery::None;
-    form.from = QDate(today.year(), today.month(), 1);
-    form.to = today;
+    form.today = today;
+    form.from = form.to = today;
     form.search_enabled = false;
     (void)refresh_gift_list(form);  // a failure was shown; the list is empty
 }
@@ -181,6 +202,8 @@ Result refresh_gift_list(GiftListForm& form) {
 
     Result opened = store.connect();
     if (opened) opened = read_contact_names(store, books, form.names);
+    if (opened && form.query != GiftQuery::DateRange)
+        opened = gift_day_span(store, form.today, form.from, form.to);
     if (!opened) {
         form.totals_line.clear();
         show_store_failure(opened);
@@ -439,7 +462,19 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                                       .arg(entry::table, entry::gift, entry::book),
                                   {QString::number(id), book});
          },
-         [&form] { (void)refresh_gift_list(form); }});  // a failure was shown
+         [&form] { (void)refresh_gift_list(form); },  // a failure was shown
+         QStringLiteral("条礼金记录")});
+}
+
+Result find_gift_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits) {
+    return search_table(
+        store,
+        {kGiftSearchPlace,
+         gift::table,
+         {gift::person, gift::occasion, gift::relationship, gift::present, gift::note},
+         {gift::date, gift::direction, gift::person, gift::occasion, gift::present, gift::note},
+         gift::date},
+        pattern, hits);
 }
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "books/book_categories.h"
+#include "books/search_sources.h"
 #include "store/paged_rows.h"
 #include "store/result.h"
 
@@ -64,8 +65,11 @@ enum class GiftQuery { None, All, Received, Given, DateRange, NameSearch };
 /// The gift window: list, query controls and the add group.
 struct GiftListForm {
     GiftQuery query = GiftQuery::None;
+    /// The date boxes: the range of the date query, else the days of every gift (so they
+    /// always show what is listed).
     QDate from;
     QDate to;
+    QDate today;
     QString search_text;
     bool search_enabled = false;  // the "查找" button
     QStringList types;            // the add group's 类型 box, from lb.txt
@@ -84,9 +88,11 @@ struct GiftEditForm {
     GiftFields fields;
 };
 
-/// The window opens: sort state reset to column 0 descending, 从 the first of `today`'s month,
-/// 到 `today`, then the list.
+/// The window opens: sort state reset to column 0 descending, then all gifts.
 void open_gift_list(GiftListForm& form, QDate today);
+/// The days the date boxes show for a list of every gift of the visible books: the first
+/// gift's day and the last one's, or `today` when that is later or there is none.
+Result gift_day_span(RecordStore& store, QDate today, QDate& from, QDate& to);
 /// Types, names and the rows of the current query with the current sort; a failure (shown)
 /// when the data file cannot be read.
 Result refresh_gift_list(GiftListForm& form);
@@ -129,5 +135,9 @@ Result save_gift_changes(GiftEditForm& form);
 /// "删除" of the given list rows: asks, then deletes the gifts and their ledger entries. A
 /// failure when nothing was deleted (refused, cancelled or failed; the user was told).
 Result delete_gifts(GiftListForm& form, const std::vector<int>& rows);
+
+/// 查找 in the gift register: the list's name and its search (books/search_sources.h).
+inline const QString kGiftSearchPlace = QStringLiteral("礼尚往来");
+Result find_gift_hits(RecordStore& store, const QString& pattern, std::vector<SearchHit>& hits);
 
 }  // namespace tw

@@ -4,6 +4,7 @@
 
 #include "books/app_state.h"
 #include "books/entry_history.h"
+#include "books/own_rows.h"
 #include "ledger/ledger_list.h"
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
@@ -56,7 +57,8 @@ Result modify_entry(RecordStore& store, qint64 id) {
 }
 
 DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids) {
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示")))
+    if (!messenger().ask(bin_delete_question(ids.size(), QStringLiteral("条帐目")),
+                         QStringLiteral("提示")))
         return DeleteOutcome::Cancelled;
     if (ids.empty()) {
         messenger().show(QStringLiteral("最少要选择1个记录才能删除！"));

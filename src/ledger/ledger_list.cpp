@@ -282,19 +282,78 @@ SqlCondition ledger_source(QDate today) {
             c.sql += s.search_condition.sql;
             c.params += s.search_condition.params;
             break;
-        default:  // all, category (left for all by a refresh), date range
+        case kModeCategory: {
+            static const QString of_category =
+                QStringLiteral(" and %1=?").arg(db::entries::category);
+            c.sql += of_category;
+            c.params << s.query_category;
+            append_date_condition(c);
+            break;
+        }
+        default:  // all, date range
             append_date_condition(c);
     }
     return c;
 }
 
-SqlCondition category_query_source(const QString& category) {
-    static const QString of_category = QStringLiteral(" and %1=?").arg(db::entries::category);
-    SqlCondition c = visible_books_condition();
-    c.sql = entries_where(c.sql) + of_category;
-    c.params << category;
-    append_date_condition(c);
-    return c;
+namespace {
+
+// The days the list mode lists, as a date condition.
+DateCondition mode_days(QDate today) {
+    const AppState& s = app_state();
+    switch (s.list_mode) {
+        case kModeThisMonth: {
+            const QDate first(today.year(), today.month(), 1);
+            return {first, first.addMonths(1)};
+        }
+        case kModeToday:
+            return {today, today.addDays(1)};
+        case kModeYesterday:
+            return {today.addDays(-1), today};
+        case kModeSearch:
+            return s.search_dates;
+        default:
+            return s.date_condition;
+    }
+}
+
+// The first (or last) entry's day among the visible books; invalid when they have none. One
+// step down the (book, date) index per book.
+Result entry_day(RecordStore& store, bool last, QDate& day) {
+    const QString sql = QStringLiteral(
+                            "select %1 from %2 where %3=? and %1 is not null order by %1 %4 "
+                            "limit 1")
+                            .arg(db::entries::date, db::entries::table, db::entries::book,
+                                 last ? QStringLiteral("desc") : QStringLiteral("asc"));
+    const AppState& s = app_state();
+    day = {};
+    for (const QString& book : QStringList{s.book_name} + s.visible_books) {
+        Query q(store, sql, {book});
+        if (q.next()) {
+            const qint32 julian = julian_day_of(q.utf8(0));
+            const QDate d = julian ? QDate::fromJulianDay(julian) : QDate();
+            if (d.isValid() && (!day.isValid() || (last ? d > day : d < day))) day = d;
+        }
+        if (Result r = q.status(); !r) return r;
+    }
+    return {};
+}
+
+}  // namespace
+
+Result list_period(RecordStore& store, QDate today, ListPeriod& period) {
+    const DateCondition days = mode_days(today);
+    ListPeriod p{days.from, days.to.isValid() ? days.to.addDays(-1) : QDate()};
+    if (!p.from.isValid()) {
+        if (Result r = entry_day(store, false, p.from); !r) return r;
+        if (!p.from.isValid()) p.from = today;
+    }
+    if (!p.to.isValid()) {
+        if (Result r = entry_day(store, true, p.to); !r) return r;
+        p.to = std::max({p.to.isValid() ? p.to : today, today, p.from});
+    }
+    period = p;
+    return {};
 }
 
 Result category_query_items(RecordStore& store, QStringList& names) {
@@ -487,31 +546,39 @@ Result LedgerList::refresh(RecordStore& store, QDate today) {
     AppState& s = app_state();
     Result r = store.connect();
     QStringList items;
+    ListPeriod period;
     if (r) r = category_query_items(store, items);
-    // A refresh leaves the category view for all entries (the source lists those already).
-    const ListMode mode = s.list_mode == kModeCategory ? kModeAll : s.list_mode;
+    if (r) r = list_period(store, today, period);
     if (r)
-        r = fill(store, ledger_source(today), list_mode_label(mode), today, read_ledger_colours(),
-                 s.ledger_sort.column, s.ledger_sort.ascending);
+        r = fill(store, ledger_source(today), list_mode_label(s.list_mode, s.query_category), today,
+                 read_ledger_colours(), s.ledger_sort.column, s.ledger_sort.ascending);
     if (!r) {
         show_store_failure(r);
         return r;
     }
-    s.list_mode = mode;
     query_items_ = items;
     titles_ = ledger_column_titles(s.ledger_sort.column, s.ledger_sort.ascending);
+    period_ = period;
+    query_category_ = s.list_mode == kModeCategory ? s.query_category : QString();
     return {};
 }
 
 Result LedgerList::show_category(RecordStore& store, const QString& category, QDate today) {
-    Result r = store.is_open() ? Result() : store.connect();
-    if (r) r = fill(store, category_query_source(category), category, today, read_ledger_colours());
+    AppState& s = app_state();
+    const ListMode mode = s.list_mode;
+    const QString kept_category = s.query_category;
+    const DateCondition kept_days = s.date_condition;
+    // The category is listed over the days the boxes show, so they go on telling the truth.
+    s.date_condition = mode_days(today);
+    s.query_category = category;
+    s.list_mode = kModeCategory;
+    Result r = refresh(store, today);
     if (!r) {
-        show_store_failure(r);
-        return r;
+        s.list_mode = mode;
+        s.query_category = kept_category;
+        s.date_condition = kept_days;
     }
-    app_state().list_mode = kModeCategory;
-    return {};
+    return r;
 }
 
 namespace {

@@ -51,11 +51,19 @@ QStringList ledger_column_titles(int sort_column, bool ascending);
 /// The status label of a list mode; `category` is the "查询" box text (mode 4).
 QString list_mode_label(ListMode mode, const QString& category = {});
 
-/// "<entries table> where …", with its bound values, for the list state of AppState. Mode 4
-/// lists like mode 0 here (the refresh leaves the category view).
+/// "<entries table> where …", with its bound values, for the list state of AppState.
 SqlCondition ledger_source(QDate today);
-/// The source of the category view: that category.
-SqlCondition category_query_source(const QString& category);
+
+/// The days the date boxes show: every listed row lies within them, both days included, and
+/// the same days as a date range list the same rows. An open start shows the first entry's
+/// day of the visible books (today when there is none), an open end the last one's or today,
+/// whichever is later.
+struct ListPeriod {
+    QDate from;
+    QDate to;
+    bool operator==(const ListPeriod&) const = default;
+};
+Result list_period(RecordStore& store, QDate today, ListPeriod& period);
 
 /// The "查询" box: each category name of the visible books once, the last by px first.
 /// `names` is left as it was on a failure.
@@ -104,7 +112,8 @@ class LedgerList {
     /// The whole refresh of the AppState list state: the "查询" items, the titles, the rows
     /// and the totals. A failure of the store is shown; the list keeps its rows.
     Result refresh(RecordStore& store, QDate today);
-    /// The category view of `category`; a failure is shown and the list keeps its rows.
+    /// The category mode for `category`, over the days the date boxes show now; a failure is
+    /// shown and the list keeps its rows.
     Result show_category(RecordStore& store, const QString& category, QDate today);
 
     int row_count() const { return int(rows_.size()); }
@@ -129,6 +138,10 @@ class LedgerList {
     double expense_sum() const { return expense_sum_; }
     QStringList column_titles() const { return titles_; }
     QStringList query_items() const { return query_items_; }
+    /// What the boxes show after a refresh: the days and the "查询" box's category (empty
+    /// outside the category mode).
+    ListPeriod period() const { return period_; }
+    QString query_category() const { return query_category_; }
 
     /// What the data file has been through: equal stamps, nothing was written in between.
     struct DataStamp {
@@ -170,6 +183,8 @@ class LedgerList {
     double expense_sum_ = 0;
     QStringList titles_;
     QStringList query_items_;
+    ListPeriod period_;
+    QString query_category_;
     Sums summed_;
     LedgerColours colours_;
     qint32 today_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ledger/ledger_list.h"
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -112,79 +113,27 @@ Result search_condition(const SearchForm& form, SqlCondition& condition, QString
     return {};
 }
 
-Result find_other_hits(RecordStore& store, const QString& text, std::vector<SearchHit>& hits) {
-    std::vector<SearchHit> found;
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        hits = std::move(found);
-        return {};
-    }
-    const QString pattern = contains_pattern(t);
-    const SqlCondition books = visible_books_condition();
-    // Each list: its table, the columns searched, the columns summarised (first is the date).
-    struct Source {
-        SearchPlace place;
-        const char* where;
-        QLatin1StringView table;
-        QList<QLatin1StringView> searched;
-        QList<QLatin1StringView> shown;
-    };
-    namespace g = db::gifts;
-    namespace k = db::contacts;
-    namespace d = db::diary;
-    const Source sources[] = {
-        {SearchPlace::Gift,
-         "礼尚往来",
-         g::table,
-         {g::person, g::occasion, g::relationship, g::present, g::note},
-         {g::date, g::direction, g::person, g::occasion, g::present, g::note}},
-        {SearchPlace::Contact,
-         "通讯录",
-         k::table,
-         {k::person, k::relationship, k::address, k::tel, k::qq, k::note},
-         {k::person, k::relationship, k::tel, k::address, k::note}},
-        {SearchPlace::Diary, "日记", d::table, {d::title, d::content}, {d::date, d::title}},
-    };
-    for (const Source& s : sources) {
-        // The diary's table is made when the diary first opens.
-        bool exists = false;
-        if (Result r = table_exists(store, s.table, exists); !r) return r;
-        if (!exists) continue;
-        QStringList likes, columns{db::id};
-        QVariantList params = books.params;
-        for (QLatin1StringView col : s.searched) {
-            likes << QStringLiteral("%1 like ? escape '\\'").arg(col);
-            params << pattern;
+QString search_hits_text(const SearchForm& form) {
+    QStringList parts;
+    if (form.ledger_hits >= 0)
+        parts << kLedgerSearchPlace + QStringLiteral(" %1 条").arg(form.ledger_hits);
+    if (!form.text.trimmed().isEmpty())
+        for (const QString& where : search_source_names()) {
+            int n = 0;
+            for (const SearchHit& h : form.hits) n += h.where == where;
+            parts << where + QStringLiteral(" %1 条").arg(n);
         }
-        for (QLatin1StringView col : s.shown) columns << col;
-        Query q(store,
-                QStringLiteral("select %1 from %2 where %3 and (%4) order by %5 desc")
-                    .arg(columns.join(u','), s.table, books.sql, likes.join(QStringLiteral(" or ")),
-                         db::id),
-                params);
-        while (q.next()) {
-            QStringList words;
-            for (int i = 0; i < s.shown.size(); ++i) {
-                QString w = q.text(i + 1).simplified();
-                if (s.shown[i] == db::diary::date) w = w.left(10);  // the day is enough
-                if (!w.isEmpty()) words << w;
-            }
-            found.push_back({s.place, q.integer(0), QString::fromUtf8(s.where), words.join(u' ')});
-        }
-        if (Result r = q.status(); !r) return r;
-    }
-    hits = std::move(found);
-    return {};
+    return parts.join(QStringLiteral("，"));
 }
 
-QString other_hits_text(const SearchForm& form) {
-    if (form.text.trimmed().isEmpty()) return {};
-    int counts[3] = {0, 0, 0};
-    for (const SearchHit& h : form.hits) ++counts[int(h.place)];
-    return QStringLiteral("礼尚往来 %1 条，通讯录 %2 条，日记 %3 条")
-        .arg(counts[0])
-        .arg(counts[1])
-        .arg(counts[2]);
+QString ledger_hit_summary(const LedgerList& list, int row) {
+    const QDate day = list.date(row);
+    QStringList words{day.isValid() ? day.toString(Qt::ISODate) : QString(),
+                      list.is_income(row) ? kIncome : kExpense,
+                      list.cell_text(row, kColumnCategory), amount_text(list.amount(row)),
+                      list.cell_text(row, kColumnNote).simplified()};
+    words.removeAll(QString());
+    return words.join(u' ');
 }
 
 Result run_search(RecordStore& store, SearchForm& form) {
@@ -192,7 +141,7 @@ Result run_search(RecordStore& store, SearchForm& form) {
     QString label;
     if (Result r = search_condition(form, condition, label); !r) return r;
     Result r = store.is_open() ? Result() : store.connect();
-    if (r) r = find_other_hits(store, form.text, form.hits);
+    if (r) r = find_registered_hits(store, form.text, form.hits);
     if (!r) {
         show_store_failure(r);
         return r;
@@ -200,6 +149,8 @@ Result run_search(RecordStore& store, SearchForm& form) {
     AppState& s = app_state();
     s.search_condition = condition;
     s.search_label = label;
+    s.search_dates =
+        form.by_date ? DateCondition{form.date_from, form.date_to.addDays(1)} : DateCondition{};
     s.list_mode = kModeSearch;
     return {};
 }

@@ -1,28 +1,24 @@
 #pragma once
 // 查找: entries by text, amount, date, side and payment account, listed in the main list as
-// its own list mode; the same text also finds gifts, contacts and diary pages.
+// its own list mode and in the dialog; the same text also finds the rows of every list that
+// registered its search (books/search_sources.h).
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "books/app_state.h"
+#include "books/search_sources.h"
 #include "store/result.h"
 
 namespace tw {
 
 class RecordStore;
+class LedgerList;
 
 inline const QString kSearchAll = QStringLiteral("全部");
-
-/// A row of another list that holds the text.
-enum class SearchPlace { Gift, Contact, Diary };
-struct SearchHit {
-    SearchPlace place = SearchPlace::Gift;
-    qint64 id = 0;
-    QString where;    // 礼尚往来, 通讯录 or 日记
-    QString summary;  // one line
-};
+/// Where a found entry is.
+inline const QString kLedgerSearchPlace = QStringLiteral("帐目");
 
 /// The controls of the "查找" dialog.
 struct SearchForm {
@@ -34,7 +30,8 @@ struct SearchForm {
     QString side = kSearchAll;
     QStringList account_items{kSearchAll};  // then the book's payment accounts
     QString account = kSearchAll;
-    std::vector<SearchHit> hits;  // the gifts, contacts and diary pages with the text
+    int ledger_hits = -1;         // the entries found (the main list holds them); -1: not known
+    std::vector<SearchHit> hits;  // the rows of the other lists with the text
 };
 
 /// The dialog opens: the book's payment accounts after "全部". A failure is told.
@@ -44,14 +41,14 @@ Result load_search_form(RecordStore& store, SearchForm& form);
 /// label. A refusal is told and carries its message.
 Result search_condition(const SearchForm& form, SqlCondition& condition, QString& label);
 
-/// The gifts, contacts and diary pages of the visible books holding `text` (none for no text).
-Result find_other_hits(RecordStore& store, const QString& text, std::vector<SearchHit>& hits);
-
-/// What the dialog says of the other rows: "礼尚往来 2 条，通讯录 1 条，日记 0 条" or none.
-QString other_hits_text(const SearchForm& form);
+/// The count line, of every kind: "帐目 3 条，礼尚往来 2 条，通讯录 1 条，日记 0 条" (the other
+/// lists only when there was a text to find, the entries only when their count is known).
+QString search_hits_text(const SearchForm& form);
+/// A found entry as the dialog lists it: "2024-03-05 支出 餐饮 35 午饭".
+QString ledger_hit_summary(const LedgerList& list, int row);
 
 /// "查找": a refusal is told and changes nothing; otherwise the search becomes the list mode
-/// of the main list (AppState) and form.hits lists the other rows. A failure is told.
+/// of the main list (AppState) and form.hits lists the other lists' rows. A failure is told.
 Result run_search(RecordStore& store, SearchForm& form);
 
 }  // namespace tw

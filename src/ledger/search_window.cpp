@@ -11,16 +11,18 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "books/ledger_refresh.h"
+#include "ledger/ledger_list.h"
 #include "ui/controls.h"
 #include "ui/rows_model.h"
 
 namespace tw {
 
 SearchWindow::SearchWindow(QWidget* parent, QDate today,
-                           std::function<void(const SearchHit&)> open_hit)
-    : QDialog(parent), open_hit_(std::move(open_hit)) {
+                           std::function<void(const SearchHit&)> open_hit, const LedgerList* ledger)
+    : QDialog(parent), open_hit_(std::move(open_hit)), ledger_(ledger) {
     setModal(true);
     setWindowTitle(QStringLiteral("查找"));
     resize(600, 460);
@@ -42,16 +44,16 @@ SearchWindow::SearchWindow(QWidget* parent, QDate today,
     search->setDefault(true);
     auto* close = ui::push_button(this, QStringLiteral("关闭"), QStringLiteral("close"));
     close->setAutoDefault(false);
-    found_ = ui::live_label(QStringLiteral("其他结果"), this);
+    found_ = ui::live_label(QStringLiteral("查找结果"), this);
 
     model_ = new ui::RowsModel(
-        this, [this] { return int(form_.hits.size()); },
+        this, [this] { return ledger_rows() + int(form_.hits.size()); },
         [this](int row, int column) {
-            const SearchHit& h = form_.hits[size_t(row)];
+            const SearchHit h = hit_at(row);
             return column == 0 ? h.where : h.summary;
         });
-    hits_ = ui::report_view(this, QStringLiteral("礼尚往来、通讯录和日记中的结果"),
-                            QStringLiteral("hits"), model_, false);
+    hits_ =
+        ui::report_view(this, QStringLiteral("找到的记录"), QStringLiteral("hits"), model_, false);
     hits_->horizontalHeader()->setStretchLastSection(true);
     model_->refill({QStringLiteral("位置"), QStringLiteral("内容")});
     hits_->setColumnWidth(0, 90);
@@ -109,6 +111,15 @@ SearchWindow::SearchWindow(QWidget* parent, QDate today,
     text_->setFocus();
 }
 
+int SearchWindow::ledger_rows() const { return ledger_ ? std::max(form_.ledger_hits, 0) : 0; }
+
+SearchHit SearchWindow::hit_at(int row) const {
+    const int entries = ledger_rows();
+    if (row < entries)
+        return {kLedgerSearchPlace, ledger_->id(row), ledger_hit_summary(*ledger_, row)};
+    return form_.hits[size_t(row - entries)];
+}
+
 void SearchWindow::copy_in() {
     ui::set_text(text_, form_.text);
     ui::set_text(amount_from_, form_.amount_from);
@@ -138,15 +149,26 @@ void SearchWindow::search_clicked() {
     copy_out();
     if (!run_search(store_, form_)) return;  // told; the list keeps what it showed
     refresh_ledger_list();
+    show_found();
+    if (model_->rowCount() > 0) hits_->selectRow(0);
+}
+
+// The main list holds the found entries (an entry changed where it opened may have left it).
+void SearchWindow::show_found() {
+    form_.ledger_hits = ledger_ ? ledger_->row_count() : -1;
     copy_in();
-    ui::set_live_text(found_, other_hits_text(form_));
-    if (!form_.hits.empty()) hits_->selectRow(0);
+    ui::set_live_text(found_, search_hits_text(form_));
 }
 
 void SearchWindow::open_current() {
     const int row = ui::current_row(hits_);
-    if (row < 0 || size_t(row) >= form_.hits.size() || !open_hit_) return;
-    open_hit_(form_.hits[size_t(row)]);
+    if (row < 0 || row >= model_->rowCount() || !open_hit_) return;
+    const bool entry = row < ledger_rows();
+    open_hit_(hit_at(row));
+    if (entry) {
+        show_found();
+        hits_->selectRow(std::min(row, model_->rowCount() - 1));
+    }
 }
 
 }  // namespace tw

@@ -14,28 +14,37 @@ class QTableView;
 
 namespace tw {
 
+class LedgerList;
+
 namespace ui {
 class RowsModel;
 }
 
-/// @brief "查找": the found entries go to the main list; gifts, contacts and diary pages with
-/// the same text are listed here and open where they are.
+/// @brief "查找": the found entries go to the main list and are listed here too, after them
+/// the rows of the other lists with the same text; each opens where it is.
 class SearchWindow : public QDialog {
     Q_OBJECT
   public:
-    /// `open_hit` opens the window a listed row belongs to.
-    SearchWindow(QWidget* parent, QDate today, std::function<void(const SearchHit&)> open_hit);
+    /// `open_hit` opens the window a listed row belongs to; `ledger` is the main list, which
+    /// holds the found entries after a search (none listed without it).
+    SearchWindow(QWidget* parent, QDate today, std::function<void(const SearchHit&)> open_hit,
+                 const LedgerList* ledger = nullptr);
     const SearchForm& form() const { return form_; }
 
   private:
+    int ledger_rows() const;
+    /// The listed row `row`: a found entry, then the other lists' rows.
+    SearchHit hit_at(int row) const;
     void copy_in();
     void copy_out();
     void search_clicked();
+    void show_found();
     void open_current();
 
     SearchForm form_;
     RecordStore store_;
     std::function<void(const SearchHit&)> open_hit_;
+    const LedgerList* ledger_ = nullptr;
     QLineEdit* text_ = nullptr;
     QLineEdit* amount_from_ = nullptr;
     QLineEdit* amount_to_ = nullptr;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "books/ledger_refresh.h"
+#include "books/own_rows.h"
 #include "ledger/ledger_list.h"
 #include "pending/settlement.h"
 #include "store/messenger.h"
@@ -211,7 +212,8 @@ std::optional<PendingEditTarget> modify_pending(const PendingRegister& form, int
 }
 
 Result delete_pending_items(PendingRegister& form, const std::vector<int>& rows, QDate today) {
-    if (!messenger().ask(QStringLiteral("确定要删除吗？"), QStringLiteral("提示")))
+    if (!messenger().ask(bin_delete_question(rows.size(), QStringLiteral("条预结算帐目")),
+                         QStringLiteral("提示")))
         return Result::failure(kCancelledText);
     return change_items(form, rows, today,
                         {QStringLiteral("最少要选择1个记录才能删除！"),

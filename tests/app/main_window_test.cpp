@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -29,6 +30,8 @@
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
+#include "books/login.h"
+#include "books/recycle_bin.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "prefs/automatic_backup.h"
@@ -179,15 +182,13 @@ class MainWindowTest : public QObject {
             if (!window) return;
             ui::find_control<QLineEdit>(*window, "查找内容")->setText("饭");
             ui::find_control<QPushButton>(*window, "查找")->click();
-            other_hits = ui::find_control<QLabel>(*window, "其他结果")->text();
-            hit_rows = ui::find_control<QTableView>(*window, "礼尚往来、通讯录和日记中的结果")
-                           ->model()
-                           ->rowCount();
+            other_hits = ui::find_control<QLabel>(*window, "查找结果")->text();
+            hit_rows = ui::find_control<QTableView>(*window, "找到的记录")->model()->rowCount();
             window->close();
         });
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(other_hits, QString("礼尚往来 0 条，通讯录 1 条，日记 0 条"));
-        QCOMPARE(hit_rows, 1);
+        QCOMPARE(other_hits, QString("帐目 3 条，礼尚往来 0 条，通讯录 1 条，日记 0 条"));
+        QCOMPARE(hit_rows, 4);
         QCOMPARE(app_state().list_mode, kModeSearch);
         const LedgerList& list = w.ledger_model()->list();
         QCOMPARE(list.row_count(), 3);
@@ -214,6 +215,55 @@ class MainWindowTest : public QObject {
         QCOMPARE(app_state().list_mode, kModeAll);
         QCOMPARE(w.ledger_model()->rowCount(), 4);
         QVERIFY(w.status_text().startsWith("所有-"));
+    }
+
+    // 查询 ▸ 交通 lists that category over the days the boxes show, and a header click
+    // changes only the order: the rows, the totals line and every box stay.
+    void query_box_and_header_click_keep_what_the_boxes_say() {
+        const QDateTime now(kToday, QTime(12, 0));
+        add("支出", 3, now, "交通", "地铁");
+        add("支出", 5, QDateTime(QDate(2024, 2, 1), QTime(8, 0)), "交通", "公交");
+        add("支出", 40, now.addYears(-1), "交通", "火车");
+        add("支出", 12.5, now, "餐饮");
+        must(store.execute("insert into bb_quorvindel(flname,fllc,name) values(?,'支出','小明')",
+                           {"交通"}));
+        MainWindow w(nullptr, fixed_today);
+        auto* from = ui::find_control<QDateEdit>(w, "查看从");
+        auto* to = ui::find_control<QDateEdit>(w, "到");
+        auto* query = ui::find_control<QComboBox>(w, "查询");
+        QVERIFY(from && to && query);
+        struct Shown {
+            QDate from, to;
+            QString category, status;
+            int rows;
+            bool operator==(const Shown&) const = default;
+        };
+        auto shown = [&] {
+            return Shown{from->date(), to->date(), query->currentText(), w.status_text(),
+                         w.ledger_model()->rowCount()};
+        };
+        const Shown month{QDate(2024, 2, 1), QDate(2024, 2, 29), "",
+                          "本月-总收入：0元，总支出：20.5元，余额：-20.5元", 3};
+        QVERIFY(shown() == month);
+
+        query->setCurrentIndex(query->findText("交通"));
+        emit query->activated(query->currentIndex());
+        const Shown transport{QDate(2024, 2, 1), QDate(2024, 2, 29), "交通",
+                              "交通-总收入：0元，总支出：8元，余额：-8元", 2};
+        QVERIFY(shown() == transport);
+        for (int column : {kColumnExpense, kColumnNote, kColumnNote}) {
+            emit w.ledger_view()->horizontalHeader()->sectionClicked(column);
+            QVERIFY2(shown() == transport, qPrintable(w.status_text()));
+        }
+        QCOMPARE(w.ledger_model()->list().cell_text(0, kColumnNote), QString("公交"));
+
+        // All entries: the boxes span them, and 查询 no longer names a category.
+        run(find_action(w, "所有帐目"));
+        QVERIFY(shown() == (Shown{now.addYears(-1).date(), kToday, "",
+                                  "所有-总收入：0元，总支出：60.5元，余额：-60.5元", 4}));
+        emit w.ledger_view()->horizontalHeader()->sectionClicked(kColumnIncome);
+        QCOMPARE(w.ledger_model()->rowCount(), 4);
+        QCOMPARE(to->date(), kToday);
     }
 
     void date_boxes_show_in_the_this_month_mode() {
@@ -266,7 +316,8 @@ class MainWindowTest : public QObject {
         w.ledger_view()->selectionModel()->select(
             w.ledger_model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w.delete_selected_entries();
-        QCOMPARE(msg->asked.back().text, QString("确定要删除吗？"));
+        QCOMPARE(msg->asked.back().text,
+                 QString("确定要删除选中的 2 条帐目吗？删除的内容会放入回收站，可以还原。"));
         QCOMPARE(w.ledger_model()->rowCount(), 1);
         QCOMPARE(w.status_text(), QString("本月-总收入：100元，总支出：0元，余额：100元"));
 
@@ -508,6 +559,98 @@ class MainWindowTest : public QObject {
         QCOMPARE(QCoreApplication::exec(), 0);  // returns only when the program is told to end
         QCOMPARE(quitting.count(), 1);
         QCOMPARE(int(automatic_backups().size()), 1);
+    }
+
+    // 切换帐本: the old session ends (its windows, its undo history, a backup as on closing)
+    // and a login into another book shows only that book.
+    void switching_books_ends_the_session() {
+        const QDateTime now(kToday, QTime(12, 0));
+        Login books;
+        for (const char* book : {"小明", "小红"}) {
+            books.controls.add_name = book;
+            books.controls.add_password = books.controls.add_confirmation = "pw";
+            QVERIFY(books.add_book());
+        }
+        add("支出", 7, now, "餐饮", "小明的");
+        const qint64 deleted = add("支出", 9, now, "餐饮", "删掉的");
+        must(
+            store.execute("insert into aa_quorvindel(fl,qqqq,ttime,name,lc,bs) "
+                          "values('收入',50000,?,'小红','工资','小红的')",
+                          {stored_time_text(now)}));
+
+        auto* w = new MainWindow(nullptr, fixed_today);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<MainWindow> gone(w);
+        w->show();
+        const LedgerList& list = w->ledger_model()->list();
+        for (int r = 0; r < list.row_count(); ++r)
+            if (list.id(r) == deleted)
+                w->ledger_view()->selectionModel()->select(
+                    w->ledger_model()->index(r, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        msg->answer = true;
+        w->delete_selected_entries();
+        QVERIFY(entry_history().can_undo());
+        auto* other = new QWidget;  // a window of the session that is not modal
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> other_gone(other);
+        other->show();
+
+        QAction* item = w->command(Command::SwitchBook);
+        QVERIFY(item && item->isEnabled());
+        QCOMPARE(item->text(), QString("切换帐本"));
+        QVERIFY(w->menuBar()->actions().first()->menu()->actions().contains(item));
+        QSignalSpy switched(w, &MainWindow::book_switch_requested);
+        QVERIFY(automatic_backups().empty());
+        run(item);
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(int(automatic_backups().size()), 1);
+        QVERIFY(app_state().book_name.isEmpty());
+        QVERIFY(!entry_history().can_undo());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gone);
+        QVERIFY(!other_gone);
+
+        Login login;
+        login.choose_book("小红");
+        login.controls.login_password = "pw";
+        login.password_typed();
+        QVERIFY(login.log_in());
+        MainWindow next(nullptr, fixed_today);
+        run(next.command(Command::AllEntries));
+        QCOMPARE(next.ledger_model()->rowCount(), 1);
+        QCOMPARE(next.ledger_model()->list().cell_text(0, kColumnNote), QString("小红的"));
+        msg->shown.clear();
+        run(next.command(Command::Undo));
+        QCOMPARE(msg->last(), QString("没有可以撤销的操作。"));
+        Query q(store, "select count(*) from aa_quorvindel where id=?", {deleted});
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), qint64(0));  // the old book's deletion stays
+    }
+
+    // Ctrl+Z on a deletion whose entry 回收站 ▸ 还原 brought back: no box, the status line
+    // says why, and a click in the list brings the totals back.
+    void undo_of_a_step_that_no_longer_applies_is_told_in_the_status_bar() {
+        const qint64 id = add("支出", 9, QDateTime(kToday, QTime(12, 0)), "餐饮");
+        MainWindow w(nullptr, fixed_today);
+        w.ledger_view()->selectRow(0);
+        msg->answer = true;
+        w.delete_selected_entries();
+        QCOMPARE(w.ledger_model()->rowCount(), 0);
+        RecycleBinForm bin;
+        QVERIFY(load_recycle_bin(bin));
+        QVERIFY(restore_from_bin(bin, {0}));
+        refresh_ledger_list();
+        const QString totals = w.status_text();
+        msg->shown.clear();
+        run(w.command(Command::Undo));
+        QVERIFY2(msg->shown.empty(), qPrintable(msg->last()));
+        QVERIFY2(w.status_text().contains("已不能撤销"), qPrintable(w.status_text()));
+        Query q(store, "select count(*) from aa_quorvindel where id=?", {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), qint64(1));
+        QTest::mouseClick(w.ledger_view()->viewport(), Qt::LeftButton);
+        QCOMPARE(w.status_text(), totals);
     }
 
     void autostart_item_starts_cleared_and_follows_the_entry() {

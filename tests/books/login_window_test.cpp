@@ -136,6 +136,27 @@ class LoginWindowTest : public QObject {
         QCOMPARE(app_state().book_name, QStringLiteral("家庭"));
     }
 
+    // From the keyboard: choose the book, type the password, Enter.
+    void choosing_a_book_puts_the_cursor_in_the_password() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        add_books();
+        messages.shown.clear();
+        LoginWindow w;
+        QSignalSpy spy(&w, &LoginWindow::logged_in);
+        auto* books = test::control<QComboBox>(w, "login_books");
+        QCOMPARE(w.focusWidget(), books);
+        const int other = books->currentIndex() == 0 ? 1 : 0;
+        QTest::keyClick(books, other == 1 ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(books->currentIndex(), other);
+        QCOMPARE(w.focusWidget(), test::control<QLineEdit>(w, "login_password"));
+        QTest::keyClicks(w.focusWidget(), "pw");
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(app_state().book_name, books->itemText(other));
+        QVERIFY(messages.shown.empty());
+    }
+
     void add_and_delete_refill_both_lists() {
         test::TempHome home;
         test::RecordingMessenger messages;

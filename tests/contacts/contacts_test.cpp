@@ -162,6 +162,9 @@ TEST_F(ContactsTest, ContactsOfAViewedBookAreListedButNeverChanged) {
 TEST_F(ContactsTest, DeletingRemovesExactlyTheSelectedContacts) {
     for (const char* n : {"甲", "乙", "丙", "丁"}) ASSERT_TRUE(add(n, "男", "朋友"));
     ASSERT_TRUE(delete_contacts(form, {row_of("甲"), row_of("丙"), row_of("丁")}));
+    ASSERT_FALSE(messages.asked.empty());
+    EXPECT_EQ(messages.asked.back().text,
+              "确定要删除选中的 3 位联系人吗？删除的内容会放入回收站，可以还原。");
     EXPECT_EQ(names(), "乙");
     EXPECT_EQ(count("select count(*) from txl_quorvindel"), 1);
     messages.answer = false;

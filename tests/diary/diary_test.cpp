@@ -162,6 +162,9 @@ TEST_F(DiaryTest, DeletingRemovesExactlyTheSelectedPages) {
     ASSERT_TRUE(refresh_diary(form));
     ASSERT_EQ(titles(), "三,二,一");
     ASSERT_TRUE(delete_diary_pages(form, {0, 2}));
+    ASSERT_FALSE(messages.asked.empty());
+    EXPECT_EQ(messages.asked.back().text,
+              "确定要删除选中的 2 篇日记吗？删除的内容会放入回收站，可以还原。");
     EXPECT_EQ(titles(), "二");
     EXPECT_EQ(count("select count(*) from ee_quorvindel"), 1);
     EXPECT_FALSE(delete_diary_pages(form, {}));

@@ -265,6 +265,59 @@ TEST_F(GiftBalanceTest, SortsByAnyColumnDescendingFirst) {
     }
 }
 
+// The date boxes (form.from, form.to) always show the days listed: all time shows the first
+// and the last gift of the visible books, so "查询" on unchanged boxes and a header click
+// change no row and no sum.
+TEST_F(GiftBalanceTest, TheDateBoxesShowTheListedDays) {
+    struct Case {
+        const char* name;
+        std::vector<Gift> gifts;
+        QDate today, from, to;
+    };
+    const Case cases[] = {
+        {"gifts before today",
+         {{"收礼", "甲", "2022-05-03 10:00:00", 100, 0},
+          {"送礼", "乙", "2024-02-01 00:00:00", 50, 20, "邻"},
+          {"收礼", "丙", "2020-01-01 00:00:00", 70, 0, "外"}},  // a book not viewed
+         QDate(2024, 6, 1),
+         QDate(2022, 5, 3),
+         QDate(2024, 6, 1)},
+        {"a gift after today",
+         {{"收礼", "甲", "2024-05-01 00:00:00", 100, 0},
+          {"送礼", "甲", "2024-09-09 23:00:00", 30, 0}},
+         QDate(2024, 6, 1),
+         QDate(2024, 5, 1),
+         QDate(2024, 9, 9)},
+        {"no gifts", {}, QDate(2024, 6, 1), QDate(2024, 6, 1), QDate(2024, 6, 1)},
+    };
+    auto sums = [](const GiftBalanceForm& f) {
+        return std::vector<qint64>{f.totals.received_cash,  f.totals.received_value,
+                                   f.totals.given_cash,     f.totals.given_value,
+                                   qint64(f.people.size()), qint64(f.owed.size())};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.gifts);
+        form = {};
+        open_gift_balance(form, c.today);
+        EXPECT_EQ(form.from, c.from);
+        EXPECT_EQ(form.to, c.to);
+        const auto all = sums(form);
+        const QStringList people = names();
+        ASSERT_TRUE(query_gift_balance(form));
+        EXPECT_EQ(sums(form), all);
+        EXPECT_EQ(names(), people);
+        sort_gift_balance_by(form, 1);
+        EXPECT_EQ(sums(form), all);
+        EXPECT_EQ(form.from, c.from);
+        EXPECT_EQ(form.to, c.to);
+        ASSERT_TRUE(query_all_gifts(form));
+        EXPECT_EQ(sums(form), all);
+        EXPECT_EQ(form.from, c.from);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(GiftBalanceTest, HistoryListsEveryGiftWithThePersonByDate) {
     put({
         {"送礼", "张三", "2024-02-03 09:00:00", 100, 50, "家", "生日"},

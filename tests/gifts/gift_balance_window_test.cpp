@@ -88,7 +88,18 @@ class GiftBalanceWindowTest : public QObject {
     void periodButtonsAndHeaderClicks() {
         GiftBalanceWindow w(nullptr, QDate(2024, 6, 1));
         auto* people = test::control<QTableView>(w, "人情往来列表");
-        QVERIFY(test::live_text(w, "totals").startsWith("所有-总收礼：800元"));
+        auto* from = test::control<QDateEdit>(w, "从");
+        auto* to = test::control<QDateEdit>(w, "到");
+        // All time: the boxes span the gifts, so 查询 on them changes no number.
+        const QString all = test::live_text(w, "totals");
+        QVERIFY(all.startsWith("所有-总收礼：800元"));
+        QCOMPARE(from->date(), QDate(2023, 5, 1));
+        QCOMPARE(to->date(), QDate(2024, 6, 1));
+        test::control<QPushButton>(w, "查询")->click();
+        QCOMPARE(test::live_text(w, "totals"),
+                 QString("2023年5月1日到2024年6月1日") + all.mid(all.indexOf('-')));
+        QCOMPARE(people->model()->rowCount(), 3);
+
         test::control<QDateEdit>(w, "从")->setDate(QDate(2024, 3, 1));
         test::control<QDateEdit>(w, "到")->setDate(QDate(2024, 3, 31));
         test::control<QPushButton>(w, "查询")->click();
@@ -98,11 +109,16 @@ class GiftBalanceWindowTest : public QObject {
                          "总收礼品价值：0元，总送礼品价值：0元。品迭：600元。往来1人。"));
         test::control<QPushButton>(w, "全部")->click();
         QCOMPARE(people->model()->rowCount(), 3);
-        QCOMPARE(test::control<QDateEdit>(w, "从")->date(), QDate(2024, 3, 1));  // kept
+        QCOMPARE(test::live_text(w, "totals"), all);
+        QCOMPARE(from->date(), QDate(2023, 5, 1));
 
+        // A header click only sorts: dates typed but not queried go back to the listed days.
+        from->setDate(QDate(2024, 3, 1));
         emit people->horizontalHeader()->sectionClicked(5);  // 差额, descending
         QCOMPARE(test::column(people, 0), (QStringList{"张丽", "表哥", "李丽"}));
         QCOMPARE(people->model()->headerData(5, Qt::Horizontal).toString(), QString("差额 ↓"));
+        QCOMPARE(test::live_text(w, "totals"), all);
+        QCOMPARE(from->date(), QDate(2023, 5, 1));
     }
 };
 

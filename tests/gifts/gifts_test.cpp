@@ -145,7 +145,8 @@ TEST_F(GiftsTest, DeletingGiftsDeletesExactlyTheirEntries) {
     messages.shown.clear();
     ASSERT_TRUE(delete_gifts(form, {0, 2, 3}));
     ASSERT_EQ(messages.asked.size(), 1u);
-    EXPECT_EQ(messages.asked[0].text, "确定要删除吗？");
+    EXPECT_EQ(messages.asked[0].text,
+              "确定要删除选中的 3 条礼金记录吗？删除的内容会放入回收站，可以还原。");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(count("select count(*) from lp_quorvindel"), 1);
     EXPECT_EQ(count("select count(*) from lp_quorvindel where id=?", {kept}), 1);
@@ -274,16 +275,52 @@ TEST_F(GiftsTest, QueriesByDirectionDateRangeAndName) {
         {GiftQuery::NameSearch, "_", "O'Hara_1", "查询姓名或姓名关键字为：_"},
         {GiftQuery::NameSearch, "o", "O\"Neil,O'Hara_1", "查询姓名或姓名关键字为：o"},
     };
-    form.from = QDate(2024, 3, 1);
-    form.to = QDate(2024, 3, 31);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
+        form.from = QDate(2024, 3, 1);  // the boxes, as the window copies them out
+        form.to = QDate(2024, 3, 31);
         form.query = c.query;
         form.search_text = c.search;
         ASSERT_TRUE(refresh_gift_list(form));
         EXPECT_EQ(names(), c.names);
         EXPECT_TRUE(form.totals_line.startsWith(QString(c.description) + "-总收礼："));
     }
+}
+
+// Outside the date query the date boxes show the days of every gift of the visible books, so
+// the date query on unchanged boxes and a header click list the same gifts with the same sums.
+TEST_F(GiftsTest, TheDateBoxesShowTheListedDays) {
+    ASSERT_TRUE(add("收礼", "表哥", "1", "", "结婚", QDateTime(QDate(2024, 2, 29), QTime(23, 0))));
+    ASSERT_TRUE(add("送礼", "表姐", "2", "", "结婚", QDateTime(QDate(2024, 4, 2), QTime(8, 0))));
+    add_foreign_gift(7);  // 邻, viewed: 2024-03-02
+    auto seen = [&] {
+        QStringList out;
+        for (const GiftRow& r : form.rows) out << r.person;
+        out.sort();
+        const QString totals = form.totals_line.mid(form.totals_line.indexOf('-'));
+        return out.join(',') + ' ' + totals;
+    };
+    open_gift_list(form, QDate(2024, 3, 15));
+    EXPECT_EQ(form.from, QDate(2024, 2, 29));
+    EXPECT_EQ(form.to, QDate(2024, 4, 2));
+    EXPECT_TRUE(form.totals_line.startsWith("所有-"));
+    const QString all = seen();
+    sort_gifts_by(form, 6);
+    EXPECT_EQ(seen(), all);
+    EXPECT_EQ(form.from, QDate(2024, 2, 29));
+    form.query = GiftQuery::DateRange;
+    ASSERT_TRUE(refresh_gift_list(form));
+    EXPECT_EQ(seen(), all);
+    EXPECT_TRUE(form.totals_line.startsWith("2024年2月29日到2024年4月2日-"));
+    form.query = GiftQuery::Given;
+    ASSERT_TRUE(refresh_gift_list(form));
+    EXPECT_EQ(form.from, QDate(2024, 2, 29));
+    EXPECT_EQ(form.to, QDate(2024, 4, 2));
+    // No gift: today.
+    ASSERT_TRUE(store.execute("delete from lp_quorvindel"));
+    open_gift_list(form, QDate(2024, 3, 15));
+    EXPECT_EQ(form.from, QDate(2024, 3, 15));
+    EXPECT_EQ(form.to, QDate(2024, 3, 15));
 }
 
 TEST_F(GiftsTest, HeaderClicksFlipTheDirectionAndMarkTheTitle) {

@@ -70,6 +70,13 @@ class EntryUndoTest : public ::testing::Test {
     }
 
     bool undo() { return undo_entry_change().ok(); }
+    // How many steps Ctrl+Z can take.
+    static size_t entry_steps() {
+        EntryHistory copy = entry_history();
+        size_t n = 0;
+        for (; copy.can_undo(); ++n) copy.drop_next(true);
+        return n;
+    }
     bool redo() { return redo_entry_change().ok(); }
 
     test::BookFixture f;
@@ -168,13 +175,24 @@ TEST_F(EntryUndoTest, UndoOfADeleteTakesTheEntriesBackOutOfTheBin) {
     EXPECT_EQ(f.count(QStringLiteral("aa_quorvindel")), 0);
 }
 
-// What has changed since refuses the step, says why, changes nothing, and keeps the step.
+// What has changed since refuses the step and changes nothing; the status line says why, with
+// no box, and the step leaves the history so the next Ctrl+Z goes on to the one before it.
 TEST_F(EntryUndoTest, AStepThatNoLongerAppliesIsRefusedAndChangesNothing) {
     struct Case {
         const char* name;
         std::function<void(EntryUndoTest&, qint64 id)> meanwhile;
         const char* reason;
     } cases[] = {
+        {"the deleted entry was restored from the bin",
+         [](EntryUndoTest&, qint64 id) {
+             RecordStore store;
+             ASSERT_EQ(delete_entries(store, {id}), DeleteOutcome::Deleted);
+             RecycleBinForm bin;
+             ASSERT_TRUE(load_recycle_bin(bin));
+             ASSERT_EQ(bin.rows.size(), 1u);
+             ASSERT_TRUE(restore_from_bin(bin, {0}));
+         },
+         "记录已经存在"},
         {"the entry was changed elsewhere",
          [](EntryUndoTest& t, qint64 id) {
              test::must(t.f.store.execute(
@@ -204,13 +222,15 @@ TEST_F(EntryUndoTest, AStepThatNoLongerAppliesIsRefusedAndChangesNothing) {
         const qint64 id = add(QStringLiteral("30"), QStringLiteral("甲卡"));
         c.meanwhile(*this, id);
         const QStringList before = snapshot();
+        const size_t steps = entry_steps();
         f.messages.shown.clear();
-        EXPECT_FALSE(undo());
-        ASSERT_EQ(f.messages.shown.size(), 1u);
-        EXPECT_TRUE(f.messages.last().contains(QString::fromUtf8(c.reason)))
-            << qPrintable(f.messages.last());
+        const EntryStepOutcome outcome = undo_entry_change();
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_TRUE(f.messages.shown.empty()) << qPrintable(f.messages.last());
+        EXPECT_TRUE(outcome.status.contains(QString::fromUtf8(c.reason)))
+            << qPrintable(outcome.status);
         EXPECT_EQ(snapshot(), before);
-        EXPECT_TRUE(entry_history().can_undo());
+        EXPECT_EQ(entry_steps(), steps - 1);
         EXPECT_FALSE(entry_history().can_redo());
         entry_history().clear();
     }

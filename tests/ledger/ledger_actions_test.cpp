@@ -40,7 +40,8 @@ TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
     messages.shown.clear();
     ASSERT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::Deleted);
     ASSERT_EQ(messages.asked.size(), 2u);
-    EXPECT_EQ(messages.asked.back().text, "确定要删除吗？");
+    EXPECT_EQ(messages.asked.back().text,
+              "确定要删除选中的 3 条帐目吗？删除的内容会放入回收站，可以还原。");
     EXPECT_EQ(messages.asked.back().title, "提示");
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(balance("工资卡"), 870 + 30 - 100);

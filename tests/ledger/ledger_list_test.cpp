@@ -514,21 +514,153 @@ TEST_F(LedgerListTest, QueryBoxHoldsEachVisibleCategoryOnceLastByOrderFirst) {
     EXPECT_EQ(items, (QStringList{"奖金", "餐", "工资", "早餐"}));
 }
 
-TEST_F(LedgerListTest, CategoryViewIsNewestFirstAndARefreshLeavesIt) {
+TEST_F(LedgerListTest, CategoryViewFollowsTheSortAndARefreshKeepsIt) {
     qint64 a = add_entry_at("支出", 1, "2008-05-01 00:00:00", "餐");
     add_entry_at("支出", 2, "2008-05-02 00:00:00", "早餐");
     qint64 c = add_entry_at("支出", 3, "2008-05-03 00:00:00", "餐");
-    app_state().ledger_sort.column = 1;
-    app_state().ledger_sort.ascending = true;
+    app_state().list_mode = kModeAll;
     ASSERT_TRUE(list.show_category(store, "餐", QDate(2008, 5, 10)));
     EXPECT_EQ(app_state().list_mode, kModeCategory);
     EXPECT_EQ(ids(list), (std::vector<qint64>{c, a}));
     EXPECT_EQ(list.totals_text(), "餐-总收入：0元，总支出：4元，余额：-4元");
+    EXPECT_EQ(list.query_category(), "餐");
 
+    app_state().ledger_sort.click(kColumnDate);
+    app_state().ledger_sort.click(kColumnDate);  // ascending
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
-    EXPECT_EQ(app_state().list_mode, kModeAll);
-    EXPECT_EQ(list.row_count(), 3);
-    EXPECT_TRUE(list.totals_text().startsWith("所有-"));
+    EXPECT_EQ(app_state().list_mode, kModeCategory);
+    EXPECT_EQ(ids(list), (std::vector<qint64>{a, c}));
+    EXPECT_EQ(list.totals_text(), "餐-总收入：0元，总支出：4元，余额：-4元");
+}
+
+// Whatever the mode and filter, the date boxes (list.period()), the "查询" box and the totals
+// label describe exactly the listed rows, and a header click changes only their order: the
+// days shown, as a date range, list the same rows again.
+TEST_F(LedgerListTest, TheBoxesDescribeTheRowsBeforeAndAfterAHeaderClick) {
+    app_state().visible_books = {"小红"};
+    const QDate today(2024, 3, 15);
+    add_entry_at("支出", 1, "2023-06-01 08:00:00", "交通");
+    add_entry_at("支出", 2, "2024-03-01 09:00:00", "交通");
+    add_entry_at("收入", 3, "2024-03-14 10:00:00", "工资");
+    add_entry_at("支出", 4, "2024-03-15 11:00:00", "交通", "地铁");
+    add_entry_at("支出", 5, "2024-03-15 12:00:00", "餐饮", "", "小红");
+    add_entry_at("收入", 6, "2024-04-02 00:00:00", "交通");              // later this year
+    add_entry_at("支出", 7, "2024-01-02 00:00:00", "餐饮", "", "外人");  // a book not viewed
+
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+        QString label;
+        ListPeriod period;
+        QString category;
+        double income, expense;
+    };
+    const auto mode = [](ListMode m, DateCondition dc = {}) {
+        return [m, dc] {
+            app_state().list_mode = m;
+            app_state().date_condition = dc;
+        };
+    };
+    const auto category_from = [&](ListMode m, DateCondition dc = {}) {
+        return [=, this] {
+            mode(m, dc)();
+            ASSERT_TRUE(list.show_category(store, "交通", today));
+        };
+    };
+    const DateCondition march{QDate(2024, 3, 1), QDate(2024, 4, 1)};
+    const ListPeriod whole{QDate(2023, 6, 1), QDate(2024, 4, 2)};
+    const Case cases[] = {
+        {"this month",
+         mode(kModeThisMonth),
+         "本月",
+         {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+         "",
+         3,
+         11},
+        {"today", mode(kModeToday), "今天", {today, today}, "", 0, 9},
+        {"yesterday",
+         mode(kModeYesterday),
+         "昨天",
+         {today.addDays(-1), today.addDays(-1)},
+         "",
+         3,
+         0},
+        {"all", mode(kModeAll), "所有", whole, "", 9, 12},
+        {"income in a range",
+         mode(kModeIncome, march),
+         "所有收入",
+         {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+         "",
+         3,
+         0},
+        {"days box",
+         mode(kModeExpense, {QDate(2024, 3, 9), {}}),
+         "所有支出",
+         {QDate(2024, 3, 9), QDate(2024, 4, 2)},
+         "",
+         0,
+         9},
+        {"category from this month",
+         category_from(kModeThisMonth),
+         "交通",
+         {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+         "交通",
+         0,
+         6},
+        {"category from today", category_from(kModeToday), "交通", {today, today}, "交通", 0, 4},
+        {"category from all", category_from(kModeAll), "交通", whole, "交通", 6, 7},
+        {"category in a range",
+         category_from(kModeDateRange, march),
+         "交通",
+         {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+         "交通",
+         0,
+         6},
+    };
+    struct Seen {
+        std::vector<qint64> ids;
+        QString totals;
+        ListPeriod period;
+        QString category;
+    };
+    auto seen = [&] {
+        auto sorted = ids(list);
+        std::sort(sorted.begin(), sorted.end());
+        return Seen{sorted, list.totals_text(), list.period(), list.query_category()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_state().ledger_sort = {};
+        c.choose();
+        if (app_state().list_mode != kModeCategory) {
+            ASSERT_TRUE(list.refresh(store, today));
+        }
+        const Seen first = seen();
+        EXPECT_EQ(first.totals, c.label + "-总收入：" + number_text(c.income) + "元，总支出：" +
+                                    number_text(c.expense) + "元，余额：" +
+                                    number_text(c.income - c.expense) + "元");
+        EXPECT_EQ(first.period, c.period);
+        EXPECT_EQ(first.category, c.category);
+        for (int r = 0; r < list.row_count(); ++r) {
+            EXPECT_GE(list.date(r), first.period.from);
+            EXPECT_LE(list.date(r), first.period.to);
+        }
+        for (int column : {kColumnIncome, kColumnNote, kColumnNote, kColumnDate}) {
+            app_state().ledger_sort.click(column);
+            ASSERT_TRUE(list.refresh(store, today));
+            const Seen after = seen();
+            EXPECT_EQ(after.ids, first.ids) << column;
+            EXPECT_EQ(after.totals, first.totals) << column;
+            EXPECT_EQ(after.period, first.period) << column;
+            EXPECT_EQ(after.category, first.category) << column;
+        }
+        // The days the boxes show, taken as a range, list the same rows.
+        set_date_range(first.period.from, first.period.to);
+        ASSERT_TRUE(list.refresh(store, today));
+        EXPECT_EQ(seen().ids, first.ids);
+        EXPECT_EQ(seen().period, first.period);
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LedgerListTest, QuotesAndSqlInValuesAreJustText) {

@@ -270,7 +270,7 @@ TEST_F(LedgerSearchTest, TheTextFindsGiftsContactsAndDiaryPages) {
     insert(page, {"50", "50", "小明"});
 
     std::vector<SearchHit> hits;
-    ASSERT_TRUE(find_other_hits(store, "50%", hits));
+    ASSERT_TRUE(find_registered_hits(store, "50%", hits));
     std::vector<std::pair<QString, qint64>> got;
     for (const SearchHit& h : hits) got.push_back({h.where, h.id});
     std::sort(got.begin(), got.end());
@@ -281,24 +281,26 @@ TEST_F(LedgerSearchTest, TheTextFindsGiftsContactsAndDiaryPages) {
                                                  {"日记", page_title}};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
-    for (const SearchHit& h : hits) {
-        SCOPED_TRACE(h.summary.toStdString());
-        const SearchPlace place = h.where == "礼尚往来" ? SearchPlace::Gift
-                                  : h.where == "通讯录" ? SearchPlace::Contact
-                                                        : SearchPlace::Diary;
-        EXPECT_EQ(h.place, place);
-        EXPECT_FALSE(h.summary.contains('\n'));
-    }
-    auto summary_of = [&](qint64 id, SearchPlace place) {
+    for (const SearchHit& h : hits) EXPECT_FALSE(h.summary.contains('\n')) << qPrintable(h.summary);
+    auto summary_of = [&](qint64 id, const QString& where) {
         for (const SearchHit& h : hits)
-            if (h.id == id && h.place == place) return h.summary;
+            if (h.id == id && h.where == where) return h.summary;
         return QString();
     };
-    EXPECT_EQ(summary_of(gift_name, SearchPlace::Gift), "2024-03-02 收礼 王50% 生日 茶");
-    EXPECT_EQ(summary_of(page_content, SearchPlace::Diary), "2024-03-03 记");
+    EXPECT_EQ(summary_of(gift_name, "礼尚往来"), "2024-03-02 收礼 王50% 生日 茶");
+    EXPECT_EQ(summary_of(page_content, "日记"), "2024-03-03 记");
+
+    // The count line names every kind, the entries first, in the order the lists registered.
+    SearchForm form;
+    form.text = "50%";
+    form.hits = hits;
+    form.ledger_hits = 4;
+    EXPECT_EQ(search_hits_text(form), "帐目 4 条，礼尚往来 2 条，通讯录 1 条，日记 2 条");
+    form.text.clear();
+    EXPECT_EQ(search_hits_text(form), "帐目 4 条");
 
     // No text: the other lists are not searched.
-    ASSERT_TRUE(find_other_hits(store, "  ", hits));
+    ASSERT_TRUE(find_registered_hits(store, "  ", hits));
     EXPECT_TRUE(hits.empty());
 }
 

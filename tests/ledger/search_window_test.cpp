@@ -1,13 +1,17 @@
-// The 查找 dialog's other results, and each list window opening with the found row selected.
+// The 查找 dialog's results of every kind, and each list window opening with the found row
+// selected.
 #include "ledger/search_window.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "../gifts/social_window_fixture.h"
+#include "books/ledger_refresh.h"
 #include "contacts/contact_window.h"
 #include "diary/diary_window.h"
 #include "gifts/gift_window.h"
+#include "ledger/ledger_list.h"
+#include "store/text.h"
 
 using namespace tw;
 
@@ -52,38 +56,58 @@ class SearchWindowTest : public QObject {
     }
     void cleanup() { data.reset(); }
 
+    // The found entries are listed and counted with the rest: the main list holds them.
     void found_rows_open_in_their_windows() {
+        const QDate today(2024, 3, 5);
+        LedgerList main_list;
+        set_ledger_refresh([&] { QVERIFY(main_list.refresh(data->store, today)); });
+        const QString entry =
+            "insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values (?,?,?,?,'家',?)";
+        QVERIFY(data->store.execute(
+            entry, {"支出", to_currency(35), "餐饮", "丽江米线", "2024-03-04 12:00:00"}));
+        QVERIFY(data->store.execute(
+            entry, {"收入", to_currency(12.5), "美丽", "", "2024-03-01 08:00:00"}));
+        QVERIFY(data->store.execute(
+            entry, {"支出", to_currency(9), "餐饮", "早饭", "2024-03-04 07:00:00"}));
         std::vector<SearchHit> opened;
-        SearchWindow w(nullptr, QDate(2024, 3, 5),
-                       [&](const SearchHit& hit) { opened.push_back(hit); });
+        SearchWindow w(
+            nullptr, today, [&](const SearchHit& hit) { opened.push_back(hit); }, &main_list);
         ui::find_control<QLineEdit>(w, "查找内容")->setText("丽");
         ui::find_control<QPushButton>(w, "查找")->click();
-        QCOMPARE(test::live_text(w, "其他结果"), QString("礼尚往来 1 条，通讯录 2 条，日记 1 条"));
-        auto* hits = w.findChild<QTableView*>("hits");
-        QCOMPARE(hits->model()->rowCount(), 4);
-        QCOMPARE(test::column(hits, 0), (QStringList{"礼尚往来", "通讯录", "通讯录", "日记"}));
+        QCOMPARE(test::live_text(w, "查找结果"),
+                 QString("帐目 2 条，礼尚往来 1 条，通讯录 2 条，日记 1 条"));
+        auto* hits = ui::find_control<QTableView>(w, "找到的记录");
+        QVERIFY(hits);
+        QCOMPARE(hits->model()->rowCount(), 6);
+        QCOMPARE(test::column(hits, 0),
+                 (QStringList{"帐目", "帐目", "礼尚往来", "通讯录", "通讯录", "日记"}));
+        QCOMPARE(test::column(hits, 1).mid(0, 2),
+                 (QStringList{"2024-03-04 支出 餐饮 35 丽江米线", "2024-03-01 收入 美丽 12.5"}));
 
         // Return on a row opens that row, each where it is.
-        for (int row = 0; row < 4; ++row) {
+        std::vector<SearchHit> listed;
+        for (int row = 0; row < 6; ++row) {
             hits->setCurrentIndex(hits->model()->index(row, 0));
             QTest::keyClick(hits, Qt::Key_Return);
             QCOMPARE(int(opened.size()), row + 1);
-            QCOMPARE(opened.back().id, w.form().hits[size_t(row)].id);
-            QCOMPARE(opened.back().place, w.form().hits[size_t(row)].place);
+            QCOMPARE(opened.back().where, test::column(hits, 0)[row]);
+            listed.push_back(opened.back());
         }
+        QCOMPARE(listed[0].id, main_list.id(0));
+        QCOMPARE(listed[1].id, main_list.id(1));
+        for (size_t i = 0; i < w.form().hits.size(); ++i)
+            QCOMPARE(listed[i + 2].id, w.form().hits[i].id);
         for (const SearchHit& hit : w.form().hits) {
-            switch (hit.place) {
-                case SearchPlace::Gift:
-                    check_opens_at<GiftWindow>(hit.id);
-                    break;
-                case SearchPlace::Contact:
-                    check_opens_at<ContactWindow>(hit.id);
-                    break;
-                case SearchPlace::Diary:
-                    check_opens_at<DiaryWindow>(hit.id);
-                    break;
+            if (hit.where == kGiftSearchPlace) {
+                check_opens_at<GiftWindow>(hit.id);
+            } else if (hit.where == kContactSearchPlace) {
+                check_opens_at<ContactWindow>(hit.id);
+            } else {
+                QCOMPARE(hit.where, kDiarySearchPlace);
+                check_opens_at<DiaryWindow>(hit.id);
             }
         }
+        set_ledger_refresh(nullptr);
     }
 };
 

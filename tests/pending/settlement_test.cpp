@@ -117,7 +117,8 @@ TEST_F(SettlementTest, DeletingASettledItemDeletesItsEntryOnly) {
     EXPECT_EQ(count("aa_quorvindel"), 1);
     EXPECT_EQ(count("aa_quorvindel", QString("id=%1").arg(by_hand)), 1);
     EXPECT_EQ(messages.asked.size(), 2u);
-    EXPECT_EQ(messages.asked[0].text, "确定要删除吗？");
+    EXPECT_EQ(messages.asked[0].text,
+              "确定要删除选中的 1 条预结算帐目吗？删除的内容会放入回收站，可以还原。");
     EXPECT_EQ(messages.asked[0].title, "提示");
 
     // "取消" on the question deletes nothing.

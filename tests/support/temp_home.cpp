@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "app/schema_steps.h"
+#include "app/search_sources.h"
 #include "books/app_state.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -37,6 +38,7 @@ QStringList RecordingMessenger::texts() const {
 
 TempHome::TempHome() {
     register_schema_steps();  // as the program does before its first start-up
+    register_search_sources();
     RecordStore::release_all();
     set_run_dir(dir_.path());
     reset_session();
