@@ -6,6 +6,7 @@
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
 #include "gifts/gift_types.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -30,22 +31,20 @@ struct Amounts {
 // What was typed is refused under the title "错误".
 Result refuse_input(const QString& text) { return refuse(text, kErrorTitle); }
 
-// An empty box is 0; text without a leading number is refused.
-Result read_amount(const QString& text, const QString& what, double& out) {
-    out = 0;
-    if (text.trimmed().isEmpty()) return {};
-    bool found = false;
-    out = read_number_text(text, &found);
-    if (found) return {};
-    return refuse_input(what + QStringLiteral("必须是数字！"));
+// An empty box is 0; anything else must read as an amount.
+Result read_gift_amount(const QString& text, const QString& caption, double& out) {
+    const AmountReading reading = read_amount(text);
+    out = reading.value;
+    if (reading.ok() || reading.empty()) return {};
+    return refuse_input(amount_refusal_text(caption, text, reading));
 }
 
 // The checks that add and modify share; the amounts on success.
 Result check_fields(const GiftFields& f, Amounts& amounts) {
     if (f.type.isEmpty()) return refuse_input(QStringLiteral("类型不能为空"));
     if (f.person.isEmpty()) return refuse_input(QStringLiteral("姓名还未输入呢!"));
-    if (Result r = read_amount(f.cash_text, QStringLiteral("礼金"), amounts.cash); !r) return r;
-    return read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
+    if (Result r = read_gift_amount(f.cash_text, kGiftCashCaption, amounts.cash); !r) return r;
+    return read_gift_amount(f.value_text, kGiftValueCaption, amounts.value);
 }
 
 namespace gift = db::gifts;

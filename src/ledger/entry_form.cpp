@@ -8,6 +8,7 @@
 #include "books/ledger_refresh.h"
 #include "ledger/budget.h"
 #include "payment/payment_marker.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -214,12 +215,12 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         messenger().show(QStringLiteral("金额不能为空！"));
         return ConfirmOutcome::Refused;
     }
-    bool is_number = false;
-    const double amount = read_number_text(form.amount_text, &is_number);
-    if (!is_number) {
-        messenger().show(QStringLiteral("金额必须是数字！"));
+    const AmountReading reading = read_amount(form.amount_text);
+    if (!reading.ok()) {
+        messenger().show(amount_refusal_text(kAmountCaption, form.amount_text, reading));
         return ConfirmOutcome::Refused;
     }
+    const double amount = reading.value;
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);

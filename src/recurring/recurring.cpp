@@ -7,6 +7,7 @@
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -366,10 +367,10 @@ Result modify_recurring(RecurringForm& form, int row) {
 
 Result save_recurring(RecurringForm& form) {
     if (form.amount_text.trimmed().isEmpty()) return refuse(QStringLiteral("金额不能为空！"));
-    bool is_number = false;
-    const double amount = read_number_text(form.amount_text, &is_number);
-    if (!is_number || !std::isfinite(amount) || std::fabs(amount) > kMaxCurrency)
-        return refuse(QStringLiteral("金额必须是数字！"));
+    const AmountReading reading = read_amount(form.amount_text);
+    if (!reading.ok())
+        return refuse(amount_refusal_text(kAmountCaption, form.amount_text, reading));
+    const double amount = reading.value;
     bool ok = false;
     const int every = whole_number(form.every_text, ok);
     if (!ok || every < 1 || every > 999) return refuse(QStringLiteral("间隔必须是1到999的整数！"));

@@ -9,6 +9,7 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -240,15 +241,9 @@ const BillColumns& alipay_columns() {
 }
 
 std::optional<double> read_bill_amount(const QString& text) {
-    QString t;
-    for (QChar c : text)
-        if (!c.isSpace() && c != u',' && c != QChar(0x00A5) && c != QChar(0xFFE5) && c != u'元')
-            t += c;
-    if (t.startsWith(u'+')) t.remove(0, 1);
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const AmountReading reading = read_amount(text);
+    if (!reading.ok()) return std::nullopt;
+    return reading.value;
 }
 
 int find_bill_header(const SheetRows& sheet, const BillColumns& columns) {
@@ -337,9 +332,10 @@ std::vector<BillLine> read_bill_lines(const SheetRows& sheet, int header,
             }
         }
         if (!value) {
-            left.push_back(
-                {line.line, line_text(line),
-                 QStringLiteral("金额不是数字：%1").arg(cell(amount >= 0 ? amount : income))});
+            left.push_back({line.line, line_text(line),
+                            QStringLiteral("金额%1：%2")
+                                .arg(read_amount(cell(amount >= 0 ? amount : income)).reason(),
+                                     cell(amount >= 0 ? amount : income))});
             continue;
         }
         line.amount = std::fabs(*value);

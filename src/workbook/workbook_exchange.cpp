@@ -6,6 +6,7 @@
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
 #include "ledger/ledger_list.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -197,18 +198,14 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
                 continue;
             }
             const QString amount_cell = is_expense ? expense : income;
-            bool found = false;
-            const double amount = read_number_text(amount_cell, &found);
-            if (!found) {
+            const AmountReading reading = read_amount(amount_cell);
+            if (!reading.ok()) {
                 out.skipped.push_back(
-                    {row.sheet_row, QStringLiteral("金额不是数字：%1").arg(quoted(amount_cell))});
+                    {row.sheet_row,
+                     QStringLiteral("金额%1：%2").arg(reading.reason(), quoted(amount_cell))});
                 continue;
             }
-            if (!std::isfinite(amount) || std::fabs(amount) > kMaxCurrency) {
-                out.skipped.push_back(
-                    {row.sheet_row, QStringLiteral("金额超出范围：%1").arg(quoted(amount_cell))});
-                continue;
-            }
+            const double amount = reading.value;
             const QString category = cell_of(row, 2);
             if (category.size() > kTextField) {
                 out.skipped.push_back(
