@@ -5,6 +5,7 @@
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
+#include "entries/entry_writer.h"
 #include "gifts/gift_types.h"
 #include "store/amount_text.h"
 #include "store/messenger.h"
@@ -66,15 +67,28 @@ void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
     rs.write_text(gift::note, f.note);
 }
 
-void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gift_id) {
+// The ledger entry that books the gift.
+NewEntry gift_entry(const GiftFields& f, const Amounts& a, qint64 gift_id) {
     const bool given = f.direction == kGiftGiven;
-    rs.write_text(entry::side, given ? QStringLiteral("支出") : QStringLiteral("收入"));
-    rs.write_text(entry::category, f.direction);
-    rs.write_number(entry::amount, given ? a.cash + a.value : a.cash);
-    rs.write_time(entry::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
-    rs.write_text(entry::book, app_state().book_name);
-    rs.write_text(entry::note, gift_ledger_note(f));
-    rs.write_text(entry::gift, QString::number(gift_id));
+    NewEntry e;
+    e.date = f.date.isValid() ? f.date : QDateTime::currentDateTime();
+    e.side = given ? QStringLiteral("支出") : QStringLiteral("收入");
+    e.amount = given ? a.cash + a.value : a.cash;
+    e.category = f.direction;
+    e.note = gift_ledger_note(f);
+    e.gift = QString::number(gift_id);
+    return e;
+}
+
+// The book's entries that book gift `id`.
+Result gift_entry_ids(RecordStore& store, qint64 id, const QString& book,
+                      std::vector<qint64>& out) {
+    Query q(store,
+            QStringLiteral("select %1 from %2 where %3=? and %4=?")
+                .arg(entry::id, entry::table, entry::gift, entry::book),
+            {QString::number(id), book});
+    while (q.next()) out.push_back(q.integer(0));
+    return q.status();
 }
 
 Result read_contact_names(RecordStore& store, const SqlCondition& books, QStringList& names) {
@@ -291,6 +305,7 @@ Result add_gift(GiftListForm& form) {
     if (Result r = check_fields(form.add, amounts); !r) return r;
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
+    EntryWriter writer(store, app_state().book_name);
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -299,11 +314,9 @@ Result add_gift(GiftListForm& form) {
         write_gift(rs, form.add, amounts);
         if (Result r = rs.update(); !r) return r;
         const qint64 gift_id = store.last_insert_id();
-        if (Result r = rs.open(entry::table + QStringLiteral(" where 1=0")); !r) return r;
-        rs.add_new();
-        write_entry(rs, form.add, amounts, gift_id);
-        return rs.update();
+        return writer.add(gift_entry(form.add, amounts, gift_id));
     });
+    if (!writer.refusal().isEmpty()) return refuse_input(writer.refusal());
     if (!stored) {
         show_failure(QStringLiteral("添加失败！"), stored);
         return stored;
@@ -364,6 +377,7 @@ Result save_gift_changes(GiftEditForm& form) {
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     QString refusal;
+    EntryWriter writer(store, app_state().book_name);
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -380,17 +394,14 @@ Result save_gift_changes(GiftEditForm& form) {
         if (Result r = rs.update(); !r) return r;
         // The entry moves with the gift, between income and expense too. An entry deleted in
         // the ledger stays deleted.
-        if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=?")
-                                   .arg(entry::table, entry::gift, entry::book),
-                               {QString::number(form.id), app_state().book_name});
-            !r)
-            return r;
-        for (; !rs.eof(); rs.move_next()) {
-            write_entry(rs, form.fields, amounts, form.id);
-            if (Result r = rs.update(); !r) return r;
-        }
+        std::vector<qint64> entries;
+        if (Result r = gift_entry_ids(store, form.id, app_state().book_name, entries); !r) return r;
+        for (qint64 id : entries)
+            if (Result r = writer.modify(id, gift_entry(form.fields, amounts, form.id)); !r)
+                return r;
         return {};
     });
+    if (refusal.isEmpty()) refusal = writer.refusal();
     if (!refusal.isEmpty()) return refuse_input(refusal);
     if (!stored) {
         show_failure(QStringLiteral("修改失败！"), stored);
@@ -413,12 +424,10 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                  !r)
                  return r;
              const bool found = !removed.tables.empty();
-             if (Result r =
-                     capture_rows(store, entry::table,
-                                  QStringLiteral("%1=? and %2=?").arg(entry::gift, entry::book),
-                                  {QString::number(id), book}, removed);
-                 !r)
-                 return r;
+             // Its entries go too; the bin row holds them with the balances they gave back.
+             std::vector<qint64> entries;
+             if (Result r = gift_entry_ids(store, id, book, entries); !r) return r;
+             if (Result r = EntryWriter(store, book).remove(entries, removed); !r) return r;
              // A gift already gone leaves nothing to keep.
              if (found)
                  if (Result r = move_to_bin(store, book, kBinGift,
@@ -429,14 +438,9 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                                             removed);
                      !r)
                      return r;
-             if (Result r = store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
-                                              .arg(gift::table, gift::id, gift::book),
-                                          {id, book});
-                 !r)
-                 return r;
              return store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
-                                      .arg(entry::table, entry::gift, entry::book),
-                                  {QString::number(id), book});
+                                      .arg(gift::table, gift::id, gift::book),
+                                  {id, book});
          },
          [&form] { (void)refresh_gift_list(form); }});  // a failure was shown
 }

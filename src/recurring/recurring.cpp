@@ -6,6 +6,7 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
 #include "store/messenger.h"
@@ -93,19 +94,15 @@ Result handle_occurrence(RecordStore& store, const QString& book, qint64 id, con
         refusal = kOutOfOrderText;
     if (!refusal.isEmpty()) return Result::failure(refusal);
     if (book_it) {
-        if (Result res = change_account_balance(store, book, rule.method,
-                                                account_effect(rule.side, rule.amount));
-            !res)
-            return res;
-        namespace e = db::entries;
-        if (Result res = store.execute(
-                QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7,%8) values (?,?,?,?,?,?,?)")
-                    .arg(e::table, e::date, e::side, e::amount, e::category, e::note, e::book,
-                         e::recurring),
-                {stored_date_text(date), rule.side, to_currency(rule.amount), rule.category,
-                 rule.note.trimmed() + payment_marker(rule.method), book, id});
-            !res)
-            return res;
+        NewEntry entry;
+        entry.date = date.startOfDay();
+        entry.side = rule.side;
+        entry.amount = rule.amount;
+        entry.category = rule.category;
+        entry.note = marked_note(rule.note, rule.method);
+        entry.method = rule.method;
+        entry.recurring = id;
+        if (Result res = EntryWriter(store, book).add(entry); !res) return res;
     }
     return store.execute(
         QStringLiteral("update %1 set %2=? where %3=?").arg(r::table, r::last_booked, r::id),

@@ -59,9 +59,8 @@ class Parser {
         double v = expr(0);
         skip_blanks();
         if (fail_ == AmountRefusal::None && i_ < s_.size())
-            fail_ = is_digit(s_[i_]) || s_[i_] == u'('
-                        ? AmountRefusal::MissingOperator
-                        : AmountRefusal::NotAmount;
+            fail_ = is_digit(s_[i_]) || s_[i_] == u'(' ? AmountRefusal::MissingOperator
+                                                       : AmountRefusal::NotAmount;
         if (fail_ != AmountRefusal::None) return {0, fail_};
         if (!std::isfinite(v) || std::fabs(v) > kMaxCurrency) return {0, AmountRefusal::OutOfRange};
         return {from_currency(to_currency(v)), AmountRefusal::None};
@@ -164,13 +163,20 @@ class Parser {
 
 QString AmountReading::reason() const {
     switch (refusal) {
-        case AmountRefusal::None: return {};
-        case AmountRefusal::Empty: return QStringLiteral("没有填写");
-        case AmountRefusal::NotAmount: return QStringLiteral("不是数字或算式");
-        case AmountRefusal::Incomplete: return QStringLiteral("算式不完整");
-        case AmountRefusal::MissingOperator: return QStringLiteral("两个数之间缺少运算符");
-        case AmountRefusal::Grouping: return QStringLiteral("千位分隔符的位置不对");
-        case AmountRefusal::DivisionByZero: return QStringLiteral("除数不能为0");
+        case AmountRefusal::None:
+            return {};
+        case AmountRefusal::Empty:
+            return QStringLiteral("没有填写");
+        case AmountRefusal::NotAmount:
+            return QStringLiteral("不是数字或算式");
+        case AmountRefusal::Incomplete:
+            return QStringLiteral("算式不完整");
+        case AmountRefusal::MissingOperator:
+            return QStringLiteral("两个数之间缺少运算符");
+        case AmountRefusal::Grouping:
+            return QStringLiteral("千位分隔符的位置不对");
+        case AmountRefusal::DivisionByZero:
+            return QStringLiteral("除数不能为0");
         case AmountRefusal::OutOfRange:
             return QStringLiteral("超出范围（最大%1）").arg(number_text(kMaxCurrency));
     }

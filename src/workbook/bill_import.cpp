@@ -9,6 +9,7 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
 #include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
@@ -650,29 +651,29 @@ Result import_bill(BillImportForm& form, BillOutcome& outcome) {
     if (r)
         r = in_transaction(store, [&]() -> Result {
             if (Result c = add_missing_categories(store, book, needed); !c) return c;
-            namespace e = db::entries;
-            BatchInsert entries(
-                store,
-                QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7) values ")
-                    .arg(e::table, e::side, e::amount, e::date, e::note, e::book, e::category),
-                6);
+            std::vector<NewEntry> entries;
+            entries.reserve(chosen.size());
             BatchInsert ids(store,
                             QStringLiteral("insert into %1 (%2,%3,%4,%5,%6) values ")
                                 .arg(b::table, b::book, b::kind, b::side, b::key, b::value),
                             5);
             for (const BillRow* row : chosen) {
-                if (Result a = entries.add(row->line, {row->side, to_currency(row->amount),
-                                                       stored_time_text(row->when),
-                                                       entry_note(*row), book, row->category});
-                    !a)
-                    return a;
+                NewEntry& entry = entries.emplace_back();
+                entry.date = row->when;
+                entry.side = row->side;
+                entry.amount = row->amount;
+                entry.category = row->category;
+                entry.note = entry_note(*row);
                 if (!row->id.isEmpty())
                     if (Result a =
                             ids.add(row->line, {book, kIdKind, QString(), row->id, QString()});
                         !a)
                         return a;
             }
-            if (Result f = entries.flush(); !f) return f;
+            size_t failed = 0;
+            if (Result a = EntryWriter(store, book).add_all(entries, &failed); !a)
+                return Result::failure(
+                    QStringLiteral("第%1行：%2").arg(chosen[failed]->line).arg(a.error()));
             if (Result f = ids.flush(); !f) return f;
             for (const auto& [key, category] : learned) {
                 if (Result d = store.execute(

@@ -30,7 +30,8 @@ const QDateTime kNow(kToday, QTime(10, 0));
 std::optional<double> newest(BookFixture& f, const QString& table, const QString& column,
                              int rows_before) {
     if (f.count(table) <= rows_before) return std::nullopt;
-    Query q(f.store, QStringLiteral("select %1 from %2 order by id desc limit 1").arg(column, table));
+    Query q(f.store,
+            QStringLiteral("select %1 from %2 order by id desc limit 1").arg(column, table));
     if (!q.next()) return std::nullopt;
     return q.real(0);
 }
@@ -90,7 +91,9 @@ const Box kBoxes[] = {
              money_of(f, "select qqqq from dd_quorvindel where id=?", {id});
          return now == 1.0 ? std::nullopt : now;
      }},
-    {"split settlement", "本次结算金额", {},
+    {"split settlement",
+     "本次结算金额",
+     {},
      [](BookFixture& f, const QString& text) {
          const qint64 id = unsettled_item(f, 10000);
          SplitForm form;
@@ -108,7 +111,9 @@ const Box kBoxes[] = {
          }
          return entry;
      }},
-    {"account add", "金额", {},
+    {"account add",
+     "金额",
+     {},
      [](BookFixture& f, const QString& text) {
          const QString name = QStringLiteral("卡%1").arg(f.count("xyk_quorvindel"));
          AccountForm form;
@@ -130,7 +135,9 @@ const Box kBoxes[] = {
          const double moved = f.balance("工资卡");
          return moved == 0 ? std::nullopt : std::optional<double>(moved);
      }},
-    {"gift cash", "礼金", {},
+    {"gift cash",
+     "礼金",
+     {},
      [](BookFixture& f, const QString& text) {
          const int before = f.count("lp_quorvindel");
          GiftListForm form;
@@ -145,7 +152,9 @@ const Box kBoxes[] = {
          }
          return cash;
      }},
-    {"gift present value", "礼品价值", {},
+    {"gift present value",
+     "礼品价值",
+     {},
      [](BookFixture& f, const QString& text) {
          const int before = f.count("lp_quorvindel");
          GiftListForm form;
@@ -182,7 +191,9 @@ const Box kBoxes[] = {
          (void)save_recurring(form);
          return newest(f, "zq_quorvindel", "qqqq", before);
      }},
-    {"bill mapping", "金额", {},
+    {"bill mapping",
+     "金额",
+     {},
      [](BookFixture&, const QString& text) -> std::optional<double> {
          BillColumns mapping;
          mapping.name = "我的账单";

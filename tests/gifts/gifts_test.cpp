@@ -226,7 +226,8 @@ TEST_F(GiftsTest, BadInputIsRefusedAndNothingStored) {
 TEST_F(GiftsTest, AGiftWhoseEntryCannotBeStoredIsNotStoredEither) {
     // Each amount fits a money column; their sum, the entry of a given gift, does not.
     EXPECT_FALSE(add("送礼", "表哥", "800000000000000", "800000000000000"));
-    EXPECT_EQ(messages.last(), "添加失败！\n原因：金额超出范围。");
+    EXPECT_EQ(messages.last(), "金额超出范围（最大900000000000000）。");
+    EXPECT_EQ(messages.shown.back().title, "错误");
     EXPECT_EQ(count("select count(*) from lp_quorvindel"), 0);
     EXPECT_EQ(count("select count(*) from aa_quorvindel"), 0);
 }
