@@ -19,9 +19,7 @@ const QString kSharedEntryText = QStringLiteral("这是其他帐本共享的帐�
 // A text(255) column.
 constexpr int kTextLimit = 255;
 
-QString method_of(const NewEntry& entry) {
-    return entry.method.isEmpty() ? kCash : entry.method;
-}
+QString method_of(const NewEntry& entry) { return entry.method.isEmpty() ? kCash : entry.method; }
 
 QString stored_date(const NewEntry& entry) {
     return stored_time_text(entry.date.isValid() ? entry.date : QDateTime::currentDateTime());
@@ -87,9 +85,9 @@ Result EntryWriter::check(const NewEntry& entry) {
 Result EntryWriter::add(const NewEntry& entry, qint64* id) {
     if (Result r = check(entry); !r) return r;
     // The balance moves before the entry is stored; both go or neither with the transaction.
-    if (Result r = change_account_balance(store_, book_, method_of(entry),
-                                          account_effect(entry.side, entry.amount),
-                                          &step_.balances);
+    if (Result r =
+            change_account_balance(store_, book_, method_of(entry),
+                                   account_effect(entry.side, entry.amount), &step_.balances);
         !r)
         return r;
     const Row row = row_of(entry, &book_);
@@ -134,9 +132,9 @@ Result EntryWriter::add_all(const std::vector<NewEntry>& entries, size_t* failed
                 if (row.columns != head.columns) break;
                 values += std::move(row.values);
             }
-            if (Result r = change_account_balance(store_, book_, method_of(entries[i]),
-                                                  account_effect(entries[i].side, entries[i].amount),
-                                                  &step_.balances);
+            if (Result r = change_account_balance(
+                    store_, book_, method_of(entries[i]),
+                    account_effect(entries[i].side, entries[i].amount), &step_.balances);
                 !r)
                 return fail(i, r);
             at = i + 1;
@@ -181,17 +179,17 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
                                           -account_effect(old_side, old_amount), &step_.balances);
         !r)
         return r;
-    if (Result r = change_account_balance(store_, book_, method_of(entry),
-                                          account_effect(entry.side, entry.amount),
-                                          &step_.balances);
+    if (Result r =
+            change_account_balance(store_, book_, method_of(entry),
+                                   account_effect(entry.side, entry.amount), &step_.balances);
         !r)
         return r;
     const Row row = row_of(entry, nullptr);
     QStringList sets;
     for (const QString& c : row.columns) sets << c + QStringLiteral("=?");
-    if (Result r = store_.execute(QStringLiteral("update %1 set %2 where %3=?")
-                                      .arg(e::table, sets.join(u','), e::id),
-                                  row.values + QVariantList{id});
+    if (Result r = store_.execute(
+            QStringLiteral("update %1 set %2 where %3=?").arg(e::table, sets.join(u','), e::id),
+            row.values + QVariantList{id});
         !r)
         return r;
     if (keep_undo_) return capture_rows_by_id(store_, e::table, {id}, step_.after);
@@ -221,7 +219,8 @@ Result EntryWriter::remove_rows(const std::vector<qint64>& ids,
         const StoredRows& t = rows.tables.front();
         if (Result r = each(t); !r) return r;
         if (keep_undo_) {
-            if (step_.before.tables.empty()) step_.before.tables.push_back({t.table, t.columns, {}});
+            if (step_.before.tables.empty())
+                step_.before.tables.push_back({t.table, t.columns, {}});
             auto& kept = step_.before.tables.front().rows;
             kept.insert(kept.end(), t.rows.begin(), t.rows.end());
         }

@@ -22,9 +22,9 @@ struct NewEntry {
     QString side;  // 收入 or 支出
     double amount = 0;
     QString category;
-    QString note;    // as stored; marked_note() puts the payment marker on
-    QString method;  // the account the entry is paid from or into; empty or 现金: none
-    QString gift;    // the gift it books (lpid); empty: none
+    QString note;             // as stored; marked_note() puts the payment marker on
+    QString method;           // the account the entry is paid from or into; empty or 现金: none
+    QString gift;             // the gift it books (lpid); empty: none
     qint64 pending_item = 0;  // the pending item it settles; 0: none
     qint64 recurring = 0;     // the recurring entry that booked it; 0: none
 };
