@@ -19,8 +19,6 @@ const QString kSharedEntryText = QStringLiteral("这是其他帐本共享的帐�
 // A text(255) column.
 constexpr int kTextLimit = 255;
 
-QString method_of(const NewEntry& entry) { return entry.method.isEmpty() ? kCash : entry.method; }
-
 QString stored_date(const NewEntry& entry) {
     return stored_time_text(entry.date.isValid() ? entry.date : QDateTime::currentDateTime());
 }
@@ -60,6 +58,19 @@ QString marked_note(const QString& note, const QString& method) {
     return note.trimmed() + payment_marker(method.isEmpty() ? kCash : method);
 }
 
+Result revert_account_effect(RecordStore& store, const QString& book, const QString& method,
+                             const QString& side, double amount,
+                             std::vector<BalanceChange>* moved) {
+    return change_account_balance(store, book, method.isEmpty() ? kCash : method,
+                                  -account_effect(side, amount), moved);
+}
+
+Result apply_account_effect(RecordStore& store, const QString& book, const QString& method,
+                            const QString& side, double amount, std::vector<BalanceChange>* moved) {
+    return change_account_balance(store, book, method.isEmpty() ? kCash : method,
+                                  account_effect(side, amount), moved);
+}
+
 QString entry_amount_refusal(double amount) {
     if (std::isfinite(amount) && std::fabs(amount) <= kMaxCurrency) return {};
     return kAmountCaption + AmountReading{0, AmountRefusal::OutOfRange}.reason() + u'。';
@@ -85,9 +96,8 @@ Result EntryWriter::check(const NewEntry& entry) {
 Result EntryWriter::add(const NewEntry& entry, qint64* id) {
     if (Result r = check(entry); !r) return r;
     // The balance moves before the entry is stored; both go or neither with the transaction.
-    if (Result r =
-            change_account_balance(store_, book_, method_of(entry),
-                                   account_effect(entry.side, entry.amount), &step_.balances);
+    if (Result r = apply_account_effect(store_, book_, entry.method, entry.side, entry.amount,
+                                        &step_.balances);
         !r)
         return r;
     const Row row = row_of(entry, &book_);
@@ -132,9 +142,8 @@ Result EntryWriter::add_all(const std::vector<NewEntry>& entries, size_t* failed
                 if (row.columns != head.columns) break;
                 values += std::move(row.values);
             }
-            if (Result r = change_account_balance(
-                    store_, book_, method_of(entries[i]),
-                    account_effect(entries[i].side, entries[i].amount), &step_.balances);
+            if (Result r = apply_account_effect(store_, book_, entries[i].method, entries[i].side,
+                                                entries[i].amount, &step_.balances);
                 !r)
                 return fail(i, r);
             at = i + 1;
@@ -175,13 +184,12 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
     if (keep_undo_)
         if (Result r = capture_rows_by_id(store_, e::table, {id}, step_.before); !r) return r;
     // The old effect goes back whenever the entry named an account, whatever it names now.
-    if (Result r = change_account_balance(store_, book_, payment_method_of(old_note),
-                                          -account_effect(old_side, old_amount), &step_.balances);
+    if (Result r = revert_account_effect(store_, book_, payment_method_of(old_note), old_side,
+                                         old_amount, &step_.balances);
         !r)
         return r;
-    if (Result r =
-            change_account_balance(store_, book_, method_of(entry),
-                                   account_effect(entry.side, entry.amount), &step_.balances);
+    if (Result r = apply_account_effect(store_, book_, entry.method, entry.side, entry.amount,
+                                        &step_.balances);
         !r)
         return r;
     const Row row = row_of(entry, nullptr);
@@ -198,11 +206,12 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
 
 Result EntryWriter::take_back(const StoredRows& rows, size_t row,
                               std::vector<BalanceChange>& moved) {
-    const QString method = payment_method_of(stored_cell(rows, row, e::note).toString());
-    const double effect = account_effect(stored_cell(rows, row, e::side).toString(),
-                                         stored_money(rows, row, e::amount));
     const size_t before = moved.size();
-    if (Result r = change_account_balance(store_, book_, method, -effect, &moved); !r) return r;
+    if (Result r = revert_account_effect(
+            store_, book_, payment_method_of(stored_cell(rows, row, e::note).toString()),
+            stored_cell(rows, row, e::side).toString(), stored_money(rows, row, e::amount), &moved);
+        !r)
+        return r;
     step_.balances.insert(step_.balances.end(), moved.begin() + qsizetype(before), moved.end());
     return {};
 }

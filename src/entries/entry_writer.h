@@ -32,6 +32,14 @@ struct NewEntry {
 /// "note  收支方式：method": the note of an entry that names its payment method.
 QString marked_note(const QString& note, const QString& method);
 
+/// Takes the balance effect of an entry of `book` off the account `method` names (nothing for
+/// cash or an account that is gone), adding the change to `moved`.
+Result revert_account_effect(RecordStore& store, const QString& book, const QString& method,
+                             const QString& side, double amount, std::vector<BalanceChange>* moved);
+/// Puts it on.
+Result apply_account_effect(RecordStore& store, const QString& book, const QString& method,
+                            const QString& side, double amount, std::vector<BalanceChange>* moved);
+
 /// Why an amount cannot be an entry's; empty when it can.
 QString entry_amount_refusal(double amount);
 

@@ -128,18 +128,6 @@ Result refill_entry_choices(EntryForm& form) {
     return show_if_failed(first_failure(methods, categories), kDbErrorText);
 }
 
-Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
-                             double amount, std::vector<BalanceChange>* moved) {
-    return change_account_balance(store, app_state().book_name, method,
-                                  -account_effect(side, amount), moved);
-}
-
-Result apply_account_effect(RecordStore& store, const QString& method, const QString& side,
-                            double amount, std::vector<BalanceChange>* moved) {
-    return change_account_balance(store, app_state().book_name, method,
-                                  account_effect(side, amount), moved);
-}
-
 namespace {
 
 // The note stored with the entry (see the payment marker).
