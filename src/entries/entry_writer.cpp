@@ -126,37 +126,43 @@ Result EntryWriter::add_all(const std::vector<NewEntry>& entries, size_t* failed
             if (Result r = add(entries[at]); !r) return fail(at, r);
         return {};
     }
+    // Which link columns a row has; a run of rows that share them goes in one statement.
+    auto links = [](const NewEntry& n) {
+        return (n.gift.isEmpty() ? 0 : 1) | (n.pending_item > 0 ? 2 : 0) |
+               (n.recurring > 0 ? 4 : 0);
+    };
     QString sql;
-    QStringList sql_columns;
-    int sql_rows = 0;
+    int sql_links = -1;
+    size_t sql_rows = 0;
     QVariantList values;
     while (at < entries.size()) {
-        // A run of rows with the same columns, up to kRows.
         const size_t first = at;
-        const Row head = row_of(entries[first], &book_);
-        values = head.values;
+        const int run_links = links(entries[first]);
+        values.clear();
         for (size_t i = first; i < entries.size() && i - first < kRows; ++i) {
-            if (Result r = check(entries[i]); !r) return fail(i, r);
-            if (i > first) {
-                Row row = row_of(entries[i], &book_);
-                if (row.columns != head.columns) break;
-                values += std::move(row.values);
-            }
-            if (Result r = apply_account_effect(store_, book_, entries[i].method, entries[i].side,
-                                                entries[i].amount, &step_.balances);
+            const NewEntry& n = entries[i];
+            if (i > first && links(n) != run_links) break;
+            if (Result r = check(n); !r) return fail(i, r);
+            if (Result r = apply_account_effect(store_, book_, n.method, n.side, n.amount,
+                                                &step_.balances);
                 !r)
                 return fail(i, r);
+            values << stored_date(n) << n.side << to_currency(n.amount) << n.category << n.note
+                   << book_;
+            if (!n.gift.isEmpty()) values << n.gift;
+            if (n.pending_item > 0) values << n.pending_item;
+            if (n.recurring > 0) values << n.recurring;
             at = i + 1;
         }
-        const int rows = int(at - first);
-        if (rows != sql_rows || head.columns != sql_columns) {
-            const QString one = QStringLiteral("(?") +
-                                QStringLiteral(",?").repeated(head.columns.size() - 1) + u')';
-            sql = QStringLiteral("insert into %1 (%2) values ")
-                      .arg(e::table, head.columns.join(u',')) +
-                  QStringList(rows, one).join(u',');
+        const size_t rows = at - first;
+        if (rows != sql_rows || run_links != sql_links) {
+            const QStringList columns = row_of(entries[first], &book_).columns;
+            const QString one =
+                QStringLiteral("(?") + QStringLiteral(",?").repeated(columns.size() - 1) + u')';
+            sql = QStringLiteral("insert into %1 (%2) values ").arg(e::table, columns.join(u',')) +
+                  QStringList(qsizetype(rows), one).join(u',');
             sql_rows = rows;
-            sql_columns = head.columns;
+            sql_links = run_links;
         }
         if (Result r = store_.execute(sql, values); !r) return fail(first, r);
     }
