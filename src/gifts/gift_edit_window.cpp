@@ -60,11 +60,13 @@ GiftEditWindow::GiftEditWindow(qint64 gift_id, QWidget* parent) : QDialog(parent
     grid->addWidget(ui::caption(QStringLiteral("礼金："), cash_, this), 2, 2);
     grid->addWidget(cash_, 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("元"), this), 2, 4);
+    grid->addWidget(ui::amount_preview(cash_, this), 2, 5);
     grid->addWidget(ui::caption(QStringLiteral("礼品："), present_, this), 3, 0);
     grid->addWidget(present_, 3, 1);
     grid->addWidget(ui::caption(QStringLiteral("礼品价值："), value_, this), 3, 2);
     grid->addWidget(value_, 3, 3);
     grid->addWidget(new QLabel(QStringLiteral("元"), this), 3, 4);
+    grid->addWidget(ui::amount_preview(value_, this), 3, 5);
     grid->addWidget(ui::caption(QStringLiteral("说明："), note_, this), 4, 0);
     grid->addWidget(note_, 4, 1, 1, 4);
     grid->addWidget(save, 5, 3, 1, 2);

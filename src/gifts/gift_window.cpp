@@ -147,11 +147,13 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     a->addWidget(ui::caption(QStringLiteral("礼金："), cash_, add), 1, 4);
     a->addWidget(cash_, 1, 5);
     a->addWidget(new QLabel(QStringLiteral("元"), add), 1, 6);
+    a->addWidget(ui::amount_preview(cash_, add), 1, 7);
     a->addWidget(ui::caption(QStringLiteral("礼品："), present_, add), 2, 0);
     a->addWidget(present_, 2, 1, 1, 3);
     a->addWidget(ui::caption(QStringLiteral("礼品价值："), value_, add), 2, 4);
     a->addWidget(value_, 2, 5);
     a->addWidget(new QLabel(QStringLiteral("元"), add), 2, 6);
+    a->addWidget(ui::amount_preview(value_, add), 2, 7);
     a->addWidget(ui::caption(QStringLiteral("说明："), note_, add), 3, 0);
     a->addWidget(note_, 3, 1, 1, 4);
     a->addWidget(add_button, 3, 5, 1, 2);

@@ -8,7 +8,9 @@
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
 #include "books/search_sources.h"
+#include "entries/entry_writer.h"
 #include "gifts/gift_types.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -33,22 +35,20 @@ struct Amounts {
 // What was typed is refused under the title "错误".
 Result refuse_input(const QString& text) { return refuse(text, kErrorTitle); }
 
-// An empty box is 0; text without a leading number is refused.
-Result read_amount(const QString& text, const QString& what, double& out) {
-    out = 0;
-    if (text.trimmed().isEmpty()) return {};
-    bool found = false;
-    out = read_number_text(text, &found);
-    if (found) return {};
-    return refuse_input(what + QStringLiteral("必须是数字！"));
+// An empty box is 0; anything else must read as an amount.
+Result read_gift_amount(const QString& text, const QString& caption, double& out) {
+    const AmountReading reading = read_amount(text);
+    out = reading.value;
+    if (reading.ok() || reading.empty()) return {};
+    return refuse_input(amount_refusal_text(caption, text, reading));
 }
 
 // The checks that add and modify share; the amounts on success.
 Result check_fields(const GiftFields& f, Amounts& amounts) {
     if (f.type.isEmpty()) return refuse_input(QStringLiteral("类型不能为空"));
     if (f.person.isEmpty()) return refuse_input(QStringLiteral("姓名还未输入呢!"));
-    if (Result r = read_amount(f.cash_text, QStringLiteral("礼金"), amounts.cash); !r) return r;
-    return read_amount(f.value_text, QStringLiteral("礼品价值"), amounts.value);
+    if (Result r = read_gift_amount(f.cash_text, kGiftCashCaption, amounts.cash); !r) return r;
+    return read_gift_amount(f.value_text, kGiftValueCaption, amounts.value);
 }
 
 namespace gift = db::gifts;
@@ -70,15 +70,28 @@ void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
     rs.write_text(gift::note, f.note);
 }
 
-void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gift_id) {
+// The ledger entry that books the gift.
+NewEntry gift_entry(const GiftFields& f, const Amounts& a, qint64 gift_id) {
     const bool given = f.direction == kGiftGiven;
-    rs.write_text(entry::side, given ? entry::expense : entry::income);
-    rs.write_text(entry::category, f.direction);
-    rs.write_number(entry::amount, given ? a.cash + a.value : a.cash);
-    rs.write_time(entry::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
-    rs.write_text(entry::book, app_state().book_name);
-    rs.write_text(entry::note, gift_ledger_note(f));
-    rs.write_text(entry::gift, QString::number(gift_id));
+    NewEntry e;
+    e.date = f.date.isValid() ? f.date : QDateTime::currentDateTime();
+    e.side = given ? entry::expense : entry::income;
+    e.amount = given ? a.cash + a.value : a.cash;
+    e.category = f.direction;
+    e.note = gift_ledger_note(f);
+    e.gift = QString::number(gift_id);
+    return e;
+}
+
+// The book's entries that book gift `id`.
+Result gift_entry_ids(RecordStore& store, qint64 id, const QString& book,
+                      std::vector<qint64>& out) {
+    Query q(store,
+            QStringLiteral("select %1 from %2 where %3=? and %4=?")
+                .arg(entry::id, entry::table, entry::gift, entry::book),
+            {QString::number(id), book});
+    while (q.next()) out.push_back(q.integer(0));
+    return q.status();
 }
 
 Result read_contact_names(RecordStore& store, const SqlCondition& books, QStringList& names) {
@@ -315,6 +328,7 @@ Result add_gift(GiftListForm& form) {
     if (Result r = check_fields(form.add, amounts); !r) return r;
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
+    EntryWriter writer(store, app_state().book_name);
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -323,11 +337,9 @@ Result add_gift(GiftListForm& form) {
         write_gift(rs, form.add, amounts);
         if (Result r = rs.update(); !r) return r;
         const qint64 gift_id = store.last_insert_id();
-        if (Result r = rs.open(entry::table + QStringLiteral(" where 1=0")); !r) return r;
-        rs.add_new();
-        write_entry(rs, form.add, amounts, gift_id);
-        return rs.update();
+        return writer.add(gift_entry(form.add, amounts, gift_id));
     });
+    if (!writer.refusal().isEmpty()) return refuse_input(writer.refusal());
     if (!stored) {
         show_failure(QStringLiteral("添加失败！"), stored);
         return stored;
@@ -388,6 +400,7 @@ Result save_gift_changes(GiftEditForm& form) {
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     QString refusal;
+    EntryWriter writer(store, app_state().book_name);
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -404,17 +417,14 @@ Result save_gift_changes(GiftEditForm& form) {
         if (Result r = rs.update(); !r) return r;
         // The entry moves with the gift, between income and expense too. An entry deleted in
         // the ledger stays deleted.
-        if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=?")
-                                   .arg(entry::table, entry::gift, entry::book),
-                               {QString::number(form.id), app_state().book_name});
-            !r)
-            return r;
-        for (; !rs.eof(); rs.move_next()) {
-            write_entry(rs, form.fields, amounts, form.id);
-            if (Result r = rs.update(); !r) return r;
-        }
+        std::vector<qint64> entries;
+        if (Result r = gift_entry_ids(store, form.id, app_state().book_name, entries); !r) return r;
+        for (qint64 id : entries)
+            if (Result r = writer.modify(id, gift_entry(form.fields, amounts, form.id)); !r)
+                return r;
         return {};
     });
+    if (refusal.isEmpty()) refusal = writer.refusal();
     if (!refusal.isEmpty()) return refuse_input(refusal);
     if (!stored) {
         show_failure(QStringLiteral("修改失败！"), stored);
@@ -437,12 +447,10 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                  !r)
                  return r;
              const bool found = !removed.tables.empty();
-             if (Result r =
-                     capture_rows(store, entry::table,
-                                  QStringLiteral("%1=? and %2=?").arg(entry::gift, entry::book),
-                                  {QString::number(id), book}, removed);
-                 !r)
-                 return r;
+             // Its entries go too; the bin row holds them with the balances they gave back.
+             std::vector<qint64> entries;
+             if (Result r = gift_entry_ids(store, id, book, entries); !r) return r;
+             if (Result r = EntryWriter(store, book).remove(entries, removed); !r) return r;
              // A gift already gone leaves nothing to keep.
              if (found)
                  if (Result r = move_to_bin(store, book, kBinGift,
@@ -453,14 +461,9 @@ Result delete_gifts(GiftListForm& form, const std::vector<int>& rows) {
                                             removed);
                      !r)
                      return r;
-             if (Result r = store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
-                                              .arg(gift::table, gift::id, gift::book),
-                                          {id, book});
-                 !r)
-                 return r;
              return store.execute(QStringLiteral("delete from %1 where %2=? and %3=?")
-                                      .arg(entry::table, entry::gift, entry::book),
-                                  {QString::number(id), book});
+                                      .arg(gift::table, gift::id, gift::book),
+                                  {id, book});
          },
          [&form] { (void)refresh_gift_list(form); },  // a failure was shown
          QStringLiteral("条礼金记录")});

@@ -19,6 +19,9 @@ namespace tw {
 inline const QString& kGiftReceived = kGiftIncomeCategory;
 inline const QString& kGiftGiven = kGiftExpenseCategory;
 inline const QStringList kGiftDirections = {kGiftReceived, kGiftGiven};
+/// The two amount boxes, as their refusals name them.
+inline const QString kGiftCashCaption = QStringLiteral("礼金");
+inline const QString kGiftValueCaption = QStringLiteral("礼品价值");
 /// The edit window's type box holds these, whatever lb.txt says.
 inline const QStringList kGiftEditTypes = {QStringLiteral("结婚"), QStringLiteral("生日"),
                                            QStringLiteral("升职"), QStringLiteral("升官"),

@@ -6,6 +6,7 @@
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -165,12 +166,13 @@ Result save_budgets(BudgetForm& form) {
     std::vector<std::pair<QString, double>> amounts;
     auto take = [&](const QString& category, const QString& text) -> Result {
         if (text.trimmed().isEmpty()) return {};
-        bool is_number = false;
-        const double value = read_number_text(text.trimmed(), &is_number);
-        if (!is_number || value < 0 || !std::isfinite(value))
-            return refuse((category.isEmpty() ? QStringLiteral("总预算") : category) +
-                              QStringLiteral("的预算必须是不小于0的数字！"),
-                          kErrorTitle);
+        const QString caption =
+            category.isEmpty() ? QStringLiteral("总预算") : category + QStringLiteral("的预算");
+        const AmountReading reading = read_amount(text);
+        if (!reading.ok()) return refuse(amount_refusal_text(caption, text, reading), kErrorTitle);
+        const double value = reading.value;
+        if (value < 0)
+            return refuse(caption + QStringLiteral("必须是不小于0的数字！"), kErrorTitle);
         if (cents(value) > 0) amounts.emplace_back(category, value);
         return {};
     };

@@ -104,6 +104,7 @@ BudgetWindow::BudgetWindow(QWidget* parent, QDate month) : QDialog(parent) {
     top->addSpacing(16);
     top->addWidget(ui::caption(QStringLiteral("每月总预算："), overall_, this));
     top->addWidget(overall_);
+    top->addWidget(ui::amount_preview(overall_, this));
     top->addStretch();
 
     auto* buttons = new QHBoxLayout;

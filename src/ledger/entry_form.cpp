@@ -6,8 +6,10 @@
 #include "books/book_categories.h"
 #include "books/entry_history.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
 #include "ledger/budget.h"
 #include "payment/payment_marker.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -131,26 +133,11 @@ Result refill_entry_choices(EntryForm& form) {
     return show_if_failed(first_failure(methods, categories), kDbErrorText);
 }
 
-Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
-                             double amount, std::vector<BalanceChange>* moved) {
-    return change_account_balance(store, app_state().book_name, method,
-                                  -account_effect(side, amount), moved);
-}
-
-Result apply_account_effect(RecordStore& store, const QString& method, const QString& side,
-                            double amount, std::vector<BalanceChange>* moved) {
-    return change_account_balance(store, app_state().book_name, method,
-                                  account_effect(side, amount), moved);
-}
-
 namespace {
-
-const QString kEntryGoneText = QStringLiteral("该帐目已经不存在，无法修改！");
-const QString kSharedEntryText = QStringLiteral("这是其他帐本共享的帐目，只能查看，不能修改！");
 
 // The note stored with the entry (see the payment marker).
 QString note_to_store(const EntryForm& form, const QString& method, const QString& old_note) {
-    if (!form.modifies()) return form.note.trimmed() + payment_marker(method);
+    if (!form.modifies()) return marked_note(form.note, method);
     if (method == kCash)
         return form.note.contains(kPaymentLabel) ? note_without_marker(form.note).trimmed()
                                                  : form.note.trimmed();
@@ -160,55 +147,37 @@ QString note_to_store(const EntryForm& form, const QString& method, const QStrin
 }
 
 // The entry and the balances it moves, stored whole or not at all, and in `step` how to undo
-// it. `refusal` is set when the entry may not be modified; nothing is shown here.
+// it. `refusal` is set when the entry may not be written; nothing is shown here.
 Result store_entry(RecordStore& store, const EntryForm& form, double amount, QString& refusal,
                    EntryStep& step) {
-    const QString& book = app_state().book_name;
-    const QString side = form.side_text();
     const QString method = form.payment_method.isEmpty() ? kCash : form.payment_method;
-    return in_transaction(store, [&]() -> Result {
-        RecordSet rs;
-        rs.bind(store);
-        QString old_note;
-        if (form.modifies()) {
-            if (Result r = rs.open(entry_source(), {form.record_id}); !r) return r;
-            if (rs.eof())
-                refusal = kEntryGoneText;
-            else if (rs.text(db::entries::book).compare(book, Qt::CaseInsensitive) != 0)
-                refusal = kSharedEntryText;
-            if (!refusal.isEmpty()) return Result::failure(refusal);
-            old_note = rs.text(db::entries::note);
-            if (Result r =
-                    capture_rows_by_id(store, db::entries::table, {form.record_id}, step.before);
-                !r)
-                return r;
-            // The old effect goes back whenever the entry had an account, whatever the note
-            // box says.
-            if (Result r = revert_account_effect(store, payment_method_of(old_note),
-                                                 rs.text(db::entries::side),
-                                                 rs.number(db::entries::amount), &step.balances);
-                !r)
-                return r;
-        }
-        if (method != kCash)
-            if (Result r = apply_account_effect(store, method, side, amount, &step.balances); !r)
-                return r;
-
+    EntryWriter writer(store, app_state().book_name, EntryWriter::Undo::Keep);
+    const Result done = in_transaction(store, [&]() -> Result {
+        NewEntry entry;
+        entry.date = form.date;
+        entry.side = form.side_text();
+        entry.amount = amount;
+        entry.category = form.category;
+        entry.method = method;
         if (!form.modifies()) {
-            if (Result r = rs.open(db::entries::table + QStringLiteral(" where 1=0")); !r) return r;
-            rs.add_new();
-            rs.write_text(db::entries::book, book);
+            entry.note = note_to_store(form, method, {});
+            return writer.add(entry);
         }
-        const QDateTime date = form.date.isValid() ? form.date : QDateTime::currentDateTime();
-        rs.write_time(db::entries::date, date);
-        rs.write_text(db::entries::side, side);
-        rs.write_number(db::entries::amount, amount);
-        rs.write_text(db::entries::category, form.category);
-        rs.write_text(db::entries::note, note_to_store(form, method, old_note));
-        if (Result r = rs.update(); !r) return r;
-        const qint64 id = form.modifies() ? form.record_id : store.last_insert_id();
-        return capture_rows_by_id(store, db::entries::table, {id}, step.after);
+        QString old_note;
+        Query q(store,
+                QStringLiteral("select %1 from %2 where %3=?")
+                    .arg(db::entries::note, db::entries::table, db::entries::id),
+                {form.record_id});
+        if (q.next()) old_note = q.text(0);
+        if (Result r = q.status(); !r) return r;
+        entry.note = note_to_store(form, method, old_note);
+        return writer.modify(form.record_id, entry);
     });
+    refusal = writer.refusal();
+    step.before = std::move(writer.step().before);
+    step.after = std::move(writer.step().after);
+    step.balances = std::move(writer.step().balances);
+    return done;
 }
 
 }  // namespace
@@ -219,12 +188,12 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         messenger().show(QStringLiteral("金额不能为空！"));
         return ConfirmOutcome::Refused;
     }
-    bool is_number = false;
-    const double amount = read_number_text(form.amount_text, &is_number);
-    if (!is_number) {
-        messenger().show(QStringLiteral("金额必须是数字！"));
+    const AmountReading reading = read_amount(form.amount_text);
+    if (!reading.ok()) {
+        messenger().show(amount_refusal_text(kAmountCaption, form.amount_text, reading));
         return ConfirmOutcome::Refused;
     }
+    const double amount = reading.value;
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);

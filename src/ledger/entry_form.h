@@ -65,13 +65,6 @@ Result choose_side(EntryForm& form, EntrySide side);
 /// still listed; date, side, amount, note and mode untouched. A failure is shown.
 Result refill_entry_choices(EntryForm& form);
 
-/// Takes the old balance effect of an entry off its account (nothing for cash).
-Result revert_account_effect(RecordStore& store, const QString& method, const QString& side,
-                             double amount, std::vector<BalanceChange>* moved = nullptr);
-/// Puts the balance effect of an entry on its account (nothing for cash).
-Result apply_account_effect(RecordStore& store, const QString& method, const QString& side,
-                            double amount, std::vector<BalanceChange>* moved = nullptr);
-
 enum class ConfirmOutcome {
     Refused,        // bad input or a refused entry; nothing stored
     Failed,         // the write failed and was rolled back; nothing stored

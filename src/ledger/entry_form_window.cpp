@@ -73,6 +73,7 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     grid->addLayout(side_row, 0, 2, 1, 2);
     grid->addWidget(ui::caption(QStringLiteral("金额："), amount_, this), 1, 0);
     grid->addWidget(amount_, 1, 1);
+    grid->addWidget(ui::amount_preview(amount_, this), 1, 2, 1, 2);
     grid->addWidget(ui::caption(QStringLiteral("收支分类："), category_, this), 2, 0);
     grid->addWidget(category_, 2, 1);
     grid->addWidget(add_category_, 2, 2, Qt::AlignLeft);

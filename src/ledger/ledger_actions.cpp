@@ -5,8 +5,8 @@
 #include "books/app_state.h"
 #include "books/entry_history.h"
 #include "books/own_rows.h"
+#include "entries/entry_writer.h"
 #include "ledger/ledger_list.h"
-#include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -69,65 +69,26 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
     }
     const QString book = app_state().book_name;
     bool shared_row = false;
-    EntryStep step{QStringLiteral("删除帐目"), {}, {}, {}, {}};
+    EntryWriter writer(store, book, EntryWriter::Undo::Keep);
     const Result done = in_transaction(store, [&]() -> Result {
-        return for_each_chunk(ids, [&](const QString& terms, const QVariantList& chunk) -> Result {
-            // Each deleted entry gives its payment account its amount back.
-            struct Effect {
-                qint64 id;
-                QString method;
-                double delta;
-            };
-            std::vector<Effect> effects;
-            {
-                Query q(store,
-                        QStringLiteral("select %1=?,%2,%3,%4,%5 from %6 where %7")
-                            .arg(db::entries::book, db::entries::side, db::entries::amount,
-                                 db::entries::note, db::entries::id, db::entries::table, terms),
-                        QVariantList{book} + chunk);
-                while (q.next()) {
-                    if (q.integer(0) == 0) {
+        if (Result r = for_each_chunk(
+                ids,
+                [&](const QString& terms, const QVariantList& chunk) -> Result {
+                    Query q(store,
+                            QStringLiteral("select count(*) from %1 where %2<>? and (%3)")
+                                .arg(db::entries::table, db::entries::book, terms),
+                            QVariantList{book} + chunk);
+                    if (!q.next()) return q.status();
+                    if (q.integer(0) > 0) {
                         shared_row = true;
                         return Result::failure(kSharedDeleteText);
                     }
-                    effects.push_back({q.integer(4), payment_method_of(q.text(3)),
-                                       -account_effect(q.text(1), q.real(2))});
-                }
-                if (Result r = q.status(); !r) return r;
-            }
-            // Each entry goes to the bin on its own, with the balance change it made.
-            RemovedRows removed;
-            if (Result r = capture_rows(store, db::entries::table, terms, chunk, removed); !r)
-                return r;
-            if (removed.tables.empty()) return {};
-            const StoredRows& rows = removed.tables.front();
-            const int id_at = int(rows.columns.indexOf(QString(db::entries::id)));
-            for (const Effect& e : effects) {
-                BinnedEntry binned;
-                if (Result r = change_account_balance(store, book, e.method, e.delta,
-                                                      &binned.removed.balances);
-                    !r)
-                    return r;
-                for (size_t i = 0; i < rows.rows.size(); ++i)
-                    if (rows.rows[i][id_at].toLongLong() == e.id) {
-                        binned.removed.tables.push_back({rows.table, rows.columns, {rows.rows[i]}});
-                        binned.summary = entry_summary(rows, i);
-                    }
-                if (Result r = move_to_bin(store, book, kBinEntry, binned.summary, binned.removed,
-                                           &binned.bin_id);
-                    !r)
-                    return r;
-                step.balances.insert(step.balances.end(), binned.removed.balances.begin(),
-                                     binned.removed.balances.end());
-                step.binned.push_back(std::move(binned));
-            }
-            if (step.before.tables.empty())
-                step.before.tables.push_back({rows.table, rows.columns, {}});
-            step.before.tables.front().rows.insert(step.before.tables.front().rows.end(),
-                                                   rows.rows.begin(), rows.rows.end());
-            return store.execute(
-                QStringLiteral("delete from %1 where %2").arg(db::entries::table, terms), chunk);
-        });
+                    return {};
+                });
+            !r)
+            return r;
+        // Each entry goes to the bin on its own and gives its account its amount back.
+        return writer.remove_to_bin(ids);
     });
     if (shared_row) {
         messenger().show(kSharedDeleteText, kErrorTitle);
@@ -137,6 +98,8 @@ DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids)
         show_failure(kDeleteFailedText, done);
         return DeleteOutcome::NotDeleted;
     }
+    EntryStep step = std::move(writer.step());
+    step.what = QStringLiteral("删除帐目");
     entry_history().record(std::move(step));
     return DeleteOutcome::Deleted;
 }

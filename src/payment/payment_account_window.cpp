@@ -87,6 +87,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     auto* amount_row = new QHBoxLayout;
     amount_row->addWidget(amount_);
     amount_row->addWidget(new QLabel(QStringLiteral("元"), edit_page));
+    amount_row->addWidget(ui::amount_preview(amount_, edit_page), 1);
     edit_grid->addLayout(amount_row, 1, 1);
     edit_grid->addWidget(ui::caption(QStringLiteral("备注："), note_, edit_page), 2, 0);
     edit_grid->addWidget(note_, 2, 1);
@@ -118,6 +119,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     transfer_row->addWidget(ui::caption(QStringLiteral("元 到："), to_, transfer_page));
     to_->setAccessibleName(QStringLiteral("到"));
     transfer_row->addWidget(to_);
+    transfer_row->addWidget(ui::amount_preview(transfer_amount_, transfer_page));
     transfer_row->addStretch();
     auto* transfer_layout = new QVBoxLayout(transfer_page);
     transfer_layout->addLayout(transfer_row);

@@ -5,6 +5,7 @@
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -124,11 +125,10 @@ Result save_account(AccountForm& form) {
         if (form.amount_text.trimmed().isEmpty()) {
             return refuse(QStringLiteral("金额不能为空！"));
         }
-        bool is_number = false;
-        amount = read_number_text(form.amount_text, &is_number);
-        if (!is_number || !std::isfinite(amount)) {
-            return refuse(QStringLiteral("金额必须是数字！"));
-        }
+        const AmountReading reading = read_amount(form.amount_text);
+        if (!reading.ok())
+            return refuse(amount_refusal_text(kAmountCaption, form.amount_text, reading));
+        amount = reading.value;
     }
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
@@ -244,9 +244,12 @@ void fill_transfer_targets(AccountForm& form) {
 }
 
 Result transfer(AccountForm& form) {
-    bool is_number = false;
-    const double amount = read_number_text(form.transfer_text, &is_number);
-    if (!is_number || !std::isfinite(amount) || amount <= 0) {
+    const AmountReading reading = read_amount(form.transfer_text);
+    if (!reading.ok() && !reading.empty())
+        return refuse(amount_refusal_text(kTransferCaption, form.transfer_text, reading),
+                      kErrorTitle);
+    const double amount = reading.value;
+    if (amount <= 0) {
         return refuse(QStringLiteral("转帐金额必须是大于0的数字！"), kErrorTitle);
     }
     if (form.from.isEmpty() || form.to.isEmpty()) {

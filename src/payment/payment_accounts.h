@@ -11,6 +11,9 @@
 
 namespace tw {
 
+/// The transfer amount box, as its refusals name it.
+inline const QString kTransferCaption = QStringLiteral("转帐金额");
+
 struct AccountRow {
     qint64 id = 0;
     QString name;  // kname

@@ -3,6 +3,7 @@
 #include "books/app_state.h"
 #include "pending/pending_register.h"
 #include "pending/settlement.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -73,11 +74,10 @@ Result save_pending_changes(PendingEditForm& form) {
     if (form.amount_text.trimmed().isEmpty()) {
         return refuse(QStringLiteral("金额不能为空！"));
     }
-    bool is_number = false;
-    const double amount = read_number_text(form.amount_text, &is_number);
-    if (!is_number) {
-        return refuse(QStringLiteral("金额必须是数字！"));
-    }
+    const AmountReading reading = read_amount(form.amount_text);
+    if (!reading.ok())
+        return refuse(amount_refusal_text(kAmountCaption, form.amount_text, reading));
+    const double amount = reading.value;
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) {
         return r;

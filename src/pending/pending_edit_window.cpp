@@ -76,6 +76,7 @@ PendingEditWindow::PendingEditWindow(const PendingEditTarget& target, QWidget* p
     auto* amount_row = new QHBoxLayout;
     amount_row->addWidget(amount_);
     amount_row->addWidget(new QLabel(QStringLiteral("元"), group));
+    amount_row->addWidget(ui::amount_preview(amount_, group), 1);
     grid->addLayout(amount_row, 2, 3);
     grid->addWidget(ui::caption(QStringLiteral("备注："), note_, group), 3, 0, Qt::AlignTop);
     grid->addWidget(note_, 3, 1, 1, 3);

@@ -6,6 +6,7 @@
 #include "books/own_rows.h"
 #include "ledger/ledger_list.h"
 #include "pending/settlement.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -165,11 +166,10 @@ Result add_pending_item(PendingRegister& form, QDate today) {
     if (form.add_amount_text.trimmed().isEmpty()) {
         return refuse(QStringLiteral("金额不能为空！"));
     }
-    bool is_number = false;
-    const double amount = read_number_text(form.add_amount_text, &is_number);
-    if (!is_number) {
-        return refuse(QStringLiteral("金额必须是数字！"));
-    }
+    const AmountReading reading = read_amount(form.add_amount_text);
+    if (!reading.ok())
+        return refuse(amount_refusal_text(kAmountCaption, form.add_amount_text, reading));
+    const double amount = reading.value;
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     RecordSet rs;

@@ -177,6 +177,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::c
     auto* amount_row = new QHBoxLayout;
     amount_row->addWidget(add_amount_);
     amount_row->addWidget(new QLabel(QStringLiteral("元"), add));
+    amount_row->addWidget(ui::amount_preview(add_amount_, add), 1);
     add_grid->addLayout(amount_row, 2, 3);
     add_grid->addWidget(ui::caption(QStringLiteral("备注："), add_note_, add), 3, 0);
     add_grid->addWidget(add_note_, 3, 1, 1, 3);

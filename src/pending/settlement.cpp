@@ -8,6 +8,7 @@
 
 #include "books/app_state.h"
 #include "books/recycle_bin.h"
+#include "entries/entry_writer.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/tables.h"
@@ -173,15 +174,14 @@ Result find_settlement_entry(RecordStore& store, qint64 item_id, std::optional<q
 Result write_settlement_entry(RecordStore& store, qint64 item_id, const QString& kind,
                               double amount, const QString& category, const QString& note,
                               const QDateTime& now) {
-    if (!std::isfinite(amount) || std::fabs(amount) > kMaxCurrency)
-        return Result::failure(QStringLiteral("金额超出范围。"));
-    return store.execute(QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7,%8) "
-                                        "values (?,?,?,?,?,?,?)")
-                             .arg(db::entries::table, db::entries::side, db::entries::amount,
-                                  db::entries::date, db::entries::note, db::entries::book,
-                                  db::entries::category, db::entries::pending_item),
-                         {settlement_side(kind), to_currency(amount), stored_time_text(now), note,
-                          app_state().book_name, category, item_id});
+    NewEntry entry;
+    entry.date = now;
+    entry.side = settlement_side(kind);
+    entry.amount = amount;
+    entry.category = category;
+    entry.note = note;
+    entry.pending_item = item_id;
+    return EntryWriter(store, app_state().book_name).add(entry);
 }
 
 PendingChange settle_pending(RecordStore& store, const std::vector<qint64>& ids,
@@ -223,14 +223,8 @@ PendingChange cancel_pending(RecordStore& store, const std::vector<qint64>& ids)
             if (entry) entries.push_back(*entry);
         }
         out.changed = int(settled.size());
-        if (Result r = for_each_chunk(
-                entries,
-                [&](const QString& terms, const QVariantList& chunk) {
-                    return store.execute(
-                        QStringLiteral("delete from %1 where %2").arg(db::entries::table, terms),
-                        chunk);
-                });
-            !r)
+        RemovedRows gone;  // not kept: cancelling is undone by settling again
+        if (Result r = EntryWriter(store, app_state().book_name).remove(entries, gone); !r)
             return r;
         return for_each_chunk(settled, [&](const QString& terms, const QVariantList& chunk) {
             return store.execute(
@@ -248,8 +242,9 @@ PendingChange delete_pending(RecordStore& store, const std::vector<qint64>& ids)
     out.result = in_transaction(store, [&]() -> Result {
         std::vector<ItemState> items;
         if (Result r = read_items(store, ids, items, out.refused_shared); !r) return r;
-        std::vector<qint64> all, entries;
+        std::vector<qint64> all;
         const QString book = app_state().book_name;
+        EntryWriter entries(store, book);
         for (const ItemState& s : items) {
             all.push_back(s.id);
             // Each item goes to the bin with the entry that settled it.
@@ -259,26 +254,18 @@ PendingChange delete_pending(RecordStore& store, const std::vector<qint64>& ids)
             if (s.settled) {
                 std::optional<qint64> entry;
                 if (Result r = find_settlement_entry(store, s.id, entry); !r) return r;
-                if (entry) {
-                    entries.push_back(*entry);
-                    if (Result r = capture_rows_by_id(store, db::entries::table, {*entry}, removed);
-                        !r)
-                        return r;
-                }
+                if (entry)
+                    if (Result r = entries.remove({*entry}, removed); !r) return r;
             }
             const QString summary = s.kind + u' ' + s.category + u' ' +
                                     QString::number(s.amount, 'f', 2) + u' ' + s.note;
             if (Result r = move_to_bin(store, book, kBinPending, summary, removed); !r) return r;
         }
         out.changed = int(all.size());
-        auto remove = [&](QLatin1StringView table, const std::vector<qint64>& which) {
-            return for_each_chunk(which, [&](const QString& terms, const QVariantList& chunk) {
-                return store.execute(QStringLiteral("delete from %1 where %2").arg(table, terms),
-                                     chunk);
-            });
-        };
-        if (Result r = remove(db::entries::table, entries); !r) return r;
-        return remove(db::pending::table, all);
+        return for_each_chunk(all, [&](const QString& terms, const QVariantList& chunk) {
+            return store.execute(
+                QStringLiteral("delete from %1 where %2").arg(db::pending::table, terms), chunk);
+        });
     });
     if (!out.result) out.changed = 0;
     return out;

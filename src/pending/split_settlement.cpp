@@ -3,6 +3,7 @@
 #include "books/app_state.h"
 #include "pending/pending_register.h"
 #include "pending/settlement.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -40,12 +41,20 @@ Result load_split_window(SplitForm& form, qint64 id) {
 }
 
 void update_remainder(SplitForm& form) {
+    // What the boxes would store; a part that is not an amount yet takes nothing off.
     form.remainder_text =
-        number_text(read_number_text(form.total_text) - read_number_text(form.part_text));
+        number_text(read_amount(form.total_text).value - read_amount(form.part_text).value);
 }
 
 SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
-    const double remainder = read_number_text(form.remainder_text);
+    const AmountReading part_reading = read_amount(form.part_text);
+    const AmountReading left = read_amount(form.remainder_text);
+    if (!left.ok()) {
+        messenger().show(amount_refusal_text(kRemainderCaption, form.remainder_text, left),
+                         kErrorTitle);
+        return SplitOutcome::Stay;
+    }
+    const double remainder = left.value;
     if (remainder < -kSplitTolerance) {
         messenger().show(QStringLiteral("余额不足"), kErrorTitle);
         return SplitOutcome::Stay;
@@ -54,12 +63,11 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
         messenger().show(QStringLiteral("金额不能为空！"));
         return SplitOutcome::Stay;
     }
-    bool is_number = false;
-    const double part = read_number_text(form.part_text, &is_number);
-    if (!is_number) {
-        messenger().show(QStringLiteral("金额必须是数字！"));
+    if (!part_reading.ok()) {
+        messenger().show(amount_refusal_text(kPartCaption, form.part_text, part_reading));
         return SplitOutcome::Stay;
     }
+    const double part = part_reading.value;
     RecordStore store;
     if (!connect_or_tell(store)) {
         return SplitOutcome::Stay;

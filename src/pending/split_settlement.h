@@ -23,6 +23,10 @@ struct SplitForm {
     QString category;
 };
 
+/// The amount boxes, as their refusals name them.
+inline const QString kPartCaption = QStringLiteral("本次结算金额");
+inline const QString kRemainderCaption = QStringLiteral("余额");
+
 /// Remainders this close to zero count as none.
 inline constexpr double kSplitTolerance = 0.0000001;
 

@@ -50,6 +50,7 @@ SplitWindow::SplitWindow(qint64 item_id, QWidget* parent) : QDialog(parent) {
     grid->addWidget(ui::caption(QStringLiteral("本次结算金额："), part_, this), 1, 2,
                     Qt::AlignRight);
     grid->addWidget(part_, 1, 3);
+    grid->addWidget(ui::amount_preview(part_, this), 1, 4);
     grid->addWidget(ui::caption(QStringLiteral("余额："), remainder_, this), 2, 0);
     grid->addWidget(remainder_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("(余额自动分摊到下次结算)"), this), 2, 2, 1, 2);

@@ -6,7 +6,9 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
 #include "payment/payment_marker.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -103,19 +105,15 @@ Result handle_occurrence(RecordStore& store, const QString& book, qint64 id, con
             refusal = account_gone_text(rule.method);
             return Result::failure(refusal);
         }
-        if (Result res = change_account_balance(store, book, rule.method,
-                                                account_effect(rule.side, rule.amount));
-            !res)
-            return res;
-        namespace e = db::entries;
-        if (Result res = store.execute(
-                QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7,%8) values (?,?,?,?,?,?,?)")
-                    .arg(e::table, e::date, e::side, e::amount, e::category, e::note, e::book,
-                         e::recurring),
-                {stored_date_text(date), rule.side, to_currency(rule.amount), rule.category,
-                 rule.note.trimmed() + payment_marker(rule.method), book, id});
-            !res)
-            return res;
+        NewEntry entry;
+        entry.date = date.startOfDay();
+        entry.side = rule.side;
+        entry.amount = rule.amount;
+        entry.category = rule.category;
+        entry.note = marked_note(rule.note, rule.method);
+        entry.method = rule.method;
+        entry.recurring = id;
+        if (Result res = EntryWriter(store, book).add(entry); !res) return res;
     }
     return store.execute(
         QStringLiteral("update %1 set %2=? where %3=?").arg(r::table, r::last_booked, r::id),
@@ -402,10 +400,10 @@ Result modify_recurring(RecurringForm& form, int row) {
 
 Result save_recurring(RecurringForm& form) {
     if (form.amount_text.trimmed().isEmpty()) return refuse(QStringLiteral("金额不能为空！"));
-    bool is_number = false;
-    const double amount = read_number_text(form.amount_text, &is_number);
-    if (!is_number || !std::isfinite(amount) || std::fabs(amount) > kMaxCurrency)
-        return refuse(QStringLiteral("金额必须是数字！"));
+    const AmountReading reading = read_amount(form.amount_text);
+    if (!reading.ok())
+        return refuse(amount_refusal_text(kAmountCaption, form.amount_text, reading));
+    const double amount = reading.value;
     bool ok = false;
     const int every = whole_number(form.every_text, ok);
     if (!ok || every < 1 || every > 999) return refuse(QStringLiteral("间隔必须是1到999的整数！"));

@@ -107,6 +107,7 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
     auto* amount_row = new QHBoxLayout;
     amount_row->addWidget(amount_);
     amount_row->addWidget(new QLabel(QStringLiteral("元"), edit));
+    amount_row->addWidget(ui::amount_preview(amount_, edit), 1);
     grid->addLayout(amount_row, 0, 3);
     grid->addWidget(ui::caption(QStringLiteral("收支分类："), category_, edit), 1, 0);
     grid->addWidget(category_, 1, 1);

@@ -14,7 +14,8 @@ inline constexpr int kAmountDecimals = 4;
 QString number_text(double value);
 
 /// Reads the longest leading number of text (full-width digits, signs and points count);
-/// returns 0 when there is none. `found` tells whether a number was there.
+/// returns 0 when there is none. `found` tells whether a number was there. For settings,
+/// formula cells and counts; an amount box reads with read_amount (store/amount_text.h).
 double read_number_text(const QString& text, bool* found = nullptr);
 
 /// A LIKE pattern (with ESCAPE '\\') that finds `text` anywhere, its own %, _ and \ taken

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "store/amount_text.h"
+
 namespace tw::ui {
 namespace {
 
@@ -75,6 +77,15 @@ QLabel* live_label(const QString& name, QWidget* parent) {
 void set_live_text(QLabel* label, const QString& text) {
     label->setText(text);
     label->setAccessibleName(text);
+}
+
+QLabel* amount_preview(QLineEdit* box, QWidget* parent) {
+    QLabel* label = live_label(box->objectName() + QStringLiteral("_preview"), parent);
+    QObject::connect(box, &QLineEdit::textChanged, label, [label](const QString& text) {
+        set_live_text(label, amount_preview_text(text));
+    });
+    set_live_text(label, amount_preview_text(box->text()));
+    return label;
 }
 
 QLineEdit* line_edit(QWidget* parent, const QString& caption, const QString& name, int max_length) {

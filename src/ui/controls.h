@@ -44,6 +44,9 @@ QLabel* add_row(QFormLayout* form, const QString& text, QWidget* field);
 /// A label whose text changes (totals, counts, a status): what it shows is what is read out.
 QLabel* live_label(const QString& name, QWidget* parent = nullptr);
 void set_live_text(QLabel* label, const QString& text);
+/// The label beside an amount box: while typing it shows what the box will store ("= 20") or
+/// why it would be refused. Named "<box's object name>_preview".
+QLabel* amount_preview(QLineEdit* box, QWidget* parent);
 
 QLineEdit* line_edit(QWidget* parent, const QString& caption, const QString& name,
                      int max_length = kTextLimit);

@@ -9,6 +9,8 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -240,15 +242,9 @@ const BillColumns& alipay_columns() {
 }
 
 std::optional<double> read_bill_amount(const QString& text) {
-    QString t;
-    for (QChar c : text)
-        if (!c.isSpace() && c != u',' && c != QChar(0x00A5) && c != QChar(0xFFE5) && c != u'元')
-            t += c;
-    if (t.startsWith(u'+')) t.remove(0, 1);
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const AmountReading reading = read_amount(text);
+    if (!reading.ok()) return std::nullopt;
+    return reading.value;
 }
 
 int find_bill_header(const SheetRows& sheet, const BillColumns& columns) {
@@ -337,9 +333,10 @@ std::vector<BillLine> read_bill_lines(const SheetRows& sheet, int header,
             }
         }
         if (!value) {
-            left.push_back(
-                {line.line, line_text(line),
-                 QStringLiteral("金额不是数字：%1").arg(cell(amount >= 0 ? amount : income))});
+            left.push_back({line.line, line_text(line),
+                            QStringLiteral("金额%1：%2")
+                                .arg(read_amount(cell(amount >= 0 ? amount : income)).reason(),
+                                     cell(amount >= 0 ? amount : income))});
             continue;
         }
         line.amount = std::fabs(*value);
@@ -654,29 +651,29 @@ Result import_bill(BillImportForm& form, BillOutcome& outcome) {
     if (r)
         r = in_transaction(store, [&]() -> Result {
             if (Result c = add_missing_categories(store, book, needed); !c) return c;
-            namespace e = db::entries;
-            BatchInsert entries(
-                store,
-                QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7) values ")
-                    .arg(e::table, e::side, e::amount, e::date, e::note, e::book, e::category),
-                6);
+            std::vector<NewEntry> entries;
+            entries.reserve(chosen.size());
             BatchInsert ids(store,
                             QStringLiteral("insert into %1 (%2,%3,%4,%5,%6) values ")
                                 .arg(b::table, b::book, b::kind, b::side, b::key, b::value),
                             5);
             for (const BillRow* row : chosen) {
-                if (Result a = entries.add(row->line, {row->side, to_currency(row->amount),
-                                                       stored_time_text(row->when),
-                                                       entry_note(*row), book, row->category});
-                    !a)
-                    return a;
+                NewEntry& entry = entries.emplace_back();
+                entry.date = row->when;
+                entry.side = row->side;
+                entry.amount = row->amount;
+                entry.category = row->category;
+                entry.note = entry_note(*row);
                 if (!row->id.isEmpty())
                     if (Result a =
                             ids.add(row->line, {book, kIdKind, QString(), row->id, QString()});
                         !a)
                         return a;
             }
-            if (Result f = entries.flush(); !f) return f;
+            size_t failed = 0;
+            if (Result a = EntryWriter(store, book).add_all(entries, &failed); !a)
+                return Result::failure(
+                    QStringLiteral("第%1行：%2").arg(chosen[failed]->line).arg(a.error()));
             if (Result f = ids.flush(); !f) return f;
             for (const auto& [key, category] : learned) {
                 if (Result d = store.execute(

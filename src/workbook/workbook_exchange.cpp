@@ -5,7 +5,9 @@
 
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
 #include "ledger/ledger_list.h"
+#include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -175,12 +177,10 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
     const QString book = app_state().book_name;
     RowTicker ticker(progress, int(rows.size()));
     out.result = in_transaction(store, [&]() -> Result {
-        namespace entry = db::entries;
-        BatchInsert insert(store,
-                           QStringLiteral("insert into %1 (%2,%3,%4,%5,%6,%7) values ")
-                               .arg(entry::table, entry::side, entry::amount, entry::date,
-                                    entry::note, entry::book, entry::category),
-                           6);
+        std::vector<NewEntry> entries;
+        std::vector<int> sheet_rows;
+        entries.reserve(rows.size());
+        sheet_rows.reserve(rows.size());
         int done = 0;
         for (const PreviewRow& row : rows) {
             ticker.row_done(++done);
@@ -201,32 +201,34 @@ ImportOutcome import_ledger_rows(RecordStore& store, const std::vector<PreviewRo
                 continue;
             }
             const QString amount_cell = is_expense ? expense : income;
-            bool found = false;
-            const double amount = read_number_text(amount_cell, &found);
-            if (!found) {
+            const AmountReading reading = read_amount(amount_cell);
+            if (!reading.ok()) {
                 out.skipped.push_back(
-                    {row.sheet_row, QStringLiteral("金额不是数字：%1").arg(quoted(amount_cell))});
+                    {row.sheet_row,
+                     QStringLiteral("金额%1：%2").arg(reading.reason(), quoted(amount_cell))});
                 continue;
             }
-            if (!std::isfinite(amount) || std::fabs(amount) > kMaxCurrency) {
-                out.skipped.push_back(
-                    {row.sheet_row, QStringLiteral("金额超出范围：%1").arg(quoted(amount_cell))});
-                continue;
-            }
+            const double amount = reading.value;
             const QString category = cell_of(row, 2);
             if (category.size() > kTextField) {
                 out.skipped.push_back(
                     {row.sheet_row, QStringLiteral("收支分类超过%1个字符").arg(kTextField)});
                 continue;
             }
-            if (Result r = insert.add(row.sheet_row,
-                                      {is_expense ? kExpense : kIncome, to_currency(amount),
-                                       stored_time_text(*when), cell_of(row, 5), book, category});
-                !r)
-                return r;
+            NewEntry& entry = entries.emplace_back();
+            entry.date = *when;
+            entry.side = is_expense ? kExpense : kIncome;
+            entry.amount = amount;
+            entry.category = category;
+            entry.note = cell_of(row, 5);
+            sheet_rows.push_back(row.sheet_row);
             ++out.imported;
         }
-        return insert.flush();
+        size_t failed = 0;
+        if (Result r = EntryWriter(store, book).add_all(entries, &failed); !r)
+            return Result::failure(
+                QStringLiteral("第%1行：%2").arg(sheet_rows[failed]).arg(r.error()));
+        return {};
     });
     if (!out.result) {
         out.imported = 0;

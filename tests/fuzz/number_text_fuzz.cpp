@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "store/amount_text.h"
+#include "store/record_store.h"
 #include "store/text.h"
 
 namespace {
@@ -58,5 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString written = tw::number_text(value);
     bool again = false;
     check(tw::number_text(tw::read_number_text(written, &again)) == written && again);
+
+    // What an amount box stores: a value a money column holds, the same typed full width, or
+    // a refusal that says why.
+    const tw::AmountReading amount = tw::read_amount(text);
+    check(amount.ok() ? std::isfinite(amount.value) && std::fabs(amount.value) <= tw::kMaxCurrency
+                      : amount.value == 0 && !amount.reason().isEmpty());
+    const tw::AmountReading wide = tw::read_amount(full_width(text));
+    check(wide.refusal == amount.refusal && wide.value == amount.value);
+    // A number written back reads as itself (where four decimals are exact in a double).
+    if (amount.ok() && std::fabs(amount.value) < 1e11)
+        check(tw::read_amount(tw::number_text(amount.value)).value == amount.value);
     return 0;
 }

@@ -208,8 +208,8 @@ TEST_F(GiftsTest, BadInputIsRefusedAndNothingStored) {
     } cases[] = {
         {"", "表哥", "1", "", "类型不能为空"},
         {"结婚", "", "1", "", "姓名还未输入呢!"},
-        {"结婚", "表哥", "abc", "", "礼金必须是数字！"},
-        {"结婚", "表哥", "1", "一百", "礼品价值必须是数字！"},
+        {"结婚", "表哥", "abc", "", "“礼金”里的“abc”不是数字或算式！"},
+        {"结婚", "表哥", "1", "一百", "“礼品价值”里的“一百”不是数字或算式！"},
         {"结婚", QString(300, u'名'), "1", "", "添加失败！\n原因：内容太长：最多255个字符。"},
     };
     for (const Case& c : cases) {
@@ -227,7 +227,8 @@ TEST_F(GiftsTest, BadInputIsRefusedAndNothingStored) {
 TEST_F(GiftsTest, AGiftWhoseEntryCannotBeStoredIsNotStoredEither) {
     // Each amount fits a money column; their sum, the entry of a given gift, does not.
     EXPECT_FALSE(add("送礼", "表哥", "800000000000000", "800000000000000"));
-    EXPECT_EQ(messages.last(), "添加失败！\n原因：金额超出范围。");
+    EXPECT_EQ(messages.last(), "金额超出范围（最大900000000000000）。");
+    EXPECT_EQ(messages.shown.back().title, "错误");
     EXPECT_EQ(count("select count(*) from lp_quorvindel"), 0);
     EXPECT_EQ(count("select count(*) from aa_quorvindel"), 0);
 }

@@ -199,9 +199,9 @@ TEST_F(BudgetTest, SaveStoresEveryBudgetOrNone) {
         QString message;
     };
     const Refused refused[] = {
-        {{"abc", "60"}, "", "餐饮的预算必须是不小于0的数字！"},
+        {{"abc", "60"}, "", "“餐饮的预算”里的“abc”不是数字或算式！"},
         {{"10", "-5"}, "", "交通的预算必须是不小于0的数字！"},
-        {{"10", "60"}, "很多", "总预算的预算必须是不小于0的数字！"},
+        {{"10", "60"}, "很多", "“总预算”里的“很多”不是数字或算式！"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.message.toStdString());

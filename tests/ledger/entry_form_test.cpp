@@ -100,8 +100,13 @@ TEST_F(EntryFormTest, BadAmountIsRefusedAndNothingIsStored) {
         QString amount;
         QString message;
     } cases[] = {
-        {"", "金额不能为空！"},       {"   ", "金额不能为空！"}, {"abc", "金额必须是数字！"},
-        {"元30", "金额必须是数字！"}, {"-", "金额必须是数字！"},
+        {"", "金额不能为空！"},
+        {"   ", "金额不能为空！"},
+        {"abc", "“金额”里的“abc”不是数字或算式！"},
+        {"元30", "“金额”里的“元30”不是数字或算式！"},
+        {"-", "“金额”里的“-”算式不完整！"},
+        {"30abc", "“金额”里的“30abc”不是数字或算式！"},
+        {"1,28", "“金额”里的“1,28”千位分隔符的位置不对！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount.toStdString());
@@ -222,14 +227,15 @@ TEST_F(EntryFormTest, AFailingEntryWriteLeavesTheBalancesAlone) {
     EXPECT_EQ(field("aa_quorvindel", id, "bs"), "午饭  收支方式：工资卡");
     EXPECT_EQ(messages.texts().filter("成功").size(), 0);
 
-    // An amount beyond what a money column holds fails the same way.
+    // An amount beyond what a money column holds is refused before anything is written.
     messages.shown.clear();
     form = open_add();
-    form.amount_text = "1e300";
+    form.amount_text = "1000000000000000";
     form.payment_method = kCard;
-    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
+    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Refused);
     EXPECT_EQ(balance(card), 970);
-    EXPECT_EQ(messages.shown.at(0).title, "错误");
+    EXPECT_EQ(messages.texts(),
+              QStringList{"“金额”里的“1000000000000000”超出范围（最大900000000000000）！"});
 }
 
 TEST_F(EntryFormTest, EntriesOfViewedOrVanishedBooksAreNotModified) {

@@ -93,8 +93,28 @@ class EntryFormWindowTest : public QObject {
         test::control<QLineEdit>(w, "金额")->setText("abc");
         test::control<QPushButton>(w, "确定")->click();
         QVERIFY(w.isVisible());
-        QCOMPARE(messages->last(), QString("金额必须是数字！"));
+        QCOMPARE(messages->last(), QString("“金额”里的“abc”不是数字或算式！"));
         QCOMPARE(entries(), 0);
+    }
+
+    void theLabelBesideTheAmountShowsWhatWillBeStored() {
+        EntryFormWindow w;
+        w.show();
+        auto* amount = test::control<QLineEdit>(w, "金额");
+        auto* preview = w.findChild<QLabel*>("amount_preview");
+        QVERIFY(preview);
+        QTest::keyClicks(amount, "12+8");
+        QCOMPARE(preview->text(), QString("= 20"));
+        QCOMPARE(preview->accessibleName(), QString("= 20"));
+        amount->setText("1,28");
+        QCOMPARE(preview->text(), QString("千位分隔符的位置不对"));
+        test::control<QPushButton>(w, "确定")->click();
+        QCOMPARE(entries(), 0);
+        amount->setText("12+8");
+        test::control<QPushButton>(w, "确定")->click();
+        Query q(store, "select qqqq from aa_quorvindel");
+        QVERIFY(q.next());
+        QCOMPARE(q.real(0), 20.0);
     }
 
     void continuousModeStaysOpenAndEmptiesTheAmount() {

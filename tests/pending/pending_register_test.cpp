@@ -318,7 +318,7 @@ TEST_F(PendingRegisterTest, AddingChecksTheAmountAndStoresTheForm) {
         int items;
     } cases[] = {
         {"", "金额不能为空！", 0},
-        {"一千", "金额必须是数字！", 0},
+        {"一千", "“金额”里的“一千”不是数字或算式！", 0},
         {"1000元", "添加成功！", 1},
     };
     for (const Case& c : cases) {

@@ -407,7 +407,7 @@ TEST_F(SplitTest, PartsThatAreNotAcceptedStoreNothing) {
     } cases[] = {
         {"120", "余额不足"},
         {"", "金额不能为空！"},
-        {"三十", "金额必须是数字！"},
+        {"三十", "“本次结算金额”里的“三十”不是数字或算式！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part.toStdString());

@@ -252,7 +252,8 @@ TEST_F(RecurringTest, SaveRefusesWhatCannotBeARuleAndModifyKeepsWhatWasBooked) {
     };
     const Case cases[] = {
         {"no amount", [](RecurringForm& x) { x.amount_text.clear(); }, "金额不能为空！"},
-        {"no number", [](RecurringForm& x) { x.amount_text = "abc"; }, "金额必须是数字！"},
+        {"no number", [](RecurringForm& x) { x.amount_text = "abc"; },
+         "“金额”里的“abc”不是数字或算式！"},
         {"every 0", [](RecurringForm& x) { x.every_text = "0"; }, "间隔必须是1到999的整数！"},
         {"day 32", [](RecurringForm& x) { x.day_text = "32"; }, "每月的日期必须是1到31！"},
         {"negative count", [](RecurringForm& x) { x.count_text = "-1"; },

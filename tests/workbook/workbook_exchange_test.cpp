@@ -161,7 +161,7 @@ TEST_F(WorkbookExchangeTest, RowsThatCannotBecomeEntriesAreLeftOutAndNamed) {
         {"6", "", "餐饮", "", "3", "没有日期"},
         {"7", "2008-5-7", "餐饮", "", "三块", "金额不是数字"},
         {"8", "2008-5-8", QString(300, u'类'), "", "3", "分类太长"},
-        {"9", "2008年5月9日 周五", "餐饮", "", "1e20", "太大"},
+        {"9", "2008年5月9日 周五", "餐饮", "", "1000000000000000", "太大"},
         {"10", "2008-05-10 10:30", "餐饮", "", "-2", QString(1 << 20, u'长')},
     };
     const ImportOutcome outcome = import_ledger_rows(f.store, preview_rows(sheet, 6));
@@ -171,8 +171,8 @@ TEST_F(WorkbookExchangeTest, RowsThatCannotBecomeEntriesAreLeftOutAndNamed) {
     for (const SkippedRow& s : outcome.skipped)
         skipped << QStringLiteral("%1 %2").arg(s.sheet_row).arg(s.reason);
     EXPECT_EQ(skipped, QStringList({"5 收入和支出都没有金额", "6 日期无法识别：昨天", "7 没有日期",
-                                    "8 金额不是数字：三块", "9 收支分类超过255个字符",
-                                    "10 金额超出范围：1e20"}));
+                                    "8 金额不是数字或算式：三块", "9 收支分类超过255个字符",
+                                    "10 金额超出范围（最大900000000000000）：1000000000000000"}));
     EXPECT_EQ(entries(), QStringList({"收入 100 2008-05-03 00:00:00 工资 收入",
                                       "支出 12.5 2008-05-04 00:00:00 餐饮 支出",
                                       "支出 8 2008-05-05 00:00:00 餐饮 两个都填：支出",
