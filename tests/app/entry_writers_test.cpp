@@ -1,6 +1,7 @@
 // Every window and import that writes ledger entries writes them the same way: the same entry
 // for a valid amount, the same refusal (and nothing written) for one no money column holds,
-// and an entry stored without moving any balance when the account it names is gone.
+// and an entry stored without moving any balance when the account it names is gone — but a
+// recurring rule, which would book onto that name again every period, refuses and says so.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,6 +40,7 @@ struct Writer {
     const char* name;
     bool takes_method;
     std::function<QString(BookFixture&, double amount, const QString& method)> write;
+    bool refuses_gone_account = false;
 };
 
 QString told(BookFixture& f, const Result& r) {
@@ -94,7 +96,8 @@ const Writer kWriters[] = {
          test::must(store_rule(f.store, f.book, rule));
          const Result r = book_occurrence(f.store, f.book, rule.id, kToday);
          return r ? QString() : r.error();
-     }},
+     },
+     true},
     {"bill import", false,
      [](BookFixture& f, double amount, const QString&) {
          BillImportForm form;
@@ -148,7 +151,11 @@ TEST(EntryWriters, EveryWriterStoresRefusesAndMovesBalancesAlike) {
             std::vector<std::tuple<QString, double, QString>> rows;
             while (q.next()) rows.emplace_back(q.text(0), q.real(1), q.text(2));
             const double card = f.balance(kCard);
-            if (c.stored) {
+            if (c.method == kGone && w.refuses_gone_account) {
+                EXPECT_EQ(said, QStringLiteral("支付帐户“旧卡”已经不存在！"));
+                EXPECT_TRUE(rows.empty());
+                EXPECT_EQ(card, 1000);
+            } else if (c.stored) {
                 EXPECT_EQ(said, QString()) << said.toStdString();
                 ASSERT_EQ(rows.size(), 1u);
                 EXPECT_EQ(std::get<0>(rows[0]), "支出");
