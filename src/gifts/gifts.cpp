@@ -6,6 +6,7 @@
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
 #include "gifts/gift_types.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -60,7 +61,7 @@ void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
     rs.write_text(gift::book, app_state().book_name);
     rs.write_text(gift::occasion, f.type);
     rs.write_text(gift::relationship, f.relationship);
-    rs.write_time(gift::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_time(gift::date, f.date.isValid() ? f.date : clock_now());
     rs.write_number(gift::cash, a.cash);
     rs.write_text(gift::present, f.present);
     rs.write_number(gift::present_value, a.value);
@@ -72,7 +73,7 @@ void write_entry(RecordSet& rs, const GiftFields& f, const Amounts& a, qint64 gi
     rs.write_text(entry::side, given ? QStringLiteral("支出") : QStringLiteral("收入"));
     rs.write_text(entry::category, f.direction);
     rs.write_number(entry::amount, given ? a.cash + a.value : a.cash);
-    rs.write_time(entry::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_time(entry::date, f.date.isValid() ? f.date : clock_now());
     rs.write_text(entry::book, app_state().book_name);
     rs.write_text(entry::note, gift_ledger_note(f));
     rs.write_text(entry::gift, QString::number(gift_id));

@@ -6,6 +6,7 @@
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -130,7 +131,7 @@ QStringList BudgetForm::overall_cells() const {
 }
 
 Result load_budgets(BudgetForm& form) {
-    if (!form.month.isValid()) form.month = QDate::currentDate();
+    if (!form.month.isValid()) form.month = clock_today();
     form.month = first_of(form.month);
     form.rows.clear();
     form.overall = {};

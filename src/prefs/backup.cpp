@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "books/ledger_refresh.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -286,7 +287,7 @@ Result restore_data_file(const QString& source, QString* kept, const QString& so
         return staged_ok;
     }
 
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = clock_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString before = data + QStringLiteral(".before-restore-") + stamp;
     for (int i = 2; QFileInfo::exists(before); ++i)
         before = data + QStringLiteral(".before-restore-") + stamp + u'-' + QString::number(i);

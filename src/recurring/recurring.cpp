@@ -7,6 +7,7 @@
 #include "books/book_categories.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -349,7 +350,7 @@ int whole_number(const QString& text, bool& ok) {
 }  // namespace
 
 Result load_recurring(RecurringForm& form) {
-    if (!form.today.isValid()) form.today = QDate::currentDate();
+    if (!form.today.isValid()) form.today = clock_today();
     if (!form.start.isValid()) form.start = form.today;
     if (!form.end.isValid()) form.end = form.today;
     return reload(form);
