@@ -62,6 +62,7 @@
 #include "printing/print_preview.h"
 #include "recurring/recurring.h"
 #include "recurring/recurring_window.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key_view.h"
@@ -110,8 +111,7 @@ constexpr Command kLine = Command::Count;
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent, Clock today)
-    : QMainWindow(parent), today_(std::move(today)) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(program_icon());
     resize(kMainWidth, kMainHeight);
     build_commands();
@@ -146,7 +146,7 @@ MainWindow::MainWindow(QWidget* parent, Clock today)
     refresh_list();
     catch_up_recurring_entries();
     // Housekeeping: a bin row that cannot be purged now goes at a later login.
-    if (RecordStore bin; bin.connect()) (void)purge_recycle_bin(bin, today_());
+    if (RecordStore bin; bin.connect()) (void)purge_recycle_bin(bin, clock_today());
     reminder_timer_->start();
     new AdvertisementStarter(this);
 }
@@ -456,7 +456,7 @@ void MainWindow::build_query_line() {
                               QStringLiteral("yyyy-M-d"));
     to_box_ = ui::date_edit(central, QStringLiteral("到"), QStringLiteral("to"),
                             QStringLiteral("yyyy-M-d"));
-    const QDate today = today_();
+    const QDate today = clock_today();
     from_box_->setDate(QDate(today.year(), today.month(), 1));
     to_box_->setDate(today);
     connect(from_box_, &QDateEdit::dateChanged, this, &MainWindow::date_boxes_changed);
@@ -548,7 +548,7 @@ void MainWindow::open_file_password_window() { DataFilePasswordWindow(this).exec
 void MainWindow::refresh_list() {
     setWindowTitle(main_window_title());
     saved_status_text_.clear();
-    if (!model_->refresh(store_, today_())) return;
+    if (!model_->refresh(store_, clock_today())) return;
     show_list_state();
 }
 
@@ -646,13 +646,14 @@ void MainWindow::date_boxes_changed() {
 }
 
 void MainWindow::days_clicked() {
-    if (set_days_condition(days_box_->currentText(), today_())) refresh_ledger_list();
+    if (set_days_condition(days_box_->currentText(), clock_today())) refresh_ledger_list();
 }
 
 void MainWindow::category_chosen(int index) {
     if (index < 0) return;
     saved_status_text_.clear();
-    if (model_->show_category(store_, category_box_->itemText(index), today_())) show_list_state();
+    if (model_->show_category(store_, category_box_->itemText(index), clock_today()))
+        show_list_state();
 }
 
 void MainWindow::start_calculator_clicked() {
@@ -664,8 +665,8 @@ void MainWindow::show_main_menu(const QPoint& global) { main_menu_->popup(global
 void MainWindow::reminder_tick() {
     // Stopped while the message is up, so a slow answer never stacks message boxes.
     reminder_timer_->stop();
-    if (today_() != caught_up_on_) catch_up_recurring_entries();
-    const DuePending due = due_pending_count(store_, today_());
+    if (clock_today() != caught_up_on_) catch_up_recurring_entries();
+    const DuePending due = due_pending_count(store_, clock_today());
     if (!due.result) {
         show_store_failure(due.result);
     } else if (due.count > 0) {
@@ -770,7 +771,7 @@ void MainWindow::show_step_status(const QString& text) {
 }
 
 void MainWindow::open_recurring_window() {
-    RecurringWindow recurring(this, today_());
+    RecurringWindow recurring(this, clock_today());
     recurring.exec();
     refresh_list();
 }
@@ -779,14 +780,14 @@ void MainWindow::open_recurring_window() {
 // day, not at every tick (what was booked before it stays booked).
 void MainWindow::catch_up_recurring_entries() {
     CatchUp done;
-    caught_up_on_ = today_();
+    caught_up_on_ = clock_today();
     (void)catch_up_recurring(caught_up_on_, done);
     const QString note = catch_up_text(done);
     if (!note.isEmpty()) set_status(status_text() + QStringLiteral("    ") + note);
 }
 
 void MainWindow::open_budget_window() {
-    BudgetWindow budgets(this, today_());
+    BudgetWindow budgets(this, clock_today());
     budgets.exec();
     show_budget_use();
 }
@@ -794,7 +795,7 @@ void MainWindow::open_budget_window() {
 // The status bar cannot tell a failed read every time the list refreshes: it then says nothing.
 void MainWindow::show_budget_use() {
     QString text;
-    (void)budget_status_text(store_, app_state().book_name, today_(), text);
+    (void)budget_status_text(store_, app_state().book_name, clock_today(), text);
     ui::set_live_text(budget_label_, text);
     budget_label_->setToolTip(text);
     budget_label_->setVisible(!text.isEmpty());
@@ -815,7 +816,8 @@ void MainWindow::open_diary_window() {
 
 void MainWindow::open_search_window() {
     SearchWindow search(
-        this, today_(), [this](const SearchHit& hit) { open_search_hit(hit); }, &model_->list());
+        this, clock_today(), [this](const SearchHit& hit) { open_search_hit(hit); },
+        &model_->list());
     search.exec();
 }
 

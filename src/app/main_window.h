@@ -92,8 +92,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     /// Today's date, from the system clock unless a test gives another.
-    using Clock = std::function<QDate()>;
-    explicit MainWindow(QWidget* parent = nullptr, Clock today = &QDate::currentDate);
+    explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     /// Rebuilds the list from the database (what refresh_ledger_list runs).
@@ -133,7 +132,6 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    Clock today_;
     void open_entry_form(EntryRequest request);
     void open_category_window();
     void open_change_password_window();

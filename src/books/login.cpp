@@ -7,6 +7,7 @@
 #include "books/password_protection.h"
 #include "books/remembered_passwords.h"
 #include "books/sharing.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -323,7 +324,7 @@ Result Login::check_recovery() {
     }
     RecoveryCheck check;
     if (Result r = check_recovery_answer(store_, c.recovery_name, c.recovery_question,
-                                         kept_question1_, c.recovery_answer, now_(), check);
+                                         kept_question1_, c.recovery_answer, clock_now(), check);
         !r) {
         show_store_failure(r);
         return r;

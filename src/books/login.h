@@ -76,9 +76,6 @@ class Login {
 
     bool typed_password() const { return typed_; }
 
-    /// The clock recovery tries are timed by (tests set their own).
-    void set_clock(std::function<QDateTime()> now) { now_ = std::move(now); }
-
   private:
     struct BookRow;
     Result read_book_row(const QString& book, std::optional<BookRow>& row);
@@ -94,7 +91,6 @@ class Login {
     RecordStore store_;
     bool typed_ = false;
     QString kept_question1_;
-    std::function<QDateTime()> now_ = &QDateTime::currentDateTime;
 };
 
 }  // namespace tw

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "store/clock.h"
 #include "store/paged_rows.h"
 #include "store/result.h"
 
@@ -70,7 +71,7 @@ Result decode_bin_rows(const QString& json, RemovedRows& out);
 /// when given. `deleted` is now unless a test gives another time.
 Result move_to_bin(RecordStore& store, const QString& book, const QString& kind,
                    const QString& summary, const RemovedRows& removed, qint64* bin_id = nullptr,
-                   const QDateTime& deleted = QDateTime::currentDateTime());
+                   const QDateTime& deleted = clock_now());
 
 /// Inside a transaction: what an update of the live rows does to the rows the book's bin
 /// holds, so a restore brings them back as they would be now (a renamed category). Every

@@ -1,6 +1,7 @@
 #pragma once
 #include "charts/category_chart.h"
 #include "charts/chart_window.h"
+#include "store/clock.h"
 #include "store/record_store.h"
 
 class QComboBox;
@@ -16,7 +17,7 @@ class CategoryChartWindow : public ChartWindow {
   public:
     /// `kind` is "收入" or "支出".
     CategoryChartWindow(const QString& kind, QWidget* parent = nullptr,
-                        QDate today = QDate::currentDate());
+                        QDate today = clock_today());
     const CategoryChartForm& form() const { return form_; }
 
   protected:

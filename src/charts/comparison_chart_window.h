@@ -1,6 +1,7 @@
 #pragma once
 #include "charts/chart_window.h"
 #include "charts/comparison_chart.h"
+#include "store/clock.h"
 #include "store/record_store.h"
 
 class QCheckBox;
@@ -13,8 +14,7 @@ namespace tw {
 class ComparisonChartWindow : public ChartWindow {
     Q_OBJECT
   public:
-    ComparisonChartWindow(PeriodKind kind, QWidget* parent = nullptr,
-                          QDate today = QDate::currentDate());
+    ComparisonChartWindow(PeriodKind kind, QWidget* parent = nullptr, QDate today = clock_today());
     const ComparisonForm& form() const { return form_; }
 
   protected:

@@ -1,6 +1,7 @@
 #pragma once
 #include "charts/chart_window.h"
 #include "charts/pie_chart.h"
+#include "store/clock.h"
 #include "store/record_store.h"
 
 class QCheckBox;
@@ -14,7 +15,7 @@ namespace tw {
 class PieChartWindow : public ChartWindow {
     Q_OBJECT
   public:
-    explicit PieChartWindow(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+    explicit PieChartWindow(QWidget* parent = nullptr, QDate today = clock_today());
     const PieChartForm& form() const { return form_; }
 
   protected:

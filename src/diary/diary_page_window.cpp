@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "store/clock.h"
 #include "ui/controls.h"
 
 namespace tw {
@@ -54,7 +55,7 @@ void DiaryPageWindow::copy_out() {
 
 void DiaryPageWindow::save_clicked() {
     copy_out();
-    if (save_diary_page(page_, QDateTime::currentDateTime())) accept();
+    if (save_diary_page(page_, clock_now())) accept();
     copy_in();
 }
 

@@ -14,6 +14,7 @@
 
 #include "diary/diary_page_window.h"
 #include "diary/lunar_clock.h"
+#include "store/clock.h"
 #include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
@@ -119,7 +120,7 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     tick();
 }
 
-void DiaryWindow::tick() { ui::set_live_text(clock_, clock_text(now_())); }
+void DiaryWindow::tick() { ui::set_live_text(clock_, clock_text(clock_now())); }
 
 void DiaryWindow::copy_in() {
     model_->refill(kTitles);

@@ -28,8 +28,6 @@ class DiaryWindow : public QDialog {
     QTableView* list() const { return list_; }
     QMenu* list_menu() const { return menu_; }
     QTimer* clock_timer() const { return timer_; }
-    /// Where the clock reads the time (the system clock unless replaced).
-    void set_clock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
   public slots:
     /// The timer's slot: the clock label shows the time now.
@@ -42,7 +40,6 @@ class DiaryWindow : public QDialog {
     void delete_clicked();
 
     DiaryListForm form_;
-    std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     QLabel* clock_ = nullptr;
     QTableView* list_ = nullptr;
     ui::RowsModel* model_ = nullptr;

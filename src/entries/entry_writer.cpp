@@ -5,6 +5,7 @@
 
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
+#include "store/clock.h"
 #include "store/record_store.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -20,7 +21,7 @@ const QString kSharedEntryText = QStringLiteral("这是其他帐本共享的帐�
 constexpr int kTextLimit = 255;
 
 QString stored_date(const NewEntry& entry) {
-    return stored_time_text(entry.date.isValid() ? entry.date : QDateTime::currentDateTime());
+    return stored_time_text(entry.date.isValid() ? entry.date : clock_now());
 }
 
 // One entry row's own columns, `book` first when it is written.

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "gifts/gift_balance.h"
+#include "store/clock.h"
 
 class QDateEdit;
 class QLabel;
@@ -18,7 +19,7 @@ namespace tw {
 class GiftBalanceWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit GiftBalanceWindow(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+    explicit GiftBalanceWindow(QWidget* parent = nullptr, QDate today = clock_today());
     const GiftBalanceForm& form() const { return form_; }
     QTableView* people_list() const { return people_; }
     QTableView* owed_list() const { return owed_; }

@@ -25,6 +25,7 @@
 #include "gifts/gift_edit_window.h"
 #include "gifts/gift_type_window.h"
 #include "printing/print_preview.h"
+#include "store/clock.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -222,8 +223,8 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
         copy_in();
     });
 
-    form_.add.date = QDateTime::currentDateTime();
-    open_gift_list(form_, QDate::currentDate());
+    form_.add.date = clock_now();
+    open_gift_list(form_, clock_today());
     copy_in();
     list_->setColumnHidden(0, true);
     ui::fit_columns(list_);

@@ -11,6 +11,7 @@
 #include "entries/entry_writer.h"
 #include "gifts/gift_types.h"
 #include "store/amount_text.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/tables.h"
@@ -63,7 +64,7 @@ void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
     rs.write_text(gift::book, app_state().book_name);
     rs.write_text(gift::occasion, f.type);
     rs.write_text(gift::relationship, f.relationship);
-    rs.write_time(gift::date, f.date.isValid() ? f.date : QDateTime::currentDateTime());
+    rs.write_time(gift::date, f.date.isValid() ? f.date : clock_now());
     rs.write_number(gift::cash, a.cash);
     rs.write_text(gift::present, f.present);
     rs.write_number(gift::present_value, a.value);
@@ -74,7 +75,7 @@ void write_gift(RecordSet& rs, const GiftFields& f, const Amounts& a) {
 NewEntry gift_entry(const GiftFields& f, const Amounts& a, qint64 gift_id) {
     const bool given = f.direction == kGiftGiven;
     NewEntry e;
-    e.date = f.date.isValid() ? f.date : QDateTime::currentDateTime();
+    e.date = f.date.isValid() ? f.date : clock_now();
     e.side = given ? entry::expense : entry::income;
     e.amount = given ? a.cash + a.value : a.cash;
     e.category = f.direction;
@@ -181,7 +182,7 @@ Result gift_day_span(RecordStore& store, QDate today, QDate& from, QDate& to) {
         last = parse_stored_time(q.text(1)).date();
     }
     if (Result r = q.status(); !r) return r;
-    const QDate now = today.isValid() ? today : QDate::currentDate();
+    const QDate now = today.isValid() ? today : clock_today();
     from = first.isValid() ? first : now;
     to = std::max({last.isValid() ? last : now, now, from});
     return {};

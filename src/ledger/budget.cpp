@@ -7,6 +7,7 @@
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "store/amount_text.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -131,7 +132,7 @@ QStringList BudgetForm::overall_cells() const {
 }
 
 Result load_budgets(BudgetForm& form) {
-    if (!form.month.isValid()) form.month = QDate::currentDate();
+    if (!form.month.isValid()) form.month = clock_today();
     form.month = first_of(form.month);
     form.rows.clear();
     form.overall = {};

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "ledger/budget.h"
+#include "store/clock.h"
 
 class QDateEdit;
 class QLabel;
@@ -18,7 +19,7 @@ namespace tw {
 class BudgetWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit BudgetWindow(QWidget* parent = nullptr, QDate month = QDate::currentDate());
+    explicit BudgetWindow(QWidget* parent = nullptr, QDate month = clock_today());
     QTableView* budget_list() const { return list_; }
     /// The colour over-budget rows are written in, readable on the list's background.
     QColor over_colour() const;

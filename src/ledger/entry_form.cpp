@@ -10,6 +10,7 @@
 #include "ledger/budget.h"
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -76,7 +77,7 @@ Result load_payment_methods(EntryForm& form) {
 Result load_entry_form(EntryForm& form, EntryRequest request) {
     form.record_id = request.id;
     form.preselect_entry_category = request.modifies();
-    form.date = QDateTime::currentDateTime();
+    form.date = clock_now();
     form.side = EntrySide::Expense;
     Result loaded = load_payment_methods(form);
     if (request.modifies()) {
@@ -218,7 +219,7 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
     }
     app_state().remembered_category = form.category;
     if (form.side == EntrySide::Expense) {
-        const QDate day = form.date.isValid() ? form.date.date() : QDate::currentDate();
+        const QDate day = form.date.isValid() ? form.date.date() : clock_today();
         // The entry is stored; a budget that cannot be read only leaves the note out.
         (void)over_budget_note(store, app_state().book_name, form.category, day, form.budget_note);
     }

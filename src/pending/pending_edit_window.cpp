@@ -13,13 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "store/clock.h"
 #include "ui/controls.h"
 
 namespace tw {
 namespace {
 
 QDateEdit* date_box(QWidget* parent, const QString& name) {
-    auto* box = new QDateEdit(QDate::currentDate(), parent);
+    auto* box = new QDateEdit(clock_today(), parent);
     box->setObjectName(name);
     box->setAccessibleName(name);
     box->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
@@ -36,7 +37,7 @@ PendingEditWindow::PendingEditWindow(const PendingEditTarget& target, QWidget* p
     resize(500, 199);
     form_.id = target.id;
     form_.status = target.status;
-    form_.registered = form_.remind_date = QDate::currentDate();
+    form_.registered = form_.remind_date = clock_today();
 
     auto* group = new QGroupBox(QStringLiteral("修改"), this);
     registered_ = date_box(group, QStringLiteral("登记时间"));

@@ -23,6 +23,7 @@
 #include "pending/settlement.h"
 #include "pending/split_window.h"
 #include "printing/print_preview.h"
+#include "store/clock.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -42,7 +43,7 @@ QDateEdit* date_box(QWidget* parent, const QString& name, QDate date) {
 
 }  // namespace
 
-PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(QDate::currentDate()) {
+PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_today()) {
     setModal(true);
     setWindowTitle(QStringLiteral("预结算管理"));
     resize(765, 613);
@@ -286,7 +287,7 @@ void PendingWindow::add_clicked() {
 
 void PendingWindow::settle_selected() {
     copy_out();
-    (void)settle_items(form_, ui::selected_rows(list_), QDateTime::currentDateTime(),
+    (void)settle_items(form_, ui::selected_rows(list_), clock_now(),
                        today_);  // a failure was told
     copy_in();
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "pending/pending_register.h"
+#include "store/clock.h"
 #include "ui/controls.h"
 
 namespace tw {
@@ -18,7 +19,7 @@ SplitWindow::SplitWindow(qint64 item_id, QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("分摊收付"));
     resize(486, 181);
-    form_.date = QDate::currentDate();
+    form_.date = clock_today();
 
     date_ = new QDateEdit(form_.date, this);
     date_->setObjectName(QStringLiteral("date"));
@@ -109,7 +110,7 @@ void SplitWindow::part_changed() {
 void SplitWindow::confirm_clicked() {
     copy_out();
     update_remainder(form_);
-    if (confirm_split(form_, QDateTime::currentDateTime()) != SplitOutcome::Stay) accept();
+    if (confirm_split(form_, clock_now()) != SplitOutcome::Stay) accept();
 }
 
 }  // namespace tw

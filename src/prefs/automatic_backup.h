@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "store/clock.h"
 #include "store/result.h"
 
 namespace tw {
@@ -43,7 +44,7 @@ AutomaticBackupResult run_automatic_backup(QDate today);
 /// cannot be changed is named on stderr.
 void tighten_automatic_backups();
 /// On closing the program: runs it and shows a failure (once).
-void automatic_backup_on_close(QDate today = QDate::currentDate());
+void automatic_backup_on_close(QDate today = clock_today());
 
 inline const QString kAutomaticBackupFailedText =
     QStringLiteral("自动备份失败！请用“数据备份”另存一份数据。");

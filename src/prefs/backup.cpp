@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "books/ledger_refresh.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 #include "store/text.h"

@@ -22,6 +22,7 @@
 
 #include "printing/formula_window.h"
 #include "printing/print_preview.h"
+#include "store/clock.h"
 #include "ui/controls.h"
 #include "ui/dialog_buttons.h"
 
@@ -63,7 +64,7 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     : QDialog(parent, Qt::Window), source_(std::move(source)) {
     setWindowTitle(QStringLiteral("打印预览设置"));
     setModal(false);
-    open_print_settings(form_, source_, QDate::currentDate(), preview_in_front);
+    open_print_settings(form_, source_, clock_today(), preview_in_front);
 
     // Lists on the left.
     columns_ = new QListWidget(this);

@@ -9,6 +9,7 @@
 #include "entries/entry_writer.h"
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -347,7 +348,7 @@ int whole_number(const QString& text, bool& ok) {
 }  // namespace
 
 Result load_recurring(RecurringForm& form) {
-    if (!form.today.isValid()) form.today = QDate::currentDate();
+    if (!form.today.isValid()) form.today = clock_today();
     if (!form.start.isValid()) form.start = form.today;
     if (!form.end.isValid()) form.end = form.today;
     return reload(form);

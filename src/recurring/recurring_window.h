@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "recurring/recurring.h"
+#include "store/clock.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,7 @@ namespace tw {
 class RecurringWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit RecurringWindow(QWidget* parent = nullptr, QDate today = QDate::currentDate());
+    explicit RecurringWindow(QWidget* parent = nullptr, QDate today = clock_today());
     QMenu* list_menu() const { return menu_; }
     QTableView* rule_list() const { return list_; }
     QTableView* due_list() const { return due_list_; }

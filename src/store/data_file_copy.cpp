@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "store/clock.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/tables.h"
@@ -272,7 +273,7 @@ Result replace_data_file(const QString& data, const QString& password, const QSt
         return staged_ok;
     }
 
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = clock_now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString before = data + QStringLiteral(".before-restore-") + stamp;
     for (int i = 2; QFileInfo::exists(before); ++i)
         before = data + QStringLiteral(".before-restore-") + stamp + u'-' + QString::number(i);

@@ -51,7 +51,6 @@ namespace {
 // The last day of a month in a leap year: "yesterday", "this month" and the date boxes are
 // checked where they turn over, whatever the real date is.
 const QDate kToday(2024, 2, 29);
-QDate fixed_today() { return kToday; }
 }  // namespace
 
 // Set-up writes that fail stop the test program with their cause.
@@ -64,6 +63,7 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<test::TempHome> home;
     std::unique_ptr<test::RecordingMessenger> msg;
+    std::unique_ptr<ClockOverride> clock;
     RecordStore store;
 
     qint64 add(const QString& fl, double amount, const QDateTime& when, const QString& lc,
@@ -93,6 +93,7 @@ class MainWindowTest : public QObject {
 
   private slots:
     void init() {
+        clock = std::make_unique<ClockOverride>(kToday);
         home = std::make_unique<test::TempHome>();
         msg = std::make_unique<test::RecordingMessenger>();
         QDir(home->path()).mkpath("dorvik");
@@ -106,6 +107,7 @@ class MainWindowTest : public QObject {
         store.close();
         msg.reset();
         home.reset();
+        clock.reset();
     }
 
     void opens_on_this_month_with_its_totals() {
@@ -115,7 +117,7 @@ class MainWindowTest : public QObject {
         add("支出", 99, now.addMonths(-2), "房租");
         QVERIFY(store.execute(
             "insert into bb_quorvindel(flname,fllc,name) values('餐饮','支出','小明')"));
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QCOMPARE(w.windowTitle(), QString("小明 的小帐本 -- 《TallowickV3.1》"));
         QCOMPARE(app_state().list_mode, kModeThisMonth);
         QCOMPARE(w.ledger_model()->rowCount(), 2);
@@ -138,7 +140,7 @@ class MainWindowTest : public QObject {
         add("支出", 1, now, "a");
         add("收入", 2, now.addDays(-1), "b");
         add("支出", 4, now.addYears(-1), "c");
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         run(find_action(w, "所有帐目"));
         QCOMPARE(w.ledger_model()->rowCount(), 3);
         QVERIFY(w.status_text().startsWith("所有-"));
@@ -169,7 +171,7 @@ class MainWindowTest : public QObject {
         add("支出", 7, now.addDays(-1), "交通", "地铁");
         add("其他", 3.25, now.addMonths(-5), "餐饮", "早饭");
         must(store.execute("insert into txl_quorvindel(xm,name,dz) values('饭店老板','小明','')"));
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QAction* find = w.command(Command::Find);
         QVERIFY(find && find->isEnabled());
         QCOMPARE(find->text(), QString("查找"));
@@ -227,7 +229,7 @@ class MainWindowTest : public QObject {
         add("支出", 12.5, now, "餐饮");
         must(store.execute("insert into bb_quorvindel(flname,fllc,name) values(?,'支出','小明')",
                            {"交通"}));
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         auto* from = ui::find_control<QDateEdit>(w, "查看从");
         auto* to = ui::find_control<QDateEdit>(w, "到");
         auto* query = ui::find_control<QComboBox>(w, "查询");
@@ -268,7 +270,7 @@ class MainWindowTest : public QObject {
 
     void date_boxes_show_in_the_this_month_mode() {
         add("支出", 7, QDateTime(QDate(2008, 5, 2), QTime(9, 0)), "a");
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QCOMPARE(w.ledger_model()->rowCount(), 0);
         auto* from = ui::find_control<QDateEdit>(w, "查看从");
         auto* to = ui::find_control<QDateEdit>(w, "到");
@@ -285,7 +287,7 @@ class MainWindowTest : public QObject {
         add("收入", 100, now, "a");
         add("支出", 30, now.addSecs(-60), "b");
         add("支出", 5, now.addSecs(-120), "c");
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         const QString totals = w.status_text();
         w.ledger_view()->selectRow(0);
         w.show_selection_totals();
@@ -327,7 +329,7 @@ class MainWindowTest : public QObject {
     }
 
     void add_entry_starts_a_new_entry() {
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         w.show();
         QString title;
         int forms_while_open = 0;
@@ -346,7 +348,7 @@ class MainWindowTest : public QObject {
 
     void status_bar_click_steps_the_skin() {
         set_skin_number(33);
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         w.show();
         QTest::mouseClick(w.statusBar(), Qt::LeftButton, {}, QPoint(600, 5));
         QCOMPARE(skin_number(), 1);
@@ -356,7 +358,7 @@ class MainWindowTest : public QObject {
     void reminder_shows_todays_pending_items() {
         QVERIFY(store.execute("insert into dd_quorvindel(name,ttime3,ynbx) values(?,?,'yes')",
                               {"小明", stored_date_text(kToday)}));
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QCOMPARE(w.reminder_timer()->interval(), 2000);
         QVERIFY(w.reminder_timer()->isActive());
         QVERIFY(msg->shown.empty());
@@ -384,7 +386,8 @@ class MainWindowTest : public QObject {
             return q.next() ? q.integer(0) : -1;
         };
         QDate today = kToday;
-        MainWindow w(nullptr, [&today] { return today; });
+        ClockOverride moving([&today] { return QDateTime(today, QTime(12, 0)); });
+        MainWindow w;
         QCOMPARE(booked(), 3);
         QVERIFY2(w.status_text().contains("周期帐目已自动记帐3笔"), qPrintable(w.status_text()));
         QVERIFY(msg->shown.empty());
@@ -403,7 +406,7 @@ class MainWindowTest : public QObject {
         test::must(write_text_file(run_path("size.ini"), "800|||600"));
         test::must(write_text_file(run_path("position.ini"), "garbage"));
         {
-            MainWindow w(nullptr, fixed_today);
+            MainWindow w;
             QCOMPARE(w.size(), QSize(800, 600));
             w.show();
             w.resize(900, 650);
@@ -411,14 +414,14 @@ class MainWindowTest : public QObject {
             QCOMPARE(read_text_file(run_path("size.ini")), QString("900|||650"));
         }
         test::must(write_text_file(run_path("size.ini"), "宽|||高"));
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QCOMPARE(w.width(), 760);
     }
 
     // One action per command: the menus, both toolbars and the tray menu hold the same one,
     // so enabling a command enables it everywhere.
     void every_place_of_a_command_shares_one_action() {
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QHash<QString, int> actions_by_text;
         for (QAction* a : w.findChildren<QAction*>())
             if (!a->text().isEmpty() && !a->menu()) ++actions_by_text[a->text()];
@@ -478,7 +481,7 @@ class MainWindowTest : public QObject {
     // Pop-up menus are not on the accessibility bus: every command must be in the menu bar,
     // as itself or under a menu's own name for it.
     void every_command_is_in_the_menu_bar() {
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         std::set<int> reached;
         std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
             for (QAction* a : actions) {
@@ -501,7 +504,7 @@ class MainWindowTest : public QObject {
     // 帮助: both pages open from the menu bar in a read-only page a screen reader reads, with
     // the folders of this run and the libraries with their licences.
     void help_menu_opens_the_guide_and_about() {
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QMenu* help = nullptr;
         for (QAction* a : w.menuBar()->actions())
             if (a->text() == "帮助") help = a->menu();
@@ -546,7 +549,7 @@ class MainWindowTest : public QObject {
     // main window does: the automatic backup of closing is made, then the event loop ends,
     // even when the window was hidden to the tray.
     void tray_exit_closes_and_quits() {
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         w.show();
         QAction* exit = w.command(Command::Exit);
         QCOMPARE(exit->text(), QString("退出"));
@@ -578,7 +581,7 @@ class MainWindowTest : public QObject {
                           "values('收入',50000,?,'小红','工资','小红的')",
                           {stored_time_text(now)}));
 
-        auto* w = new MainWindow(nullptr, fixed_today);
+        auto* w = new MainWindow();
         w->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<MainWindow> gone(w);
         w->show();
@@ -616,7 +619,7 @@ class MainWindowTest : public QObject {
         login.controls.login_password = "pw";
         login.password_typed();
         QVERIFY(login.log_in());
-        MainWindow next(nullptr, fixed_today);
+        MainWindow next;
         run(next.command(Command::AllEntries));
         QCOMPARE(next.ledger_model()->rowCount(), 1);
         QCOMPARE(next.ledger_model()->list().cell_text(0, kColumnNote), QString("小红的"));
@@ -632,7 +635,7 @@ class MainWindowTest : public QObject {
     // says why, and a click in the list brings the totals back.
     void undo_of_a_step_that_no_longer_applies_is_told_in_the_status_bar() {
         const qint64 id = add("支出", 9, QDateTime(kToday, QTime(12, 0)), "餐饮");
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         w.ledger_view()->selectRow(0);
         msg->answer = true;
         w.delete_selected_entries();
@@ -656,7 +659,7 @@ class MainWindowTest : public QObject {
     void autostart_item_starts_cleared_and_follows_the_entry() {
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", home->file("config").toUtf8());
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QAction* item = w.command(Command::StartWithDesktop);
         QCOMPARE(item->text(), QString("开机自启动"));
         QVERIFY(item->isCheckable());
@@ -686,7 +689,7 @@ class MainWindowTest : public QObject {
         const QDateTime now(kToday, QTime(12, 0));
         add("收入", 100, now, "a");
         add("支出", 30, now.addSecs(-60), "b");
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         auto* totals = w.statusBar()->findChild<QLabel*>("totals");
         QVERIFY(totals);
         auto spoken = [&] {
@@ -704,7 +707,7 @@ class MainWindowTest : public QObject {
         const QDateTime now(kToday, QTime(12, 0));
         add("支出", 1260, now, "餐饮");
         add("支出", 500, now.addMonths(-1), "餐饮");
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         auto* budget = w.statusBar()->findChild<QLabel*>("本月预算");
         QVERIFY(budget);
         QVERIFY(budget->isHidden());
@@ -722,7 +725,7 @@ class MainWindowTest : public QObject {
 
     // Tab walks the query line from left to right and then into the list.
     void query_line_and_list_in_tab_order() {
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         QStringList order;
         QWidget* start = ui::find_control<QPushButton>(w, "查看");
         QWidget* at = start;
@@ -758,7 +761,7 @@ class MainWindowTest : public QObject {
                 add("收入", d.day() == 1 ? 6500 : 120 + d.day() * 10, QDateTime(d, QTime(9, 0)),
                     d.day() == 1 ? "工资" : "兼职", "  收支方式：工资卡");
         }
-        MainWindow w(nullptr, fixed_today);
+        MainWindow w;
         w.resize(760, 680);
         w.show();
         const QAbstractItemModel* model = w.ledger_model();
@@ -784,3 +787,4 @@ class MainWindowTest : public QObject {
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"
+#include "store/clock.h"

@@ -7,6 +7,7 @@
 #include "books/book_password.h"
 #include "books/login.h"
 #include "books/secret_answer.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 #include "store/text.h"
@@ -239,8 +240,7 @@ TEST_F(PasswordProtectionTest, RecoveryWaitsAfterFiveWrongAnswersAcrossARestart)
     ASSERT_TRUE(save("我是谁？", "Robert", "我是哪里人？", "北京"));
     app_state().book_name.clear();
     QDateTime now(QDate(2026, 12, 14), QTime(10, 0));
-    const auto clock = [&] { return now; };
-    login->set_clock(clock);
+    ClockOverride clock([&] { return now; });
     for (int i = 0; i < kFreeRecoveryTries; ++i) {
         EXPECT_FALSE(recover("Bob", 0, "Bobby"));
         EXPECT_EQ(messages.last(), "验证失败！请输入正确的验证问答！") << i;
@@ -249,7 +249,6 @@ TEST_F(PasswordProtectionTest, RecoveryWaitsAfterFiveWrongAnswersAcrossARestart)
     EXPECT_FALSE(recover("Bob", 0, "Robert"));
     EXPECT_EQ(messages.last(), "回答错误的次数太多，请 30 秒后再试。");
     login = std::make_unique<Login>();
-    login->set_clock(clock);
     now = now.addSecs(10);
     EXPECT_FALSE(recover("Bob", 0, "Robert"));
     EXPECT_EQ(messages.last(), "回答错误的次数太多，请 20 秒后再试。");

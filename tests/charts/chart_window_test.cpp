@@ -265,7 +265,7 @@ class ChartWindowTest : public QObject {
     // The six charts over a year of entries, at their windows' sizes; TALLOWICK_SHOT_DIR
     // keeps the pictures.
     void six_charts_over_a_year_of_entries() {
-        const QDate today = QDate::currentDate();
+        const QDate today = clock_today();
         year_of_entries(today);
         PieChartWindow pie(nullptr, today);
         QCOMPARE(slice_labels(pie).size(), 2);
@@ -306,3 +306,4 @@ class ChartWindowTest : public QObject {
 
 QTEST_MAIN(ChartWindowTest)
 #include "chart_window_test.moc"
+#include "store/clock.h"

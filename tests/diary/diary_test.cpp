@@ -2,6 +2,7 @@
 
 #include "../gifts/gift_fixture.h"
 #include "diary/lunar_clock.h"
+#include "store/clock.h"
 #include "store/schema.h"
 
 using namespace tw;
@@ -152,7 +153,7 @@ TEST_F(DiaryTest, PagesOfAViewedBookCanBeReadButNotChanged) {
     page.id = foreign;
     page.title = "改了";
     page.content = "改了";
-    EXPECT_FALSE(save_diary_page(page, QDateTime::currentDateTime()));
+    EXPECT_FALSE(save_diary_page(page, clock_now()));
     EXPECT_EQ(text("select title from ee_quorvindel where id=?", {foreign}), "邻家日记");
     EXPECT_EQ(count("select count(*) from ee_quorvindel"), 2);
 }

@@ -35,7 +35,7 @@ class DiaryWindowTest : public QObject {
         QCOMPARE(w.clock_timer()->interval(), 500);
         QVERIFY(w.clock_timer()->isActive());
         QDateTime now(QDate(2023, 3, 22), QTime(9, 5, 0));
-        w.set_clock([&] { return now; });
+        ClockOverride clock([&] { return now; });
         w.tick();
         QCOMPARE(test::live_text(w, "clock"), QString("2023年3月22日  癸卯年闰二月初一  9:5:0"));
         now = now.addSecs(1);
@@ -78,7 +78,7 @@ class DiaryWindowTest : public QObject {
         write("表哥婚礼", "表哥结婚，送礼金600元。", "2024-05-01 12:00:00");
         write("邻居来信", "邻家的一天。", "2024-05-03 09:00:00", "邻");
         DiaryWindow w;
-        w.set_clock([] { return QDateTime(QDate(2024, 2, 10), QTime(9, 5, 0)); });
+        ClockOverride clock([] { return QDateTime(QDate(2024, 2, 10), QTime(9, 5, 0)); });
         w.tick();
         QCOMPARE(test::column(w.list(), 1),
                  QStringList({"邻居来信", "表哥婚礼", "元宵节", "春节拜年", "除夕守岁"}));
@@ -91,10 +91,11 @@ class DiaryWindowTest : public QObject {
 
   private:
     static QString date_text_today() {
-        const QDate d = QDate::currentDate();
+        const QDate d = clock_today();
         return QString("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
     }
 };
 
 QTEST_MAIN(DiaryWindowTest)
 #include "diary_window_test.moc"
+#include "store/clock.h"

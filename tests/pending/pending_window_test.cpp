@@ -37,7 +37,7 @@ class PendingWindowTest : public QObject {
     std::unique_ptr<test::TempHome> home;
     std::unique_ptr<test::RecordingMessenger> messages;
     RecordStore store;
-    const QDate today = QDate::currentDate();
+    const QDate today = clock_today();
     qint64 loan = 0, salary = 0, rent = 0, theirs = 0;
 
     qint64 item(const QString& kind, double amount, const QString& category, const QString& note,
@@ -263,3 +263,4 @@ class PendingWindowTest : public QObject {
 
 QTEST_MAIN(PendingWindowTest)
 #include "pending_window_test.moc"
+#include "store/clock.h"
