@@ -1,8 +1,10 @@
 // The main window with 100,000 and 1,000,000 entries: from refresh_ledger_list to the list
 // painted in each list mode, a click on each header, the end key and dragging the bar, next to
 // the bare SQLite work for the first screen of rows plus the totals on the same page cache.
-// Peak memory: run it under /usr/bin/time -v; the counter peak_MiB of the bar drag leaves out
-// the generation of the books and the bare connection. Runs offscreen.
+// Peak memory: BM_AllEntriesPeak lists every entry of 10,000, 100,000 and 1,000,000 and counts
+// the process's peak from just before (peak_MiB; run one size alone with --benchmark_filter for
+// a fresh process). The counter peak_MiB of the bar drag leaves out the generation of the books
+// and the bare connection. Runs offscreen.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -34,6 +36,12 @@ long peak_kib() {
     return -1;
 }
 
+// From here on the peak is the memory resident now, so one step's peak does not hide the next.
+void reset_peak() {
+    malloc_trim(0);
+    if (QFile f("/proc/self/clear_refs"); f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 double painted_after(const std::function<void()>& action) {
     auto start = std::chrono::steady_clock::now();
     action();
@@ -59,6 +67,18 @@ void BM_RefreshToPainted(benchmark::State& state) {
         open_book(int(state.range(0)), mode);
         state.SetIterationTime(painted_after([] { refresh_ledger_list(); }));
     }
+    state.counters["rows"] = g_window->ledger_model()->rowCount();
+}
+
+// 所有帐目 of a book, the peak of the process from just before. First and smallest first: what
+// a larger book leaves resident (the page cache) would otherwise count for a smaller one.
+void BM_AllEntriesPeak(benchmark::State& state) {
+    for (auto _ : state) {
+        open_book(int(state.range(0)), kModeAll);
+        reset_peak();
+        state.SetIterationTime(painted_after([] { refresh_ledger_list(); }));
+    }
+    state.counters["peak_MiB"] = double(peak_kib()) / 1024;
     state.counters["rows"] = g_window->ledger_model()->rowCount();
 }
 
@@ -143,6 +163,13 @@ void sizes_and(benchmark::internal::Benchmark* b, std::initializer_list<int> sec
 
 }  // namespace
 
+BENCHMARK(BM_AllEntriesPeak)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_RefreshToPainted)
     ->Apply([](auto* b) {
         sizes_and(b, {kModeAll, kModeThisMonth, kModeIncome, kModeExpense, kModeToday});
@@ -176,10 +203,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     {
         test::RecordingMessenger quiet;  // a due reminder must not stop the run
-        bench::ledger_home(QDate::currentDate());
+        bench::ledger_home(QDate::currentDate(), {10000, 100000, 1000000});
         // The generator's own memory is not the program's.
-        malloc_trim(0);
-        if (QFile f("/proc/self/clear_refs"); f.open(QIODevice::WriteOnly)) f.write("5");
+        reset_peak();
         app_state().book_name = bench::book_of(1000000);
         MainWindow window;
         window.show();

@@ -26,7 +26,8 @@ Result hash_book_password(const QString& password, QString& hash) {
 bool is_old_password_digest(const QString& stored) { return all_hex(stored.toLower(), 32); }
 
 PasswordCheck check_book_password(const QString& password, const QString& stored) {
-    if (secret_matches(password.toUtf8(), stored)) return PasswordCheck::Right;
+    if (secret_matches(password.toUtf8(), stored))
+        return secret_hash_is_current(stored) ? PasswordCheck::Right : PasswordCheck::RightButOld;
     // The older form compares as it always did: the digest of the GBK text, any letter case.
     if (is_old_password_digest(stored) &&
         password_digest(password).compare(stored, Qt::CaseInsensitive) == 0)

@@ -3,7 +3,8 @@
 // remembered-password file never gives the password or a way in elsewhere.
 //
 // - The password is stored as a salted Argon2id string of its UTF-8 text. Older files hold the
-//   unsalted MD5 of its GBK text; such a password still logs in and is then stored anew.
+//   unsalted MD5 of its GBK text, or a string of other costs; such a password still logs in
+//   and is then stored anew.
 // - A remembered login is a random token: the remembered-password file holds the token, the
 //   data file only its hash, so the file opens no other copy of the data file.
 #include <QString>
@@ -18,7 +19,8 @@ Result hash_book_password(const QString& password, QString& hash);
 enum class PasswordCheck {
     Wrong,
     Right,
-    /// Right, against the digest of an older file: store hash_book_password's form now.
+    /// Right, against an older file's digest or a string of other costs: store
+    /// hash_book_password's form now.
     RightButOld,
 };
 PasswordCheck check_book_password(const QString& password, const QString& stored);

@@ -7,10 +7,11 @@
 namespace tw {
 namespace {
 
-// Argon2id with a small memory cost: a check stays well under 100 ms on a shared machine,
-// and a login or recovery is one attempt at a time on this desktop.
-constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr size_t kMemLimit = 16u * 1024u * 1024u;
+// Argon2id with a small memory cost: a login or recovery is one attempt at a time on this
+// desktop, and a check holds its memory on top of the program's. 7 MiB with five passes is as
+// hard to attack as 19 MiB with two (OWASP's equal settings) and no slower than 16 MiB with two.
+constexpr unsigned long long kOpsLimit = 5;
+constexpr size_t kMemLimit = 7u * 1024u * 1024u;
 
 bool sodium_ready() {
     static std::once_flag once;
@@ -46,6 +47,12 @@ bool secret_matches(const QByteArray& secret, const QString& stored_hash) {
     if (!hash.startsWith("$argon2") || hash.size() >= crypto_pwhash_STRBYTES) return false;
     return crypto_pwhash_str_verify(hash.constData(), secret.constData(), size_t(secret.size())) ==
            0;
+}
+
+bool secret_hash_is_current(const QString& stored_hash) {
+    if (!sodium_ready()) return false;
+    const QByteArray hash = stored_hash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), kOpsLimit, kMemLimit) == 0;
 }
 
 Result hash_answer(const QString& answer, QString& hash) {

@@ -11,6 +11,9 @@ Result hash_secret(const QByteArray& secret, QString& hash);
 /// True when `secret` matches the stored string; anything but a valid one never does.
 bool secret_matches(const QByteArray& secret, const QString& stored_hash);
 
+/// True when `stored_hash` is a valid string made with the costs hash_secret uses now.
+bool secret_hash_is_current(const QString& stored_hash);
+
 /// The answer with Latin letters in one case, so "Bob" and "BOB" are the same answer.
 QString fold_latin_case(const QString& answer);
 

@@ -14,6 +14,10 @@ namespace {
 TEST(BookPassword, EachStoredFormAcceptsItsPasswordOnly) {
     QString hash;
     ASSERT_TRUE(hash_book_password("开门 sesame", hash));
+    // Made by this program with its earlier Argon2 costs (16 MiB, two passes).
+    const QString older_costs =
+        "$argon2id$v=19$m=16384,t=2,p=1$g8g0ol3f6y2DU3lTeAhEuw$Fx8CNzDPg9mDwiIhVuBlJEot0dq/"
+        "58bpK9EfDfYHBGw";
     QString outside_gbk;  // characters the older form turned into the same bytes
     ASSERT_TRUE(hash_book_password("🔑🔑", outside_gbk));
     const struct {
@@ -25,6 +29,8 @@ TEST(BookPassword, EachStoredFormAcceptsItsPasswordOnly) {
         {"new form", "开门 sesame", hash, PasswordCheck::Right},
         {"new form, wrong", "开门 Sesame", hash, PasswordCheck::Wrong},
         {"new form, empty", "", hash, PasswordCheck::Wrong},
+        {"older costs", "开门 sesame", older_costs, PasswordCheck::RightButOld},
+        {"older costs, wrong", "开门 Sesame", older_costs, PasswordCheck::Wrong},
         {"older digest", "开门", password_digest("开门"), PasswordCheck::RightButOld},
         {"older digest, upper case", "开门", password_digest("开门").toUpper(),
          PasswordCheck::RightButOld},

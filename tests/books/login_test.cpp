@@ -120,6 +120,25 @@ TEST_F(LoginTest, AnOlderDigestLogsInOnceAndIsReplacedAtThatLogin) {
     EXPECT_TRUE(login->log_in()) << "the token logs in from now on";
 }
 
+// A hash this program made before its Argon2 costs changed: it logs in, and that login stores
+// the password with today's costs (a check of the older one holds twice the memory).
+TEST_F(LoginTest, AHashOfOlderCostsLogsInAndIsStoredAnew) {
+    add("甲", "secret");
+    const QString older =
+        "$argon2id$v=19$m=16384,t=2,p=1$S/awDx+gkSqZa4TOK7LQkg$oHVWbw+hKwKjm/"
+        "WeVf2Q7uh7A3RjXbQr72YElkgjPlQ";
+    test::must(store.execute("update cc_quorvindel set pass=? where name=?", {older, "甲"}));
+    login->choose_book("甲");
+    login->controls.login_password = "secret";
+    login->password_typed();
+    messages.shown.clear();
+    ASSERT_TRUE(login->log_in()) << messages.last().toStdString();
+    const QString stored = field("甲", "pass");
+    EXPECT_NE(stored, older);
+    EXPECT_EQ(check_book_password("secret", stored), PasswordCheck::Right) << stored.toStdString();
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(LoginTest, TickingRemembersAtLoginAndClearingRevokes) {
     add("甲", "secret");
     add("乙", "other");
