@@ -484,22 +484,25 @@ void MainWindow::build_query_line() {
 }
 
 void MainWindow::build_status_bar() {
-    status_label_ = ui::live_label(QStringLiteral("totals"));
-    status_label_->setFixedWidth(500);
+    // Each text in its own part, cut with "…" (whole on hover and to a screen reader) only
+    // where a narrow window has no room for it.
+    status_label_ = ui::elided_label(QStringLiteral("totals"));
+    status_label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* hot_key = new QLabel(QStringLiteral("按F6键随时记帐"));
     auto* skin = new QLabel(QStringLiteral("单击状态栏换肤"));
     statusBar()->addWidget(status_label_);
-    // The budget line takes the hint's room while it shows; a narrow window cuts its end.
-    budget_label_ = ui::live_label(QStringLiteral("本月预算"));
-    budget_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    catch_up_label_ = ui::elided_label(QStringLiteral("周期帐目"));
+    catch_up_label_->hide();
+    budget_label_ = ui::elided_label(QStringLiteral("本月预算"));
     budget_label_->hide();
     hint_label_ = hot_key;
+    statusBar()->addWidget(catch_up_label_, 1);
     statusBar()->addWidget(budget_label_, 1);
     statusBar()->addWidget(hot_key, 1);
     statusBar()->addPermanentWidget(skin);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->installEventFilter(this);
-    for (QLabel* label : {status_label_, budget_label_, hot_key, skin})
+    for (QLabel* label : {status_label_, catch_up_label_, budget_label_, hot_key, skin})
         label->installEventFilter(this);
 }
 
@@ -759,7 +762,10 @@ void MainWindow::catch_up_recurring_entries() {
     caught_up_on_ = today_();
     (void)catch_up_recurring(caught_up_on_, done);
     const QString note = catch_up_text(done);
-    if (!note.isEmpty()) set_status(status_text() + QStringLiteral("    ") + note);
+    if (note.isEmpty()) return;
+    ui::set_live_text(catch_up_label_, note);
+    catch_up_label_->show();
+    show_status_hint();
 }
 
 void MainWindow::open_budget_window() {
@@ -773,12 +779,18 @@ void MainWindow::show_budget_use() {
     QString text;
     (void)budget_status_text(store_, app_state().book_name, today_(), text);
     ui::set_live_text(budget_label_, text);
-    budget_label_->setToolTip(text);
     budget_label_->setVisible(!text.isEmpty());
-    hint_label_->setVisible(text.isEmpty());
+    show_status_hint();
+}
+
+// The key's hint gives its room to the notes while one shows.
+void MainWindow::show_status_hint() {
+    hint_label_->setVisible(budget_label_->isHidden() && catch_up_label_->isHidden());
 }
 
 QString MainWindow::budget_status() const { return budget_label_->text(); }
+
+QString MainWindow::catch_up_note() const { return catch_up_label_->text(); }
 
 void MainWindow::open_contacts_window() {
     ContactWindow contacts(this);

@@ -44,6 +44,9 @@ QLabel* add_row(QFormLayout* form, const QString& text, QWidget* field);
 /// A label whose text changes (totals, counts, a status): what it shows is what is read out.
 QLabel* live_label(const QString& name, QWidget* parent = nullptr);
 void set_live_text(QLabel* label, const QString& text);
+/// A live label for a part of a bar: where its room is too narrow it shows the start of its
+/// text with "…", and the whole text on hover; a screen reader reads the whole text.
+QLabel* elided_label(const QString& name, QWidget* parent = nullptr);
 
 QLineEdit* line_edit(QWidget* parent, const QString& caption, const QString& name,
                      int max_length = kTextLimit);

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "store/text.h"
 #include "ui/controls.h"
@@ -51,7 +53,17 @@ class CategoryDelegate : public QStyledItemDelegate {
             ui::combo_box(parent, QStringLiteral("分类"), QStringLiteral("category_editor"), true);
         if (size_t(index.row()) < form_.rows.size())
             box->addItems(form_.categories_of(form_.rows[size_t(index.row())].side));
+        // The cell may be narrower than the names: the box and its list show them whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
+                                     box->view()->verticalScrollBar()->sizeHint().width() + 8);
         return box;
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        QRect room = option.rect;
+        room.setWidth(std::max(room.width(), editor->sizeHint().width()));
+        editor->setGeometry(room);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());

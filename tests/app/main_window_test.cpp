@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <set>
 
 #include "app/help_text.h"
+#include "app/window_place.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
@@ -331,7 +333,7 @@ class MainWindowTest : public QObject {
         QDate today = kToday;
         MainWindow w(nullptr, [&today] { return today; });
         QCOMPARE(booked(), 3);
-        QVERIFY2(w.status_text().contains("周期帐目已自动记帐3笔"), qPrintable(w.status_text()));
+        QCOMPARE(w.catch_up_note(), QString("周期帐目已自动记帐3笔"));
         QVERIFY(msg->shown.empty());
         w.reminder_tick();
         QCOMPARE(booked(), 3);
@@ -566,11 +568,20 @@ class MainWindowTest : public QObject {
                            {to_currency(2000)}));
         w.refresh_list();
         QVERIFY(!budget->isHidden());
-        QCOMPARE(w.budget_status(), QString("本月预算已用 63%（1,260.00 / 2,000.00）"));
+        QCOMPARE(w.budget_status(), QString("本月预算已用 63%（1260 / 2000）"));
         add("支出", 740, now, "交通");
         refresh_ledger_list();
-        QCOMPARE(w.budget_status(), QString("本月预算已用 100%（2,000.00 / 2,000.00）"));
+        QCOMPARE(w.budget_status(), QString("本月预算已用 100%（2000 / 2000）"));
         QCOMPARE(w.status_text(), QString("本月-总收入：0元，总支出：2000元，余额：-2000元"));
+        // At the window's first width every part of the bar shows its text whole.
+        w.resize(kMainWidth, kMainHeight);
+        w.show();
+        w.statusBar()->layout()->activate();
+        for (QLabel* part : w.statusBar()->findChildren<QLabel*>())
+            if (part->isVisible())
+                QVERIFY2(part->contentsRect().width() >=
+                             part->fontMetrics().horizontalAdvance(part->text()),
+                         qPrintable(part->text()));
     }
 
     // Tab walks the query line from left to right and then into the list.
