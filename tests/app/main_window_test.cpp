@@ -41,6 +41,7 @@
 #include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "workbook/workbook_exchange.h"
 
@@ -637,9 +638,14 @@ class MainWindowTest : public QObject {
             QCOMPARE(income ? text : back, income ? income_text : expense_back);
             const bool is_today =
                 model->index(r, kColumnDate).data().toString().startsWith(date_text(today));
-            if (is_today)
-                QCOMPARE(model->index(r, kColumnDate).data(Qt::ForegroundRole).value<QColor>(),
-                         QColor(Qt::red));
+            // Today's date in red, as dark as reading on the list's background needs.
+            const QColor date =
+                model->index(r, kColumnDate).data(Qt::ForegroundRole).value<QColor>();
+            const QColor date_back = w.ledger_view()->palette().color(QPalette::Base);
+            if (is_today) {
+                QVERIFY(date.red() > 200 && date.green() < 40 && date.blue() < 40);
+                QVERIFY(ui::contrast_ratio(date, date_back) >= ui::kTextContrast);
+            }
         }
         const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
         if (!dir.isEmpty()) QVERIFY(w.grab().save(dir + "/main_window.png"));
