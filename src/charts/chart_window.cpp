@@ -244,6 +244,7 @@ ChartWindow::ChartWindow(QWidget* parent, const QString& title, int width, int h
     area_->setWidget(view_);
     area_->setWidgetResizable(true);
     area_->setFrameShape(QFrame::NoFrame);
+    area_->setFocusPolicy(Qt::NoFocus);  // Tab reaches the chart itself
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     print_ = new QPushButton(QStringLiteral("打印"), this);

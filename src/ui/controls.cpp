@@ -93,6 +93,9 @@ QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
     if (buddy) {
         label->setBuddy(buddy);
         buddy->setAccessibleName(spoken(text));
+        // The typing part of a drop-down box is a text box of its own on the bus.
+        if (auto* box = qobject_cast<QComboBox*>(buddy); box && box->lineEdit())
+            box->lineEdit()->setAccessibleName(spoken(text));
     }
     return label;
 }
@@ -141,6 +144,7 @@ QComboBox* combo_box(QWidget* parent, const QString& caption, const QString& nam
     box->setObjectName(name);
     box->setAccessibleName(spoken(caption));
     box->setEditable(editable);
+    if (box->lineEdit()) box->lineEdit()->setAccessibleName(spoken(caption));
     return box;
 }
 
