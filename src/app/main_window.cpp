@@ -253,7 +253,7 @@ void MainWindow::build_commands() {
         {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
-        {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
+        {C::BillImport, "帐单导入", {}, none, Window, &MainWindow::open_bill_import_window},
         {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
         {C::RecycleBin, "回收站", {}, none, Window, &MainWindow::open_recycle_bin},
         {C::Undo, "撤销", {}, QKeySequence::Undo, Window, &MainWindow::undo_entry},

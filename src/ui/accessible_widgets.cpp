@@ -16,8 +16,8 @@ class AccessibleComboBox : public QAccessibleWidget {
     explicit AccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override {
-        const QString current =
-            box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        const QString current = box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text()
+                                                                         : box()->currentText();
         switch (t) {
             case QAccessible::Name: {
                 const QString caption = box()->accessibleName();

@@ -488,6 +488,16 @@ class MainWindowTest : public QObject {
                 QVERIFY2(spoken.contains(part), qPrintable(page.title + ": " + part));
         }
         for (const LinkedLibrary& l : linked_libraries()) QVERIFY(about_page().contains(l.name));
+        // The guide tells each of these commands by its name and, where it has one, its key.
+        for (Command id :
+             {Command::Find, Command::Undo, Command::Redo, Command::Budget, Command::Recurring,
+              Command::BillImport, Command::GiftBalance, Command::RecycleBin}) {
+            const QAction* a = w.command(id);
+            QVERIFY2(help_page().contains(a->text()), qPrintable(a->text()));
+            const QString key = a->shortcut().toString(QKeySequence::PortableText);
+            QVERIFY2(key.isEmpty() || help_page().contains(QStringLiteral("<b>%1</b>").arg(key)),
+                     qPrintable(a->text() + ": " + key));
+        }
     }
 
     // 退出 in the tray menu is the command itself, and it ends the program the way closing the

@@ -31,15 +31,16 @@ const QDate kToday(2024, 3, 15);
 
 // Commands that open no window of the program: they leave it, hide it, start another program
 // or open a web page.
-const std::set<Command> kNoWindow = {Command::Exit,  Command::MainView, Command::Calculator,
-                                     Command::Chat1, Command::Chat2,    Command::Chat3,
-                                     Command::Upgrade, Command::Feedback, Command::StartWithDesktop};
+const std::set<Command> kNoWindow = {
+    Command::Exit,    Command::MainView, Command::Calculator,
+    Command::Chat1,   Command::Chat2,    Command::Chat3,
+    Command::Upgrade, Command::Feedback, Command::StartWithDesktop};
 
 // What is wrong with `control` as a screen reader meets it; empty when nothing.
 QString fault_of(QWidget* control) {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(control);
-    const QString what = QString::fromUtf8(control->metaObject()->className()) + u' ' +
-                         control->objectName();
+    const QString what =
+        QString::fromUtf8(control->metaObject()->className()) + u' ' + control->objectName();
     if (!i) return what + QStringLiteral(": not on the tree");
     const QAccessible::Role role = i->role();
     if (role == QAccessible::NoRole || role == QAccessible::Client)
@@ -50,9 +51,8 @@ QString fault_of(QWidget* control) {
         if (!box->accessibleName().isEmpty() && name != box->accessibleName())
             return what + QStringLiteral(": named \"%1\" instead of \"%2\"")
                               .arg(name, box->accessibleName());
-        if (i->text(QAccessible::Value) != (box->isEditable() && box->lineEdit()
-                                                 ? box->lineEdit()->text()
-                                                 : box->currentText()))
+        if (i->text(QAccessible::Value) !=
+            (box->isEditable() && box->lineEdit() ? box->lineEdit()->text() : box->currentText()))
             return what + QStringLiteral(": its value is not its current item");
     }
     const QAccessible::State state = i->state();
@@ -107,7 +107,8 @@ class Auditor : public QObject {
                             if (!text || text->characterCount() == 0 ||
                                 !page->toPlainText().startsWith(
                                     text->text(0, std::min(20, text->characterCount()))))
-                                faults << w->windowTitle() + QStringLiteral(": page text not readable");
+                                faults << w->windowTitle() +
+                                              QStringLiteral(": page text not readable");
                         }
                         if (!qobject_cast<QFileDialog*>(w)) {
                             int controls = 0;
@@ -194,7 +195,7 @@ class WindowAuditTest : public QObject {
         qApp->removeEventFilter(&auditor);
         for (const QString& line : auditor.report) qInfo("%s", qPrintable(line));
         // The commands did open their windows.
-        for (const char* title : {"礼尚往来", "账单导入", "使用帮助", "分类管理", "打印预览设置"})
+        for (const char* title : {"礼尚往来", "帐单导入", "使用帮助", "分类管理", "打印预览设置"})
             QVERIFY2(auditor.report.filter(QString::fromUtf8(title) + u':').size() == 1, title);
         QVERIFY2(auditor.faults.isEmpty(), qPrintable(auditor.faults.join(u'\n')));
     }
