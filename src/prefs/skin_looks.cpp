@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -103,8 +104,7 @@ QRgb fit_under(QRgb colour, const QColor& text,
     return c.rgb() & 0xffffff;
 }
 
-// The toolbar's text: of white, black and the skin's text, the one that reads best on the
-// bar's gradient and its hover colour.
+// The toolbar's text: white, black or the skin's text.
 QColor bar_text_of(const LookColours& s);
 std::vector<QColor> bar_shades(const QColor& accent, const QColor& text);
 
@@ -224,15 +224,19 @@ std::vector<QColor> bar_shades(const QColor& accent, const QColor& text) {
 }
 
 QColor bar_text_of(const LookColours& s) {
-    auto worst = [&](const QColor& c) {
-        double least = 21;
-        for (const QColor& shade : bar_shades(QColor(s.accent), c))
-            least = std::min(least, ui::contrast_ratio(c, shade));
-        return least;
+    // The one that needs the bar's colour changed least to read on it, so the skin keeps its
+    // colour: white on a red bar that only needs deepening, black on mustard.
+    auto change = [&](const QColor& text) {
+        const QColor fitted(
+            fit_under(s.accent, text, [&](const QColor& a) { return bar_shades(a, text); }));
+        const QColor original(s.accent);
+        return std::abs(fitted.red() - original.red()) +
+               std::abs(fitted.green() - original.green()) +
+               std::abs(fitted.blue() - original.blue());
     };
     QColor best = Qt::white;
     for (const QColor c : {QColor(Qt::black), QColor(s.text)})
-        if (worst(c) > worst(best)) best = c;
+        if (change(c) < change(best)) best = c;
     return best;
 }
 
