@@ -15,6 +15,8 @@ HelpWindow::HelpWindow(const QString& title, const QString& html, QWidget* paren
     page_->setObjectName(QStringLiteral("page"));
     page_->setAccessibleName(title);
     page_->setHtml(html);
+    // A caret to read by: a screen reader walks the page line by line with the arrow keys.
+    page_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     auto* close = ui::push_button(this, QStringLiteral("关 闭"), QStringLiteral("close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

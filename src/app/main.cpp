@@ -16,6 +16,7 @@
 #include "prefs/prefs_commands.h"
 #include "store/messenger.h"
 #include "store/settings.h"
+#include "ui/accessible_widgets.h"
 #include "ui/bring_to_front.h"
 #include "ui/message_box_view.h"
 #include "ui/window_fit.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     tw::register_search_sources();
     tw::install_message_boxes();
     tw::ui::fit_windows_to_screen();
+    tw::ui::install_accessible_widgets();
     // Before the start-up sequence touches a file: one copy per run directory.
     tw::SingleInstance instance(tw::run_dir());
     switch (instance.start()) {

@@ -254,7 +254,7 @@ void MainWindow::build_commands() {
         {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
         {C::SwitchBook, "切换帐本", {}, none, Window, &MainWindow::switch_book},
         {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
-        {C::BillImport, "账单导入", {}, none, Window, &MainWindow::open_bill_import_window},
+        {C::BillImport, "帐单导入", {}, none, Window, &MainWindow::open_bill_import_window},
         {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
         {C::RecycleBin, "回收站", {}, none, Window, &MainWindow::open_recycle_bin},
         {C::Undo, "撤销", {}, QKeySequence::Undo, Window, &MainWindow::undo_entry},
@@ -487,22 +487,25 @@ void MainWindow::build_query_line() {
 }
 
 void MainWindow::build_status_bar() {
-    status_label_ = ui::live_label(QStringLiteral("totals"));
-    status_label_->setFixedWidth(500);
+    // Each text in its own part, cut with "…" (whole on hover and to a screen reader) only
+    // where a narrow window has no room for it.
+    status_label_ = ui::elided_label(QStringLiteral("totals"));
+    status_label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* hot_key = new QLabel(QStringLiteral("按F6键随时记帐"));
     auto* skin = new QLabel(QStringLiteral("单击状态栏换肤"));
     statusBar()->addWidget(status_label_);
-    // The budget line takes the hint's room while it shows; a narrow window cuts its end.
-    budget_label_ = ui::live_label(QStringLiteral("本月预算"));
-    budget_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    catch_up_label_ = ui::elided_label(QStringLiteral("周期帐目"));
+    catch_up_label_->hide();
+    budget_label_ = ui::elided_label(QStringLiteral("本月预算"));
     budget_label_->hide();
     hint_label_ = hot_key;
+    statusBar()->addWidget(catch_up_label_, 1);
     statusBar()->addWidget(budget_label_, 1);
     statusBar()->addWidget(hot_key, 1);
     statusBar()->addPermanentWidget(skin);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->installEventFilter(this);
-    for (QLabel* label : {status_label_, budget_label_, hot_key, skin})
+    for (QLabel* label : {status_label_, catch_up_label_, budget_label_, hot_key, skin})
         label->installEventFilter(this);
 }
 
@@ -783,7 +786,10 @@ void MainWindow::catch_up_recurring_entries() {
     caught_up_on_ = clock_today();
     (void)catch_up_recurring(caught_up_on_, done);
     const QString note = catch_up_text(done);
-    if (!note.isEmpty()) set_status(status_text() + QStringLiteral("    ") + note);
+    if (note.isEmpty()) return;
+    ui::set_live_text(catch_up_label_, note);
+    catch_up_label_->show();
+    show_status_hint();
 }
 
 void MainWindow::open_budget_window() {
@@ -797,12 +803,18 @@ void MainWindow::show_budget_use() {
     QString text;
     (void)budget_status_text(store_, app_state().book_name, clock_today(), text);
     ui::set_live_text(budget_label_, text);
-    budget_label_->setToolTip(text);
     budget_label_->setVisible(!text.isEmpty());
-    hint_label_->setVisible(text.isEmpty());
+    show_status_hint();
+}
+
+// The key's hint gives its room to the notes while one shows.
+void MainWindow::show_status_hint() {
+    hint_label_->setVisible(budget_label_->isHidden() && catch_up_label_->isHidden());
 }
 
 QString MainWindow::budget_status() const { return budget_label_->text(); }
+
+QString MainWindow::catch_up_note() const { return catch_up_label_->text(); }
 
 void MainWindow::open_contacts_window() {
     ContactWindow contacts(this);

@@ -109,6 +109,9 @@ class MainWindow : public QMainWindow {
     QString status_text() const;
     /// This month's overall budget use; empty without an overall budget.
     QString budget_status() const;
+    /// What the catch-up of recurring entries did today ("周期帐目已自动记帐3笔"); empty when
+    /// nothing.
+    QString catch_up_note() const;
     QTimer* reminder_timer() const { return reminder_timer_; }
     /// One look at today's pending items, and on a new day the recurring entries' catch-up:
     /// what the reminder timer runs.
@@ -145,6 +148,7 @@ class MainWindow : public QMainWindow {
     void catch_up_recurring_entries();
     void open_budget_window();
     void show_budget_use();
+    void show_status_hint();
     void open_recycle_bin();
     void undo_entry();
     void redo_entry();
@@ -216,8 +220,9 @@ class MainWindow : public QMainWindow {
     QComboBox* category_box_ = nullptr;
     QLabel* status_label_ = nullptr;  // the totals line, read out as it changes
     QString saved_status_text_;
-    QLabel* budget_label_ = nullptr;  // this month's overall budget use
-    QLabel* hint_label_ = nullptr;    // 按F6键随时记帐, hidden while the budget line shows
+    QLabel* budget_label_ = nullptr;    // this month's overall budget use
+    QLabel* catch_up_label_ = nullptr;  // what the day's catch-up of recurring entries did
+    QLabel* hint_label_ = nullptr;      // 按F6键随时记帐, hidden while a note shows
 
     std::array<QAction*, size_t(Command::Count)> commands_{};
     QMenu* list_menu_ = nullptr;

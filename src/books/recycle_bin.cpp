@@ -164,7 +164,7 @@ QString stored_summary(const StoredRows& t, size_t row,
                        std::initializer_list<QLatin1StringView> money) {
     QStringList parts;
     for (QLatin1StringView c : columns) parts << stored_cell(t, row, c).toString();
-    for (QLatin1StringView c : money) parts << QString::number(stored_money(t, row, c), 'f', 2);
+    for (QLatin1StringView c : money) parts << number_text(stored_money(t, row, c));
     return parts.join(u' ').simplified();
 }
 

@@ -1,5 +1,6 @@
 #include "charts/chart_window.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -47,6 +48,29 @@ QBrush column_brush(const QColor& base) {
     return QBrush(g);
 }
 
+// A side's colour in the look's tone: its hue kept, its glare (pure green, pure red) taken
+// down, then drawn a quarter of the way toward the window's colour, so bars sit with the skin.
+QColor bar_colour(const QColor& side) {
+    const QColor muted = QColor::fromHsvF(side.hsvHueF(), std::min(side.hsvSaturationF(), 0.62f),
+                                          std::min(side.valueF(), 0.8f));
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const float share = 0.25f;
+    return QColor::fromRgbF(muted.redF() + (window.redF() - muted.redF()) * share,
+                            muted.greenF() + (window.greenF() - muted.greenF()) * share,
+                            muted.blueF() + (window.blueF() - muted.blueF()) * share);
+}
+
+// A category's name in lines of at most `room` pixels, so long names stay whole and level.
+QString wrapped_label(const QString& name, double room, const QFontMetricsF& metrics) {
+    QStringList lines{QString()};
+    for (QChar c : name) {
+        if (!lines.back().isEmpty() && metrics.horizontalAdvance(lines.back() + c) > room)
+            lines << QString();
+        lines.back() += c;
+    }
+    return lines.join(QStringLiteral("<br>"));
+}
+
 // Below this width a bar's label and value no longer fit.
 constexpr int kBarSlotWidth = 18;
 
@@ -66,32 +90,18 @@ void place_bar_labels(QChart& chart, QBarSeries& series, const std::vector<BarSe
             boxes.push_back({QRectF(corner, base).normalized(), {}, v < 0});
         }
     }
-    // Upright when each value fits within its category's width (a wider one would reach over
-    // the next category's bars and read as theirs), else turned, then turned in a smaller
-    // font; left out when nothing fits (the window's description still reads every value).
-    const double category = values.empty() || values[0].values.size() < 2
-                                ? plot.width()
-                                : chart.mapToPosition(QPointF(1, 0), &series).x() -
-                                      chart.mapToPosition(QPointF(0, 0), &series).x();
-    const QFontMetricsF upright(chart.font());
-    bool fits_upright = true;
-    for (const QGraphicsSimpleTextItem* label : labels)
-        fits_upright = fits_upright && upright.horizontalAdvance(label->text()) + 6 <= category;
-    for (int attempt = fits_upright ? 0 : 1; attempt < 3; ++attempt) {
-        const bool turned = attempt > 0;
+    // Level always (a turned number is hard to read): in the chart's font, else in smaller
+    // ones; left out when nothing fits (the window's description still reads every value).
+    for (double scale : {1.0, 0.85, 0.7}) {
         QFont font = chart.font();
-        if (attempt == 2) font.setPointSizeF(font.pointSizeF() * 0.8);
+        font.setPointSizeF(font.pointSizeF() * scale);
         const QFontMetricsF metrics(font);
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            const QSizeF text(metrics.horizontalAdvance(labels[i]->text()), metrics.height());
-            boxes[i].text = turned ? text.transposed() : text;
-        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            boxes[i].text = QSizeF(metrics.horizontalAdvance(labels[i]->text()), metrics.height());
         if (const auto rects = place_value_labels(boxes, plot)) {
             for (size_t i = 0; i < boxes.size(); ++i) {
                 labels[i]->setFont(font);
-                labels[i]->setRotation(turned ? -90 : 0);
-                // A turned item's own top-left ends up at the rectangle's bottom-left.
-                labels[i]->setPos(turned ? (*rects)[i].bottomLeft() : (*rects)[i].topLeft());
+                labels[i]->setPos((*rects)[i].topLeft());
                 labels[i]->setVisible(true);
             }
             return;
@@ -137,7 +147,7 @@ QChart* make_bar_chart(const BarChartData& data, bool three_d, int width, int he
     for (const BarSeries& s : data.series) {
         auto* set = new QBarSet(s.name, series);
         for (double v : s.values) set->append(v);
-        const QColor base = colour_of(s.colour);
+        const QColor base = bar_colour(colour_of(s.colour));
         set->setColor(base);
         set->setBorderColor(base.darker(three_d ? 250 : 130));
         set->setLabelColor(Qt::black);
@@ -161,20 +171,23 @@ QChart* make_bar_chart(const BarChartData& data, bool three_d, int width, int he
     // The values are drawn by place_bar_labels once the plot has its size.
     series->setLabelsVisible(false);
     auto* categories = new QBarCategoryAxis(chart);
-    categories->append(data.labels);
-    if (widest_label + 6 > slot) categories->setLabelsAngle(-90);
+    categories->setTruncateLabels(false);
+    QStringList names;
+    int lines = 1;
+    for (const QString& label : data.labels) {
+        names << (widest_label + 6 > slot ? wrapped_label(label, slot - 6, metrics) : label);
+        lines = std::max(lines, int(names.back().count(QStringLiteral("<br>"))) + 1);
+    }
+    categories->append(names);
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
 
-    // Room above the tallest bar for its label (turned when wider than its category), and for
-    // one more when a pair's labels stack.
-    const double plot_height =
-        std::max(80.0, height - 90.0 - (widest_label + 6 > slot ? widest_label : 0.0));
+    // Room above the tallest bar for its level label, and for more when labels wider than
+    // their category stack over their neighbours'.
+    const double plot_height = std::max(80.0, height - 90.0 - (lines - 1) * metrics.height());
     const double levels = double(std::max<size_t>(1, data.series.size()));
-    const double bar_width = slot * 0.5 / levels;  // Qt Charts' bars take half a category
-    const double label_height = widest_value + 6 <= slot        ? levels * (metrics.height() + 4)
-                                : bar_width >= metrics.height() ? widest_value + 4
-                                                                : levels * (widest_value + 4);
+    const double label_height =
+        levels * (metrics.height() + 4) * (widest_value + 6 <= slot ? 1.0 : 2.0);
     const ValueAxis a = data.axis(label_height / plot_height);
     auto* values = new QValueAxis(chart);
     values->setRange(a.min, a.max);
@@ -231,6 +244,7 @@ ChartWindow::ChartWindow(QWidget* parent, const QString& title, int width, int h
     area_->setWidget(view_);
     area_->setWidgetResizable(true);
     area_->setFrameShape(QFrame::NoFrame);
+    area_->setFocusPolicy(Qt::NoFocus);  // Tab reaches the chart itself
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     print_ = new QPushButton(QStringLiteral("打印"), this);

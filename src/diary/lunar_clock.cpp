@@ -56,8 +56,7 @@ QString lunar_date_text(QDate date) {
 QString clock_text(const QDateTime& now) {
     const QTime t = now.time();
     return date_text(now.date()) + QStringLiteral("  ") + lunar_date_text(now.date()) +
-           QStringLiteral("  ") +
-           QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
+           QStringLiteral("  ") + t.toString(QStringLiteral("HH:mm:ss"));
 }
 
 }  // namespace tw

@@ -1,6 +1,5 @@
 #include "ledger/budget.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -84,10 +83,6 @@ int BudgetRow::percent_used() const {
 
 bool BudgetRow::over() const { return has_budget() && cents(spent) > cents(budget); }
 
-QString budget_amount_text(double value) {
-    return QLocale(QLocale::English).toString(value, 'f', 2);
-}
-
 Result month_spending(RecordStore& store, const QString& book, const QDate& month,
                       std::vector<BudgetRow>& rows, double& overall) {
     overall = 0;
@@ -112,10 +107,8 @@ Result month_spending(RecordStore& store, const QString& book, const QDate& mont
 namespace {
 
 QStringList cells_of(const BudgetRow& r, const QString& name) {
-    if (!r.has_budget())
-        return {name, QString(), budget_amount_text(r.spent), QString(), QString()};
-    return {name, budget_amount_text(r.budget), budget_amount_text(r.spent),
-            budget_amount_text(r.remaining()),
+    if (!r.has_budget()) return {name, QString(), number_text(r.spent), QString(), QString()};
+    return {name, number_text(r.budget), number_text(r.spent), number_text(r.remaining()),
             // Said in words too: the colour alone tells no screen reader.
             QString::number(r.percent_used()) + u'%' +
                 (r.over() ? QStringLiteral("（超支）") : QString())};
@@ -216,7 +209,7 @@ Result over_budget_note(RecordStore& store, const QString& book, const QString& 
     BudgetRow use;
     if (Result r = category_use(store, book, category, day, use); !r) return r;
     if (use.over())
-        note = category + QStringLiteral(" 本月已超预算 ") + budget_amount_text(-use.remaining());
+        note = category + QStringLiteral(" 本月已超预算 ") + number_text(-use.remaining());
     return {};
 }
 
@@ -228,8 +221,8 @@ Result budget_status_text(RecordStore& store, const QString& book, const QDate& 
     if (!use.has_budget()) return {};
     text = QStringLiteral("本月预算已用 %1%（%2 / %3）")
                .arg(use.percent_used())
-               .arg(budget_amount_text(use.spent), budget_amount_text(use.budget));
-    if (use.over()) text += QStringLiteral("，已超 ") + budget_amount_text(-use.remaining());
+               .arg(number_text(use.spent), number_text(use.budget));
+    if (use.over()) text += QStringLiteral("，已超 ") + number_text(-use.remaining());
     return {};
 }
 

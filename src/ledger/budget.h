@@ -52,17 +52,14 @@ Result load_budgets(BudgetForm& form);
 /// that is not an amount is refused and nothing is stored.
 Result save_budgets(BudgetForm& form);
 
-/// After an expense of `category` dated `day` was stored: "餐饮 本月已超预算 120.00" when the
+/// After an expense of `category` dated `day` was stored: "餐饮 本月已超预算 120" when the
 /// category's spending that month is over its budget; empty otherwise. Nothing is shown.
 Result over_budget_note(RecordStore& store, const QString& book, const QString& category,
                         const QDate& day, QString& note);
-/// "本月预算已用 63%（1,260.00 / 2,000.00）" for the month of `today` when the book has an
+/// "本月预算已用 63%（1260 / 2000）" for the month of `today` when the book has an
 /// overall budget; empty otherwise. Nothing is shown.
 Result budget_status_text(RecordStore& store, const QString& book, const QDate& today,
                           QString& text);
-
-/// "1,260.00"
-QString budget_amount_text(double value);
 
 /// Renaming a category inside the caller's transaction: its budget follows it, or goes when
 /// it leaves the expense side.

@@ -46,9 +46,12 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     auto* income = ui::push_button(this, QStringLiteral("收 入"), QStringLiteral("income"));
     auto* expense = ui::push_button(this, QStringLiteral("支 出"), QStringLiteral("expense"));
     auto* views = new QVBoxLayout;
+    // One width for the three, wide enough for the longest text with the skin's padding.
+    int width = 0;
+    for (QPushButton* b : {all, income, expense}) width = std::max(width, b->sizeHint().width());
     for (QPushButton* b : {all, income, expense}) {
         b->setAutoDefault(false);
-        b->setFixedWidth(64);
+        b->setFixedWidth(std::max(64, width));
         views->addWidget(b);
     }
     views->addStretch();

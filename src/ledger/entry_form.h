@@ -37,7 +37,7 @@ struct EntryForm {
     bool continuous = false;
     bool continuous_enabled = true;
 
-    // After an add: "餐饮 本月已超预算 120.00" when the expense took its category over its
+    // After an add: "餐饮 本月已超预算 120" when the expense took its category over its
     // monthly budget; the form then stays open to show it.
     QString budget_note;
 

@@ -1,9 +1,11 @@
 #include "ledger/ledger_table_view.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
 #include <algorithm>
 
+#include "ui/contrast.h"
 #include "ui/controls.h"
 
 namespace tw {
@@ -41,10 +43,20 @@ QVariant LedgerTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return list_.cell_text(row, column);
-        case Qt::ForegroundRole:
-            return QBrush(ui::colour_of(list_.cell_colours(row, column).text));
-        case Qt::BackgroundRole:
-            return QBrush(ui::colour_of(list_.cell_colours(row, column).back));
+        // White, the colours' default, is the list's own background in the look; the text
+        // keeps its colour, made to read on whichever background it gets.
+        case Qt::ForegroundRole: {
+            const CellColours c = list_.cell_colours(row, column);
+            const QColor back = c.back == kWhite ? QApplication::palette().color(QPalette::Base)
+                                                 : ui::colour_of(c.back);
+            if (c == CellColours{}) return {};  // the look's text
+            return QBrush(ui::readable_on(ui::colour_of(c.text), back));
+        }
+        case Qt::BackgroundRole: {
+            const CellColours c = list_.cell_colours(row, column);
+            if (c.back == kWhite) return {};
+            return QBrush(ui::colour_of(c.back));
+        }
         case Qt::TextAlignmentRole:
             switch (column) {
                 case kColumnDate:

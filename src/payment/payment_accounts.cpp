@@ -221,7 +221,7 @@ Result delete_accounts(AccountForm& form, const std::vector<int>& rows) {
             const StoredRows& row = removed.tables.front();
             const QString summary =
                 stored_cell(row, 0, db::accounts::account).toString() + QStringLiteral(" 余额 ") +
-                QString::number(stored_cell(row, 0, db::accounts::balance).toDouble(), 'f', 2);
+                number_text(stored_cell(row, 0, db::accounts::balance).toDouble());
             if (Result r = move_to_bin(store, book, kBinAccount, summary, removed); !r) return r;
         }
         return store.execute(

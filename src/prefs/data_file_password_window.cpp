@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/controls.h"
 #include "ui/dialog_buttons.h"
@@ -38,7 +39,13 @@ DataFilePasswordWindow::DataFilePasswordWindow(QWidget* parent) : QDialog(parent
     layout->addWidget(hint_);
     layout->addLayout(form);
     layout->addLayout(buttons.row);
-    resize(360, sizeHint().height());
+    // Wide enough for the hint's longest sentence on one line: a line breaks between
+    // sentences, never leaving a word or two alone on the last line.
+    int widest = 0;
+    for (const QString& sentence : form_.hint.split(u'。', Qt::SkipEmptyParts))
+        widest = std::max(widest, hint_->fontMetrics().horizontalAdvance(sentence + u'。'));
+    hint_->setMinimumWidth(widest + 2);
+    resize(std::max(360, sizeHint().width()), sizeHint().height());
     (current_ ? current_ : password_)->setFocus();
 }
 

@@ -63,4 +63,13 @@ Result checked_link(Link link, QUrl& url) {
     return {};
 }
 
+Result open_checked_link(Link link, const std::function<bool(const QUrl&)>& open) {
+    QUrl url;
+    if (Result r = checked_link(link, url); !r) return r;  // shown
+    if (open(url)) return {};
+    const Result r = Result::failure(url.toString());
+    show_failure(kNoBrowserText, r);
+    return r;
+}
+
 }  // namespace tw

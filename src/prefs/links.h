@@ -3,6 +3,7 @@
 // Each is a setting (tallowick.conf, section links).
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 #include "store/result.h"
 
@@ -26,6 +27,13 @@ QString link_address(Link link);
 /// address (no scheme) is shown and returned as the failure.
 Result checked_link(Link link, QUrl& url);
 inline const QString kNoValidLinkText = QStringLiteral("没有设置有效的网址。");
+
+/// Opens the configured address with `open` (the desktop's opener). An address the desktop
+/// cannot open (no browser, no handler for its scheme) is shown with the address and returned
+/// as the failure, as is a missing or malformed one.
+Result open_checked_link(Link link, const std::function<bool(const QUrl&)>& open);
+inline const QString kNoBrowserText =
+    QStringLiteral("打不开网页：没有找到可以打开这个网址的浏览器或程序。");
 
 /// The shipped advertisement page, shown when no other page is configured.
 inline const QString kLocalAdvertisementPage = QStringLiteral("qrc:/prefs/advertisement.html");

@@ -64,8 +64,8 @@ void open_sharing_window(QWidget* parent) {
 }
 
 void open_link(Link link) {
-    QUrl url;
-    if (checked_link(link, url)) QDesktopServices::openUrl(url);  // else it was shown
+    // A failure was shown.
+    (void)open_checked_link(link, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
 }
 
 AdvertisementStarter::AdvertisementStarter(QWidget* main_window)

@@ -1,12 +1,19 @@
 #include "prefs/skin_looks.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "prefs/skins.h"
+#include "ui/contrast.h"
 
 namespace tw {
 namespace {
@@ -62,41 +69,110 @@ QColor shade(QRgb rgb, int factor) { return QColor(rgb).lighter(factor); }
 
 bool is_dark(QRgb rgb) { return QColor(rgb).lightness() < 128; }
 
+QColor mix(QRgb from, QRgb to, double share) { return ui::mix(QColor(from), QColor(to), share); }
+
+// Text that reads on every colour of a gradient from `top` to `bottom`.
+QColor text_on(const QColor& want, const QColor& top, const QColor& bottom) {
+    QColor c = want;
+    for (int i = 0; i < 3; ++i) c = ui::readable_on(ui::readable_on(c, top), bottom);
+    return c;
+}
+
+// The edge of a control on `window`: half-way to the text where that shows, else stronger.
+QColor edge_on(const QPalette& p) {
+    const QColor window = p.color(QPalette::Window), base = p.color(QPalette::Base);
+    QColor c = ui::mix(window, p.color(QPalette::WindowText), 0.45);
+    // A little above the least: a ring's smoothed pixels come out a shade lighter.
+    const double least = ui::kEdgeContrast + 0.6;
+    for (int i = 0; i < 3; ++i) c = ui::readable_on(ui::readable_on(c, window, least), base, least);
+    return c;
+}
+
+// `colour` moved away from `text` (toward black under light text, white under dark) until
+// `text` reads on each of `shades` of it.
+QRgb fit_under(QRgb colour, const QColor& text,
+               const std::function<std::vector<QColor>(QColor)>& shades) {
+    const QColor away = text.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor c(colour);
+    for (int step = 0; step < 40; ++step) {
+        bool reads = true;
+        for (const QColor& shade : shades(c))
+            reads = reads && ui::contrast_ratio(text, shade) >= ui::kTextContrast + 0.1;
+        if (reads) break;
+        c = ui::mix(c, away, 0.05);
+    }
+    return c.rgb() & 0xffffff;
+}
+
+// The toolbar's text: white, black or the skin's text.
+QColor bar_text_of(const LookColours& s);
+std::vector<QColor> bar_shades(const QColor& accent, const QColor& text);
+
+// The skin's colours with its buttons and bars darkened or lightened just enough for their
+// texts to read on them (a mid-grey or mustard button takes neither white nor black text).
+LookColours fitted(LookColours s) {
+    const QColor text(s.text);
+    s.button = fit_under(s.button, text, [](const QColor& b) {
+        return std::vector<QColor>{ui::mix(b.lighter(135), Qt::white, 0.12),
+                                   b.lighter(140),
+                                   b.lighter(125),
+                                   b.lighter(112),
+                                   b,
+                                   b.darker(106),
+                                   b.darker(112),
+                                   b.darker(120)};
+    });
+    const QColor bar = bar_text_of(s);
+    s.accent = fit_under(s.accent, bar, [&](const QColor& a) { return bar_shades(a, bar); });
+    return s;
+}
+
 QPalette palette_of(const LookColours& s) {
     QPalette p;
-    const QColor window(s.window), base(s.base), text(s.text), button(s.button);
+    const QColor window(s.window), base(s.base), button(s.button);
     const QColor highlight(s.highlight);
+    // The skin's text colour, made to read on each background it is drawn on.
+    const QColor text = ui::readable_on(QColor(s.text), base);
     p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::WindowText, ui::readable_on(QColor(s.text), window));
     p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, is_dark(s.base) ? shade(s.base, 120) : shade(s.base, 97));
-    p.setColor(QPalette::Text, text);
+    const QColor alternate = is_dark(s.base) ? shade(s.base, 120) : shade(s.base, 97);
+    p.setColor(QPalette::AlternateBase, alternate);
+    // The lightest part of a button's gradient in the widget style.
+    const QColor raised = ui::mix(button.lighter(135), Qt::white, 0.12);
+    // Boxes draw Text on their base, lists on alternate rows, drop-downs on the button.
+    auto on_boxes = [&](QColor c) {
+        for (int i = 0; i < 3; ++i)
+            c = text_on(text_on(c, base, alternate), raised, button.darker(110));
+        return c;
+    };
+    p.setColor(QPalette::Text, on_boxes(text));
     p.setColor(QPalette::Button, button);
-    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ButtonText, text_on(QColor(s.text), raised, button.darker(110)));
     p.setColor(QPalette::ToolTipBase, base);
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText,
-               is_dark(s.base) ? shade(s.text, 60) : QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::PlaceholderText, ui::readable_on(ui::mix(base, text, 0.6), base));
     p.setColor(QPalette::Highlight, highlight);
-    p.setColor(QPalette::HighlightedText, is_dark(s.highlight) ? Qt::white : Qt::black);
-    p.setColor(QPalette::Link, is_dark(s.base) ? shade(s.highlight, 130) : highlight.darker(120));
+    const QColor on_highlight =
+        ui::contrast_ratio(Qt::white, highlight) >= ui::contrast_ratio(Qt::black, highlight)
+            ? QColor(Qt::white)
+            : QColor(Qt::black);
+    p.setColor(QPalette::HighlightedText, on_highlight);
+    p.setColor(
+        QPalette::Link,
+        ui::readable_on(is_dark(s.base) ? shade(s.highlight, 130) : highlight.darker(120), base));
     p.setColor(QPalette::Light, shade(s.button, 130));
     p.setColor(QPalette::Midlight, shade(s.button, 115));
     p.setColor(QPalette::Mid, button.darker(130));
     p.setColor(QPalette::Dark, button.darker(160));
     p.setColor(QPalette::Shadow, button.darker(250));
-    p.setColor(QPalette::Disabled, QPalette::Text, button.darker(150));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, button.darker(150));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, button.darker(150));
+    // Disabled text is paler than the rest, yet still read.
+    p.setColor(QPalette::Disabled, QPalette::Text, on_boxes(ui::mix(base, text, 0.55)));
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               ui::readable_on(ui::mix(window, QColor(s.text), 0.55), window));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText,
+               text_on(ui::mix(button, QColor(s.text), 0.55), raised, button.darker(110)));
     return p;
-}
-
-// A colour `share` of the way from `from` to `to`.
-QColor mix(QRgb from, QRgb to, double share) {
-    const QColor a(from), b(to);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
 }
 
 // Once a style sheet names QPushButton, the style no longer draws its frame, so the sheet
@@ -104,7 +180,7 @@ QColor mix(QRgb from, QRgb to, double share) {
 // background, and the margin keeps neighbouring buttons and the window's edge apart. Tool
 // buttons that act as push buttons (ui::tool_button) look the same; those of toolbars do not.
 // The focus frame is added with the desktop's colour (apply_skin_look).
-QString button_sheet(const LookColours& s) {
+QString button_sheet(const LookColours& s, const QPalette& p) {
     auto name = [](const QColor& c) { return c.name(); };
     auto both = [](const char* state) {
         return QStringLiteral("QPushButton%1, QToolButton[push=\"true\"]%1")
@@ -112,52 +188,131 @@ QString button_sheet(const LookColours& s) {
     };
     const QColor button(s.button);
     const bool dark = is_dark(s.button);
+    const QColor top = dark ? button.lighter(125) : button.lighter(108);
+    const QColor bottom = dark ? button : button.darker(106);
+    const QColor hover = dark ? button.lighter(140) : button.lighter(112);
+    const QColor pressed = dark ? button.darker(120) : button.darker(112);
+    auto reads = [&](QColor c) {
+        for (int i = 0; i < 3; ++i) c = text_on(text_on(c, top, bottom), hover, pressed);
+        return c;
+    };
+    const QColor edge = edge_on(p);
     return both("") +
            QStringLiteral(
                " { color: %1; border: 1px solid %2; border-radius: %3px; "
                "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %4, "
                "stop:1 %5); padding: 3px 10px; margin: 1px; }")
-               .arg(name(QColor(s.text)), name(mix(s.window, s.text, 0.45)))
+               .arg(name(reads(QColor(s.text))), name(edge))
                .arg(std::min(s.radius, 4))
-               .arg(name(dark ? button.lighter(125) : button.lighter(108)),
-                    name(dark ? button : button.darker(106))) +
+               .arg(name(top), name(bottom)) +
            "QToolButton[push=\"true\"] { padding: 2px 5px; }" + both(":hover") +
-           QStringLiteral(" { background: %1; }")
-               .arg(name(dark ? button.lighter(140) : button.lighter(112))) +
-           both(":pressed") +
-           QStringLiteral(" { background: %1; }")
-               .arg(name(dark ? button.darker(120) : button.darker(112))) +
+           QStringLiteral(" { background: %1; }").arg(name(hover)) + both(":pressed") +
+           QStringLiteral(" { background: %1; }").arg(name(pressed)) +
            QStringLiteral("QPushButton:default { border-color: %1; }")
-               .arg(name(mix(s.window, s.text, 0.7))) +
+               .arg(name(ui::readable_on(mix(s.window, s.text, 0.7), QColor(s.window),
+                                         ui::kEdgeContrast + 1))) +
            both(":disabled") +
            QStringLiteral(" { color: %1; border-color: %2; }")
-               .arg(name(mix(s.button, s.text, 0.45)), name(mix(s.window, s.text, 0.25)));
+               .arg(name(text_on(mix(s.button, s.text, 0.55), top, bottom)), name(edge));
 }
 
-QString sheet_of(const LookColours& s) {
+std::vector<QColor> bar_shades(const QColor& accent, const QColor& text) {
+    const QColor top = accent.lighter(135);
+    // Hovering lifts the button away from its text's colour.
+    const QColor hover = ui::mix(top, text.lightness() >= 128 ? Qt::black : Qt::white, 0.25);
+    return {top, accent.darker(110), hover};
+}
+
+QColor bar_text_of(const LookColours& s) {
+    // The one that needs the bar's colour changed least to read on it, so the skin keeps its
+    // colour: white on a red bar that only needs deepening, black on mustard.
+    auto change = [&](const QColor& text) {
+        const QColor fitted(
+            fit_under(s.accent, text, [&](const QColor& a) { return bar_shades(a, text); }));
+        const QColor original(s.accent);
+        return std::abs(fitted.red() - original.red()) +
+               std::abs(fitted.green() - original.green()) +
+               std::abs(fitted.blue() - original.blue());
+    };
+    QColor best = Qt::white;
+    for (const QColor c : {QColor(Qt::black), QColor(s.text)})
+        if (change(c) < change(best)) best = c;
+    return best;
+}
+
+QString sheet_of(const LookColours& s, const QPalette& p) {
     const QColor accent(s.accent);
     const QColor top = accent.lighter(135), bottom = accent.darker(110);
-    const QColor bar_text =
-        is_dark(s.accent) || accent.lightness() < 150 ? Qt::white : QColor(s.text);
+    const QColor bar_text = bar_text_of(s);
+    const QColor hover = bar_shades(accent, bar_text).back();
+    const QColor bar(s.button), header_top = QColor(s.button).lighter(112);
+    const QColor bar_label = text_on(QColor(s.text), bar, header_top);
     auto name = [](const QColor& c) { return c.name(); };
     return QStringLiteral(
                "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
                "stop:1 %2); border: none; spacing: 3px; padding: 2px; }"
                "QToolBar QToolButton { color: %3; padding: 3px 6px; border-radius: %6px; }"
-               "QToolBar QToolButton:hover { background: rgba(255,255,255,70); }"
+               "QToolBar QToolButton:hover { background: %10; }"
                "QStatusBar { background: %4; border-top: %5px solid %2; }"
                "QStatusBar QLabel { color: %7; }"
                "QMenuBar { background: %4; }"
                "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                "stop:0 %8, stop:1 %4); color: %7; border: 0px; border-right: 1px solid %9; "
                "border-bottom: 1px solid %9; padding: 3px; }")
-               .arg(name(top), name(bottom), name(bar_text), name(QColor(s.button)))
+               .arg(name(top), name(bottom), name(bar_text), name(bar))
                .arg(s.bottom)
                .arg(s.radius)
-               .arg(name(QColor(s.text)), name(QColor(s.button).lighter(112)),
-                    name(QColor(s.button).darker(125))) +
-           button_sheet(s);
+               .arg(name(bar_label), name(header_top), name(QColor(s.button).darker(125)),
+                    name(hover)) +
+           button_sheet(s, p);
 }
+
+// The skin's widget style with every box, check box and radio button edged so that it shows
+// on the skin's window: Fusion draws those edges a shade darker than the window, which
+// vanishes on a dark skin and is faint on a light one.
+class EdgeStyle : public QProxyStyle {
+    Q_OBJECT
+  public:
+    explicit EdgeStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        switch (element) {
+            case PE_IndicatorCheckBox:
+            case PE_FrameLineEdit:
+                edge(painter, option, false);
+                break;
+            case PE_IndicatorRadioButton:
+                edge(painter, option, true);
+                break;
+            default:
+                break;
+        }
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ComboBox || control == CC_SpinBox) edge(painter, option, false);
+    }
+
+  private:
+    static void edge(QPainter* painter, const QStyleOption* option, bool round) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, round);
+        painter->setBrush(Qt::NoBrush);
+        // A ring is smoothed, so it is drawn a little wider to keep its full colour.
+        const double width = round ? 1.6 : 1;
+        painter->setPen(QPen(edge_on(option->palette), width));
+        const QRectF r =
+            QRectF(option->rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        if (round)
+            painter->drawEllipse(r);
+        else
+            painter->drawRect(r);
+        painter->restore();
+    }
+};
 
 struct DesktopLook {
     QString style;
@@ -177,8 +332,9 @@ SkinLook skin_look(int n) {
         const DesktopLook& d = desktop_look();
         return {d.known ? d.style : QStringLiteral("Fusion"), d.known ? d.palette : QPalette(), {}};
     }
-    const LookColours& s = kLooks[size_t(n - 1)];
-    return {QString::fromLatin1(s.style), palette_of(s), sheet_of(s)};
+    const LookColours s = fitted(kLooks[size_t(n - 1)]);
+    const QPalette palette = palette_of(s);
+    return {QString::fromLatin1(s.style), palette, sheet_of(s, palette)};
 }
 
 void apply_skin_look(int n) {
@@ -191,8 +347,11 @@ void apply_skin_look(int n) {
         d.known = true;
     }
     const SkinLook look = skin_look(n);
-    if (app->style()->name().compare(look.style, Qt::CaseInsensitive) != 0) {
-        if (QStyle* style = QStyleFactory::create(look.style)) app->setStyle(style);
+    const bool skin = n >= 1 && n <= kSkinCount;
+    const bool edged = qobject_cast<EdgeStyle*>(app->style()) != nullptr;
+    if (skin || edged || app->style()->name().compare(look.style, Qt::CaseInsensitive) != 0) {
+        if (QStyle* style = QStyleFactory::create(look.style))
+            app->setStyle(skin ? new EdgeStyle(style) : style);
     }
     app->setPalette(look.palette);
     // Typing boxes draw their focus frame in the highlight colour; a skin's (red in several)
@@ -211,3 +370,5 @@ void apply_skin_look(int n) {
 }
 
 }  // namespace tw
+
+#include "skin_looks.moc"

@@ -5,18 +5,22 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItem>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <algorithm>
 
 #include "store/amount_text.h"
@@ -31,6 +35,39 @@ void name_if_needed(QWidget* control, const QString& text) {
     const QString name = spoken(text);
     if (name != text) control->setAccessibleName(name);
 }
+
+class ElidedLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("……")),
+                QLabel::minimumSizeHint().height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(),
+                              shown(room.width()), foregroundRole());
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QString& whole = text();
+            if (shown(contentsRect().width()) != whole)
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), whole, this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+  private:
+    QString shown(int width) const {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+    }
+};
 
 }  // namespace
 
@@ -58,6 +95,9 @@ QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
     if (buddy) {
         label->setBuddy(buddy);
         buddy->setAccessibleName(spoken(text));
+        // The typing part of a drop-down box is a text box of its own on the bus.
+        if (auto* box = qobject_cast<QComboBox*>(buddy); box && box->lineEdit())
+            box->lineEdit()->setAccessibleName(spoken(text));
     }
     return label;
 }
@@ -71,6 +111,13 @@ QLabel* add_row(QFormLayout* form, const QString& text, QWidget* field) {
 QLabel* live_label(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    return label;
+}
+
+QLabel* elided_label(const QString& name, QWidget* parent) {
+    auto* label = new ElidedLabel(parent);
+    label->setObjectName(name);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -108,6 +155,7 @@ QComboBox* combo_box(QWidget* parent, const QString& caption, const QString& nam
     box->setObjectName(name);
     box->setAccessibleName(spoken(caption));
     box->setEditable(editable);
+    if (box->lineEdit()) box->lineEdit()->setAccessibleName(spoken(caption));
     return box;
 }
 

@@ -47,6 +47,9 @@ void set_live_text(QLabel* label, const QString& text);
 /// The label beside an amount box: while typing it shows what the box will store ("= 20") or
 /// why it would be refused. Named "<box's object name>_preview".
 QLabel* amount_preview(QLineEdit* box, QWidget* parent);
+/// A live label for a part of a bar: where its room is too narrow it shows the start of its
+/// text with "…", and the whole text on hover; a screen reader reads the whole text.
+QLabel* elided_label(const QString& name, QWidget* parent = nullptr);
 
 QLineEdit* line_edit(QWidget* parent, const QString& caption, const QString& name,
                      int max_length = kTextLimit);

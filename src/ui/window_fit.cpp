@@ -23,19 +23,47 @@ int clamp_span(int along, int length, int low, int high) {
 // What the desktop adds around a window: the owner's frame less its inside.
 QSize frame_extra(const QWidget* w) { return w->frameGeometry().size() - w->geometry().size(); }
 
+// Before the desktop has framed a window its frame is unknown; the frame of the window it
+// belongs to (or of the active one) is what it will get, title bar included.
+QSize expected_frame_extra(const QWidget* w) {
+    const QSize own = frame_extra(w);
+    if (!own.isEmpty()) return own;
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    for (const QWidget* other :
+         {owner, static_cast<const QWidget*>(QApplication::activeWindow())}) {
+        if (other && other != w && other->isVisible() && !frame_extra(other).isEmpty())
+            return frame_extra(other);
+    }
+    return own;
+}
+
 const char* const kFitted = "tw_fitted_to_screen";
+const char* const kFramePending = "tw_frame_pending";
 
 class FitOnShow : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            const Qt::WindowType type = w->windowType();
-            if ((type == Qt::Window || type == Qt::Dialog) && !w->property(kFitted).toBool()) {
-                w->setProperty(kFitted, true);
-                fit_to_screen(w);
-            }
+        if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show && !w->property(kFitted).toBool()) {
+            w->setProperty(kFitted, true);
+            w->setProperty(kFramePending, true);
+            fit_to_screen(w);
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Paint ||
+                    event->type() == QEvent::WindowActivate) &&
+                   w->property(kFramePending).toBool() && !frame_extra(w).isEmpty()) {
+            // The desktop has framed it now: a title bar it placed above the screen's top
+            // comes back down, so the window can still be moved and closed.
+            w->setProperty(kFramePending, false);
+            const QRect area = available_area(w);
+            const QRect frame = w->frameGeometry();
+            const QPoint at(
+                clamp_span(frame.x(), frame.width(), area.left(), area.left() + area.width()),
+                clamp_span(frame.y(), frame.height(), area.top(), area.top() + area.height()));
+            if (at != frame.topLeft()) w->move(at);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -68,7 +96,7 @@ QRect available_area(const QWidget* window) {
 
 void fit_to_screen(QWidget* window) {
     const QRect area = available_area(window);
-    const QSize extra = frame_extra(window);
+    const QSize extra = expected_frame_extra(window);
     const QSize most = (area.size() - extra).expandedTo(QSize(100, 100));
     // A layout asks for its minimum; past the screen the contents squeeze instead.
     if (QLayout* layout = window->layout();

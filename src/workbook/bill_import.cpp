@@ -154,7 +154,7 @@ void rejudge(BillImportForm& form) {
     }
     int duplicates = 0;
     for (const BillRow& r : form.rows) duplicates += !r.duplicate.isEmpty();
-    form.status = QStringLiteral("%1账单：%2行可导入，其中%3行像是已经记过；%4行不导入")
+    form.status = QStringLiteral("%1帐单：%2行可导入，其中%3行像是已经记过；%4行不导入")
                       .arg(form.found)
                       .arg(form.rows.size())
                       .arg(duplicates)
@@ -473,7 +473,7 @@ Result open_bill_import(BillImportForm& form) {
     list_layouts(form);
     if (form.layout.isEmpty()) form.layout = kAutoLayout;
     form.status =
-        QStringLiteral("请选择账单文件（微信支付、支付宝导出的CSV，或其他CSV、工作簿）。");
+        QStringLiteral("请选择帐单文件（微信支付、支付宝导出的CSV，或其他CSV、工作簿）。");
     if (!r) show_store_failure(r);
     return r;
 }
@@ -533,7 +533,7 @@ Result load_bill(BillImportForm& form) {
             candidates.size() == 1
                 ? QStringLiteral("文件里找不到“%1”的列标题：%2。")
                       .arg(candidates.front().name, candidates.front().required().join(u'、'))
-                : QStringLiteral("这不是微信支付或支付宝的账单，也不合已保存的映射。"
+                : QStringLiteral("这不是微信支付或支付宝的帐单，也不合已保存的映射。"
                                  "请在“格式”里选“新建映射…”。"));
         form.status = QStringLiteral("没有可以导入的行");
         show_failure(QStringLiteral("文件“%1”里没有可以导入的行。").arg(name), none);
@@ -693,8 +693,8 @@ Result import_bill(BillImportForm& form, BillOutcome& outcome) {
         });
     if (!r) {
         outcome = {};
-        form.status = QStringLiteral("账单导入失败");
-        show_failure(QStringLiteral("账单导入失败，没有导入任何行。"), r);
+        form.status = QStringLiteral("帐单导入失败");
+        show_failure(QStringLiteral("帐单导入失败，没有导入任何行。"), r);
         return r;
     }
     outcome.added = int(chosen.size());
@@ -708,7 +708,7 @@ Result import_bill(BillImportForm& form, BillOutcome& outcome) {
 
 QString bill_report_text(const BillOutcome& outcome, const std::vector<LeftOutRow>& left) {
     QString text =
-        QStringLiteral("账单导入完成：新增%1条帐目，%2条重复已跳过，%3条没有实际收付，未导入。")
+        QStringLiteral("帐单导入完成：新增%1条帐目，%2条重复已跳过，%3条没有实际收付，未导入。")
             .arg(outcome.added)
             .arg(outcome.duplicates)
             .arg(left.size());

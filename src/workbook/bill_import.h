@@ -1,5 +1,5 @@
 #pragma once
-// Bill import (账单导入): the CSV bills of WeChat Pay and Alipay, and any other CSV or workbook
+// Bill import (帐单导入): the CSV bills of WeChat Pay and Alipay, and any other CSV or workbook
 // through a column mapping the user saves under a name. Rows are previewed with their side,
 // a category proposed by the book's rules and a duplicate flag, then added in one transaction.
 #include <QDateTime>
@@ -122,7 +122,7 @@ std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
                                       const BillContext& context, bool refunds_reduce,
                                       std::vector<LeftOutRow>& left);
 
-/// The window "账单导入".
+/// The window "帐单导入".
 struct BillImportForm {
     QString path;
     QStringList layouts;  // 微信支付, 支付宝, the saved mappings, 新建映射…

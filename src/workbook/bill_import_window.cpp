@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "store/text.h"
 #include "ui/controls.h"
@@ -51,7 +53,17 @@ class CategoryDelegate : public QStyledItemDelegate {
             ui::combo_box(parent, QStringLiteral("分类"), QStringLiteral("category_editor"), true);
         if (size_t(index.row()) < form_.rows.size())
             box->addItems(form_.categories_of(form_.rows[size_t(index.row())].side));
+        // The cell may be narrower than the names: the box and its list show them whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
+                                     box->view()->verticalScrollBar()->sizeHint().width() + 8);
         return box;
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        QRect room = option.rect;
+        room.setWidth(std::max(room.width(), editor->sizeHint().width()));
+        editor->setGeometry(room);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
@@ -69,12 +81,12 @@ class CategoryDelegate : public QStyledItemDelegate {
 
 BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
-    setWindowTitle(QStringLiteral("账单导入"));
+    setWindowTitle(QStringLiteral("帐单导入"));
     resize(1000, 660);
 
-    path_ = ui::line_edit(this, QStringLiteral("账单文件"), QStringLiteral("path"), 4096);
+    path_ = ui::line_edit(this, QStringLiteral("帐单文件"), QStringLiteral("path"), 4096);
     browse_ = ui::push_button(this, QStringLiteral("浏览…"), QStringLiteral("browse"));
-    browse_->setAccessibleName(QStringLiteral("浏览账单文件"));
+    browse_->setAccessibleName(QStringLiteral("浏览帐单文件"));
     read_ = ui::push_button(this, QStringLiteral("读取"), QStringLiteral("read"));
     layout_ = ui::combo_box(this, QStringLiteral("格式"), QStringLiteral("layout"));
     layout_->setMinimumWidth(140);
@@ -82,7 +94,7 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
                              QStringLiteral("refunds_reduce"));
 
     auto* file_row = new QHBoxLayout;
-    file_row->addWidget(ui::caption(QStringLiteral("账单文件："), path_, this));
+    file_row->addWidget(ui::caption(QStringLiteral("帐单文件："), path_, this));
     file_row->addWidget(path_, 1);
     file_row->addWidget(browse_);
     file_row->addWidget(read_);
@@ -118,7 +130,7 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
                                                QStringLiteral("收支"), QStringLiteral("金额"),
                                                QStringLiteral("交易对方"), QStringLiteral("备注"),
                                                QStringLiteral("分类"), QStringLiteral("重复")});
-    preview_ = ui::report_view(this, QStringLiteral("账单预览"), QStringLiteral("preview"),
+    preview_ = ui::report_view(this, QStringLiteral("帐单预览"), QStringLiteral("preview"),
                                preview_model_, false);
     preview_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
@@ -173,7 +185,7 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void BillImportWindow::browse_clicked() {
-    const QString path = choose_workbook_file(this, QStringLiteral("选择账单文件"));
+    const QString path = choose_workbook_file(this, QStringLiteral("选择帐单文件"));
     if (path.isEmpty()) return;
     path_->setText(path);
     read_clicked();

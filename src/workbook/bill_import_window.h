@@ -16,7 +16,7 @@ class QTableView;
 
 namespace tw {
 
-/// The modal window "账单导入": the bill file, its layout or a column mapping, the preview
+/// The modal window "帐单导入": the bill file, its layout or a column mapping, the preview
 /// with ticks and categories, the rows left out, and "导入".
 class BillImportWindow : public QDialog {
     Q_OBJECT

@@ -29,7 +29,7 @@ Result import_workbook(QWidget* owner, const WorkbookLayout& layout, const QStri
 
 /// Asks for a file to read, as the import does; empty when cancelled.
 QString choose_workbook_file(QWidget* parent, const QString& title);
-/// The window "账单导入" over `owner`.
+/// The window "帐单导入" over `owner`.
 void show_bill_import_window(QWidget* owner);
 
 }  // namespace tw

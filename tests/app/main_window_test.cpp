@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include <set>
 
 #include "app/help_text.h"
+#include "app/window_place.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
@@ -42,6 +44,7 @@
 #include "store/startup.h"
 #include "store/text.h"
 #include "temp_home.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 #include "workbook/workbook_exchange.h"
 
@@ -389,7 +392,7 @@ class MainWindowTest : public QObject {
         ClockOverride moving([&today] { return QDateTime(today, QTime(12, 0)); });
         MainWindow w;
         QCOMPARE(booked(), 3);
-        QVERIFY2(w.status_text().contains("周期帐目已自动记帐3笔"), qPrintable(w.status_text()));
+        QCOMPARE(w.catch_up_note(), QString("周期帐目已自动记帐3笔"));
         QVERIFY(msg->shown.empty());
         w.reminder_tick();
         QCOMPARE(booked(), 3);
@@ -543,6 +546,16 @@ class MainWindowTest : public QObject {
                 QVERIFY2(spoken.contains(part), qPrintable(page.title + ": " + part));
         }
         for (const LinkedLibrary& l : linked_libraries()) QVERIFY(about_page().contains(l.name));
+        // The guide tells each of these commands by its name and, where it has one, its key.
+        for (Command id :
+             {Command::Find, Command::Undo, Command::Redo, Command::Budget, Command::Recurring,
+              Command::BillImport, Command::GiftBalance, Command::RecycleBin}) {
+            const QAction* a = w.command(id);
+            QVERIFY2(help_page().contains(a->text()), qPrintable(a->text()));
+            const QString key = a->shortcut().toString(QKeySequence::PortableText);
+            QVERIFY2(key.isEmpty() || help_page().contains(QStringLiteral("<b>%1</b>").arg(key)),
+                     qPrintable(a->text() + ": " + key));
+        }
     }
 
     // 退出 in the tray menu is the command itself, and it ends the program the way closing the
@@ -716,11 +729,20 @@ class MainWindowTest : public QObject {
                            {to_currency(2000)}));
         w.refresh_list();
         QVERIFY(!budget->isHidden());
-        QCOMPARE(w.budget_status(), QString("本月预算已用 63%（1,260.00 / 2,000.00）"));
+        QCOMPARE(w.budget_status(), QString("本月预算已用 63%（1260 / 2000）"));
         add("支出", 740, now, "交通");
         refresh_ledger_list();
-        QCOMPARE(w.budget_status(), QString("本月预算已用 100%（2,000.00 / 2,000.00）"));
+        QCOMPARE(w.budget_status(), QString("本月预算已用 100%（2000 / 2000）"));
         QCOMPARE(w.status_text(), QString("本月-总收入：0元，总支出：2000元，余额：-2000元"));
+        // At the window's first width every part of the bar shows its text whole.
+        w.resize(kMainWidth, kMainHeight);
+        w.show();
+        w.statusBar()->layout()->activate();
+        for (QLabel* part : w.statusBar()->findChildren<QLabel*>())
+            if (part->isVisible())
+                QVERIFY2(part->contentsRect().width() >=
+                             part->fontMetrics().horizontalAdvance(part->text()),
+                         qPrintable(part->text()));
     }
 
     // Tab walks the query line from left to right and then into the list.
@@ -776,9 +798,14 @@ class MainWindowTest : public QObject {
             QCOMPARE(income ? text : back, income ? income_text : expense_back);
             const bool is_today =
                 model->index(r, kColumnDate).data().toString().startsWith(date_text(today));
-            if (is_today)
-                QCOMPARE(model->index(r, kColumnDate).data(Qt::ForegroundRole).value<QColor>(),
-                         QColor(Qt::red));
+            // Today's date in red, as dark as reading on the list's background needs.
+            const QColor date =
+                model->index(r, kColumnDate).data(Qt::ForegroundRole).value<QColor>();
+            const QColor date_back = w.ledger_view()->palette().color(QPalette::Base);
+            if (is_today) {
+                QVERIFY(date.red() > 200 && date.green() < 40 && date.blue() < 40);
+                QVERIFY(ui::contrast_ratio(date, date_back) >= ui::kTextContrast);
+            }
         }
         const QString dir = qEnvironmentVariable("TALLOWICK_SHOT_DIR");
         if (!dir.isEmpty()) QVERIFY(w.grab().save(dir + "/main_window.png"));

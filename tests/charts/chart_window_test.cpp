@@ -195,8 +195,11 @@ class ChartWindowTest : public QObject {
         QList<QBarSet*> sets = bar_sets(w);
         QCOMPARE(sets.size(), 2);
         QCOMPARE(sets[0]->label(), QString("收入"));
-        QCOMPARE(sets[0]->color(), QColor(0, 255, 0));
-        QCOMPARE(sets[1]->color(), QColor(255, 0, 0));
+        // The sides' green and red, toned toward the look's window colour.
+        const QColor income = sets[0]->color(), expense = sets[1]->color();
+        QVERIFY(income.green() > income.red() + 60 && income.green() > income.blue() + 60);
+        QVERIFY(expense.red() > expense.green() + 60 && expense.red() > expense.blue() + 60);
+        QVERIFY(income != QColor(0, 255, 0) && expense != QColor(255, 0, 0));
         QCOMPARE(sets[0]->at(2), 5000.0);
         QVERIFY(!sets[0]->brush().gradient());
 

@@ -40,9 +40,9 @@ TEST(LunarClock, KnownDatesInTheTraditionalCalendar) {
     }
 }
 
-TEST(LunarClock, ClockTextWithoutLeadingZeros) {
+TEST(LunarClock, ClockTimeHasLeadingZerosTheDateNone) {
     EXPECT_EQ(clock_text(QDateTime(QDate(2024, 2, 10), QTime(9, 5, 0))),
-              "2024年2月10日  甲辰年正月初一  9:5:0");
+              "2024年2月10日  甲辰年正月初一  09:05:00");
     EXPECT_EQ(clock_text(QDateTime(QDate(2023, 3, 22), QTime(23, 59, 59))),
               "2023年3月22日  癸卯年闰二月初一  23:59:59");
 }

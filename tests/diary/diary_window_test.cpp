@@ -37,12 +37,12 @@ class DiaryWindowTest : public QObject {
         QDateTime now(QDate(2023, 3, 22), QTime(9, 5, 0));
         ClockOverride clock([&] { return now; });
         w.tick();
-        QCOMPARE(test::live_text(w, "clock"), QString("2023年3月22日  癸卯年闰二月初一  9:5:0"));
+        QCOMPARE(test::live_text(w, "clock"), QString("2023年3月22日  癸卯年闰二月初一  09:05:00"));
         now = now.addSecs(1);
         // What the timer delivers when its period ends, without waiting for it.
         QTimerEvent event(w.clock_timer()->timerId());
         QCoreApplication::sendEvent(w.clock_timer(), &event);
-        QCOMPARE(test::live_text(w, "clock"), QString("2023年3月22日  癸卯年闰二月初一  9:5:1"));
+        QCOMPARE(test::live_text(w, "clock"), QString("2023年3月22日  癸卯年闰二月初一  09:05:01"));
     }
 
     void viewingASharedPageIsReadOnly() {

@@ -120,17 +120,14 @@ TEST_F(BudgetTest, UnderAtAndOverTheBudget) {
         QString note;
     };
     const Case cases[] = {
-        {99.99, false, {"餐饮", "100.00", "99.99", "0.01", "100%"}, ""},
-        {100, false, {"餐饮", "100.00", "100.00", "0.00", "100%"}, ""},
+        {99.99, false, {"餐饮", "100", "99.99", "0.01", "100%"}, ""},
+        {100, false, {"餐饮", "100", "100", "0", "100%"}, ""},
         {100.01,
          true,
-         {"餐饮", "100.00", "100.01", "-0.01", "100%（超支）"},
+         {"餐饮", "100", "100.01", "-0.01", "100%（超支）"},
          "餐饮 本月已超预算 0.01"},
-        {1320,
-         true,
-         {"餐饮", "100.00", "1,320.00", "-1,220.00", "1320%（超支）"},
-         "餐饮 本月已超预算 1,220.00"},
-        {37.5, false, {"餐饮", "100.00", "37.50", "62.50", "38%"}, ""},
+        {1320, true, {"餐饮", "100", "1320", "-1220", "1320%（超支）"}, "餐饮 本月已超预算 1220"},
+        {37.5, false, {"餐饮", "100", "37.5", "62.5", "38%"}, ""},
     };
     set_budget("餐饮", 100);
     for (const Case& c : cases) {
@@ -150,7 +147,7 @@ TEST_F(BudgetTest, UnderAtAndOverTheBudget) {
     }
     // A category without a budget is never over, whatever it spent.
     const BudgetForm form = load(QDate(2024, 3, 9));
-    EXPECT_EQ(form.row_cells(1), (QStringList{"交通", "", "0.00", "", ""}));
+    EXPECT_EQ(form.row_cells(1), (QStringList{"交通", "", "0", "", ""}));
     add_entry_at("支出", 500, "2024-03-05 10:00:00", "交通");
     QString note;
     ASSERT_TRUE(over_budget_note(store, book, "交通", QDate(2024, 3, 5), note));
@@ -164,9 +161,9 @@ TEST_F(BudgetTest, StatusTextTellsTheOverallUseOfTheMonth) {
     };
     const Case cases[] = {
         {0, ""},
-        {2000, "本月预算已用 63%（1,260.00 / 2,000.00）"},
-        {1260, "本月预算已用 100%（1,260.00 / 1,260.00）"},
-        {1000, "本月预算已用 126%（1,260.00 / 1,000.00），已超 260.00"},
+        {2000, "本月预算已用 63%（1260 / 2000）"},
+        {1260, "本月预算已用 100%（1260 / 1260）"},
+        {1000, "本月预算已用 126%（1260 / 1000），已超 260"},
     };
     set_budget("餐饮", 100);  // category budgets do not make an overall one
     add_entry_at("支出", 1000, "2024-03-05 10:00:00", "餐饮");

@@ -83,19 +83,19 @@ class BudgetWindowTest : public QObject {
         auto* month = test::control<QDateEdit>(w, "月份");
         QCOMPARE(month->date(), QDate(2024, 3, 1));
         QCOMPARE(w.focusWidget(), month);
-        QCOMPARE(row(w, 0), (QStringList{"餐饮", "100", "150.00", "-50.00", "150%（超支）"}));
-        QCOMPARE(row(w, 1), (QStringList{"交通", "500", "20.00", "480.00", "4%"}));
+        QCOMPARE(row(w, 0), (QStringList{"餐饮", "100", "150", "-50", "150%（超支）"}));
+        QCOMPARE(row(w, 1), (QStringList{"交通", "500", "20", "480", "4%"}));
         QCOMPARE(text_colour(w, 0), w.over_colour());
         QVERIFY(text_colour(w, 1) != w.over_colour());
         QCOMPARE(test::control<QLineEdit>(w, "每月总预算")->text(), QString("2000"));
         QCOMPARE(test::control<QLabel>(w, "本月总计")->text(),
-                 QString("本月总计：已用 170.00，预算 2,000.00，剩余 1,830.00，已用 9%"));
+                 QString("本月总计：已用 170，预算 2000，剩余 1830，已用 9%"));
         test::save_shot(w, "budget_window.png");
 
         // Another month: its own spending under the same budgets.
         month->setDate(QDate(2024, 4, 1));
-        QCOMPARE(row(w, 0), (QStringList{"餐饮", "100", "0.00", "100.00", "0%"}));
-        QCOMPARE(row(w, 1).mid(2), (QStringList{"9,000.00", "-8,500.00", "1800%（超支）"}));
+        QCOMPARE(row(w, 0), (QStringList{"餐饮", "100", "0", "100", "0%"}));
+        QCOMPARE(row(w, 1).mid(2), (QStringList{"9000", "-8500", "1800%（超支）"}));
         QCOMPARE(text_colour(w, 1), w.over_colour());
         QVERIFY(messages->shown.empty());
     }
@@ -120,9 +120,9 @@ class BudgetWindowTest : public QObject {
         QStringList stored;
         while (q.next()) stored << q.text(0) + "=" + QString::number(q.real(1));
         QCOMPARE(stored, (QStringList{"餐饮=160", "=3000"}));
-        QCOMPARE(row(w, 0), (QStringList{"餐饮", "160", "150.00", "10.00", "94%"}));
+        QCOMPARE(row(w, 0), (QStringList{"餐饮", "160", "150", "10", "94%"}));
         QVERIFY(text_colour(w, 0) != w.over_colour());
-        QCOMPARE(row(w, 1), (QStringList{"交通", "", "20.00", "", ""}));
+        QCOMPARE(row(w, 1), (QStringList{"交通", "", "20", "", ""}));
     }
 
     void over_rows_stay_readable_in_light_and_dark_skins() {

@@ -458,9 +458,9 @@ TEST_F(EntryFormTest, AddOverTheMonthsBudgetLeavesANoteAndKeepsTheFormOpen) {
     const Case cases[] = {
         {EntrySide::Expense, "餐饮", "40", ConfirmOutcome::Added, ""},  // exactly at 100
         {EntrySide::Expense, "餐饮", "20.5", ConfirmOutcome::AddedStayOpen,
-         "餐饮 本月已超预算 20.50"},
+         "餐饮 本月已超预算 20.5"},
         {EntrySide::Expense, "餐饮", "1000", ConfirmOutcome::AddedStayOpen,
-         "餐饮 本月已超预算 1,020.50"},
+         "餐饮 本月已超预算 1020.5"},
         {EntrySide::Expense, "交通", "900", ConfirmOutcome::Added, ""},  // no budget
         {EntrySide::Income, "工资", "900", ConfirmOutcome::Added, ""},
     };

@@ -151,7 +151,7 @@ class EntryFormWindowTest : public QObject {
         test::control<QPushButton>(again, "确定")->click();
         QVERIFY(again.isVisible());
         QVERIFY(!again_note->isHidden());
-        QCOMPARE(again_note->text(), QString("餐饮 本月已超预算 5.00"));
+        QCOMPARE(again_note->text(), QString("餐饮 本月已超预算 5"));
         QCOMPARE(messages->last(), QString("记帐成功！"));
         QCOMPARE(entries(), 2);
         test::save_shot(again, "entry_form_budget_note.png");

@@ -48,6 +48,42 @@ TEST(Links, AnAddressWithASchemeOpensAndAnythingElseIsShownWithTheSetting) {
     }
 }
 
+// Where no browser is found the desktop's opener fails: the user is told, with the address.
+TEST(Links, AnAddressTheDesktopCannotOpenIsShownNotDropped) {
+    test::TempHome home;
+    test::RecordingMessenger msg;
+    QSettings(run_path("tallowick.conf"), QSettings::IniFormat)
+        .setValue(link_key(Link::Upgrade), "https://example.org/upgrade");
+    for (bool desktop_opens : {true, false}) {
+        SCOPED_TRACE(desktop_opens);
+        msg.shown.clear();
+        QUrl asked;
+        const Result r = open_checked_link(Link::Upgrade, [&](const QUrl& url) {
+            asked = url;
+            return desktop_opens;
+        });
+        EXPECT_EQ(asked, QUrl("https://example.org/upgrade"));
+        EXPECT_EQ(r.ok(), desktop_opens);
+        if (desktop_opens) {
+            EXPECT_TRUE(msg.shown.empty());
+        } else {
+            ASSERT_EQ(msg.shown.size(), 1u);
+            EXPECT_TRUE(msg.shown[0].text.startsWith(kNoBrowserText));
+            EXPECT_TRUE(msg.shown[0].text.contains("https://example.org/upgrade"));
+            EXPECT_EQ(msg.shown[0].title, kErrorTitle);
+        }
+    }
+    // A malformed address never reaches the desktop.
+    QSettings(run_path("tallowick.conf"), QSettings::IniFormat)
+        .setValue(link_key(Link::Upgrade), "example.org");
+    msg.shown.clear();
+    bool asked = false;
+    EXPECT_FALSE(open_checked_link(Link::Upgrade, [&](const QUrl&) { return asked = true; }));
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(msg.shown.size(), 1u);
+    EXPECT_TRUE(msg.shown[0].text.startsWith(kNoValidLinkText));
+}
+
 TEST(Links, UnsetLinksOpenTheirShippedAddresses) {
     test::TempHome home;
     test::RecordingMessenger msg;

@@ -1,16 +1,22 @@
 // The 33 looks, the skin window's list and picture, and a sample window in six skins.
 #include "prefs/skin_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
@@ -29,6 +35,7 @@
 #include "store/settings.h"
 #include "store/startup.h"
 #include "temp_home.h"
+#include "ui/contrast.h"
 #include "ui/controls.h"
 
 using namespace tw;
@@ -88,6 +95,34 @@ int first_drawn(const QImage& image, QPoint from, QPoint to, QRgb background) {
         if (distance(image.pixel(at), background) >= 48) return int((at - from).manhattanLength());
         if (at == to) return -1;
     }
+}
+
+// The most common colour of `area` in `image`: the background there.
+QRgb background_of(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++count[image.pixel(x, y) | 0xff000000];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > most) most = it.value(), best = it.key();
+    return best;
+}
+
+// How well what is drawn in `area` reads on its background: the contrast of the pixel that
+// stands out most (a glyph's core, an edge) against the area's most common colour.
+double drawn_contrast(const QImage& image, const QRect& area, QRgb background) {
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best =
+                std::max(best, ui::contrast_ratio(QColor(image.pixel(x, y)), QColor(background)));
+    return best;
+}
+
+// `widget`'s rectangle in the coordinates of `top`'s grab.
+QRect area_in(const QWidget* widget, const QWidget* top, const QMargins& inset = {}) {
+    return QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()).marginsRemoved(inset);
 }
 
 }  // namespace
@@ -253,6 +288,111 @@ class SkinWindowTest : public QObject {
         for (int i = 1; i < buttons.size(); ++i)
             QVERIFY2(lefts[i] - rights[i - 1] > 2, "neighbouring frames run together");
         QVERIFY(lefts[0] >= 3);
+    }
+
+    void every_control_reads_in_every_look_data() {
+        QTest::addColumn<int>("skin");
+        for (int n = 1; n <= kSkinCount; ++n) QTest::newRow(qPrintable(skin_name(n))) << n;
+    }
+
+    // Text keeps 4.5:1 on what it is drawn on and the edges of boxes, check boxes, radio
+    // buttons and buttons 3:1 on the window, enabled and disabled, in a window as the program
+    // draws them (toolbar, status bar, list header and a selected row included).
+    void every_control_reads_in_every_look() {
+        QFETCH(int, skin);
+        apply_skin_look(skin);
+        QMainWindow window;
+        QFont font = window.font();
+        font.setPixelSize(20);  // glyphs whose strokes are solid: their colour is measured
+        window.setFont(font);
+        QToolBar* bar = window.addToolBar("工具栏");
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addAction("礼尚往来");
+        auto* status = new QLabel("本月-总收入：8200元");
+        window.statusBar()->addWidget(status);
+        auto* model = new QStandardItemModel(0, 2, &window);
+        model->setHorizontalHeaderLabels({"日期", "备注"});
+        model->appendRow({new QStandardItem("周日"), new QStandardItem("午饭")});
+        model->appendRow({new QStandardItem("周六"), new QStandardItem("工资")});
+        auto* central = new QWidget;
+        auto* grid = new QGridLayout(central);
+        auto* list = ui::report_view(central, "列表", "list", model);
+        list->verticalHeader()->setDefaultSectionSize(30);
+        list->selectRow(1);
+        grid->addWidget(list, 0, 0, 1, 2);
+        struct Part {
+            QWidget* widget;
+            bool edged;
+        };
+        std::vector<Part> parts;
+        for (bool enabled : {true, false}) {
+            auto* label = new QLabel("金额");
+            auto* line = ui::line_edit(central, "备注", "note");
+            line->setText("午饭");
+            auto* combo = ui::combo_box(central, "分类", "category");
+            combo->addItem("餐饮");
+            auto* date = ui::date_edit(central, "日期", "date", "yyyy-M-d");
+            auto* check = ui::check_box(central, "保存配置", "keep");
+            auto* radio = ui::radio_button(central, "不打印", "none");
+            radio->setChecked(true);
+            auto* button = ui::push_button(central, "打印预览", "preview");
+            int column = enabled ? 0 : 1, row = 1;
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{label, line, combo, date, check, radio, button}) {
+                w->setEnabled(enabled);
+                grid->addWidget(w, row++, column);
+                parts.push_back({w, w != label});
+            }
+        }
+        window.setCentralWidget(central);
+        window.resize(520, 560);
+        window.show();
+        const QImage image = window.grab().toImage();
+        const QRgb window_colour = window.palette().color(QPalette::Window).rgb();
+
+        double text_least = 21, edge_least = 21;
+        QStringList faults;
+        auto text = [&](const QString& what, const QRect& area) {
+            const double c = drawn_contrast(image, area, background_of(image, area));
+            text_least = std::min(text_least, c);
+            if (c < ui::kTextContrast) faults << QStringLiteral("%1 text %2").arg(what).arg(c);
+        };
+        for (const Part& p : parts) {
+            const QString what = QString::fromUtf8(p.widget->metaObject()->className()) +
+                                 (p.widget->isEnabled() ? "" : " disabled");
+            const QRect r = area_in(p.widget, &window);
+            // The text: past an indicator at the left, short of a drop-down arrow at the right.
+            const bool indicator =
+                qobject_cast<QAbstractButton*>(p.widget) && !qobject_cast<QPushButton*>(p.widget);
+            text(what, r.adjusted(indicator ? 30 : 6, 6, -r.width() / 3, -6));
+            if (!p.edged) continue;
+            // The edge: the first few pixels in from the control's left, at its middle.
+            const int middle = r.center().y();
+            double edge = 1;
+            for (int x = r.left(); x < r.left() + 6; ++x)
+                edge = std::max(edge, ui::contrast_ratio(QColor(image.pixel(x, middle)),
+                                                         QColor(window_colour)));
+            edge_least = std::min(edge_least, edge);
+            if (edge < ui::kEdgeContrast)
+                faults << QStringLiteral("%1 edge %2").arg(what).arg(edge);
+        }
+        const auto buttons = bar->findChildren<QToolButton*>();
+        for (QToolButton* b : buttons)
+            if (b->text() == "礼尚往来") text("toolbar", area_in(b, &window, {2, 2, 2, 2}));
+        text("status bar", area_in(status, &window));
+        const QHeaderView* header = list->horizontalHeader();
+        text("header", area_in(header, &window, {2, 2, header->width() / 2, 2}));
+        const int row_top = list->rowViewportPosition(1), row_height = list->rowHeight(1);
+        const QPoint at = list->viewport()->mapTo(&window, QPoint(0, row_top));
+        text("selected row",
+             QRect(at, QSize(list->columnWidth(0), row_height)).adjusted(2, 2, -2, -2));
+        const QPoint first =
+            list->viewport()->mapTo(&window, QPoint(0, list->rowViewportPosition(0)));
+        text("row", QRect(first, QSize(list->columnWidth(0), row_height)).adjusted(2, 2, -2, -2));
+
+        qInfo("%-16s least text contrast %5.2f:1, least edge contrast %5.2f:1",
+              qPrintable(skin_name(skin)), text_least, edge_least);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
     }
 
     void six_skins_on_a_sample_window() {

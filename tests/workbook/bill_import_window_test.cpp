@@ -31,7 +31,7 @@ class BillImportWindowTest : public QObject {
     QString chosen;  // what the file dialog answers
 
     QTableView* preview(BillImportWindow& w) {
-        return ui::find_control<QTableView>(w, QStringLiteral("账单预览"));
+        return ui::find_control<QTableView>(w, QStringLiteral("帐单预览"));
     }
     QStandardItemModel* model(BillImportWindow& w) {
         return static_cast<QStandardItemModel*>(preview(w)->model());
@@ -60,9 +60,9 @@ class BillImportWindowTest : public QObject {
         BillImportWindow w;
         w.show();
         chosen = fixture("wechat_bill.csv");
-        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("浏览账单文件")),
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("浏览帐单文件")),
                           Qt::LeftButton);
-        QCOMPARE(ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"))->text(), chosen);
+        QCOMPARE(ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"))->text(), chosen);
         QCOMPARE(model(w)->rowCount(), 8);
         QCOMPARE(ui::find_control<QTableView>(w, QStringLiteral("不导入的行"))->model()->rowCount(),
                  4);
@@ -90,7 +90,7 @@ class BillImportWindowTest : public QObject {
     void enterPreviewsAndTheRefundBoxReducesTheExpense() {
         BillImportWindow w;
         w.show();
-        auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"));
+        auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"));
         path->setText(fixture("wechat_bill.csv"));
         QTest::keyClick(path, Qt::Key_Return);
         QCOMPARE(model(w)->rowCount(), 8);
@@ -109,7 +109,7 @@ class BillImportWindowTest : public QObject {
     void aNewMappingIsMadeInTheWindow() {
         BillImportWindow w;
         w.show();
-        ui::find_control<QLineEdit>(w, QStringLiteral("账单文件"))
+        ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"))
             ->setText(fixture("bank_statement.csv"));
         auto* layout = ui::find_control<QComboBox>(w, QStringLiteral("格式"));
         layout->setCurrentText(kNewMapping);
