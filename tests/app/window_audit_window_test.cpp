@@ -16,6 +16,7 @@
 
 #include "app/main_window.h"
 #include "books/app_state.h"
+#include "store/clock.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -168,7 +169,8 @@ class WindowAuditTest : public QObject {
               "'2024-03-14 12:00:00','午饭','小明','餐饮')",
               "insert into txl_quorvindel(xm,name,dz) values('王小明','小明','')"})
             must(store.execute(QString::fromUtf8(sql)));
-        MainWindow w(nullptr, [] { return kToday; });
+        ClockOverride clock(kToday);
+        MainWindow w;
         w.show();
         Auditor auditor;
         auditor.main = &w;
