@@ -53,7 +53,8 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
         tabs_->setCurrentIndex(kAddTab);
         add_name_->setFocus();
     } else {
-        login_books_->setFocus();
+        // A book is already chosen: the password is what comes next, so Enter logs in.
+        login_password_->setFocus();
     }
 }
 

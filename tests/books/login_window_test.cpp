@@ -87,7 +87,7 @@ class LoginWindowTest : public QObject {
         LoginWindow w;
         auto* tabs = test::control<QTabWidget>(w, "tabs");
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("登录帐本"));
-        QCOMPARE(w.focusWidget(), test::control<QComboBox>(w, "login_books"));
+        QCOMPARE(w.focusWidget(), test::control<QLineEdit>(w, "login_password"));
         QVERIFY(messages.shown.empty());
     }
 
@@ -145,7 +145,8 @@ class LoginWindowTest : public QObject {
         LoginWindow w;
         QSignalSpy spy(&w, &LoginWindow::logged_in);
         auto* books = test::control<QComboBox>(w, "login_books");
-        QCOMPARE(w.focusWidget(), books);
+        QCOMPARE(w.focusWidget(), test::control<QLineEdit>(w, "login_password"));
+        books->setFocus();  // Shift+Tab back to the book
         const int other = books->currentIndex() == 0 ? 1 : 0;
         QTest::keyClick(books, other == 1 ? Qt::Key_Down : Qt::Key_Up);
         QCOMPARE(books->currentIndex(), other);
