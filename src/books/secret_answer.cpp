@@ -9,8 +9,8 @@ namespace {
 
 // Argon2id with a small memory cost: a check stays well under 100 ms on a shared machine,
 // and a login or recovery is one attempt at a time on this desktop.
-constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr size_t kMemLimit = 16u * 1024u * 1024u;
+unsigned long long ops_limit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+size_t mem_limit = 16u * 1024u * 1024u;
 
 bool sodium_ready() {
     static std::once_flag once;
@@ -33,7 +33,7 @@ Result hash_secret(const QByteArray& secret, QString& hash) {
     if (!sodium_ready()) return Result::failure(QStringLiteral("加密库 libsodium 无法启动"));
     char out[crypto_pwhash_STRBYTES];
     // Fails only when the memory for the hash cannot be had.
-    if (crypto_pwhash_str(out, secret.constData(), size_t(secret.size()), kOpsLimit, kMemLimit) !=
+    if (crypto_pwhash_str(out, secret.constData(), size_t(secret.size()), ops_limit, mem_limit) !=
         0)
         return Result::failure(QStringLiteral("内存不足，无法加密"));
     hash = QString::fromLatin1(out);
@@ -46,6 +46,11 @@ bool secret_matches(const QByteArray& secret, const QString& stored_hash) {
     if (!hash.startsWith("$argon2") || hash.size() >= crypto_pwhash_STRBYTES) return false;
     return crypto_pwhash_str_verify(hash.constData(), secret.constData(), size_t(secret.size())) ==
            0;
+}
+
+void use_lowest_secret_cost() {
+    ops_limit = crypto_pwhash_OPSLIMIT_MIN;
+    mem_limit = crypto_pwhash_MEMLIMIT_MIN;
 }
 
 Result hash_answer(const QString& answer, QString& hash) {

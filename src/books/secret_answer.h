@@ -11,6 +11,10 @@ Result hash_secret(const QByteArray& secret, QString& hash);
 /// True when `secret` matches the stored string; anything but a valid one never does.
 bool secret_matches(const QByteArray& secret, const QString& stored_hash);
 
+/// From now on this process hashes at libsodium's lowest cost: for tests, where the hashing is
+/// not what they check. The program never calls it.
+void use_lowest_secret_cost();
+
 /// The answer with Latin letters in one case, so "Bob" and "BOB" are the same answer.
 QString fold_latin_case(const QString& answer);
 
