@@ -242,9 +242,9 @@ void generate_list_tables(sqlite3* db, int count, QDate today) {
     }
     {
         namespace c = db::contacts;
-        RowInserter rows(db, c::table,
-                         {c::book, c::person, c::sex, c::relationship, c::address, c::tel, c::qq,
-                          c::note});
+        RowInserter rows(
+            db, c::table,
+            {c::book, c::person, c::sex, c::relationship, c::address, c::tel, c::qq, c::note});
         for (int i = 0; i < count; ++i)
             rows.text("家")
                 .text(QStringLiteral("联系人%1").arg(i))

@@ -4,7 +4,6 @@
 
 #include "app/schema_steps.h"
 #include "books/app_state.h"
-#include "books/secret_answer.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 
@@ -38,9 +37,6 @@ QStringList RecordingMessenger::texts() const {
 
 TempHome::TempHome() {
     register_schema_steps();  // as the program does before its first start-up
-    // Logins and answers in a run directory are about the rows, not the hashing: hashing at
-    // the program's own cost is checked without one (book_password_test).
-    use_lowest_secret_cost();
     RecordStore::release_all();
     set_run_dir(dir_.path());
     reset_session();
