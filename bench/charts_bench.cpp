@@ -22,53 +22,6 @@ constexpr int kExpenseCategories = 160;
 const QDate kToday = QDate::currentDate();
 const QString kBook = QStringLiteral("图表帐本");
 
-QByteArray category_name(bool income, int i) {
-    return (income ? QStringLiteral("收入项%1") : QStringLiteral("支出项%1")).arg(i).toUtf8();
-}
-
-void generate(sqlite3* db) {
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    const QByteArray book = kBook.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "insert into bb_quorvindel(flname,fllc,name,px) values(?,?,?,?)", -1,
-                       &st, nullptr);
-    for (int i = 0; i < kIncomeCategories + kExpenseCategories; ++i) {
-        const bool income = i < kIncomeCategories;
-        const QByteArray name = category_name(income, i);
-        sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, income ? "收入" : "支出", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, book.constData(), book.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 4, i);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(db,
-                       "insert into aa_quorvindel(fl,qqqq,ttime,bs,name,lc) values(?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    const QDateTime end(kToday, QTime(23, 0), Qt::UTC);
-    const qint64 span = 3650LL * 24 * 3600;
-    for (int i = 0; i < kEntries; ++i) {
-        const bool income = i % 7 == 0;
-        const QByteArray time = end.addSecs(-span * (kEntries - 1 - i) / kEntries)
-                                    .toString("yyyy-MM-dd HH:mm:ss")
-                                    .toUtf8();
-        const QByteArray lc =
-            income ? category_name(true, (i / 7) % kIncomeCategories)
-                   : category_name(false, kIncomeCategories + (i * 7919) % kExpenseCategories);
-        sqlite3_bind_text(st, 1, income ? "收入" : "支出", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, income ? 50000000 + i % 1000 * 10000 : (i % 9973) * 500 - 3000);
-        sqlite3_bind_text(st, 3, time.constData(), time.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, "", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, book.constData(), book.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 6, lc.constData(), lc.size(), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-}
-
 void ensure_data() {
     std::unique_ptr<test::TempHome>& home = home_slot();
     if (home) return;
@@ -76,7 +29,7 @@ void ensure_data() {
     if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
     prepare_ledger_store();
     sqlite3* db = bench::open_raw();
-    generate(db);
+    bench::generate_chart_book(db, kBook, kIncomeCategories, kExpenseCategories, kEntries, kToday);
     sqlite3_close(db);
     app_state().book_name = kBook;
     app_state().visible_books.clear();

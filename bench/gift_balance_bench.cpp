@@ -22,39 +22,6 @@ const QDate kToday(2026, 12, 14);
 constexpr int kGifts = 100000;
 constexpr int kOtherGifts = 10000;
 constexpr int kPersons = 2000;
-const char* const kOccasions[] = {"结婚", "生日", "升学", "乔迁", "满月", "白事"};
-
-void generate_gifts(sqlite3* db, const char* book, int count) {
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into lp_quorvindel (lb,xm,name,lc,gj,ttime,qqqq,lp,lpqq,bs) values "
-                       "(?,?,?,?,'朋友',?,?,?,?,'')",
-                       -1, &st, nullptr);
-    for (int i = 0; i < count; ++i) {
-        // Some names carry a blank, as typed.
-        const int person = (i * 7919) % kPersons;
-        const QByteArray name = (i % 13 == 0 ? QStringLiteral("亲友 %1") : QStringLiteral("亲友%1"))
-                                    .arg(person)
-                                    .toUtf8();
-        const QByteArray when =
-            stored_time_text(QDateTime(kToday.addDays(-(i % 3650)), QTime(10, i % 60))).toUtf8();
-        const bool present = i % 3 == 0;
-        // Each person both receives and gives over the years.
-        sqlite3_bind_text(st, 1, (i / 3) % 20 < 9 ? "收礼" : "送礼", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, name.constData(), name.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, book, -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, kOccasions[i % 6], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, when.constData(), when.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 6, to_currency(200 + (i % 50) * 100));
-        sqlite3_bind_text(st, 7, present ? "礼品" : "", -1, SQLITE_STATIC);
-        sqlite3_bind_int64(st, 8, present ? to_currency(300) : 0);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-}
 
 void gift_home() {
     std::unique_ptr<test::TempHome>& home = home_slot();
@@ -63,8 +30,8 @@ void gift_home() {
     if (RecordStore s; !run_startup(s).store_open) qFatal("no data file");
     prepare_ledger_store();  // the program's page cache on the shared connection
     sqlite3* db = bench::open_raw();
-    generate_gifts(db, "家", kGifts);
-    generate_gifts(db, "邻", kOtherGifts);
+    bench::generate_gift_balance(db, "家", kGifts, kPersons, kToday);
+    bench::generate_gift_balance(db, "邻", kOtherGifts, kPersons, kToday);
     sqlite3_close(db);
     app_state().book_name = QStringLiteral("家");
     app_state().visible_books.clear();

@@ -20,46 +20,6 @@ namespace {
 const QDate kToday = QDate::currentDate();
 constexpr int kItems = 100000;
 constexpr int kSettled = 1000;
-const char* const kPendingCategories[] = {"工资", "借出", "货款", "房租", "借入",
-                                          "押金", "报销", "分红", "学费", "装修"};
-
-// 100,000 items of the book 家 over three years: a third payable, a quarter settled, every
-// 50th a piece of a split chain (ten pieces a code).
-void generate_items(sqlite3* db) {
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into dd_quorvindel (name,lb,qqqq,bs,ttime1,ttime2,yn,lc,fp,ttime3,"
-                       "ynbx) values ('家',?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    for (int i = 0; i < kItems; ++i) {
-        const QDate day = kToday.addDays(-(i % 1095));
-        const bool settled = i % 4 == 0;
-        const QByteArray registered = stored_date_text(day).toUtf8();
-        const QByteArray settled_on = stored_date_text(day.addDays(7)).toUtf8();
-        QString note = QStringLiteral("第%1笔").arg(i);
-        if (i % 50 == 0) note += split_marker(QString::number(i / 500));
-        const QByteArray note_bytes = note.toUtf8();
-        const QByteArray invoice = QByteArray("FP-") + QByteArray::number(i);
-        sqlite3_bind_text(st, 1, i % 3 == 0 ? "应付" : "应收", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, (i % 9973) * 1000 + 50000);
-        sqlite3_bind_text(st, 3, note_bytes.constData(), note_bytes.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, registered.constData(), registered.size(), SQLITE_TRANSIENT);
-        if (settled)
-            sqlite3_bind_text(st, 5, settled_on.constData(), settled_on.size(), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(st, 5);
-        sqlite3_bind_text(st, 6, settled ? "yes" : "no", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 7, kPendingCategories[i % 10], -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 8, invoice.constData(), invoice.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 9, settled_on.constData(), settled_on.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 10, i % 5 == 0 ? "yes" : "no", -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-}
 
 void pending_home() {
     std::unique_ptr<test::TempHome>& home = home_slot();
@@ -69,7 +29,7 @@ void pending_home() {
     prepare_ledger_store();  // the program's page cache on the shared connection
     (void)step_settlement_link();
     sqlite3* db = bench::open_raw();
-    generate_items(db);
+    bench::generate_pending(db, kItems, kToday);
     sqlite3_close(db);
     app_state().book_name = QStringLiteral("家");
     app_state().visible_books.clear();

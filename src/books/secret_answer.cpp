@@ -10,8 +10,8 @@ namespace {
 // Argon2id with a small memory cost: a login or recovery is one attempt at a time on this
 // desktop, and a check holds its memory on top of the program's. 7 MiB with five passes is as
 // hard to attack as 19 MiB with two (OWASP's equal settings) and no slower than 16 MiB with two.
-constexpr unsigned long long kOpsLimit = 5;
-constexpr size_t kMemLimit = 7u * 1024u * 1024u;
+unsigned long long ops_limit = 5;
+size_t mem_limit = 7u * 1024u * 1024u;
 
 bool sodium_ready() {
     static std::once_flag once;
@@ -34,7 +34,7 @@ Result hash_secret(const QByteArray& secret, QString& hash) {
     if (!sodium_ready()) return Result::failure(QStringLiteral("加密库 libsodium 无法启动"));
     char out[crypto_pwhash_STRBYTES];
     // Fails only when the memory for the hash cannot be had.
-    if (crypto_pwhash_str(out, secret.constData(), size_t(secret.size()), kOpsLimit, kMemLimit) !=
+    if (crypto_pwhash_str(out, secret.constData(), size_t(secret.size()), ops_limit, mem_limit) !=
         0)
         return Result::failure(QStringLiteral("内存不足，无法加密"));
     hash = QString::fromLatin1(out);
@@ -52,7 +52,12 @@ bool secret_matches(const QByteArray& secret, const QString& stored_hash) {
 bool secret_hash_is_current(const QString& stored_hash) {
     if (!sodium_ready()) return false;
     const QByteArray hash = stored_hash.toLatin1();
-    return crypto_pwhash_str_needs_rehash(hash.constData(), kOpsLimit, kMemLimit) == 0;
+    return crypto_pwhash_str_needs_rehash(hash.constData(), ops_limit, mem_limit) == 0;
+}
+
+void use_lowest_secret_cost() {
+    ops_limit = crypto_pwhash_OPSLIMIT_MIN;
+    mem_limit = crypto_pwhash_MEMLIMIT_MIN;
 }
 
 Result hash_answer(const QString& answer, QString& hash) {

@@ -14,6 +14,10 @@ bool secret_matches(const QByteArray& secret, const QString& stored_hash);
 /// True when `stored_hash` is a valid string made with the costs hash_secret uses now.
 bool secret_hash_is_current(const QString& stored_hash);
 
+/// From now on this process hashes at libsodium's lowest cost: for tests, where the hashing is
+/// not what they check. The program never calls it.
+void use_lowest_secret_cost();
+
 /// The answer with Latin letters in one case, so "Bob" and "BOB" are the same answer.
 QString fold_latin_case(const QString& answer);
 
