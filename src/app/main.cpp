@@ -18,7 +18,7 @@
 #include "store/settings.h"
 #include "ui/accessible_widgets.h"
 #include "ui/bring_to_front.h"
-#include "ui/message_box_view.h"
+#include "ui/message_box_messenger.h"
 #include "ui/window_fit.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "gifts/gift_balance_window.h"
 #include "gifts/gift_edit_window.h"
 #include "gifts/gift_type_window.h"
-#include "printing/print_preview.h"
+#include "printing/print_preview_window.h"
 #include "store/clock.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"

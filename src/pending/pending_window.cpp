@@ -22,7 +22,7 @@
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
 #include "pending/split_window.h"
-#include "printing/print_preview.h"
+#include "printing/print_preview_window.h"
 #include "store/clock.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"

@@ -3,11 +3,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QTimer>
 #include <QUrl>
 
 #include "books/sharing_window.h"
-#include "prefs/advertisement_window.h"
 #include "prefs/automatic_backup.h"
 #include "prefs/backup.h"
 #include "prefs/colour_window.h"
@@ -16,7 +14,6 @@
 #include "prefs/skin_window.h"
 #include "store/messenger.h"
 #include "store/settings.h"
-#include "ui/window_fit.h"
 
 namespace tw {
 
@@ -66,23 +63,6 @@ void open_sharing_window(QWidget* parent) {
 void open_link(Link link) {
     // A failure was shown.
     (void)open_checked_link(link, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
-}
-
-AdvertisementStarter::AdvertisementStarter(QWidget* main_window)
-    : QObject(main_window), main_window_(main_window), timer_(new QTimer(this)) {
-    timer_->setSingleShot(true);
-    timer_->setInterval(10000);
-    connect(timer_, &QTimer::timeout, this, &AdvertisementStarter::fire);
-    timer_->start();
-}
-
-void AdvertisementStarter::fire() {
-    timer_->stop();
-    if (fired_) return;
-    fired_ = true;
-    window_ = new AdvertisementWindow(main_window_);
-    // Nobody asked for it: it keeps clear of the main window and leaves it the keyboard.
-    ui::show_beside(window_, main_window_);
 }
 
 void install_skin_looks() { set_skin_hook(&apply_skin_look); }

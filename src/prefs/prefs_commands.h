@@ -1,12 +1,9 @@
 #pragma once
 // The commands of the main window that the preferences provide; each is one call.
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "prefs/links.h"
 
-class QTimer;
 class QWidget;
 
 namespace tw {
@@ -27,27 +24,6 @@ void open_sharing_window(QWidget* parent);
 /// Hands the configured address to the desktop (browser, messenger); a missing or malformed
 /// address is reported.
 void open_link(Link link);
-
-/// Opens the advertisement window once, 10 s after `main_window` started it.
-class AdvertisementStarter : public QObject {
-    Q_OBJECT
-  public:
-    explicit AdvertisementStarter(QWidget* main_window);
-    QTimer* timer() const { return timer_; }
-    QWidget* window() const { return window_; }
-    bool fired() const { return fired_; }
-
-  public slots:
-    /// The timer's tick: stops it and opens the window, not modal, beside the main window
-    /// without taking the keyboard from it.
-    void fire();
-
-  private:
-    QWidget* main_window_;
-    QTimer* timer_;
-    QPointer<QWidget> window_;
-    bool fired_ = false;
-};
 
 /// Installs the 33 looks as the skin hook (start-up, before the login window).
 void install_skin_looks();

@@ -21,7 +21,7 @@
 #include <cmath>
 
 #include "printing/formula_window.h"
-#include "printing/print_preview.h"
+#include "printing/print_preview_window.h"
 #include "store/clock.h"
 #include "ui/controls.h"
 #include "ui/dialog_buttons.h"
@@ -383,7 +383,7 @@ void PrintSettingsWindow::preview_clicked() {
 
 PrintSettingsWindow* open_print_settings_window(QWidget* owner, PrintTable source) {
     if (QWidget* open = shown_window(PrintSettingsWindow::staticMetaObject)) open->close();
-    const bool preview_in_front = qobject_cast<PrintPreview*>(QApplication::activeWindow());
+    const bool preview_in_front = qobject_cast<PrintPreviewWindow*>(QApplication::activeWindow());
     auto* window = new PrintSettingsWindow(std::move(source), owner, preview_in_front);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -21,7 +21,7 @@
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
 #include "pending/split_window.h"
-#include "printing/print_preview.h"
+#include "printing/print_preview_window.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/startup.h"

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "books/ledger_refresh.h"
+#include "prefs/advertisement_starter.h"
 #include "prefs/advertisement_window.h"
 #include "prefs/automatic_backup.h"
 #include "prefs/backup.h"

@@ -1,5 +1,7 @@
 // Printing a ledger list: the settings window, the formula window, the preview and the
 // pages as the PDF holds them (read back with pdftotext).
+#include "printing/print_preview_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +25,6 @@
 #include "printing/formula_window.h"
 #include "printing/ledger_print_source.h"
 #include "printing/print_layout.h"
-#include "printing/print_preview.h"
 #include "printing/print_settings_window.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -73,9 +74,9 @@ PrintSettingsWindow* settings_window() {
     return nullptr;
 }
 
-PrintPreview* preview_window() {
+PrintPreviewWindow* preview_window() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<PrintPreview*>(w); p && p->isVisible()) return p;
+        if (auto* p = qobject_cast<PrintPreviewWindow*>(w); p && p->isVisible()) return p;
     return nullptr;
 }
 
@@ -254,7 +255,7 @@ class PrintPreviewWindowTest : public QObject {
         test::control<QPushButton>(*settings, "打印预览")->click();
         QApplication::processEvents();
         QVERIFY(!settings_window());
-        PrintPreview* preview = preview_window();
+        PrintPreviewWindow* preview = preview_window();
         QVERIFY(preview);
         QCOMPARE(preview->windowTitle(), QString("打印预览"));
         const PrintGrid& grid = preview->grid();
@@ -277,7 +278,7 @@ class PrintPreviewWindowTest : public QObject {
 
     // 保存PDF is on the part of the toolbar the window shows when it opens, without widening it.
     void saveAsPdfIsVisibleAtTheOpeningSize() {
-        PrintPreview* preview = show_print_preview(PrintGrid::from_template(), nullptr);
+        PrintPreviewWindow* preview = show_print_preview(PrintGrid::from_template(), nullptr);
         QVERIFY(preview);
         QApplication::processEvents();
         QVERIFY(preview->isVisible());

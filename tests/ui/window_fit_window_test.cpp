@@ -22,7 +22,7 @@
 #include "payment/payment_account_window.h"
 #include "pending/pending_window.h"
 #include "printing/print_grid.h"
-#include "printing/print_preview.h"
+#include "printing/print_preview_window.h"
 #include "printing/print_settings_window.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -85,7 +85,8 @@ const std::vector<std::pair<const char*, std::function<Opened()>>>& windows() {
          }},
         {"打印预览",
          [] {
-             return Opened{nullptr, std::make_unique<PrintPreview>(PrintGrid::from_template())};
+             return Opened{nullptr,
+                           std::make_unique<PrintPreviewWindow>(PrintGrid::from_template())};
          }},
         {"分类管理",
          [] {

@@ -1,4 +1,4 @@
-#include "ui/global_hot_key_view.h"
+#include "ui/global_hot_key.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "printing/print_preview.h"
+#include "printing/print_preview_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,7 +245,7 @@ Result save_print_pdf(const PrintGrid& grid, const QString& path) {
     return write_print_pdf(path, [&](const QString&) { render_print_grid(grid, printer); });
 }
 
-PrintPreview::PrintPreview(PrintGrid grid, QWidget* parent)
+PrintPreviewWindow::PrintPreviewWindow(PrintGrid grid, QWidget* parent)
     : QPrintPreviewDialog(parent, Qt::Window), grid_(std::move(grid)) {
     printer_ = printer();
     setWindowTitle(QStringLiteral("打印预览"));
@@ -262,7 +262,7 @@ PrintPreview::PrintPreview(PrintGrid grid, QWidget* parent)
         auto* pdf = new QAction(QStringLiteral("保存PDF"), bar);
         pdf->setObjectName(QStringLiteral("save_pdf"));
         pdf->setToolTip(QStringLiteral("保存为PDF文件"));
-        connect(pdf, &QAction::triggered, this, &PrintPreview::save_pdf_clicked);
+        connect(pdf, &QAction::triggered, this, &PrintPreviewWindow::save_pdf_clicked);
         bar->insertAction(first, pdf);
         bar->insertSeparator(first);
         // Wide enough for the whole bar where the screen allows.
@@ -272,14 +272,14 @@ PrintPreview::PrintPreview(PrintGrid grid, QWidget* parent)
     }
 }
 
-PrintPreview::~PrintPreview() = default;
+PrintPreviewWindow::~PrintPreviewWindow() = default;
 
-void PrintPreview::set_grid(PrintGrid grid) {
+void PrintPreviewWindow::set_grid(PrintGrid grid) {
     grid_ = std::move(grid);
     apply_print_settings(grid_.settings, *printer_);
 }
 
-void PrintPreview::draw_pdf(const QString& path) const {
+void PrintPreviewWindow::draw_pdf(const QString& path) const {
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
@@ -288,11 +288,11 @@ void PrintPreview::draw_pdf(const QString& path) const {
     render_print_grid(grid_, pdf);
 }
 
-Result PrintPreview::save_pdf(const QString& path) {
+Result PrintPreviewWindow::save_pdf(const QString& path) {
     return write_print_pdf(path, [this](const QString& file) { draw_pdf(file); });
 }
 
-void PrintPreview::save_pdf_clicked() {
+void PrintPreviewWindow::save_pdf_clicked() {
     const QString start =
         print_pdf_start(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     const QString path =
@@ -308,13 +308,14 @@ QWidget* shown_window(const QMetaObject& type) {
     return nullptr;
 }
 
-PrintPreview* show_print_preview(PrintGrid grid, QWidget* parent) {
-    auto* preview = qobject_cast<PrintPreview*>(shown_window(PrintPreview::staticMetaObject));
+PrintPreviewWindow* show_print_preview(PrintGrid grid, QWidget* parent) {
+    auto* preview =
+        qobject_cast<PrintPreviewWindow*>(shown_window(PrintPreviewWindow::staticMetaObject));
     if (preview) {
         preview->set_grid(std::move(grid));
         if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) widget->updatePreview();
     } else {
-        preview = new PrintPreview(std::move(grid), parent);
+        preview = new PrintPreviewWindow(std::move(grid), parent);
     }
     preview->show();
     preview->raise();

@@ -29,11 +29,11 @@ void render_print_grid(const PrintGrid& grid, QPrinter& printer);
 /// The grid as a PDF file, laid out by its own settings.
 Result save_print_pdf(const PrintGrid& grid, const QString& path);
 
-class PrintPreview : public QPrintPreviewDialog {
+class PrintPreviewWindow : public QPrintPreviewDialog {
     Q_OBJECT
   public:
-    PrintPreview(PrintGrid grid, QWidget* parent = nullptr);
-    ~PrintPreview() override;
+    PrintPreviewWindow(PrintGrid grid, QWidget* parent = nullptr);
+    ~PrintPreviewWindow() override;
     void set_grid(PrintGrid grid);
     const PrintGrid& grid() const { return grid_; }
     /// The toolbar button "保存PDF" with the file already chosen.
@@ -47,6 +47,6 @@ class PrintPreview : public QPrintPreviewDialog {
 };
 
 /// Opens the preview of `grid`, or brings the open one to the front showing it.
-PrintPreview* show_print_preview(PrintGrid grid, QWidget* parent);
+PrintPreviewWindow* show_print_preview(PrintGrid grid, QWidget* parent);
 
 }  // namespace tw

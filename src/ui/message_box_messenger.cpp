@@ -1,4 +1,4 @@
-#include "ui/message_box_view.h"
+#include "ui/message_box_messenger.h"
 
 #include <QApplication>
 #include <QMessageBox>
