@@ -661,7 +661,7 @@ void MainWindow::category_chosen(int index) {
 }
 
 void MainWindow::start_calculator_clicked() {
-    if (!start_calculator()) messenger().show(kNoCalculatorText);
+    (void)start_calculator();  // a failure was shown
 }
 
 void MainWindow::show_main_menu(const QPoint& global) { main_menu_->popup(global); }

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "store/messenger.h"
 #include "store/settings.h"
 
 namespace tw {
@@ -21,9 +22,13 @@ QString find_calculator() {
 
 Result start_calculator() {
     const QString program = find_calculator();
-    if (program.isEmpty()) return Result::failure(QStringLiteral("没有找到计算器程序"));
-    if (!QProcess::startDetached(program, {}))
-        return Result::failure(QStringLiteral("计算器程序 %1 没有启动").arg(program));
+    if (program.isEmpty()) return refuse(kNoCalculatorText);
+    if (!QProcess::startDetached(program, {})) {
+        const Result failed =
+            Result::failure(QStringLiteral("计算器程序 %1 没有启动").arg(program));
+        show_failure(QStringLiteral("计算器没有启动！"), failed);
+        return failed;
+    }
     return {};
 }
 

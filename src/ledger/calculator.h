@@ -12,6 +12,7 @@ inline const QString kNoCalculatorText =
 /// The `tools/calculator` setting, else the first desktop calculator found on the PATH
 /// (GNOME, KDE, galculator, MATE, Qalculate, xcalc); empty when there is none.
 QString find_calculator();
-/// Starts find_calculator(); false when none could be started.
+/// The 计算器 button and command: starts find_calculator(). When there is none, or it does not
+/// start, the user is told (with the program's name) and the failure returned.
 Result start_calculator();
 }  // namespace tw

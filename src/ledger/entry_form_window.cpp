@@ -176,7 +176,7 @@ void EntryFormWindow::open_payment_window() {
 }
 
 void EntryFormWindow::open_calculator() {
-    if (!start_calculator()) messenger().show(kNoCalculatorText);
+    (void)start_calculator();  // a failure was shown
 }
 
 void EntryFormWindow::confirm() {

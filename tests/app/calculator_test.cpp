@@ -49,4 +49,30 @@ TEST(CalculatorTest, TheFirstDesktopCalculatorOnThePathUnlessOneIsConfigured) {
     }
 }
 
+// No calculator: the user is told where to name one. One that does not start: the user is told
+// which, with title 错误; either way nothing counts as started.
+TEST(CalculatorTest, ACalculatorThatIsMissingOrDoesNotStartIsSaid) {
+    test::TempHome home;
+    test::RecordingMessenger messages;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.file("nothing-here").toLocal8Bit());
+    EXPECT_FALSE(start_calculator());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.last(), kNoCalculatorText);
+
+    // Configured, but not a program that can run.
+    QSettings conf(home.file("tallowick.conf"), QSettings::IniFormat);
+    conf.setValue("tools/calculator", home.file("not-a-program"));
+    conf.sync();
+    QFile f(home.file("not-a-program"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    messages.shown.clear();
+    EXPECT_FALSE(start_calculator());
+    qputenv("PATH", path);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "错误");
+    EXPECT_TRUE(messages.last().contains("not-a-program")) << messages.last().toStdString();
+}
+
 }  // namespace
