@@ -30,6 +30,7 @@
 #include "app/help_text.h"
 #include "app/help_window.h"
 #include "app/reminder_sound.h"
+#include "app/session.h"
 #include "app/window_place.h"
 #include "books/app_state.h"
 #include "books/change_password_window.h"
@@ -139,15 +140,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(menu_key, &QShortcut::activated, this,
             [this] { show_main_menu(mapToGlobal(QPoint(20, 20))); });
 
-    app_state().list_mode = kModeThisMonth;
     place_window();
 
-    prepare_ledger_store();
     set_ledger_refresh([this] { refresh_list(); });
+    CatchUp caught_up;
+    caught_up_on_ = clock_today();
+    (void)start_session(caught_up_on_, caught_up);  // a failed catch-up was shown
     refresh_list();
-    catch_up_recurring_entries();
-    // Housekeeping: a bin row that cannot be purged now goes at a later login.
-    if (RecordStore bin; bin.connect()) (void)purge_recycle_bin(bin, clock_today());
+    show_catch_up(caught_up);
     reminder_timer_->start();
     new AdvertisementStarter(this);
 }
@@ -785,7 +785,11 @@ void MainWindow::open_recurring_window() {
 void MainWindow::catch_up_recurring_entries() {
     CatchUp done;
     caught_up_on_ = clock_today();
-    (void)catch_up_recurring(caught_up_on_, done);
+    (void)catch_up_recurring(caught_up_on_, done);  // a failure was shown
+    show_catch_up(done);
+}
+
+void MainWindow::show_catch_up(const CatchUp& done) {
     const QString note = catch_up_text(done);
     if (note.isEmpty()) return;
     ui::set_live_text(catch_up_label_, note);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "books/app_state.h"
+#include "recurring/recurring.h"
 #include "store/record_store.h"
 
 class QComboBox;
@@ -146,6 +147,7 @@ class MainWindow : public QMainWindow {
     void open_payment_window();
     void open_recurring_window();
     void catch_up_recurring_entries();
+    void show_catch_up(const CatchUp& done);
     void open_budget_window();
     void show_budget_use();
     void show_status_hint();
