@@ -20,6 +20,12 @@ class RowsModel : public QAbstractTableModel {
     /// Cells of `columns` can be edited in place; a text typed there goes to `set_cell`.
     void set_editable(std::vector<int> columns,
                       std::function<void(int row, int column, const QString& text)> set_cell);
+    /// Cells of `column` carry a tick box: `checked` tells its state, a click or Space on it
+    /// goes to `set_checked`.
+    void set_checkable(int column, std::function<bool(int row)> checked,
+                       std::function<void(int row, bool on)> set_checked);
+    /// After cells changed in place (the rows are the same): the view reads them again.
+    void cells_changed();
     /// Roles beyond the text and alignment (a colour, a value a delegate draws): `role_data`
     /// gives them, an invalid QVariant where a cell has none.
     void set_role_data(std::function<QVariant(int row, int column, int role)> role_data);
@@ -40,6 +46,9 @@ class RowsModel : public QAbstractTableModel {
     std::vector<int> editable_;
     std::function<void(int, int, const QString&)> set_cell_;
     std::function<QVariant(int, int, int)> role_data_;
+    int checkable_ = -1;
+    std::function<bool(int)> checked_;
+    std::function<void(int, bool)> set_checked_;
     QStringList titles_;
     int rows_ = 0;
 };
