@@ -158,6 +158,12 @@ QStringList OwedGift::cells() const {
             relationship};
 }
 
+QStringList GiftBalanceForm::history_cells(size_t row) const {
+    const GiftRow& g = history[row];
+    return {date_text(g.date.date()),     g.direction, g.type, number_text(g.cash), g.present,
+            number_text(g.present_value), g.note};
+}
+
 void open_gift_balance(GiftBalanceForm& form, QDate today) {
     form.today = today;
     form.all_time = true;

@@ -75,6 +75,9 @@ struct GiftBalanceForm {
     QString history_key;
     std::vector<GiftRow> history;
     QString history_line;
+
+    /// Cells of history row `row`, as kHistoryColumnTitles.
+    QStringList history_cells(size_t row) const;
 };
 
 /// The window opens: all time.

@@ -6,31 +6,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
-namespace {
-
-// Amount columns (and the count) are right-aligned.
-void fill(QStandardItemModel* model, const QList<QStringList>& rows, const QList<int>& right) {
-    model->removeRows(0, model->rowCount());
-    for (const QStringList& texts : rows) {
-        QList<QStandardItem*> cells;
-        for (int c = 0; c < texts.size(); ++c)
-            cells << ui::cell(texts[c], right.contains(c) ? Qt::AlignRight : Qt::AlignLeft);
-        model->appendRow(cells);
-    }
-}
-
-}  // namespace
-
 GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("人情往来"));
@@ -52,12 +36,21 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
     period->addWidget(all);
     period->addStretch();
 
-    people_model_ = new QStandardItemModel(0, int(kBalanceColumnTitles.size()), this);
-    people_model_->setHorizontalHeaderLabels(kBalanceColumnTitles);
+    // Amount columns (and the count) are right-aligned.
+    people_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.people.size()); },
+        [this](int row, int column) { return form_.people[size_t(row)].cells().value(column); });
+    people_model_->set_alignments({Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
+                                   Qt::AlignRight, Qt::AlignRight, Qt::AlignRight});
+    people_model_->refill(form_.headers);
     people_ = ui::report_view(this, QStringLiteral("人情往来列表"), QStringLiteral("people"),
                               people_model_, false);
-    owed_model_ = new QStandardItemModel(0, int(kOwedColumnTitles.size()), this);
-    owed_model_->setHorizontalHeaderLabels(kOwedColumnTitles);
+    owed_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.owed.size()); },
+        [this](int row, int column) { return form_.owed[size_t(row)].cells().value(column); });
+    owed_model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight,
+                                 Qt::AlignLeft, Qt::AlignRight});
+    owed_model_->refill(kOwedColumnTitles);
     owed_ = ui::report_view(this, QStringLiteral("待回礼列表"), QStringLiteral("owed"), owed_model_,
                             false);
     tabs_ = new QTabWidget(this);
@@ -68,8 +61,12 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
     totals_ = ui::live_label(QStringLiteral("totals"), this);
     totals_->setWordWrap(true);
 
-    history_model_ = new QStandardItemModel(0, int(kHistoryColumnTitles.size()), this);
-    history_model_->setHorizontalHeaderLabels(kHistoryColumnTitles);
+    history_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.history.size()); },
+        [this](int row, int column) { return form_.history_cells(size_t(row)).value(column); });
+    history_model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight,
+                                    Qt::AlignLeft, Qt::AlignRight});
+    history_model_->refill(kHistoryColumnTitles);
     history_ = ui::report_view(this, QStringLiteral("往来明细"), QStringLiteral("history"),
                                history_model_, false);
     history_->setMaximumHeight(180);
@@ -121,19 +118,9 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
 }
 
 void GiftBalanceWindow::copy_in() {
-    people_model_->setHorizontalHeaderLabels(form_.headers);
-    QList<QStringList> rows;
-    for (const PersonBalance& p : form_.people) rows << p.cells();
-    fill(people_model_, rows, {1, 2, 3, 4, 5, 6});
-    rows.clear();
-    for (const OwedGift& o : form_.owed) rows << o.cells();
-    fill(owed_model_, rows, {3, 5});
-    rows.clear();
-    for (const GiftRow& g : form_.history)
-        rows << QStringList{
-            date_text(g.date.date()),     g.direction, g.type, number_text(g.cash), g.present,
-            number_text(g.present_value), g.note};
-    fill(history_model_, rows, {3, 5});
+    people_model_->refill(form_.headers);
+    owed_model_->refill(kOwedColumnTitles);
+    history_model_->refill(kHistoryColumnTitles);
     ui::set_live_text(history_totals_, form_.history_line);
     from_->setDate(form_.from);
     to_->setDate(form_.to);

@@ -7,11 +7,13 @@
 class QDateEdit;
 class QLabel;
 class QMenu;
-class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal window "人情往来": per person what was received and given in a period,
 /// the received gifts still to return (待回礼), and below them the history of the person
@@ -39,13 +41,13 @@ class GiftBalanceWindow : public QDialog {
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QStandardItemModel* people_model_ = nullptr;
+    ui::RowsModel* people_model_ = nullptr;
     QTableView* people_ = nullptr;
-    QStandardItemModel* owed_model_ = nullptr;
+    ui::RowsModel* owed_model_ = nullptr;
     QTableView* owed_ = nullptr;
     QLabel* totals_ = nullptr;
     QLabel* history_caption_ = nullptr;
-    QStandardItemModel* history_model_ = nullptr;
+    ui::RowsModel* history_model_ = nullptr;
     QTableView* history_ = nullptr;
     QLabel* history_totals_ = nullptr;
     QMenu* menu_ = nullptr;

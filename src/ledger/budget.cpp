@@ -124,6 +124,25 @@ QStringList BudgetForm::overall_cells() const {
     return cells_of(overall, QStringLiteral("总预算"));
 }
 
+QStringList BudgetForm::list_cells(size_t row) const {
+    QStringList cells = row_cells(row);
+    if (!cells.isEmpty()) cells[1] = budget_texts.value(qsizetype(row));
+    return cells;
+}
+
+void BudgetForm::set_budget_text(size_t row, const QString& text) {
+    if (qsizetype(row) < budget_texts.size()) budget_texts[qsizetype(row)] = text;
+}
+
+QString BudgetForm::overall_line() const {
+    const QStringList cells = overall_cells();
+    QString line = QStringLiteral("本月总计：已用 %1").arg(cells.value(2));
+    if (overall.has_budget())
+        line += QStringLiteral("，预算 %1，剩余 %2，已用 %3")
+                    .arg(cells.value(1), cells.value(3), cells.value(4));
+    return line;
+}
+
 Result load_budgets(BudgetForm& form) {
     if (!form.month.isValid()) form.month = clock_today();
     form.month = first_of(form.month);

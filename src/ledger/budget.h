@@ -44,6 +44,13 @@ struct BudgetForm {
     QStringList row_cells(size_t row) const;
     /// The same of the overall row.
     QStringList overall_cells() const;
+    /// The cells the list shows: row_cells with the 预算 text as typed.
+    QStringList list_cells(size_t row) const;
+    /// A budget typed into the list's 预算 column of row `row`.
+    void set_budget_text(size_t row, const QString& text);
+    /// The line under the list: "本月总计：已用 170，预算 2000，剩余 1830，已用 9%"; without an
+    /// overall budget only what was spent.
+    QString overall_line() const;
 };
 
 /// The window opens or the month changed. A failure is shown; the rows stay empty.

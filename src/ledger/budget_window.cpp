@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
 namespace {
@@ -79,10 +79,21 @@ BudgetWindow::BudgetWindow(QWidget* parent, QDate month) : QDialog(parent) {
     overall_ = ui::line_edit(this, QStringLiteral("每月总预算"), QStringLiteral("overall"), 20);
     overall_use_ = ui::live_label(QStringLiteral("本月总计"), this);
 
-    model_ = new QStandardItemModel(0, kColumns, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("类别"), QStringLiteral("预算"),
-                                       QStringLiteral("已用"), QStringLiteral("剩余"),
-                                       QStringLiteral("已用比例")});
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) { return form_.list_cells(size_t(row)).value(column); });
+    model_->set_alignments(
+        {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignCenter});
+    model_->set_editable({kBudget}, [this](int row, int, const QString& text) {
+        form_.set_budget_text(size_t(row), text);
+    });
+    model_->set_role_data([this](int row, int column, int role) -> QVariant {
+        const BudgetRow& r = form_.rows[size_t(row)];
+        if (role == Qt::ForegroundRole && r.over()) return QBrush(over_colour());
+        if (role == kOverRole) return r.over();
+        if (role == kPercentRole && column == kShare && r.has_budget()) return r.percent_used();
+        return {};
+    });
     list_ = ui::report_view(this, QStringLiteral("各类别预算"), QStringLiteral("budgets"), model_,
                             false);
     // Cells, not rows: the arrow keys reach the 预算 column, and typing there edits it.
@@ -147,42 +158,14 @@ void BudgetWindow::copy_in() {
         month_->setDate(form_.month);
     }
     ui::set_text(overall_, form_.overall_text);
-    QStringList overall = form_.overall_cells();
-    ui::set_live_text(
-        overall_use_,
-        QStringLiteral("本月总计：已用 %1").arg(overall.value(kSpent)) +
-            (form_.overall.has_budget() ? QStringLiteral("，预算 %1，剩余 %2，已用 %3")
-                                              .arg(overall.value(kBudget),
-                                                   overall.value(kRemaining), overall.value(kShare))
-                                        : QString()));
-    const QColor over = over_colour();
-    model_->setRowCount(0);
-    for (size_t i = 0; i < form_.rows.size(); ++i) {
-        const BudgetRow& row = form_.rows[i];
-        const QStringList cells = form_.row_cells(i);
-        QList<QStandardItem*> items;
-        for (int c = 0; c < kColumns; ++c) {
-            const Qt::Alignment align = c == kCategory ? Qt::AlignLeft : Qt::AlignRight;
-            QStandardItem* item = ui::cell(cells.value(c), c == kShare ? Qt::AlignCenter : align);
-            if (row.over()) {
-                item->setForeground(over);
-                item->setData(true, kOverRole);
-            }
-            items << item;
-        }
-        items[kBudget]->setText(form_.budget_texts.value(int(i)));
-        items[kBudget]->setEditable(true);
-        if (row.has_budget()) items[kShare]->setData(row.percent_used(), kPercentRole);
-        model_->appendRow(items);
-    }
+    ui::set_live_text(overall_use_, form_.overall_line());
+    model_->refill({QStringLiteral("类别"), QStringLiteral("预算"), QStringLiteral("已用"),
+                    QStringLiteral("剩余"), QStringLiteral("已用比例")});
 }
 
 void BudgetWindow::copy_out() {
     form_.month = month_->date();
-    form_.overall_text = overall_->text();
-    form_.budget_texts.clear();
-    for (int r = 0; r < model_->rowCount(); ++r)
-        form_.budget_texts << model_->item(r, kBudget)->text();
+    form_.overall_text = overall_->text();  // the 预算 cells went to the form as typed
 }
 
 void BudgetWindow::month_chosen() {

@@ -8,10 +8,12 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal window "预算": for a chosen month each expense category's budget, what was
 /// spent, what remains and the share used as a bar; budgets are typed into the list's 预算
@@ -32,7 +34,7 @@ class BudgetWindow : public QDialog {
 
     BudgetForm form_;
     QDateEdit* month_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QLineEdit* overall_ = nullptr;
     QLabel* overall_use_ = nullptr;

@@ -265,6 +265,10 @@ QString RecurringForm::button_caption() const {
     return modify_id > 0 ? QStringLiteral("修  改") : QStringLiteral("添  加");
 }
 
+QStringList RecurringForm::due_cells(size_t row) const {
+    return {date_text(due[row].date), due[row].text};
+}
+
 QStringList RecurringForm::row_cells(size_t row) const {
     const RecurringRule& rule = rules[row];
     const QDate next = rule.next_date();

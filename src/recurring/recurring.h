@@ -97,6 +97,8 @@ struct RecurringForm {
     QString button_caption() const;
     /// The list's cells of rule `row`: 收支, 分类, 金额, 收支方式, 周期, 下次日期, 方式, 备注.
     QStringList row_cells(size_t row) const;
+    /// The cells of due row `row`: 日期, 待确认的帐目.
+    QStringList due_cells(size_t row) const;
 };
 
 /// The window opens, and after every change: rules, due occurrences, category and payment

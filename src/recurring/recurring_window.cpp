@@ -11,15 +11,23 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 
 namespace tw {
+namespace {
+
+const QStringList kRuleTitles = {QStringLiteral("收支"),     QStringLiteral("分类"),
+                                 QStringLiteral("金额"),     QStringLiteral("收支方式"),
+                                 QStringLiteral("周期"),     QStringLiteral("下次日期"),
+                                 QStringLiteral("记帐方式"), QStringLiteral("备注")};
+const QStringList kDueTitles = {QStringLiteral("日期"), QStringLiteral("待确认的帐目")};
+
+}  // namespace
 
 RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent) {
     setModal(true);
@@ -27,11 +35,11 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
     resize(900, 640);
     form_.today = today;
 
-    model_ = new QStandardItemModel(0, 8, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("收支"), QStringLiteral("分类"),
-                                       QStringLiteral("金额"), QStringLiteral("收支方式"),
-                                       QStringLiteral("周期"), QStringLiteral("下次日期"),
-                                       QStringLiteral("记帐方式"), QStringLiteral("备注")});
+    model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rules.size()); },
+        [this](int row, int column) { return form_.row_cells(size_t(row)).value(column); });
+    model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight});
+    model_->refill(kRuleTitles);
     list_ = ui::report_view(this, QStringLiteral("周期帐目列表"), QStringLiteral("rules"), model_);
     ui::fit_columns(list_);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -43,8 +51,10 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
     menu_->addAction(QStringLiteral("删除"), this, &RecurringWindow::delete_clicked);
     ui::set_list_keys(list_, {[this] { modify_clicked(); }, [this] { delete_clicked(); }, menu_});
 
-    due_model_ = new QStandardItemModel(0, 2, this);
-    due_model_->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("待确认的帐目")});
+    due_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.due.size()); },
+        [this](int row, int column) { return form_.due_cells(size_t(row)).value(column); });
+    due_model_->refill(kDueTitles);
     due_list_ = ui::report_view(this, QStringLiteral("待确认的周期帐目"), QStringLiteral("due"),
                                 due_model_, false);
     ui::fit_columns(due_list_);
@@ -185,17 +195,8 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
 }
 
 void RecurringWindow::copy_in() {
-    model_->removeRows(0, model_->rowCount());
-    for (size_t i = 0; i < form_.rules.size(); ++i) {
-        QList<QStandardItem*> cells;
-        const QStringList texts = form_.row_cells(i);
-        for (int c = 0; c < texts.size(); ++c)
-            cells << ui::cell(texts[c], c == 2 ? Qt::AlignRight : Qt::AlignLeft);
-        model_->appendRow(cells);
-    }
-    due_model_->removeRows(0, due_model_->rowCount());
-    for (const DueOccurrence& d : form_.due)
-        due_model_->appendRow({ui::cell(date_text(d.date)), ui::cell(d.text)});
+    model_->refill(kRuleTitles);
+    due_model_->refill(kDueTitles);
     if (!form_.due.empty() && !due_list_->currentIndex().isValid())
         due_list_->setCurrentIndex(due_model_->index(0, 0));
 

@@ -11,10 +11,12 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// @brief The modal window "周期帐目": the book's recurring entries with their next dates,
 /// adding, modifying, pausing and deleting them, and the due occurrences of rules that ask
@@ -42,9 +44,9 @@ class RecurringWindow : public QDialog {
     void kind_chosen();
 
     RecurringForm form_;
-    QStandardItemModel* model_ = nullptr;
+    ui::RowsModel* model_ = nullptr;
     QTableView* list_ = nullptr;
-    QStandardItemModel* due_model_ = nullptr;
+    ui::RowsModel* due_model_ = nullptr;
     QTableView* due_list_ = nullptr;
     QMenu* menu_ = nullptr;
     QRadioButton* income_ = nullptr;

@@ -559,6 +559,25 @@ void set_refunds_reduce(BillImportForm& form, bool reduce) {
     if (!form.lines.empty()) rejudge(form);
 }
 
+QStringList BillImportForm::preview_cells(size_t row) const {
+    const BillRow& r = rows[row];
+    QString amount = number_text(r.amount);
+    if (!r.refund_note.isEmpty()) amount += QStringLiteral("（%1）").arg(r.refund_note);
+    return {QString(),      r.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+            r.side,         amount,
+            r.counterparty, r.note,
+            r.category,     r.duplicate};
+}
+
+QString BillImportForm::tick_text(size_t row) const {
+    return rows[row].ticked ? QStringLiteral("导入") : QStringLiteral("不导入");
+}
+
+QStringList BillImportForm::left_out_cells(size_t row) const {
+    const LeftOutRow& l = left_out[row];
+    return {QString::number(l.line), l.text, l.reason};
+}
+
 void set_row_category(BillImportForm& form, int row, const QString& category) {
     if (row < 0 || size_t(row) >= form.rows.size() || category.trimmed().isEmpty()) return;
     BillRow& chosen = form.rows[size_t(row)];

@@ -147,6 +147,13 @@ struct BillImportForm {
 
     /// The categories a row of `side` may take.
     QStringList categories_of(const QString& side) const;
+    /// The preview's cells of row `row`: 导入 (empty: a tick box), 日期, 收支, 金额 (with what
+    /// a refund reduced), 交易对方, 备注, 分类, 重复.
+    QStringList preview_cells(size_t row) const;
+    /// What the tick box of row `row` says to a screen reader: "导入" or "不导入".
+    QString tick_text(size_t row) const;
+    /// The cells of left-out row `row`: 行, 内容, 不导入的原因.
+    QStringList left_out_cells(size_t row) const;
 };
 
 /// The window opens: the layouts and the book's categories. A failure is shown.

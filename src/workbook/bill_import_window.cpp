@@ -11,21 +11,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
+#include "ui/rows_model.h"
 #include "workbook/workbook_commands.h"
 
 namespace tw {
 namespace {
 
 const QString kNoColumn = QStringLiteral("（无）");
+const QStringList kPreviewTitles = {QStringLiteral("导入"),     QStringLiteral("日期"),
+                                    QStringLiteral("收支"),     QStringLiteral("金额"),
+                                    QStringLiteral("交易对方"), QStringLiteral("备注"),
+                                    QStringLiteral("分类"),     QStringLiteral("重复")};
+const QStringList kLeftOutTitles = {QStringLiteral("行"), QStringLiteral("内容"),
+                                    QStringLiteral("不导入的原因")};
 
 // The mapping's fields in the order of its boxes.
 const std::array<std::pair<const char*, QString BillColumns::*>, 9> kMappingFields = {{
@@ -125,11 +130,20 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     grid->addWidget(save_mapping_, 2, 4);
     mapping_box_->hide();
 
-    preview_model_ = new QStandardItemModel(0, Columns, this);
-    preview_model_->setHorizontalHeaderLabels({QStringLiteral("导入"), QStringLiteral("日期"),
-                                               QStringLiteral("收支"), QStringLiteral("金额"),
-                                               QStringLiteral("交易对方"), QStringLiteral("备注"),
-                                               QStringLiteral("分类"), QStringLiteral("重复")});
+    preview_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rows.size()); },
+        [this](int row, int column) { return form_.preview_cells(size_t(row)).value(column); });
+    preview_model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight});
+    preview_model_->set_checkable(
+        Tick, [this](int row) { return form_.rows[size_t(row)].ticked; },
+        [this](int row, bool on) { form_.rows[size_t(row)].ticked = on; });
+    preview_model_->set_editable(
+        {Category}, [this](int row, int, const QString& text) { category_typed(row, text); });
+    preview_model_->set_role_data([this](int row, int column, int role) -> QVariant {
+        if (role == Qt::AccessibleTextRole && column == Tick) return form_.tick_text(size_t(row));
+        return {};
+    });
+    preview_model_->refill(kPreviewTitles);
     preview_ = ui::report_view(this, QStringLiteral("帐单预览"), QStringLiteral("preview"),
                                preview_model_, false);
     preview_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -139,9 +153,11 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     // Space ticks or unticks the current row wherever the cursor is in it.
     preview_->installEventFilter(this);
 
-    left_model_ = new QStandardItemModel(0, 3, this);
-    left_model_->setHorizontalHeaderLabels(
-        {QStringLiteral("行"), QStringLiteral("内容"), QStringLiteral("不导入的原因")});
+    left_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.left_out.size()); },
+        [this](int row, int column) { return form_.left_out_cells(size_t(row)).value(column); });
+    left_model_->set_alignments({Qt::AlignRight});
+    left_model_->refill(kLeftOutTitles);
     left_ = ui::report_view(this, QStringLiteral("不导入的行"), QStringLiteral("left_out"),
                             left_model_, false);
     ui::fit_columns(left_);
@@ -172,8 +188,6 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     connect(layout_, &QComboBox::activated, this, &BillImportWindow::layout_chosen);
     connect(refunds_, &QCheckBox::toggled, this, &BillImportWindow::refunds_toggled);
     connect(save_mapping_, &QPushButton::clicked, this, &BillImportWindow::save_mapping_clicked);
-    connect(preview_model_, &QStandardItemModel::itemChanged, this,
-            &BillImportWindow::preview_changed);
     connect(import_, &QPushButton::clicked, this, &BillImportWindow::import_clicked);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -225,14 +239,11 @@ void BillImportWindow::import_clicked() {
     copy_in();
 }
 
-void BillImportWindow::preview_changed(QStandardItem* item) {
-    if (filling_ || size_t(item->row()) >= form_.rows.size()) return;
-    if (item->column() == Tick) {
-        form_.rows[size_t(item->row())].ticked = item->checkState() == Qt::Checked;
-    } else if (item->column() == Category) {
-        set_row_category(form_, item->row(), item->text());
-        fill_preview();  // other rows of the counterparty may have followed
-    }
+void BillImportWindow::category_typed(int row, const QString& category) {
+    set_row_category(form_, row, category);
+    // Other rows of the counterparty may have followed.
+    preview_model_->cells_changed();
+    ui::fit_columns(preview_);
 }
 
 bool BillImportWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -254,8 +265,10 @@ bool BillImportWindow::eventFilter(QObject* watched, QEvent* event) {
 void BillImportWindow::toggle_current_row() {
     const int row = ui::current_row(preview_);
     if (row < 0) return;
-    QStandardItem* item = preview_model_->item(row, Tick);
-    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    const QModelIndex tick = preview_model_->index(row, Tick);
+    preview_model_->setData(
+        tick, tick.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+        Qt::CheckStateRole);
 }
 
 void BillImportWindow::copy_mapping_out() {
@@ -292,35 +305,15 @@ void BillImportWindow::copy_in() {
 }
 
 void BillImportWindow::fill_preview() {
-    filling_ = true;
     const int current = ui::current_row(preview_);
-    preview_model_->setRowCount(0);
-    for (const BillRow& r : form_.rows) {
-        auto* tick = ui::cell(QString());
-        tick->setCheckable(true);
-        tick->setCheckState(r.ticked ? Qt::Checked : Qt::Unchecked);
-        tick->setData(r.ticked ? QStringLiteral("导入") : QStringLiteral("不导入"),
-                      Qt::AccessibleTextRole);
-        auto* category = ui::cell(r.category);
-        category->setEditable(true);
-        QString amount = number_text(r.amount);
-        if (!r.refund_note.isEmpty()) amount += QStringLiteral("（%1）").arg(r.refund_note);
-        preview_model_->appendRow(
-            {tick, ui::cell(r.when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))), ui::cell(r.side),
-             ui::cell(amount, Qt::AlignRight), ui::cell(r.counterparty), ui::cell(r.note), category,
-             ui::cell(r.duplicate)});
-    }
+    preview_model_->refill(kPreviewTitles);
     if (current >= 0 && current < preview_model_->rowCount())
         preview_->setCurrentIndex(preview_model_->index(current, Tick));
     ui::fit_columns(preview_);
-    filling_ = false;
 }
 
 void BillImportWindow::fill_left_out() {
-    left_model_->setRowCount(0);
-    for (const LeftOutRow& l : form_.left_out)
-        left_model_->appendRow({ui::cell(QString::number(l.line), Qt::AlignRight), ui::cell(l.text),
-                                ui::cell(l.reason)});
+    left_model_->refill(kLeftOutTitles);
     ui::fit_columns(left_);
 }
 

@@ -10,11 +10,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItem;
-class QStandardItemModel;
 class QTableView;
 
 namespace tw {
+namespace ui {
+class RowsModel;
+}
 
 /// The modal window "帐单导入": the bill file, its layout or a column mapping, the preview
 /// with ticks and categories, the rows left out, and "导入".
@@ -38,7 +39,7 @@ class BillImportWindow : public QDialog {
   private:
     void layout_chosen(int index);
     void refunds_toggled(bool on);
-    void preview_changed(QStandardItem* item);
+    void category_typed(int row, const QString& category);
     void toggle_current_row();
     void copy_in();
     void copy_mapping_out();
@@ -46,7 +47,7 @@ class BillImportWindow : public QDialog {
     void fill_left_out();
 
     BillImportForm form_;
-    bool filling_ = false;
+    bool filling_ = false;  // the boxes are being set from the form
     QLineEdit* path_ = nullptr;
     QPushButton* browse_ = nullptr;
     QPushButton* read_ = nullptr;
@@ -56,9 +57,9 @@ class BillImportWindow : public QDialog {
     std::array<QComboBox*, 9> mapping_columns_{};
     QLineEdit* mapping_name_ = nullptr;
     QPushButton* save_mapping_ = nullptr;
-    QStandardItemModel* preview_model_ = nullptr;
+    ui::RowsModel* preview_model_ = nullptr;
     QTableView* preview_ = nullptr;
-    QStandardItemModel* left_model_ = nullptr;
+    ui::RowsModel* left_model_ = nullptr;
     QTableView* left_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* import_ = nullptr;

@@ -322,7 +322,7 @@ TEST_F(GiftBalanceTest, HistoryListsEveryGiftWithThePersonByDate) {
     put({
         {"送礼", "张三", "2024-02-03 09:00:00", 100, 50, "家", "生日"},
         {"收礼", "张 三", "2023-05-01 10:00:00", 200, 300},
-        {"收礼", "张三", "2023-09-01 10:00:00", 20, 0, "邻", "乔迁"},
+        {"收礼", "张三", "2023-09-01 10:00:00", 20.5, 0, "邻", "乔迁"},
         {"收礼", "张三丰", "2023-06-01 10:00:00", 1, 0},
         {"收礼", "张三", "2023-07-01 10:00:00", 1, 0, "外"},
     });
@@ -332,9 +332,15 @@ TEST_F(GiftBalanceTest, HistoryListsEveryGiftWithThePersonByDate) {
         seen << date_text(g.date.date()) + ' ' + g.direction + ' ' + g.type;
     EXPECT_EQ(seen, (QStringList{"2023年5月1日 收礼 结婚", "2023年9月1日 收礼 乔迁",
                                  "2024年2月3日 送礼 生日"}));
+    // The list's cells: amounts as the program writes numbers, the date without the time.
+    ASSERT_EQ(form.history.size(), 3u);
+    EXPECT_EQ(form.history_cells(1),
+              (QStringList{"2023年9月1日", "收礼", "乔迁", "20.5", "礼品", "0", ""}));
+    EXPECT_EQ(form.history_cells(2),
+              (QStringList{"2024年2月3日", "送礼", "生日", "100", "礼品", "50", ""}));
     EXPECT_EQ(form.history_line,
-              "张三往来明细-总收礼：220元，总送礼：100元。总收礼品价值：300元，总送礼品价值："
-              "50元。品迭：370元。");
+              "张三往来明细-总收礼：220.5元，总送礼：100元。总收礼品价值：300元，总送礼品价值："
+              "50元。品迭：370.5元。");
 }
 
 }  // namespace

@@ -287,4 +287,39 @@ TEST_F(BudgetTest, BudgetsFollowTheirCategory) {
     EXPECT_EQ(stored(), (QStringList{"餐饮=300", "=900"}));
 }
 
+TEST_F(BudgetTest, OverallLineTellsTheMonthsTotal) {
+    struct Case {
+        double overall;  // 0: none set
+        QString line;
+    };
+    const Case cases[] = {
+        {0, "本月总计：已用 170.5"},
+        {2000, "本月总计：已用 170.5，预算 2000，剩余 1829.5，已用 9%"},
+        {100, "本月总计：已用 170.5，预算 100，剩余 -70.5，已用 171%（超支）"},
+    };
+    add_entry_at("支出", 150.5, "2024-03-05 10:00:00", "餐饮");
+    add_entry_at("支出", 20, "2024-03-31 10:00:00", "交通");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overall);
+        test::must(store.execute("delete from ys_quorvindel where name=? and lc=''", {book}));
+        if (c.overall > 0) set_budget("", c.overall);
+        EXPECT_EQ(load(QDate(2024, 3, 9)).overall_line(), c.line);
+    }
+}
+
+TEST_F(BudgetTest, TheListShowsTheBudgetAsTyped) {
+    set_budget("餐饮", 100);
+    add_entry_at("支出", 150, "2024-03-05 10:00:00", "餐饮");
+    BudgetForm form = load(QDate(2024, 3, 9));
+    ASSERT_EQ(form.rows.size(), 2u);
+    EXPECT_EQ(form.list_cells(0), (QStringList{"餐饮", "100", "150", "-50", "150%（超支）"}));
+    form.set_budget_text(0, "16o");
+    form.set_budget_text(1, "30");
+    form.set_budget_text(2, "99");  // past the rows: nothing to change
+    // Only the typed column follows the typing; the rest is what is stored until 保存.
+    EXPECT_EQ(form.list_cells(0), (QStringList{"餐饮", "16o", "150", "-50", "150%（超支）"}));
+    EXPECT_EQ(form.list_cells(1), (QStringList{"交通", "30", "0", "", ""}));
+    EXPECT_EQ(form.budget_texts, (QStringList{"16o", "30"}));
+}
+
 }  // namespace

@@ -204,6 +204,7 @@ TEST_F(RecurringTest, RulesThatAskFirstWaitForConfirmOrSkip) {
     ASSERT_TRUE(load_recurring(form));
     ASSERT_EQ(form.due.size(), 3u);
     EXPECT_EQ(form.due[0].date, QDate(2024, 1, 5));
+    EXPECT_EQ(form.due_cells(0), (QStringList{"2024年1月5日", "支出 房租 100元  每月房租"}));
 
     f.messages.shown.clear();
     EXPECT_FALSE(confirm_due(form, 1));  // February before January

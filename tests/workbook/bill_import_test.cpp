@@ -274,6 +274,53 @@ TEST_F(BillImportTest, ARefundBecomesIncomeOrReducesTheOriginal) {
     EXPECT_EQ(left_reason(form, 23), QStringLiteral("已冲减第24行的支出"));
 }
 
+TEST_F(BillImportTest, TheListsShowAmountsDatesAndTicksAsWritten) {
+    const auto index_of = [](const BillImportForm& form, const char* counterparty, double amount) {
+        for (size_t i = 0; i < form.rows.size(); ++i)
+            if (form.rows[i].counterparty == QString::fromUtf8(counterparty) &&
+                qAbs(form.rows[i].amount - amount) < 0.001)
+                return i;
+        ADD_FAILURE() << counterparty;
+        return size_t(0);
+    };
+    const struct {
+        bool reduce;
+        const char* counterparty;
+        double amount;
+        QStringList cells;  // from 日期 on, without 分类
+    } cases[] = {
+        {false, "青松超市", 1234.5, {"2024-03-19 18:02", "支出", "1234.5", "青松超市", "日用品"}},
+        {false, "远山书店", 120, {"2024-03-10 15:45", "支出", "120", "远山书店", "图书"}},
+        {true,
+         "远山书店",
+         100,
+         {"2024-03-10 15:45", "支出", "100（已冲减退款20）", "远山书店", "图书"}},
+        {false, "阿明", 66, {"2024-03-18 09:00", "收入", "66", "阿明", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counterparty);
+        BillImportForm form = load(fixture("wechat_bill.csv"), {}, c.reduce);
+        const size_t i = index_of(form, c.counterparty, c.amount);
+        const QStringList cells = form.preview_cells(i);
+        ASSERT_EQ(cells.size(), 8);
+        EXPECT_EQ(cells[0], "");  // the tick box has no text
+        EXPECT_EQ(cells.mid(1, 5), c.cells);
+        EXPECT_EQ(cells[6], form.rows[i].category);
+        EXPECT_EQ(cells[7], "");
+        EXPECT_EQ(form.tick_text(i), "导入");
+        form.rows[i].ticked = false;
+        EXPECT_EQ(form.tick_text(i), "不导入");
+    }
+    const BillImportForm form = load(fixture("wechat_bill.csv"));
+    QStringList left;
+    for (size_t i = 0; i < form.left_out.size(); ++i) left << form.left_out_cells(i).join('|');
+    EXPECT_EQ(left,
+              (QStringList{"21|2024-03-15 蓝湾影城 80|已全额退款",
+                           "22|2024-03-15 蓝湾影城 80|原支出（第21行）已全额退款，退款也不导入",
+                           "25|2024-03-09 招商银行(0000) 500|不计收支",
+                           "26|2024-03-08 晨光便利店 15|交易失败"}));
+}
+
 TEST_F(BillImportTest, DuplicatesStartUnticked) {
     // Already in the ledger: the noodle shop's 28 on its day, a 9.9 elsewhere that day.
     f.add_entry_at(QStringLiteral("支出"), 28, QStringLiteral("2024-03-20 00:00:00"),

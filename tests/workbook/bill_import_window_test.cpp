@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -33,12 +32,13 @@ class BillImportWindowTest : public QObject {
     QTableView* preview(BillImportWindow& w) {
         return ui::find_control<QTableView>(w, QStringLiteral("帐单预览"));
     }
-    QStandardItemModel* model(BillImportWindow& w) {
-        return static_cast<QStandardItemModel*>(preview(w)->model());
+    QAbstractItemModel* model(BillImportWindow& w) { return preview(w)->model(); }
+    QString text(BillImportWindow& w, int row, int column) {
+        return model(w)->index(row, column).data().toString();
     }
     int row_of(BillImportWindow& w, const QString& counterparty) {
         for (int r = 0; r < model(w)->rowCount(); ++r)
-            if (model(w)->item(r, BillImportWindow::Counterparty)->text() == counterparty) return r;
+            if (text(w, r, BillImportWindow::Counterparty) == counterparty) return r;
         return -1;
     }
 
@@ -67,8 +67,11 @@ class BillImportWindowTest : public QObject {
         QCOMPARE(ui::find_control<QTableView>(w, QStringLiteral("不导入的行"))->model()->rowCount(),
                  4);
         const int noodles = row_of(w, QStringLiteral("小林面馆"));
-        QCOMPARE(model(w)->item(noodles, BillImportWindow::Tick)->checkState(), Qt::Unchecked);
-        QVERIFY(!model(w)->item(noodles, BillImportWindow::Duplicate)->text().isEmpty());
+        const QModelIndex tick = model(w)->index(noodles, BillImportWindow::Tick);
+        QVERIFY(model(w)->flags(tick) & Qt::ItemIsUserCheckable);
+        QCOMPARE(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(tick.data(Qt::AccessibleTextRole).toString(), QStringLiteral("不导入"));
+        QVERIFY(!text(w, noodles, BillImportWindow::Duplicate).isEmpty());
 
         const int shop = row_of(w, QStringLiteral("晨光便利店"));
         preview(w)->setCurrentIndex(model(w)->index(shop, BillImportWindow::Note));
@@ -76,8 +79,13 @@ class BillImportWindowTest : public QObject {
         QCOMPARE(w.form().rows[size_t(shop)].ticked, false);
         QTest::keyClick(preview(w), Qt::Key_Space);
         QCOMPARE(w.form().rows[size_t(shop)].ticked, true);
-        model(w)->item(shop, BillImportWindow::Category)->setText(QStringLiteral("早点"));
+        const QModelIndex category = model(w)->index(shop, BillImportWindow::Category);
+        QVERIFY(model(w)->flags(category) & Qt::ItemIsEditable);
+        QVERIFY(
+            !(model(w)->flags(model(w)->index(shop, BillImportWindow::Note)) & Qt::ItemIsEditable));
+        model(w)->setData(category, QStringLiteral("早点"));
         QCOMPARE(w.form().rows[size_t(shop)].category, QStringLiteral("早点"));
+        QCOMPARE(category.data().toString(), QStringLiteral("早点"));
 
         QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("导入")), Qt::LeftButton);
         QVERIFY2(f->messages.last().contains(QStringLiteral("新增7条帐目，1条重复已跳过")),
@@ -99,9 +107,7 @@ class BillImportWindowTest : public QObject {
         QVERIFY(ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
         ui::find_control<QCheckBox>(w, QStringLiteral("refunds_reduce"))->setChecked(true);
         QCOMPARE(model(w)->rowCount(), 7);
-        QVERIFY(model(w)
-                    ->item(row_of(w, QStringLiteral("远山书店")), BillImportWindow::Amount)
-                    ->text()
+        QVERIFY(text(w, row_of(w, QStringLiteral("远山书店")), BillImportWindow::Amount)
                     .startsWith(QStringLiteral("100")));
     }
 
