@@ -364,6 +364,15 @@ Result read_workbook(const QString& path, SheetRows& rows) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Result::failure(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
+    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        if (is_encrypted_package(bytes)) return Result::failure(kProtected);
+        return read_xls(path, rows);
+    }
+    return read_workbook_bytes(bytes, QFileInfo(path).fileName(), rows);
+}
+
+Result read_workbook_bytes(const QByteArray& bytes, const QString& name, SheetRows& rows) {
+    rows.clear();
     if (starts_with(bytes, "PK\x03\x04")) {
         const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
         if (orcus::orcus_xlsx::detect(blob, size_t(bytes.size())))
@@ -372,11 +381,7 @@ Result read_workbook(const QString& path, SheetRows& rows) {
             return read_orcus(bytes, true, rows);
         return Result::failure(kNotWorkbook);
     }
-    if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        if (is_encrypted_package(bytes)) return Result::failure(kProtected);
-        return read_xls(path, rows);
-    }
-    if (QFileInfo(path).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 &&
+    if (QFileInfo(name).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 &&
         !bytes.contains('\0')) {
         rows = read_csv(bytes);
         return {};
