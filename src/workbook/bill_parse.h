@@ -1,7 +1,7 @@
 #pragma once
 // The bill files themselves: the column layouts of the two payment apps, a file's bytes read
-// into rows (read_workbook_bytes), and each row judged (side, amount, date, the category the rules propose). No
-// data file is touched here, so all of it can be fed any bytes.
+// into rows (read_workbook_bytes), and each row judged (side, amount, date, the category the rules
+// propose). No data file is touched here, so all of it can be fed any bytes.
 #include <QDateTime>
 #include <QHash>
 #include <QSet>

@@ -20,7 +20,8 @@ struct InlineCell {
 
 /// The package `xlsx` with every absolute relationship target made relative to its source
 /// part (the bytes as they are when there is none), and in `inline_cells` the inline text
-/// cells of its first sheet. Throws what liborcus's zip reader throws for a broken package.
+/// cells of its first sheet. Throws what liborcus's zip reader throws for a broken package, and
+/// std::length_error for a part declared larger than its bytes can hold.
 QByteArray readable_xlsx(const QByteArray& xlsx, std::vector<InlineCell>& inline_cells);
 
 /// A zip archive of the entries (name, bytes), stored without compression: a rewritten package
