@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <ixion/cell.hpp>
 #include <ixion/formula_result.hpp>
 #include <ixion/model_context.hpp>
@@ -375,10 +376,14 @@ Result read_workbook_bytes(const QByteArray& bytes, const QString& name, SheetRo
     rows.clear();
     if (starts_with(bytes, "PK\x03\x04")) {
         const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
-        if (orcus::orcus_xlsx::detect(blob, size_t(bytes.size())))
-            return read_orcus(bytes, false, rows);
-        if (orcus::orcus_ods::detect(blob, size_t(bytes.size())))
-            return read_orcus(bytes, true, rows);
+        bool xlsx = false, ods = false;
+        try {  // detection parses parts, and throws on a damaged one
+            xlsx = orcus::orcus_xlsx::detect(blob, size_t(bytes.size()));
+            ods = !xlsx && orcus::orcus_ods::detect(blob, size_t(bytes.size()));
+        } catch (const std::exception&) {
+            return Result::failure(kNotWorkbook);
+        }
+        if (xlsx || ods) return read_orcus(bytes, ods, rows);
         return Result::failure(kNotWorkbook);
     }
     if (QFileInfo(name).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 &&

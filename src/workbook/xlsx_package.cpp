@@ -32,6 +32,12 @@ quint64 read32(const QByteArray& bytes, quint64 at) {
     return read16(bytes, at) | read16(bytes, at + 2) << 16;
 }
 
+// Whether `unpacked` bytes can come out of `packed` ones.
+bool holds(quint64 method, quint64 packed, quint64 unpacked) {
+    const quint64 most = method == 0 ? packed : packed * kMaxDeflateRatio + 1024;
+    return unpacked <= most && unpacked <= kMaxPartSize;
+}
+
 // liborcus's zip reader sizes its buffer by a part's declared unpacked size, so a few bytes
 // declaring gigabytes make it allocate them. Every entry of the central directory must lie
 // within the bytes and unpack to no more than its packed bytes can hold. A package without a
@@ -45,9 +51,10 @@ void check_declared_sizes(const QByteArray& bytes) {
         if (end == lowest) return;
         --end;
     }
-    const quint64 count = read16(bytes, end + 10);
+    // Every entry that follows, whatever counts the end record claims: liborcus does not go by
+    // them either.
     quint64 at = read32(bytes, end + 16);
-    for (quint64 i = 0; i < count && at + 46 <= size && read32(bytes, at) == 0x02014b50; ++i) {
+    while (at + 46 <= size && read32(bytes, at) == 0x02014b50) {
         const quint64 method = read16(bytes, at + 10), packed = read32(bytes, at + 20),
                       unpacked = read32(bytes, at + 24), name_length = read16(bytes, at + 28),
                       local = read32(bytes, at + 42);
@@ -58,13 +65,17 @@ void check_declared_sizes(const QByteArray& bytes) {
                 .mid(qsizetype(std::min(at + 46, size)),
                      qsizetype(std::min(name_length, size - std::min(at + 46, size))))
                 .toStdString();
-        const quint64 most = method == 0 ? packed : packed * kMaxDeflateRatio + 1024;
+        // The local header repeats the sizes (zero when they follow the data): held to the same
+        // bounds.
         bool fits = local + 30 <= size;
         if (fits) {
             const quint64 data = local + 30 + read16(bytes, local + 26) + read16(bytes, local + 28);
-            fits = data <= size && packed <= size - data;
+            const quint64 local_packed = read32(bytes, local + 18);
+            fits = data <= size && packed <= size - data &&
+                   local_packed <= size - std::min(data, size) &&
+                   holds(read16(bytes, local + 8), local_packed, read32(bytes, local + 22));
         }
-        if (!fits || unpacked > most || unpacked > kMaxPartSize)
+        if (!fits || !holds(method, packed, unpacked))
             throw std::length_error("工作簿的部件“" + name + "”声明的大小与内容不符");
         at = next;
     }

@@ -138,6 +138,11 @@ TEST_F(WorkbookFileTest, WorkbooksOfOtherWritersRead) {
     EXPECT_EQ(rows, SheetRows({{"编号", "备注"}, {"7", "a&b"}, {}, {}, {"", "", "far"}}));
 }
 
+QByteArray fixture_bytes(const char* name) {
+    QFile f(test::fixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(504, '\0');
@@ -175,6 +180,8 @@ TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
         {"nosheet.xlsx", no_sheet_xlsx, "没有工作表"},
         {"locked.xlsx", encrypted, "密码"},
         {"broken.xls", ole, "不是工作簿"},
+        // A damaged part that liborcus's detection throws on (found by fuzzing).
+        {"detection.xlsx", fixture_bytes("detection_throws.xlsx"), "不是工作簿"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(test::write_file(path(c.name), c.bytes));
