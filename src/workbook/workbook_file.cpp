@@ -21,6 +21,7 @@
 #include <orcus/spreadsheet/factory.hpp>
 #include <orcus/spreadsheet/sheet.hpp>
 #include <orcus/spreadsheet/styles.hpp>
+#include <stdexcept>
 #include <string_view>
 
 #include "store/text.h"
@@ -32,6 +33,8 @@ namespace {
 namespace ss = orcus::spreadsheet;
 
 const QString kNotWorkbook = QStringLiteral("这个文件不是工作簿（.xlsx、.xls、.ods 或 .csv）。");
+// 200 000 rows of 80 columns: far more than a household's sheet, and some 400 MB as text.
+constexpr qint64 kMaxSheetCells = 16'000'000;
 const QString kNoSheet = QStringLiteral("工作簿里没有工作表。");
 const QString kProtected =
     QStringLiteral("工作簿设有密码。请先在表格软件里去掉密码，另存后再导入。");
@@ -174,6 +177,12 @@ Result read_orcus(const QByteArray& bytes, bool ods, SheetRows& rows) {
             last_row = std::max(last_row, c.row);
             last_column = std::max(last_column, c.column);
         }
+        // Each row is filled out to the last column; a few far-apart cells would make that
+        // gigabytes.
+        if (qint64(last_row + 1) * qint64(last_column + 1) > kMaxSheetCells)
+            return Result::failure(QStringLiteral("工作表太大（%1行，%2列），无法读取。")
+                                       .arg(last_row + 1)
+                                       .arg(last_column + 1));
         const SheetCells cells(doc, *sheet);
         rows.reserve(size_t(last_row + 1));
         for (int r = 0; r <= last_row; ++r) {
@@ -376,6 +385,12 @@ Result read_workbook_bytes(const QByteArray& bytes, const QString& name, SheetRo
     rows.clear();
     if (starts_with(bytes, "PK\x03\x04")) {
         const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
+        try {
+            check_zip_sizes(bytes);  // detection reads parts by their declared size
+        } catch (const std::length_error& e) {
+            return Result::failure(
+                QStringLiteral("工作簿无法读取：%1").arg(QString::fromUtf8(e.what())));
+        }
         bool xlsx = false, ods = false;
         try {  // detection parses parts, and throws on a damaged one
             xlsx = orcus::orcus_xlsx::detect(blob, size_t(bytes.size()));

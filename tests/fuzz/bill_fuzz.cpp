@@ -20,7 +20,8 @@ namespace {
 std::vector<BillColumns> layouts() {
     BillColumns sides = BillColumns::from_text(
         QStringLiteral("银行"),
-        QStringLiteral("date=记账日期\nincome=收入金额\nexpense=支出金额\ncounterparty=对方户名\nnote=摘要\nid=流水号"));
+        QStringLiteral("date=记账日期\nincome=收入金额\nexpense=支出金额\ncounterparty="
+                       "对方户名\nnote=摘要\nid=流水号"));
     BillColumns signed_amount = BillColumns::from_text(
         QStringLiteral("流水"), QStringLiteral("date=日期\namount=金额\nid=流水号\ncategory=类别"));
     return {wechat_columns(), alipay_columns(), sides, signed_amount};
