@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <ixion/cell.hpp>
 #include <ixion/formula_result.hpp>
 #include <ixion/model_context.hpp>
@@ -20,6 +21,7 @@
 #include <orcus/spreadsheet/factory.hpp>
 #include <orcus/spreadsheet/sheet.hpp>
 #include <orcus/spreadsheet/styles.hpp>
+#include <stdexcept>
 #include <string_view>
 
 #include "store/text.h"
@@ -31,6 +33,8 @@ namespace {
 namespace ss = orcus::spreadsheet;
 
 const QString kNotWorkbook = QStringLiteral("这个文件不是工作簿（.xlsx、.xls、.ods 或 .csv）。");
+// 200 000 rows of 80 columns: far more than a household's sheet, and some 400 MB as text.
+constexpr qint64 kMaxSheetCells = 16'000'000;
 const QString kNoSheet = QStringLiteral("工作簿里没有工作表。");
 const QString kProtected =
     QStringLiteral("工作簿设有密码。请先在表格软件里去掉密码，另存后再导入。");
@@ -173,6 +177,12 @@ Result read_orcus(const QByteArray& bytes, bool ods, SheetRows& rows) {
             last_row = std::max(last_row, c.row);
             last_column = std::max(last_column, c.column);
         }
+        // Each row is filled out to the last column; a few far-apart cells would make that
+        // gigabytes.
+        if (qint64(last_row + 1) * qint64(last_column + 1) > kMaxSheetCells)
+            return Result::failure(QStringLiteral("工作表太大（%1行，%2列），无法读取。")
+                                       .arg(last_row + 1)
+                                       .arg(last_column + 1));
         const SheetCells cells(doc, *sheet);
         rows.reserve(size_t(last_row + 1));
         for (int r = 0; r <= last_row; ++r) {
@@ -364,19 +374,34 @@ Result read_workbook(const QString& path, SheetRows& rows) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Result::failure(QStringLiteral("无法读取文件：%1").arg(file.errorString()));
-    if (starts_with(bytes, "PK\x03\x04")) {
-        const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
-        if (orcus::orcus_xlsx::detect(blob, size_t(bytes.size())))
-            return read_orcus(bytes, false, rows);
-        if (orcus::orcus_ods::detect(blob, size_t(bytes.size())))
-            return read_orcus(bytes, true, rows);
-        return Result::failure(kNotWorkbook);
-    }
     if (starts_with(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         if (is_encrypted_package(bytes)) return Result::failure(kProtected);
         return read_xls(path, rows);
     }
-    if (QFileInfo(path).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 &&
+    return read_workbook_bytes(bytes, QFileInfo(path).fileName(), rows);
+}
+
+Result read_workbook_bytes(const QByteArray& bytes, const QString& name, SheetRows& rows) {
+    rows.clear();
+    if (starts_with(bytes, "PK\x03\x04")) {
+        const auto* blob = reinterpret_cast<const unsigned char*>(bytes.constData());
+        try {
+            check_zip_sizes(bytes);  // detection reads parts by their declared size
+        } catch (const std::length_error& e) {
+            return Result::failure(
+                QStringLiteral("工作簿无法读取：%1").arg(QString::fromUtf8(e.what())));
+        }
+        bool xlsx = false, ods = false;
+        try {  // detection parses parts, and throws on a damaged one
+            xlsx = orcus::orcus_xlsx::detect(blob, size_t(bytes.size()));
+            ods = !xlsx && orcus::orcus_ods::detect(blob, size_t(bytes.size()));
+        } catch (const std::exception&) {
+            return Result::failure(kNotWorkbook);
+        }
+        if (xlsx || ods) return read_orcus(bytes, ods, rows);
+        return Result::failure(kNotWorkbook);
+    }
+    if (QFileInfo(name).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 &&
         !bytes.contains('\0')) {
         rows = read_csv(bytes);
         return {};

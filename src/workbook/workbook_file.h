@@ -36,6 +36,10 @@ Result write_workbook(const QString& path, const SheetRows& rows, const RowProgr
 /// The kind is told by the content (.xlsx, .ods, .xls), else by the name (.csv).
 Result read_workbook(const QString& path, SheetRows& rows);
 
+/// The same from bytes already read, `name` standing for the file's name: .xlsx and .ods,
+/// or .csv; an .xls is read from its file only.
+Result read_workbook_bytes(const QByteArray& bytes, const QString& name, SheetRows& rows);
+
 /// Whether a number format shows a date: the built-in date formats, or a format code with a
 /// year, month or day part outside quotes and brackets.
 bool is_date_format(size_t identifier, const QString& format);

@@ -4,6 +4,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <orcus/sax_parser.hpp>
@@ -20,11 +21,29 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
+// The most a part may hold unpacked; deflate packs at most about 1032 to 1.
+constexpr quint64 kMaxPartSize = quint64(1) << 30;
+constexpr quint64 kMaxDeflateRatio = 1032;
+
+quint64 read16(const QByteArray& bytes, quint64 at) {
+    return quint64(quint8(bytes[qsizetype(at)])) | quint64(quint8(bytes[qsizetype(at + 1)])) << 8;
+}
+quint64 read32(const QByteArray& bytes, quint64 at) {
+    return read16(bytes, at) | read16(bytes, at + 2) << 16;
+}
+
+// Whether `unpacked` bytes can come out of `packed` ones.
+bool holds(quint64 method, quint64 packed, quint64 unpacked) {
+    const quint64 most = method == 0 ? packed : packed * kMaxDeflateRatio + 1024;
+    return unpacked <= most && unpacked <= kMaxPartSize;
+}
+
 class Package {
   public:
     explicit Package(const QByteArray& bytes)
         : stream_(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
           archive_(&stream_) {
+        check_zip_sizes(bytes);
         archive_.load();
     }
     std::vector<std::string> names() const {
@@ -261,6 +280,49 @@ void put32(QByteArray& out, quint32 v) {
 }
 
 }  // namespace
+
+// liborcus's zip reader sizes its buffer by a part's declared unpacked size, so a few bytes
+// declaring gigabytes make it allocate them. Every entry of the central directory must lie
+// within the bytes and unpack to no more than its packed bytes can hold. A package without a
+// central directory is left to liborcus to refuse.
+void check_zip_sizes(const QByteArray& bytes) {
+    const quint64 size = quint64(bytes.size());
+    if (size < 22) return;
+    quint64 end = size - 22;
+    const quint64 lowest = size > 22 + 0xFFFF ? size - 22 - 0xFFFF : 0;
+    while (read32(bytes, end) != 0x06054b50) {
+        if (end == lowest) return;
+        --end;
+    }
+    // Every entry that follows, whatever counts the end record claims: liborcus does not go by
+    // them either.
+    quint64 at = read32(bytes, end + 16);
+    while (at + 46 <= size && read32(bytes, at) == 0x02014b50) {
+        const quint64 method = read16(bytes, at + 10), packed = read32(bytes, at + 20),
+                      unpacked = read32(bytes, at + 24), name_length = read16(bytes, at + 28),
+                      local = read32(bytes, at + 42);
+        const quint64 next =
+            at + 46 + name_length + read16(bytes, at + 30) + read16(bytes, at + 32);
+        const std::string name =
+            bytes
+                .mid(qsizetype(std::min(at + 46, size)),
+                     qsizetype(std::min(name_length, size - std::min(at + 46, size))))
+                .toStdString();
+        // The local header repeats the sizes (zero when they follow the data): held to the same
+        // bounds.
+        bool fits = local + 30 <= size;
+        if (fits) {
+            const quint64 data = local + 30 + read16(bytes, local + 26) + read16(bytes, local + 28);
+            const quint64 local_packed = read32(bytes, local + 18);
+            fits = data <= size && packed <= size - data &&
+                   local_packed <= size - std::min(data, size) &&
+                   holds(read16(bytes, local + 8), local_packed, read32(bytes, local + 22));
+        }
+        if (!fits || !holds(method, packed, unpacked))
+            throw std::length_error("工作簿的部件“" + name + "”声明的大小与内容不符");
+        at = next;
+    }
+}
 
 QByteArray stored_zip(const std::vector<std::pair<std::string, QByteArray>>& entries) {
     qint64 total = 22;

@@ -20,8 +20,14 @@ struct InlineCell {
 
 /// The package `xlsx` with every absolute relationship target made relative to its source
 /// part (the bytes as they are when there is none), and in `inline_cells` the inline text
-/// cells of its first sheet. Throws what liborcus's zip reader throws for a broken package.
+/// cells of its first sheet. Throws what liborcus's zip reader throws for a broken package, and
+/// std::length_error for a part declared larger than its bytes can hold.
 QByteArray readable_xlsx(const QByteArray& xlsx, std::vector<InlineCell>& inline_cells);
+
+/// Throws std::length_error, naming the part, when an entry of the zip archive `bytes` lies
+/// past its end or declares more unpacked bytes than its packed ones can hold; liborcus's zip
+/// reader would allocate by that size. Whatever else is broken is left to liborcus.
+void check_zip_sizes(const QByteArray& bytes);
 
 /// A zip archive of the entries (name, bytes), stored without compression: a rewritten package
 /// is read once, from memory. Throws std::length_error past the zip format's 4 GiB.

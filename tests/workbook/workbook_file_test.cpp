@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include "store/text.h"
 #include "temp_home.h"
@@ -138,6 +139,11 @@ TEST_F(WorkbookFileTest, WorkbooksOfOtherWritersRead) {
     EXPECT_EQ(rows, SheetRows({{"编号", "备注"}, {"7", "a&b"}, {}, {}, {"", "", "far"}}));
 }
 
+QByteArray fixture_bytes(const char* name) {
+    QFile f(test::fixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(504, '\0');
@@ -161,6 +167,11 @@ TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></"
          "workbook>"},
     });
+    // The first part declares 2 GiB, which its bytes cannot hold.
+    QByteArray declared_huge = no_sheet_xlsx;
+    for (qsizetype field : {20, 24})
+        qToLittleEndian(quint32(0x7FFFFFFF),
+                        declared_huge.data() + declared_huge.indexOf("PK\x01\x02") + field);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -173,8 +184,11 @@ TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
         {"other.xlsx", test::stored_zip({{"readme.txt", "hello"}}), "不是工作簿"},
         {"cut.xlsx", no_sheet_xlsx.left(no_sheet_xlsx.size() / 2), "不是工作簿"},
         {"nosheet.xlsx", no_sheet_xlsx, "没有工作表"},
+        {"huge.xlsx", declared_huge, "声明的大小"},
         {"locked.xlsx", encrypted, "密码"},
         {"broken.xls", ole, "不是工作簿"},
+        // A damaged part that liborcus's detection throws on (found by fuzzing).
+        {"detection.xlsx", fixture_bytes("detection_throws.xlsx"), "不是工作簿"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(test::write_file(path(c.name), c.bytes));
@@ -189,6 +203,19 @@ TEST_F(WorkbookFileTest, BadFilesAreRefusedWithTheirCause) {
     const Result missing = read_workbook(path("missing.xlsx"), rows);
     EXPECT_FALSE(missing);
     EXPECT_TRUE(missing.error().contains(QStringLiteral("无法打开文件")));
+}
+
+TEST_F(WorkbookFileTest, AFewCellsSpanningTooManyAreRefused) {
+    // Two cells, but every row is filled out to the last column: 1.6e9 cells for 300 bytes.
+    const QByteArray far =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>"
+        "<row r=\"100000\"><c r=\"XFD100000\" t=\"inlineStr\"><is><t>b</t></is></c></row>";
+    ASSERT_TRUE(test::write_file(path("far.xlsx"), test::xlsx_package(far)));
+    SheetRows rows = {{"stale"}};
+    const Result r = read_workbook(path("far.xlsx"), rows);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.error().contains(QStringLiteral("太大"))) << r.error().toStdString();
+    EXPECT_TRUE(rows.empty());
 }
 
 TEST_F(WorkbookFileTest, HundredThousandRowsAndAMegabyteCell) {
