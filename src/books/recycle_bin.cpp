@@ -99,8 +99,6 @@ namespace {
 
 int id_column(const StoredRows& t) { return int(t.columns.indexOf(QString(db::id))); }
 
-QString marks(qsizetype n) { return QStringLiteral("?,").repeated(int(n)).chopped(1); }
-
 const QString kChangedText = QStringLiteral("记录已在别处修改或删除");
 const QString kTakenText = QStringLiteral("记录已经存在（可能已还原过）");
 
@@ -320,9 +318,10 @@ Result swap_rows(RecordStore& store, const QString& book, const RemovedRows& now
     }
     for (const StoredRows& t : wanted.tables)
         for (const QVariantList& row : t.rows)
-            if (Result r = store.execute(QStringLiteral("insert into %1 (%2) values (%3)")
-                                             .arg(t.table, t.columns.join(u','), marks(row.size())),
-                                         row);
+            if (Result r =
+                    store.execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(t.table, t.columns.join(u','), placeholders(row.size())),
+                                  row);
                 !r)
                 return r;
     for (const BalanceChange& c : balances) {
@@ -345,10 +344,11 @@ QStringList RecycleBinForm::row_cells(size_t row) const {
 Result load_recycle_bin(RecycleBinForm& form) {
     // Only what the list shows: a bin row's stored rows may be long.
     auto read = [](RecordStore& store, const QVariantList& ids, std::vector<BinRow>& rows) {
-        Query q(store,
-                QStringLiteral("select %1,%2,%3,%4 from %5 where %1 in (%6)")
-                    .arg(b::id, b::kind, b::deleted, b::summary, b::table, marks(ids.size())),
-                ids);
+        Query q(
+            store,
+            QStringLiteral("select %1,%2,%3,%4 from %5 where %1 in (%6)")
+                .arg(b::id, b::kind, b::deleted, b::summary, b::table, placeholders(ids.size())),
+            ids);
         while (q.next())
             rows.push_back({q.integer(0), q.text(1), parse_stored_time(q.text(2)), q.text(3)});
         return q.status();

@@ -295,7 +295,7 @@ Result delete_contacts(ContactForm& form, const std::vector<int>& rows) {
              return store.execute(
                  QStringLiteral("delete from %1 where %2").arg(contact::table, where), {id, book});
          },
-         [&form] { (void)refresh_contact_list(form); },
+         [&form] { (void)refresh_contact_list(form); },  // a failure was told
          QStringLiteral("位联系人")});
 }
 

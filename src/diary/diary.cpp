@@ -101,7 +101,7 @@ Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
              return store.execute(QStringLiteral("delete from %1 where %2").arg(d::table, where),
                                   {id, book});
          },
-         [&form] { (void)refresh_diary(form); },
+         [&form] { (void)refresh_diary(form); },  // a failure was told
          QStringLiteral("篇日记")});
 }
 

@@ -102,10 +102,10 @@ Result EntryWriter::add(const NewEntry& entry, qint64* id) {
         !r)
         return r;
     const Row row = row_of(entry, &book_);
-    if (Result r = store_.execute(QStringLiteral("insert into %1 (%2) values (?%3)")
-                                      .arg(e::table, row.columns.join(u','),
-                                           QStringLiteral(",?").repeated(row.columns.size() - 1)),
-                                  row.values);
+    if (Result r = store_.execute(
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(e::table, row.columns.join(u','), placeholders(row.columns.size())),
+            row.values);
         !r)
         return r;
     const qint64 added = store_.last_insert_id();
@@ -158,10 +158,8 @@ Result EntryWriter::add_all(const std::vector<NewEntry>& entries, size_t* failed
         const size_t rows = at - first;
         if (rows != sql_rows || run_links != sql_links) {
             const QStringList columns = row_of(entries[first], &book_).columns;
-            const QString one =
-                QStringLiteral("(?") + QStringLiteral(",?").repeated(columns.size() - 1) + u')';
             sql = QStringLiteral("insert into %1 (%2) values ").arg(e::table, columns.join(u',')) +
-                  QStringList(qsizetype(rows), one).join(u',');
+                  placeholder_rows(columns.size(), qsizetype(rows));
             sql_rows = rows;
             sql_links = run_links;
         }

@@ -609,12 +609,10 @@ LedgerList::Row LedgerList::row_of(const Query& q) {
 }
 
 Result LedgerList::read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows) {
-    QString sql = QStringLiteral("select %1 from %2 where %3 in (")
-                      .arg(row_columns(), db::entries::table, db::entries::id);
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-    sql += u')';
-    Query q(store, sql, ids);
+    Query q(store,
+            QStringLiteral("select %1 from %2 where %3 in (%4)")
+                .arg(row_columns(), db::entries::table, db::entries::id, placeholders(ids.size())),
+            ids);
     while (q.next()) rows.push_back(row_of(q));
     return q.status();
 }

@@ -162,10 +162,10 @@ Result store_rule(RecordStore& store, const QString& book, RecurringRule& rule) 
             return res;
         return store.changes() == 1 ? Result() : Result::failure(kRuleGoneText);
     }
-    if (Result res = store.execute(QStringLiteral("insert into %1 (%2,%3) values (%4?)")
-                                       .arg(r::table, names.join(u','), r::book,
-                                            QStringLiteral("?,").repeated(int(names.size()))),
-                                   values + QVariantList{book});
+    if (Result res = store.execute(
+            QStringLiteral("insert into %1 (%2,%3) values (%4)")
+                .arg(r::table, names.join(u','), r::book, placeholders(names.size() + 1)),
+            values + QVariantList{book});
         !res)
         return res;
     rule.id = store.last_insert_id();

@@ -11,9 +11,7 @@ Result read_ids(RecordStore& store, const QString& source, const QVariantList& p
 }
 
 QString rows_by_id_source(QLatin1StringView table, size_t count) {
-    QString sql = QStringLiteral("%1 where %2 in (").arg(table, db::id);
-    for (size_t i = 0; i < count; ++i) sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return sql + u')';
+    return QStringLiteral("%1 where %2 in (%3)").arg(table, db::id, placeholders(qsizetype(count)));
 }
 
 }  // namespace tw

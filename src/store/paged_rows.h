@@ -44,11 +44,6 @@ class PagedRows {
     /// read from `table` by `read` when asked for. On a failure the list is empty.
     Result fill(QLatin1StringView table, const QString& source, const QVariantList& params,
                 ReadRow read) {
-        clear();
-        auto store = std::make_shared<RecordStore>();
-        if (Result r = store->connect(); !r) return r;
-        std::vector<qint64> ids;
-        if (Result r = read_ids(*store, source, params, ids); !r) return r;
         // The table names are constants of tables.h that live as long as the program.
         ReadPage page = [table, read](RecordStore& on, const QVariantList& page_ids,
                                       std::vector<Row>& rows) {
@@ -59,8 +54,7 @@ class PagedRows {
             for (; !rs.eof(); rs.move_next()) rows.push_back(read(rs));
             return rs.status();
         };
-        assign(std::move(store), std::move(ids), std::move(page));
-        return {};
+        return fill(source, params, std::move(page));
     }
     /// The same with rows read by `read` (which may read only the columns the list shows).
     Result fill(const QString& source, const QVariantList& params, ReadPage read) {

@@ -17,6 +17,15 @@
 
 namespace tw {
 
+QString placeholders(qsizetype count) {
+    return QStringLiteral(",?").repeated(int(std::max<qsizetype>(1, count))).mid(1);
+}
+
+QString placeholder_rows(qsizetype columns, qsizetype rows) {
+    const QString one = u'(' + placeholders(columns) + u')';
+    return QStringList(std::max<qsizetype>(1, rows), one).join(u',');
+}
+
 struct Connection {
     sqlite3* db = nullptr;
     int savepoint_depth = 0;

@@ -27,6 +27,11 @@ Result apply_key(sqlite3* db, const QByteArray& password);
 /// Money columns hold exact fixed-point values with four decimals, stored as value × 10000.
 qint64 to_currency(double value);
 double from_currency(qint64 stored);
+/// "?,?,?": `count` placeholders for bound values (at least one).
+QString placeholders(qsizetype count);
+/// "(?,?),(?,?),…": `rows` rows of `columns` placeholders, for an insert of many rows at once.
+QString placeholder_rows(qsizetype columns, qsizetype rows);
+
 /// Largest amount a money column holds.
 inline constexpr double kMaxCurrency = 9.0e14;
 

@@ -122,11 +122,7 @@ Result BatchInsert::add(int sheet_row, QVariantList values) {
 
 Result BatchInsert::flush() {
     if (count_ == 0) return {};
-    QString sql = head_;
-    const QString one =
-        QStringLiteral("(?") + QStringLiteral(",?").repeated(columns_ - 1) + QStringLiteral(")");
-    for (int i = 0; i < count_; ++i) sql += (i ? QStringLiteral(",") : QString()) + one;
-    Result r = store_.execute(sql, params_);
+    Result r = store_.execute(head_ + placeholder_rows(columns_, count_), params_);
     if (!r) r = Result::failure(QStringLiteral("第%1行起：%2").arg(first_row_).arg(r.error()));
     params_.clear();
     count_ = 0;
