@@ -110,7 +110,7 @@ void BM_TenThousandRowBill(benchmark::State& state) {
         reset(db);
         const auto start = std::chrono::steady_clock::now();
         BillImportForm form;
-        bool ok = open_bill_import(form).ok();
+        bool ok = load_bill_import(form).ok();
         form.path = path;
         ok = ok && load_bill(form).ok();
         preview_total += ms_since(start);

@@ -123,14 +123,15 @@ void Login::password_typed() {
     typed_ = true;
 }
 
-void Login::remember_clicked() {
+Result Login::remember_clicked() {
     // Ticked, the login that follows remembers the book; cleared, the book's remembered login
     // ends here, in the file and in the data file.
     const QString& book = controls.login_book;
-    if (controls.remember || book.isEmpty()) return;
+    if (controls.remember || book.isEmpty()) return {};
     forget_remembered(book);
-    if (app_state().store_open)
-        (void)revoke_remembered_logins(store_, book);  // a failure leaves a token nobody holds
+    if (!app_state().store_open) return {};
+    // The user asked for it to end: a remembered login that still works must be said.
+    return show_if_failed(revoke_remembered_logins(store_, book), kWriteFailedText);
 }
 
 Result Login::log_in() {
@@ -151,9 +152,12 @@ Result Login::log_in() {
     state.book_name = book;
     state.visible_books = visible_books_from(row->granted_by, row->viewing);
     // Neither must lock the owner out of the book: a failure is shown and the login goes on.
-    if (store_anew) (void)show_if_failed(store_password(*row), kWriteFailedText);
-    if (controls.remember) (void)show_if_failed(remember_login(*row), kWriteFailedText);
-    (void)show_if_failed(seed_gift_categories(book), kWriteFailedText);
+    const auto tell = [](const Result& r) {
+        if (!r) show_failure(kWriteFailedText, r);
+    };
+    if (store_anew) tell(store_password(*row));
+    if (controls.remember) tell(remember_login(*row));
+    tell(seed_gift_categories(book));
     return {};
 }
 

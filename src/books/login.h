@@ -59,8 +59,9 @@ class Login {
     /// The user changed the login password box's text.
     void password_typed();
     /// The remember box was clicked; `controls.remember` holds its new state. Ticked, the next
-    /// login remembers the book; cleared, the book's remembered login ends.
-    void remember_clicked();
+    /// login remembers the book; cleared, the book's remembered login ends (a failure to end
+    /// it in the data file is shown and returned).
+    Result remember_clicked();
     /// "登录": ok when logged in (AppState filled, gift categories seeded). Every refusal and
     /// failure is shown; the failure carries what the user was told.
     Result log_in();

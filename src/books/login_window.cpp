@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <type_traits>
 
 #include "books/change_password_window.h"
 #include "ui/controls.h"
@@ -58,19 +57,6 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
     }
 }
 
-template <typename F>
-auto LoginWindow::run(F operation) {
-    copy_out();
-    if constexpr (std::is_void_v<decltype(operation())>) {
-        operation();
-        copy_in();
-    } else {
-        auto result = operation();
-        copy_in();
-        return result;
-    }
-}
-
 QWidget* LoginWindow::build_login_tab() {
     auto* page = new QWidget;
     auto* form = new QFormLayout;
@@ -92,7 +78,7 @@ QWidget* LoginWindow::build_login_tab() {
     connect(login_password_, &QLineEdit::textEdited, this,
             [this] { run([this] { login_.password_typed(); }); });
     connect(remember_, &QCheckBox::clicked, this,
-            [this] { run([this] { login_.remember_clicked(); }); });
+            [this] { run([this] { return login_.remember_clicked(); }); });
     auto do_log_in = [this] {
         if (run([this] { return login_.log_in(); })) emit logged_in();
     };
@@ -116,7 +102,7 @@ QWidget* LoginWindow::build_add_tab() {
                                        QStringLiteral("add_common_categories"));
     form->addRow(QString(), common_categories_);
     auto* add = ui::push_button(page, QStringLiteral("添加"), QStringLiteral("add"));
-    auto do_add = [this] { run([this] { (void)login_.add_book(); }); };
+    auto do_add = [this] { run([this] { return login_.add_book(); }); };
     connect(add, &QPushButton::clicked, this, do_add);
     connect(add_confirmation_, &QLineEdit::returnPressed, this, do_add);
     return tab_page(page, form, add);
@@ -137,7 +123,7 @@ QWidget* LoginWindow::build_delete_tab() {
     note->setObjectName(QStringLiteral("delete_note"));
     note->setWordWrap(true);
     auto* remove = ui::push_button(page, QStringLiteral("确定删除"), QStringLiteral("delete"));
-    auto do_delete = [this] { run([this] { (void)login_.delete_book(); }); };
+    auto do_delete = [this] { run([this] { return login_.delete_book(); }); };
     connect(remove, &QPushButton::clicked, this, do_delete);
     connect(delete_password_, &QLineEdit::returnPressed, this, do_delete);
     return tab_page(page, form, remove, note);

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "books/login.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +15,7 @@ namespace tw {
 
 /// @brief "Tallowick V3.1": log in to a book, add or delete books, recover a password.
 /// Its creation runs the start-up sequence.
-class LoginWindow : public QWidget {
+class LoginWindow : public QWidget, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit LoginWindow(QWidget* parent = nullptr);
@@ -28,12 +29,8 @@ class LoginWindow : public QWidget {
     QWidget* build_add_tab();
     QWidget* build_delete_tab();
     QWidget* build_recovery_tab();
-    /// Control values into the core, and back after an operation.
-    void copy_out();
-    void copy_in();
-    /// Runs one operation of the core between copy_out and copy_in.
-    template <typename F>
-    auto run(F operation);
+    void copy_out() override;
+    void copy_in() override;
 
     Login login_;
     QTabWidget* tabs_ = nullptr;

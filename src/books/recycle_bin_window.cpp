@@ -58,8 +58,7 @@ RecycleBinWindow::RecycleBinWindow(QWidget* parent) : QDialog(parent) {
     connect(erase, &QPushButton::clicked, this, &RecycleBinWindow::erase_clicked);
     connect(empty, &QPushButton::clicked, this, &RecycleBinWindow::empty_clicked);
 
-    (void)load_recycle_bin(form_);  // a failure was told
-    copy_in();
+    load([&] { return load_recycle_bin(form_); });
     list_->setFocus();
 }
 
@@ -69,18 +68,15 @@ void RecycleBinWindow::copy_in() {
 }
 
 void RecycleBinWindow::restore_clicked() {
-    (void)restore_from_bin(form_, ui::selected_rows(list_));  // a failure was told
-    copy_in();
+    run([&] { return restore_from_bin(form_, ui::selected_rows(list_)); });
 }
 
 void RecycleBinWindow::erase_clicked() {
-    (void)erase_from_bin(form_, ui::selected_rows(list_));  // a failure was told
-    copy_in();
+    run([&] { return erase_from_bin(form_, ui::selected_rows(list_)); });
 }
 
 void RecycleBinWindow::empty_clicked() {
-    (void)empty_recycle_bin(form_);  // a failure was told
-    copy_in();
+    run([&] { return empty_recycle_bin(form_); });
 }
 
 }  // namespace tw

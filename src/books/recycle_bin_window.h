@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "books/recycle_bin.h"
+#include "ui/form_window.h"
 
 class QMenu;
 class QTableView;
@@ -13,7 +14,7 @@ class RowsModel;
 
 /// @brief The modal window "回收站": what the book deleted, newest first, with 还原,
 /// 彻底删除 and 清空回收站.
-class RecycleBinWindow : public QDialog {
+class RecycleBinWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit RecycleBinWindow(QWidget* parent = nullptr);
@@ -25,7 +26,7 @@ class RecycleBinWindow : public QDialog {
     void empty_clicked();
 
   private:
-    void copy_in();
+    void copy_in() override;
 
     RecycleBinForm form_;
     ui::RowsModel* model_ = nullptr;

@@ -40,8 +40,7 @@ SecurityQuestionWindow::SecurityQuestionWindow(QWidget* parent) : QDialog(parent
     layout->addLayout(form);
     layout->addWidget(submit, 0, Qt::AlignRight);
 
-    (void)load_security_questions(form_);  // a failure was told; the boxes stay empty
-    copy_in();
+    load([&] { return load_security_questions(form_); });
     resize(380, sizeHint().height());
     question1_->setFocus();
 }
@@ -64,8 +63,7 @@ void SecurityQuestionWindow::copy_out() {
 }
 
 void SecurityQuestionWindow::save() {
-    copy_out();
-    if (save_security_questions(form_)) accept();
+    if (run([this] { return save_security_questions(form_); })) accept();
 }
 
 }  // namespace tw

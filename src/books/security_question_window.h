@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "books/password_protection.h"
+#include "ui/form_window.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,14 +11,14 @@ namespace tw {
 
 /// @brief "密码问题设置": the two security questions of the current book and new answers
 /// (SecurityQuestionForm on screen).
-class SecurityQuestionWindow : public QDialog {
+class SecurityQuestionWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit SecurityQuestionWindow(QWidget* parent = nullptr);
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void save();
 
     SecurityQuestionForm form_;

@@ -62,14 +62,14 @@ Result rebuild_visible_books(RecordStore& store) {
     return {};
 }
 
-Result open_sharing(SharingForm& form, RecordStore& store) {
+Result load_sharing(SharingForm& form, RecordStore& store) {
     form = SharingForm{};
     AppState& state = app_state();
     Result connected = store.connect();
     state.store_open = connected.ok();
-    if (!connected) return connected;
+    if (!connected) return show_if_failed(connected, kDbErrorText);
     std::vector<BookRow> rows;
-    if (Result r = read_books(store, rows); !r) return r;
+    if (Result r = read_books(store, rows); !r) return show_if_failed(r, kDbErrorText);
     const QString& me = state.book_name;
     for (const BookRow& row : rows) {
         if (same_book_name(row.name, me)) continue;

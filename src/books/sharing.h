@@ -34,8 +34,9 @@ QStringList visible_books_from(const QString& gx, const QString& wk);
 /// Rebuilds app_state().visible_books from the current book's row (at login and on saving).
 Result rebuild_visible_books(RecordStore& store);
 
-/// Connects and fills both lists for app_state().book_name; sets store_open.
-Result open_sharing(SharingForm& form, RecordStore& store);
+/// The window opens: connects and fills both lists for app_state().book_name; sets
+/// store_open. A failure is shown and leaves both lists empty.
+Result load_sharing(SharingForm& form, RecordStore& store);
 /// Stores the ticks in one transaction and rebuilds the visible books. Writes nothing when
 /// the lists were never read.
 Result save_sharing(const SharingForm& form, RecordStore& store);

@@ -67,8 +67,7 @@ SharingWindow::SharingWindow(QWidget* parent) : QDialog(parent) {
     resize(560, 320);
 
     // A failed connection leaves both lists empty; saving then says why.
-    if (Result r = open_sharing(form_, store_); !r) show_store_failure(r);
-    copy_in();
+    load([&] { return load_sharing(form_, store_); });
 }
 
 void SharingWindow::copy_in() {

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "books/sharing.h"
+#include "ui/form_window.h"
 
 class QListWidget;
 
@@ -9,7 +10,7 @@ namespace tw {
 
 /// @brief The modal sharing window "帐目共享设置": whom this book lets view its rows, and
 /// which granting books it views.
-class SharingWindow : public QDialog {
+class SharingWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit SharingWindow(QWidget* parent = nullptr);
@@ -18,8 +19,8 @@ class SharingWindow : public QDialog {
     void confirm();
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
 
     SharingForm form_;
     RecordStore store_;

@@ -81,13 +81,15 @@ QString CategoryChartForm::print_title() const {
            QStringLiteral("）");
 }
 
-void open_category_chart(CategoryChartForm& form, const QString& kind, QDate today) {
+Result load_category_chart(CategoryChartForm& form, RecordStore& store, const QString& kind,
+                           QDate today) {
     form.kind = kind;
     form.from = first_of_month(today);
     form.to = today.addDays(1);
     form.by_date = false;
     form.scale_index = stored_scale_index(QChar::fromLatin1(kCategoryScaleKey));
     form.chart.scale = scale_of_item(form.scale_index);
+    return refresh_category_chart(form, store);
 }
 
 Result refresh_category_chart(CategoryChartForm& form, RecordStore& store) {

@@ -38,8 +38,10 @@ struct CategoryChartForm {
     QString print_title() const;
 };
 
-/// The window opens for `kind`: the dates, all entries, the scale from the settings file.
-void open_category_chart(CategoryChartForm& form, const QString& kind, QDate today);
+/// The window opens for `kind`: the dates, all entries, the scale from the settings file, and
+/// the bars read (refresh_category_chart).
+Result load_category_chart(CategoryChartForm& form, RecordStore& store, const QString& kind,
+                           QDate today);
 /// Reads the bars for the query kind. When the data file cannot be read the failure is shown
 /// and the chart keeps its bars.
 Result refresh_category_chart(CategoryChartForm& form, RecordStore& store);

@@ -14,13 +14,11 @@ namespace tw {
 
 CategoryChartWindow::CategoryChartWindow(const QString& kind, QWidget* parent, QDate today)
     : ChartWindow(parent, kind + QStringLiteral("项目图表"), 752, 487) {
-    open_category_chart(form_, kind, today);
-
     from_ = date_box(this, QStringLiteral("from"));
     to_ = date_box(this, QStringLiteral("to"));
     auto* by_date = ui::push_button(this, QStringLiteral("查询"), QStringLiteral("query"));
     fit_to_text(by_date);
-    auto* all = ui::push_button(this, form_.all_button_text(), QStringLiteral("all"));
+    all_ = ui::push_button(this, QString(), QStringLiteral("all"));
     query_label_ = ui::live_label(QStringLiteral("query_label"), this);
     scale_ = ui::combo_box(this, QStringLiteral("刻度"), QStringLiteral("scale"));
     scale_->addItems(kScaleItems);
@@ -33,7 +31,7 @@ CategoryChartWindow::CategoryChartWindow(const QString& kind, QWidget* parent, Q
     top->addWidget(ui::caption(QStringLiteral("到"), to_, this));
     top->addWidget(to_);
     top->addWidget(by_date);
-    top->addWidget(all);
+    top->addWidget(all_);
     top->addWidget(query_label_);
     top->addStretch();
     top->addWidget(scale_);
@@ -45,27 +43,19 @@ CategoryChartWindow::CategoryChartWindow(const QString& kind, QWidget* parent, Q
     layout->addLayout(top);
     layout->addWidget(chart_area(), 1);
 
-    connect(by_date, &QPushButton::clicked, this, [this] {
-        copy_out();
-        (void)query_categories_by_date(form_, store_);  // a failure was shown; the chart stays
-        copy_in();
-    });
-    connect(all, &QPushButton::clicked, this, [this] {
-        copy_out();
-        (void)query_all_categories(form_, store_);  // a failure was shown; the chart stays
-        copy_in();
-    });
+    connect(by_date, &QPushButton::clicked, this,
+            [this] { run([&] { return query_categories_by_date(form_, store_); }); });
+    connect(all_, &QPushButton::clicked, this,
+            [this] { run([&] { return query_all_categories(form_, store_); }); });
     connect(scale_, &QComboBox::activated, this, [this](int index) {
-        copy_out();
-        (void)choose_chart_scale(form_.chart, form_.scale_index,
-                                 QChar::fromLatin1(kCategoryScaleKey),
-                                 index);  // a failure was shown
-        copy_in();
+        run([&] {
+            return choose_chart_scale(form_.chart, form_.scale_index,
+                                      QChar::fromLatin1(kCategoryScaleKey), index);
+        });
     });
 
-    (void)refresh_category_chart(form_, store_);  // a failure was shown; the chart stays
     built_ = true;
-    copy_in();
+    load([&] { return load_category_chart(form_, store_, kind, today); });
 }
 
 void CategoryChartWindow::copy_out() {
@@ -74,6 +64,7 @@ void CategoryChartWindow::copy_out() {
 }
 
 void CategoryChartWindow::copy_in() {
+    all_->setText(form_.all_button_text());
     from_->setDate(form_.from);
     to_->setDate(form_.to);
     ui::set_live_text(query_label_, form_.query_label);

@@ -106,7 +106,8 @@ QString ComparisonForm::print_title() const {
            chart.labels.value(chart.bar_count() - 1) + QStringLiteral("）");
 }
 
-void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today) {
+Result load_comparison_chart(ComparisonForm& form, RecordStore& store, PeriodKind kind,
+                             QDate today) {
     form.kind = kind;
     form.current_year = today.year();
     form.period_items.clear();
@@ -122,6 +123,7 @@ void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today) {
     form.scale_index = stored_scale_index(period_scale_key(kind));
     form.chart = comparison_bars(kind, form.current_year, 5);
     form.chart.scale = scale_of_item(form.scale_index);
+    return refresh_comparison(form, store);
 }
 
 Result refresh_comparison(ComparisonForm& form, RecordStore& store) {

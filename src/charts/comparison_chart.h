@@ -42,8 +42,10 @@ struct ComparisonForm {
 };
 
 /// The window opens: the period box (the last six years with this one chosen, or 5 to 15
-/// years with 5 chosen), the kind's scale from the settings file, flat bars.
-void open_comparison_chart(ComparisonForm& form, PeriodKind kind, QDate today);
+/// years with 5 chosen), the kind's scale from the settings file, flat bars, and both series
+/// read (refresh_comparison).
+Result load_comparison_chart(ComparisonForm& form, RecordStore& store, PeriodKind kind,
+                             QDate today);
 /// Reads both series for the chosen period. When the data file cannot be read the failure is
 /// shown and the chart keeps its bars.
 Result refresh_comparison(ComparisonForm& form, RecordStore& store);

@@ -14,8 +14,6 @@ namespace tw {
 
 ComparisonChartWindow::ComparisonChartWindow(PeriodKind kind, QWidget* parent, QDate today)
     : ChartWindow(parent, period_kind_text(kind) + QStringLiteral("收支对比图"), 752, 487) {
-    open_comparison_chart(form_, kind, today);
-
     period_ = ui::combo_box(this, QStringLiteral("查看"), QStringLiteral("period"));
     three_d_ = new QCheckBox(QStringLiteral("三维图表"), this);
     three_d_->setObjectName(QStringLiteral("three_d"));
@@ -41,23 +39,21 @@ ComparisonChartWindow::ComparisonChartWindow(PeriodKind kind, QWidget* parent, Q
     layout->addLayout(top);
     layout->addWidget(chart_area(), 1);
 
-    connect(period_, &QComboBox::activated, this, [this](int index) {
-        (void)choose_period(form_, store_, index);  // a failure was shown; the chart stays
-        copy_in();
-    });
+    connect(period_, &QComboBox::activated, this,
+            [this](int index) { run([&] { return choose_period(form_, store_, index); }); });
     connect(three_d_, &QCheckBox::clicked, this, [this](bool checked) {
         form_.three_d = checked;
         copy_in();
     });
     connect(scale_, &QComboBox::activated, this, [this](int index) {
-        (void)choose_chart_scale(form_.chart, form_.scale_index, period_scale_key(form_.kind),
-                                 index);  // a failure was shown
-        copy_in();
+        run([&] {
+            return choose_chart_scale(form_.chart, form_.scale_index, period_scale_key(form_.kind),
+                                      index);
+        });
     });
 
-    (void)refresh_comparison(form_, store_);  // a failure was shown; the chart stays
     built_ = true;
-    copy_in();
+    load([&] { return load_comparison_chart(form_, store_, kind, today); });
 }
 
 void ComparisonChartWindow::copy_in() {

@@ -3,6 +3,7 @@
 #include "charts/comparison_chart.h"
 #include "store/clock.h"
 #include "store/record_store.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,7 +12,7 @@ namespace tw {
 
 /// @brief The modal windows "月收支对比图", "季度收支对比图" and "年度收支对比图": income
 /// against expense per month or quarter of the chosen year, or per year of the last years.
-class ComparisonChartWindow : public ChartWindow {
+class ComparisonChartWindow : public ChartWindow, private ui::FormWindow {
     Q_OBJECT
   public:
     ComparisonChartWindow(PeriodKind kind, QWidget* parent = nullptr, QDate today = clock_today());
@@ -23,7 +24,7 @@ class ComparisonChartWindow : public ChartWindow {
     QString print_title() const override { return form_.print_title(); }
 
   private:
-    void copy_in();
+    void copy_in() override;
 
     ComparisonForm form_;
     RecordStore store_;

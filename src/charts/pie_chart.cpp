@@ -69,11 +69,12 @@ PieChartData draw_pie(const IncomeExpense& totals, bool ratio) {
     return pie;
 }
 
-void open_pie_chart(PieChartForm& form, QDate today) {
+Result load_pie_chart(PieChartForm& form, RecordStore& store, QDate today) {
     form.from = first_of_month(today);
     form.to = today.addDays(1);
     form.by_date = false;
     form.ratio = false;
+    return refresh_pie(form, store);
 }
 
 Result refresh_pie(PieChartForm& form, RecordStore& store) {

@@ -39,8 +39,9 @@ struct PieChartForm {
     PieChartData chart;
 };
 
-/// The window opens: "从" the first of this month, "到" tomorrow, all entries, amount mode.
-void open_pie_chart(PieChartForm& form, QDate today);
+/// The window opens: "从" the first of this month, "到" tomorrow, all entries, amount mode,
+/// and the totals read (refresh_pie).
+Result load_pie_chart(PieChartForm& form, RecordStore& store, QDate today);
 /// Reads the totals for the query kind and draws the pie. When the data file cannot be read
 /// the failure is shown and the chart keeps its previous values.
 Result refresh_pie(PieChartForm& form, RecordStore& store);

@@ -46,26 +46,15 @@ PieChartWindow::PieChartWindow(QWidget* parent, QDate today)
     layout->addLayout(options);
     layout->addWidget(chart_area(), 1);
 
-    connect(by_date, &QPushButton::clicked, this, [this] {
-        copy_out();
-        (void)query_pie_by_date(form_, store_);  // a failure was shown; the chart stays
-        copy_in();
-    });
-    connect(all, &QPushButton::clicked, this, [this] {
-        copy_out();
-        (void)query_pie_all(form_, store_);  // a failure was shown; the chart stays
-        copy_in();
-    });
-    connect(ratio_, &QCheckBox::clicked, this, [this](bool checked) {
-        copy_out();
-        (void)set_pie_ratio(form_, store_, checked);  // a failure was shown; the chart stays
-        copy_in();
-    });
+    connect(by_date, &QPushButton::clicked, this,
+            [this] { run([&] { return query_pie_by_date(form_, store_); }); });
+    connect(all, &QPushButton::clicked, this,
+            [this] { run([&] { return query_pie_all(form_, store_); }); });
+    connect(ratio_, &QCheckBox::clicked, this,
+            [this](bool checked) { run([&] { return set_pie_ratio(form_, store_, checked); }); });
 
-    open_pie_chart(form_, today);
-    (void)refresh_pie(form_, store_);  // a failure was shown; the chart stays
     built_ = true;
-    copy_in();
+    load([&] { return load_pie_chart(form_, store_, today); });
 }
 
 void PieChartWindow::copy_out() {

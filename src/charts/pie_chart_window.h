@@ -3,6 +3,7 @@
 #include "charts/pie_chart.h"
 #include "store/clock.h"
 #include "store/record_store.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -12,7 +13,7 @@ namespace tw {
 
 /// @brief The modal window "收支图表": income against expense, or expense as a share of
 /// income, over all entries or the dates chosen.
-class PieChartWindow : public ChartWindow {
+class PieChartWindow : public ChartWindow, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit PieChartWindow(QWidget* parent = nullptr, QDate today = clock_today());
@@ -23,8 +24,8 @@ class PieChartWindow : public ChartWindow {
     QString chart_summary() const override;
 
   private:
-    void copy_out();
-    void copy_in();
+    void copy_out() override;
+    void copy_in() override;
 
     PieChartForm form_;
     RecordStore store_;

@@ -124,8 +124,7 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
         copy_in();
     });
 
-    open_address_book(form_);
-    copy_in();
+    load([this] { return load_address_book(form_); });
     list_->setColumnHidden(0, true);
     ui::fit_columns(list_);
     name_->setFocus();
@@ -158,9 +157,7 @@ void ContactWindow::copy_out() {
 
 void ContactWindow::import_clicked() {
     if (!import_workbook(this, contacts_workbook(), QStringLiteral("通讯录 导入EXCEL文档"))) return;
-    copy_out();
-    (void)refresh_contact_list(form_);  // a failure was told
-    copy_in();
+    run([&] { return refresh_contact_list(form_); });
 }
 
 void ContactWindow::export_clicked() {
@@ -168,15 +165,11 @@ void ContactWindow::export_clicked() {
 }
 
 void ContactWindow::save_clicked() {
-    copy_out();
-    (void)save_contact(form_);  // a failure was told
-    copy_in();
+    run([&] { return save_contact(form_); });
 }
 
 void ContactWindow::search_clicked() {
-    copy_out();
-    (void)search_contacts(form_);  // a failure was told
-    copy_in();
+    run([&] { return search_contacts(form_); });
 }
 
 void ContactWindow::modify_clicked() {
@@ -195,9 +188,7 @@ void ContactWindow::new_clicked() {
 }
 
 void ContactWindow::delete_clicked() {
-    copy_out();
-    (void)delete_contacts(form_, ui::selected_rows(list_));  // a failure was told
-    copy_in();
+    run([&] { return delete_contacts(form_, ui::selected_rows(list_)); });
 }
 
 bool ContactWindow::select_id(qint64 id) {

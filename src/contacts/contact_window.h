@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "contacts/contacts.h"
+#include "ui/form_window.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +18,7 @@ class RowsModel;
 
 /// @brief The modal address book "通讯录": lists, searches, adds, modifies and deletes the
 /// contacts of the visible books. Whoever opens it refreshes its own boxes when exec() returns.
-class ContactWindow : public QDialog {
+class ContactWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit ContactWindow(QWidget* parent = nullptr);
@@ -28,8 +29,8 @@ class ContactWindow : public QDialog {
 
   protected:
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void import_clicked();
     void export_clicked();
     void save_clicked();

@@ -63,11 +63,11 @@ QString ContactForm::button_caption() const {
     return editing_id > 0 ? QStringLiteral("修改") : QStringLiteral("添加好友");
 }
 
-void open_address_book(ContactForm& form) {
+Result load_address_book(ContactForm& form) {
     form.editing_id = 0;
     form.search_enabled = true;
     form.search = false;
-    (void)refresh_contact_list(form);  // a failure was told
+    return refresh_contact_list(form);
 }
 
 namespace {

@@ -55,7 +55,7 @@ struct ContactForm {
 };
 
 /// The window opens: query mode all, the list.
-void open_address_book(ContactForm& form);
+Result load_address_book(ContactForm& form);
 Result refresh_contact_list(ContactForm& form);
 /// "查找好友"
 Result search_contacts(ContactForm& form);

@@ -30,9 +30,9 @@ DiaryRow read_row(const RecordSet& rs) {
 
 }  // namespace
 
-void open_diary(DiaryListForm& form) {
+Result load_diary(DiaryListForm& form) {
     form.search = false;
-    (void)refresh_diary(form);  // a failure was told
+    return refresh_diary(form);
 }
 
 Result refresh_diary(DiaryListForm& form) {

@@ -38,7 +38,7 @@ struct DiaryPage {
 };
 
 /// The window opens: the diary table made when missing, all pages listed.
-void open_diary(DiaryListForm& form);
+Result load_diary(DiaryListForm& form);
 Result refresh_diary(DiaryListForm& form);
 /// "查找" / "所有"
 Result search_diary(DiaryListForm& form);

@@ -34,8 +34,7 @@ DiaryPageWindow::DiaryPageWindow(const DiaryPage& page, QWidget* parent)
 
     connect(save_, &QPushButton::clicked, this, &DiaryPageWindow::save_clicked);
 
-    (void)load_diary_page(page_);  // a failure was told; the boxes stay empty
-    copy_in();
+    load([&] { return load_diary_page(page_); });
     title_->setFocus();
 }
 

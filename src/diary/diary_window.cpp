@@ -98,14 +98,11 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     connect(write, &QPushButton::clicked, this, [this] { open_page(DiaryPageMode::New); });
     connect(find, &QPushButton::clicked, this, [this] {
         form_.search_text = keyword_->text();
-        (void)search_diary(form_);  // a failure was told
-        copy_in();
+        run([&] { return search_diary(form_); });
     });
     connect(keyword_, &QLineEdit::returnPressed, find, &QPushButton::click);
-    connect(all, &QPushButton::clicked, this, [this] {
-        (void)list_all_diary(form_);  // a failure was told
-        copy_in();
-    });
+    connect(all, &QPushButton::clicked, this,
+            [this] { run([&] { return list_all_diary(form_); }); });
     connect(list_, &QTableView::doubleClicked, this, [this] { open_page(DiaryPageMode::Edit); });
     connect(list_, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->exec(list_->viewport()->mapToGlobal(pos)); });
@@ -115,8 +112,7 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     connect(timer_, &QTimer::timeout, this, &DiaryWindow::tick);
     timer_->start();
 
-    open_diary(form_);
-    copy_in();
+    load([this] { return load_diary(form_); });
     tick();
 }
 
@@ -138,13 +134,11 @@ void DiaryWindow::open_page(DiaryPageMode mode) {
     }
     DiaryPageWindow window(page, this);
     window.exec();
-    (void)refresh_diary(form_);  // a failure was told
-    copy_in();
+    run([&] { return refresh_diary(form_); });
 }
 
 void DiaryWindow::delete_clicked() {
-    (void)delete_diary_pages(form_, ui::selected_rows(list_));  // a failure was told
-    copy_in();
+    run([&] { return delete_diary_pages(form_, ui::selected_rows(list_)); });
 }
 
 bool DiaryWindow::select_id(qint64 id) {

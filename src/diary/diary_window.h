@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "diary/diary.h"
+#include "ui/form_window.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ class RowsModel;
 
 /// @brief The modal diary window "日记本": the pages of the visible books, keyword search,
 /// and a clock in both calendars that a timer updates every 500 ms.
-class DiaryWindow : public QDialog {
+class DiaryWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit DiaryWindow(QWidget* parent = nullptr);
@@ -35,7 +36,7 @@ class DiaryWindow : public QDialog {
 
   protected:
   private:
-    void copy_in();
+    void copy_in() override;
     void open_page(DiaryPageMode mode);
     void delete_clicked();
 

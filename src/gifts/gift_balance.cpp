@@ -164,12 +164,12 @@ QStringList GiftBalanceForm::history_cells(size_t row) const {
             number_text(g.present_value), g.note};
 }
 
-void open_gift_balance(GiftBalanceForm& form, QDate today) {
+Result load_gift_balance(GiftBalanceForm& form, QDate today) {
     form.today = today;
     form.all_time = true;
     form.from = form.to = today;
     form.sort = {};
-    (void)refresh_gift_balance(form);  // a failure was shown; the lists are empty
+    return refresh_gift_balance(form);
 }
 
 QString gift_period_description(const GiftBalanceForm& form) {

@@ -81,7 +81,7 @@ struct GiftBalanceForm {
 };
 
 /// The window opens: all time.
-void open_gift_balance(GiftBalanceForm& form, QDate today);
+Result load_gift_balance(GiftBalanceForm& form, QDate today);
 /// Both lists for the period, with the current sort; a failure is shown and leaves them empty.
 Result refresh_gift_balance(GiftBalanceForm& form);
 /// "查询": the period from..to; a refusal when from is after to.

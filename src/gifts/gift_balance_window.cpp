@@ -102,8 +102,10 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
     setTabOrder(people_, owed_);
     setTabOrder(owed_, history_);
 
-    connect(query, &QPushButton::clicked, this, [this] { run(&query_gift_balance); });
-    connect(all, &QPushButton::clicked, this, [this] { run(&query_all_gifts); });
+    connect(query, &QPushButton::clicked, this,
+            [this] { run([this] { return query_gift_balance(form_); }); });
+    connect(all, &QPushButton::clicked, this,
+            [this] { run([this] { return query_all_gifts(form_); }); });
     connect(tabs_, &QTabWidget::currentChanged, this, &GiftBalanceWindow::show_totals);
     // Only the order changes: dates typed but not queried go back to the listed period.
     connect(people_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -111,8 +113,7 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
         copy_in();
     });
 
-    open_gift_balance(form_, today);
-    copy_in();
+    load([&] { return load_gift_balance(form_, today); });
     for (QTableView* list : {people_, owed_, history_}) ui::fit_columns(list);
     people_->setFocus();
 }
@@ -136,19 +137,12 @@ void GiftBalanceWindow::show_totals() {
     ui::set_live_text(totals_, tabs_->currentIndex() == 1 ? form_.owed_line : form_.totals_line);
 }
 
-void GiftBalanceWindow::run(Result (*query)(GiftBalanceForm&)) {
-    copy_out();
-    (void)query(form_);  // a refusal or failure was shown
-    copy_in();
-}
-
 void GiftBalanceWindow::show_history() {
     const bool owed = tabs_->currentIndex() == 1;
     const int row = ui::current_row(owed ? owed_ : people_);
     if (row < 0 || size_t(row) >= (owed ? form_.owed.size() : form_.people.size())) return;
     const QString person = owed ? form_.owed[size_t(row)].person : form_.people[size_t(row)].person;
-    (void)load_gift_history(form_, person);  // a failure was shown; the history is empty
-    copy_in();
+    run([&] { return load_gift_history(form_, person); });
 }
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 
 #include "gifts/gift_balance.h"
 #include "store/clock.h"
+#include "ui/form_window.h"
 
 class QDateEdit;
 class QLabel;
@@ -18,7 +19,7 @@ class RowsModel;
 /// @brief The modal window "人情往来": per person what was received and given in a period,
 /// the received gifts still to return (待回礼), and below them the history of the person
 /// chosen by a double click, Enter or 查看往来明细.
-class GiftBalanceWindow : public QDialog {
+class GiftBalanceWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit GiftBalanceWindow(QWidget* parent = nullptr, QDate today = clock_today());
@@ -32,9 +33,8 @@ class GiftBalanceWindow : public QDialog {
     void show_history();
 
   private:
-    void copy_in();
-    void copy_out();
-    void run(Result (*query)(GiftBalanceForm&));
+    void copy_in() override;
+    void copy_out() override;
     void show_totals();
 
     GiftBalanceForm form_;

@@ -78,8 +78,7 @@ GiftEditWindow::GiftEditWindow(qint64 gift_id, QWidget* parent) : QDialog(parent
     connect(person_, &QComboBox::activated, this, &GiftEditWindow::person_chosen);
     connect(add_person, &QToolButton::clicked, this, &GiftEditWindow::open_address_book);
 
-    (void)load_gift_for_edit(form_);  // a failure was shown; the fields stay as they were
-    copy_in();
+    load([&] { return load_gift_for_edit(form_); });
 }
 
 void GiftEditWindow::copy_in() {
@@ -124,8 +123,7 @@ void GiftEditWindow::open_address_book() {
     ContactWindow contacts(this);
     contacts.exec();
     // The fields return to the stored gift, with the names as they are now.
-    (void)load_gift_for_edit(form_);  // a failure was shown; the fields stay as they were
-    copy_in();
+    run([&] { return load_gift_for_edit(form_); });
 }
 
 }  // namespace tw

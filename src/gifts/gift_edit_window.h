@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "gifts/gifts.h"
+#include "ui/form_window.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -12,15 +13,15 @@ namespace tw {
 
 /// @brief The modal gift edit window "礼尚往来 修改" for one gift;
 /// saving changes the gift and its ledger entry together.
-class GiftEditWindow : public QDialog {
+class GiftEditWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit GiftEditWindow(qint64 gift_id, QWidget* parent = nullptr);
     const GiftEditForm& form() const { return form_; }
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void save_clicked();
     void person_chosen();
     void open_address_book();

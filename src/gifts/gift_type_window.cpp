@@ -18,8 +18,6 @@ GiftTypeWindow::GiftTypeWindow(QWidget* parent, std::function<void()> changed)
     text_->setObjectName(QStringLiteral("types"));
     text_->setAccessibleName(QStringLiteral("类型"));
     text_->setTabChangesFocus(true);
-    (void)open_gift_types(form_);  // a failure is told beside the box
-    text_->setPlainText(form_.text);
 
     auto* hint = new QLabel(
         QStringLiteral("提示：每个类型请用分行来区分，即一行代表一个类型。修改后自动保存。"), this);
@@ -32,7 +30,8 @@ GiftTypeWindow::GiftTypeWindow(QWidget* parent, std::function<void()> changed)
     layout->addWidget(text_, 1);
     layout->addWidget(hint);
     layout->addWidget(problem_);
-    copy_in();
+    load([this] { return load_gift_types(form_); });  // a failure is told beside the box
+    text_->setPlainText(form_.text);
 
     connect(text_, &QPlainTextEdit::textChanged, this, &GiftTypeWindow::save);
 }

@@ -67,7 +67,7 @@ Result write_gift_types(const QString& text) {
     return {};
 }
 
-Result open_gift_types(GiftTypeForm& form) {
+Result load_gift_types(GiftTypeForm& form) {
     form = GiftTypeForm{};
     Result r = read_gift_types_text(form.text);
     if (!r) form.problem = QStringLiteral("未能读取：") + r.error();

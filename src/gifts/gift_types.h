@@ -31,7 +31,7 @@ struct GiftTypeForm {
 };
 /// The window opens: the file's types, one a line; a file that cannot be read is told in
 /// `problem`.
-Result open_gift_types(GiftTypeForm& form);
+Result load_gift_types(GiftTypeForm& form);
 /// The text changed: it replaces the file. A failure is told in `problem`, not in a message
 /// box, which on every keystroke would be worse.
 Result save_gift_types(GiftTypeForm& form);

@@ -224,8 +224,7 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     });
 
     form_.add.date = clock_now();
-    open_gift_list(form_, clock_today());
-    copy_in();
+    load([this] { return load_gift_list(form_, clock_today()); });
     list_->setColumnHidden(0, true);
     ui::fit_columns(list_);
     direction_->setFocus();
@@ -273,16 +272,14 @@ void GiftWindow::copy_out() {
 }
 
 void GiftWindow::run_query(GiftQuery query) {
-    copy_out();
-    form_.query = query;
-    (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
-    copy_in();
+    run([&] {
+        form_.query = query;
+        return refresh_gift_list(form_);
+    });
 }
 
 void GiftWindow::add_clicked() {
-    copy_out();
-    (void)add_gift(form_);  // the outcome was shown
-    copy_in();
+    run([&] { return add_gift(form_); });
 }
 
 void GiftWindow::modify_clicked() {
@@ -292,18 +289,15 @@ void GiftWindow::modify_clicked() {
     if (id == 0) return;
     GiftEditWindow edit(id, this);
     edit.exec();
-    (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
-    copy_in();
+    run([&] { return refresh_gift_list(form_); });
 }
 
 void GiftWindow::delete_clicked() {
-    copy_out();
     std::vector<int> rows;
     for (const QModelIndex& index : list_->selectionModel()->selectedRows())
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
-    (void)delete_gifts(form_, rows);  // the outcome was shown; the list was refilled
-    copy_in();
+    run([&] { return delete_gifts(form_, rows); });
 }
 
 void GiftWindow::person_chosen() {
@@ -313,10 +307,7 @@ void GiftWindow::person_chosen() {
 
 void GiftWindow::open_types() {
     copy_out();
-    GiftTypeWindow types(this, [this] {
-        (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
-        copy_in();
-    });
+    GiftTypeWindow types(this, [this] { run([&] { return refresh_gift_list(form_); }); });
     types.exec();
 }
 
@@ -325,8 +316,7 @@ void GiftWindow::open_address_book() {
     ContactWindow contacts(this);
     contacts.exec();
     // New contacts appear in the 姓名 box.
-    (void)refresh_gift_list(form_);  // a failure was shown; the list is empty
-    copy_in();
+    run([&] { return refresh_gift_list(form_); });
 }
 
 void GiftWindow::done(int result) {

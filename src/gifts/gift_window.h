@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "gifts/gifts.h"
+#include "ui/form_window.h"
 
 class QComboBox;
 class QDateEdit;
@@ -20,7 +21,7 @@ class RowsModel;
 
 /// @brief The modal gift window "礼尚往来": the gifts of the visible books with their queries,
 /// sort and totals line, and the group that adds a gift. Closing it reloads the ledger list.
-class GiftWindow : public QDialog {
+class GiftWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit GiftWindow(QWidget* parent = nullptr);
@@ -35,8 +36,8 @@ class GiftWindow : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void run_query(GiftQuery query);
     void add_clicked();
     void modify_clicked();

@@ -188,13 +188,13 @@ Result gift_day_span(RecordStore& store, QDate today, QDate& from, QDate& to) {
     return {};
 }
 
-void open_gift_list(GiftListForm& form, QDate today) {
+Result load_gift_list(GiftListForm& form, QDate today) {
     app_state().gift_sort = {};
     form.query = GiftQuery::None;
     form.today = today;
     form.from = form.to = today;
     form.search_enabled = false;
-    (void)refresh_gift_list(form);  // a failure was shown; the list is empty
+    return refresh_gift_list(form);
 }
 
 QStringList gift_headers(const QStringList& headers, int column, bool ascending) {

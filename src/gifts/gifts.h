@@ -92,7 +92,7 @@ struct GiftEditForm {
 };
 
 /// The window opens: sort state reset to column 0 descending, then all gifts.
-void open_gift_list(GiftListForm& form, QDate today);
+Result load_gift_list(GiftListForm& form, QDate today);
 /// The days the date boxes show for a list of every gift of the visible books: the first
 /// gift's day and the last one's, or `today` when that is later or there is none.
 Result gift_day_span(RecordStore& store, QDate today, QDate& from, QDate& to);

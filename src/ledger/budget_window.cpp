@@ -139,8 +139,7 @@ BudgetWindow::BudgetWindow(QWidget* parent, QDate month) : QDialog(parent) {
     connect(save_, &QPushButton::clicked, this, &BudgetWindow::save_clicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    (void)load_budgets(form_);  // a failure was shown; the list stays empty
-    copy_in();
+    load([&] { return load_budgets(form_); });
     month_->setFocus();
     // Up and Down step the month at once.
     month_->setCurrentSection(QDateTimeEdit::MonthSection);
@@ -170,17 +169,18 @@ void BudgetWindow::copy_out() {
 
 void BudgetWindow::month_chosen() {
     // Amounts typed but not saved stay in their boxes: the budgets are the same every month.
-    copy_out();
-    QHash<QString, QString> typed;
-    for (size_t i = 0; i < form_.rows.size(); ++i)
-        typed.insert(form_.rows[i].category, form_.budget_texts.value(int(i)));
-    const QString typed_overall = form_.overall_text;
-    (void)load_budgets(form_);  // a failure was shown
-    for (size_t i = 0; i < form_.rows.size(); ++i)
-        if (typed.contains(form_.rows[i].category))
-            form_.budget_texts[int(i)] = typed.value(form_.rows[i].category);
-    form_.overall_text = typed_overall;
-    copy_in();
+    run([this] {
+        QHash<QString, QString> typed;
+        for (size_t i = 0; i < form_.rows.size(); ++i)
+            typed.insert(form_.rows[i].category, form_.budget_texts.value(int(i)));
+        const QString typed_overall = form_.overall_text;
+        const Result loaded = load_budgets(form_);
+        for (size_t i = 0; i < form_.rows.size(); ++i)
+            if (typed.contains(form_.rows[i].category))
+                form_.budget_texts[int(i)] = typed.value(form_.rows[i].category);
+        form_.overall_text = typed_overall;
+        return loaded;
+    });
 }
 
 void BudgetWindow::save_clicked() {

@@ -3,6 +3,7 @@
 
 #include "ledger/budget.h"
 #include "store/clock.h"
+#include "ui/form_window.h"
 
 class QDateEdit;
 class QLabel;
@@ -18,7 +19,7 @@ class RowsModel;
 /// @brief The modal window "预算": for a chosen month each expense category's budget, what was
 /// spent, what remains and the share used as a bar; budgets are typed into the list's 预算
 /// column and the overall box, then 保存.
-class BudgetWindow : public QDialog {
+class BudgetWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit BudgetWindow(QWidget* parent = nullptr, QDate month = clock_today());
@@ -27,8 +28,8 @@ class BudgetWindow : public QDialog {
     QColor over_colour() const;
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void month_chosen();
     void save_clicked();
 

@@ -106,8 +106,7 @@ CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
     connect(list_, &QTableView::doubleClicked, this, &CategoryWindow::modify_clicked);
     connect(list_, &QTableView::customContextMenuRequested, this, &CategoryWindow::show_menu);
 
-    (void)refresh_category_list(form_);  // a failure is shown
-    copy_in();
+    load([&] { return refresh_category_list(form_); });
     name_->setFocus();
 }
 
@@ -134,9 +133,7 @@ void CategoryWindow::copy_out() {
 
 void CategoryWindow::show_view(int view) {
     category_view() = view;
-    copy_out();
-    (void)refresh_category_list(form_);
-    copy_in();
+    run([&] { return refresh_category_list(form_); });
 }
 
 void CategoryWindow::new_clicked() {
@@ -156,15 +153,11 @@ void CategoryWindow::modify_clicked() {
 }
 
 void CategoryWindow::delete_clicked() {
-    copy_out();
-    (void)delete_categories(form_, ui::selected_rows(list_));
-    copy_in();
+    run([&] { return delete_categories(form_, ui::selected_rows(list_)); });
 }
 
 void CategoryWindow::save_clicked() {
-    copy_out();
-    (void)save_category(form_);
-    copy_in();
+    run([&] { return save_category(form_); });
 }
 
 void CategoryWindow::show_menu(const QPoint& pos) {

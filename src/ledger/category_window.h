@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "ledger/categories.h"
+#include "ui/form_window.h"
 
 class QComboBox;
 class QGroupBox;
@@ -15,15 +16,15 @@ namespace tw {
 
 /// @brief The modal category window: lists the current book's categories by view, adds,
 /// modifies (renaming what is filed under them) and deletes them.
-class CategoryWindow : public QDialog {
+class CategoryWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit CategoryWindow(QWidget* parent = nullptr);
 
   protected:
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void show_view(int view);
     void new_clicked();
     void modify_clicked();

@@ -114,9 +114,8 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     connect(calculator_, &QPushButton::clicked, this, &EntryFormWindow::open_calculator);
     connect(confirm_, &QPushButton::clicked, this, &EntryFormWindow::confirm);
 
-    (void)load_entry_form(form_, request);  // a failure is shown
+    load([&] { return load_entry_form(form_, request); });
     time_of_day_ = form_.date.time();
-    copy_in();
     amount_->setFocus();
 }
 
@@ -152,6 +151,7 @@ void EntryFormWindow::fill_payment_box() {
 
 void EntryFormWindow::side_clicked(EntrySide side) {
     copy_out();
+    // A failure was told. Only the category box follows: copy_in would reset what is typed.
     (void)choose_side(form_, side);
     fill_category_box();
     amount_->setFocus();
@@ -161,7 +161,7 @@ void EntryFormWindow::open_category_window() {
     copy_out();
     CategoryWindow categories(this);
     categories.exec();
-    (void)refill_entry_choices(form_);
+    (void)refill_entry_choices(form_);  // a failure was told; the boxes keep their items
     fill_category_box();
     fill_payment_box();
 }
@@ -170,13 +170,13 @@ void EntryFormWindow::open_payment_window() {
     copy_out();
     PaymentAccountWindow accounts(this, true);
     accounts.exec();
-    (void)refill_entry_choices(form_);
+    (void)refill_entry_choices(form_);  // a failure was told; the boxes keep their items
     fill_category_box();
     fill_payment_box();
 }
 
 void EntryFormWindow::open_calculator() {
-    (void)start_calculator();  // a failure was shown
+    (void)start_calculator();  // a failure was shown; the form is not involved
 }
 
 void EntryFormWindow::confirm() {

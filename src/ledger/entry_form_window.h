@@ -3,6 +3,7 @@
 #include <QTime>
 
 #include "ledger/entry_form.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class QToolButton;
 namespace tw {
 
 /// @brief The modal form that adds one ledger entry or modifies the one its request names.
-class EntryFormWindow : public QDialog {
+class EntryFormWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit EntryFormWindow(EntryRequest request = EntryRequest::add(), QWidget* parent = nullptr);
@@ -26,8 +27,8 @@ class EntryFormWindow : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void fill_category_box();
     void fill_payment_box();
     void side_clicked(EntrySide side);

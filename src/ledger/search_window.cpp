@@ -106,8 +106,7 @@ SearchWindow::SearchWindow(QWidget* parent, QDate today,
     connect(hits_, &QTableView::doubleClicked, this, &SearchWindow::open_current);
     ui::set_list_keys(hits_, {[this] { open_current(); }, {}, nullptr});
 
-    (void)load_search_form(store_, form_);  // a failure was shown; only 全部 is offered
-    copy_in();
+    load([&] { return load_search_form(store_, form_); });
     text_->setFocus();
 }
 

@@ -4,6 +4,7 @@
 
 #include "ledger/ledger_search.h"
 #include "store/record_store.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,7 @@ class RowsModel;
 
 /// @brief "查找": the found entries go to the main list and are listed here too, after them
 /// the rows of the other lists with the same text; each opens where it is.
-class SearchWindow : public QDialog {
+class SearchWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     /// `open_hit` opens the window a listed row belongs to; `ledger` is the main list, which
@@ -35,8 +36,8 @@ class SearchWindow : public QDialog {
     int ledger_rows() const;
     /// The listed row `row`: a found entry, then the other lists' rows.
     SearchHit hit_at(int row) const;
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void search_clicked();
     void show_found();
     void open_current();

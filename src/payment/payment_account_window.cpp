@@ -146,8 +146,7 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     connect(transfer_button, &QPushButton::clicked, this, &PaymentAccountWindow::transfer_clicked);
     connect(transfer_amount_, &QLineEdit::returnPressed, transfer_button, &QPushButton::click);
 
-    (void)refresh_accounts(form_);  // a failure was told
-    copy_in();
+    load([&] { return refresh_accounts(form_); });
     name_->setFocus();
 }
 
@@ -182,23 +181,17 @@ void PaymentAccountWindow::new_clicked() {
 }
 
 void PaymentAccountWindow::modify_clicked() {
-    copy_out();
-    (void)modify_account(form_, ui::current_row(list_));  // a failure was told
-    copy_in();
+    run([&] { return modify_account(form_, ui::current_row(list_)); });
     tabs_->setCurrentIndex(0);
     name_->setFocus();
 }
 
 void PaymentAccountWindow::delete_clicked() {
-    copy_out();
-    (void)delete_accounts(form_, ui::selected_rows(list_));  // a failure was told
-    copy_in();
+    run([&] { return delete_accounts(form_, ui::selected_rows(list_)); });
 }
 
 void PaymentAccountWindow::save_clicked() {
-    copy_out();
-    (void)save_account(form_);  // a failure was told
-    copy_in();
+    run([&] { return save_account(form_); });
 }
 
 void PaymentAccountWindow::source_chosen() {
@@ -208,9 +201,7 @@ void PaymentAccountWindow::source_chosen() {
 }
 
 void PaymentAccountWindow::transfer_clicked() {
-    copy_out();
-    (void)transfer(form_);  // a failure was told
-    copy_in();
+    run([&] { return transfer(form_); });
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "payment/payment_accounts.h"
+#include "ui/form_window.h"
 
 class QComboBox;
 class QLabel;
@@ -18,7 +19,7 @@ class RowsModel;
 
 /// @brief The modal payment-account window "信用卡管理": the current book's accounts with their
 /// total, adding, modifying and deleting them, and transfers.
-class PaymentAccountWindow : public QDialog {
+class PaymentAccountWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     /// `from_entry_form`: opened by the entry form's "+", which refills its payment box (with
@@ -34,8 +35,8 @@ class PaymentAccountWindow : public QDialog {
 
   protected:
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void save_clicked();
     void source_chosen();
     void transfer_clicked();

@@ -22,24 +22,30 @@ QString first_beginning_with(const QStringList& items, const QString& start) {
 
 }  // namespace
 
-void load_pending_for_edit(PendingEditForm& form) {
+Result load_pending_for_edit(PendingEditForm& form) {
     if (form.status == kSettledText) {
         form.save_enabled = false;
         form.title = kSettledTitle;
     }
     RecordStore store;
-    if (!connect_or_tell(store)) return;
+    if (Result r = connect_or_tell(store); !r) {
+        form.save_enabled = false;
+        return r;
+    }
     RecordSet rs;
     rs.bind(store);
     Result read = rs.open(pending_item_source(), {form.id});
-    if (read && rs.eof()) return;
+    // Nothing may be saved over an item that was not read.
+    if (read && rs.eof()) {
+        form.save_enabled = false;
+        return refuse(kPendingGoneText, kErrorTitle);
+    }
     const QString kind = rs.text(db::pending::kind);
     if (read) read = read_pending_categories(store, kind, form.categories);
     if (!read) {
-        // Nothing may be saved over an item that was not read.
         form.save_enabled = false;
         show_store_failure(read);
-        return;
+        return read;
     }
     const QString found = first_beginning_with(kPendingKinds, kind);
     form.kind = found.isEmpty() ? kPendingKinds.first() : found;
@@ -54,17 +60,19 @@ void load_pending_for_edit(PendingEditForm& form) {
     form.invoice = rs.text(db::pending::invoice);
     form.amount_text = number_text(rs.number(db::pending::amount));
     form.note = rs.text(db::pending::note);
+    return {};
 }
 
-void choose_edit_kind(PendingEditForm& form, const QString& kind) {
+Result choose_edit_kind(PendingEditForm& form, const QString& kind) {
     form.kind = kind;
     RecordStore store;
-    if (!connect_or_tell(store)) return;
+    if (Result r = connect_or_tell(store); !r) return r;
     if (Result r = read_pending_categories(store, kind, form.categories); !r) {
         show_store_failure(r);
-        return;
+        return r;
     }
     form.category = first_beginning_with(form.categories, form.stored_category);
+    return {};
 }
 
 Result save_pending_changes(PendingEditForm& form) {
@@ -88,7 +96,7 @@ Result save_pending_changes(PendingEditForm& form) {
         rs.bind(store);
         if (Result r = rs.open(pending_item_source(), {form.id}); !r) return r;
         if (rs.eof())
-            refusal = QStringLiteral("该预结算帐目已经不存在，无法修改！");
+            refusal = kPendingGoneText;
         else if (rs.text(db::pending::book).compare(app_state().book_name, Qt::CaseInsensitive) !=
                  0)
             refusal = kSharedPendingText;

@@ -26,11 +26,14 @@ struct PendingEditForm {
     QString note;
 };
 
-/// The window opens on item `form.id`: a settled row only shows its values.
-void load_pending_for_edit(PendingEditForm& form);
+/// The window opens on item `form.id`: a settled row only shows its values. An item that
+/// cannot be read, or was deleted meanwhile, is told and cannot be saved.
+Result load_pending_for_edit(PendingEditForm& form);
 /// A kind chosen: its categories, the first one that begins with the stored category selected;
 /// the other boxes keep what the user typed.
-void choose_edit_kind(PendingEditForm& form, const QString& kind);
+Result choose_edit_kind(PendingEditForm& form, const QString& kind);
+
+inline const QString kPendingGoneText = QStringLiteral("该预结算帐目已经不存在，无法修改！");
 /// "修 改". Ok when the item was stored (the window then refreshes the list and closes).
 Result save_pending_changes(PendingEditForm& form);
 

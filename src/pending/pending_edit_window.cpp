@@ -89,16 +89,12 @@ PendingEditWindow::PendingEditWindow(const PendingEditTarget& target, QWidget* p
     layout->addWidget(group);
 
     connect(remind_, &QCheckBox::toggled, remind_date_, &QDateEdit::setEnabled);
-    connect(kind_, &QComboBox::activated, this, [this] {
-        copy_out();
-        choose_edit_kind(form_, kind_->currentText());
-        copy_in();
-    });
+    connect(kind_, &QComboBox::activated, this,
+            [this] { run([this] { return choose_edit_kind(form_, kind_->currentText()); }); });
     connect(save_, &QPushButton::clicked, this, &PendingEditWindow::save_clicked);
     connect(amount_, &QLineEdit::returnPressed, save_, &QPushButton::click);
 
-    load_pending_for_edit(form_);
-    copy_in();
+    load([this] { return load_pending_for_edit(form_); });
     amount_->setFocus();
 }
 

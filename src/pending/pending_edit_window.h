@@ -3,6 +3,7 @@
 
 #include "pending/pending_edit.h"
 #include "pending/pending_register.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,14 +16,14 @@ namespace tw {
 
 /// @brief The modal pending edit window "预结算修改": one item of the current book; a settled
 /// item is only shown. Accepted when the item was stored.
-class PendingEditWindow : public QDialog {
+class PendingEditWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     PendingEditWindow(const PendingEditTarget& target, QWidget* parent = nullptr);
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void save_clicked();
 
     PendingEditForm form_;

@@ -65,21 +65,25 @@ Result change_items(PendingRegister& form, const std::vector<int>& rows, QDate t
 
 }  // namespace
 
-void load_pending_window(PendingRegister& form, QDate today) {
+Result load_pending_window(PendingRegister& form, QDate today) {
     app_state().pending_sort = {};
     form.search_categories.clear();
     RecordStore store;
-    if (connect_or_tell(store)) {
+    Result categories = connect_or_tell(store);
+    if (categories) {
         Query q(store,
                 QStringLiteral("select %1 from %2 where %3=? order by %4 asc")
                     .arg(db::categories::category, db::categories::table, db::categories::book,
                          db::categories::position),
                 {app_state().book_name});
         while (q.next()) form.search_categories << q.text(0);
-        if (Result r = q.status(); !r) show_store_failure(r);
+        categories = q.status();
+        if (!categories) show_store_failure(categories);
     }
     form.query.mode = PendingQuery::All;
-    (void)refresh_pending_list(form, today);  // a failure was told
+    // The list is read even without the categories.
+    const Result listed = refresh_pending_list(form, today);
+    return categories ? listed : categories;
 }
 
 Result refresh_pending_list(PendingRegister& form, QDate today) {

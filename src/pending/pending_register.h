@@ -44,7 +44,7 @@ inline const QStringList kPendingKinds = {QStringLiteral("应收"), QStringLiter
 
 /// The window opens: the link column step, the sort reset to 登记日期 newest first, the
 /// search categories, query mode all and the list.
-void load_pending_window(PendingRegister& form, QDate today);
+Result load_pending_window(PendingRegister& form, QDate today);
 /// Rebuilds the list for the current query, then the ledger list and the add group's
 /// categories. False when the data file could not be read (the list is then empty).
 Result refresh_pending_list(PendingRegister& form, QDate today);

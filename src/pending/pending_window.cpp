@@ -207,11 +207,8 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
     connect(receivable, &QPushButton::clicked, this,
             [this] { run_query(PendingQuery::Receivable); });
     connect(payable, &QPushButton::clicked, this, [this] { run_query(PendingQuery::Payable); });
-    connect(show_settled_, &QCheckBox::clicked, this, [this] {
-        copy_out();
-        (void)refresh_pending_list(form_, today_);  // a failure was told
-        copy_in();
-    });
+    connect(show_settled_, &QCheckBox::clicked, this,
+            [this] { run([&] { return refresh_pending_list(form_, today_); }); });
     connect(search_, &QComboBox::activated, this, [this] { run_query(PendingQuery::Category); });
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &PendingWindow::header_clicked);
@@ -227,9 +224,8 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
     connect(add_button, &QPushButton::clicked, this, &PendingWindow::add_clicked);
     connect(add_amount_, &QLineEdit::returnPressed, add_button, &QPushButton::click);
 
-    copy_out();
-    load_pending_window(form_, today_);
-    copy_in();
+    // The query boxes' first values go with the list's first query.
+    run([this] { return load_pending_window(form_, today_); });
     add_amount_->setFocus();
 }
 
@@ -267,9 +263,7 @@ void PendingWindow::copy_out() {
 }
 
 void PendingWindow::run_query(PendingQuery mode) {
-    copy_out();
-    (void)choose_pending_query(form_, mode, today_);  // a failure was told
-    copy_in();
+    run([&] { return choose_pending_query(form_, mode, today_); });
 }
 
 void PendingWindow::header_clicked(int column) {
@@ -279,23 +273,16 @@ void PendingWindow::header_clicked(int column) {
 }
 
 void PendingWindow::add_clicked() {
-    copy_out();
-    (void)add_pending_item(form_, today_);  // a failure was told
-    copy_in();
+    run([&] { return add_pending_item(form_, today_); });
     add_amount_->setFocus();
 }
 
 void PendingWindow::settle_selected() {
-    copy_out();
-    (void)settle_items(form_, ui::selected_rows(list_), clock_now(),
-                       today_);  // a failure was told
-    copy_in();
+    run([&] { return settle_items(form_, ui::selected_rows(list_), clock_now(), today_); });
 }
 
 void PendingWindow::cancel_selected() {
-    copy_out();
-    (void)cancel_settlement(form_, ui::selected_rows(list_), today_);  // a failure was told
-    copy_in();
+    run([&] { return cancel_settlement(form_, ui::selected_rows(list_), today_); });
 }
 
 void PendingWindow::split_current() {
@@ -304,16 +291,12 @@ void PendingWindow::split_current() {
     SplitWindow split(*id, this);
     split.set_today(today_);
     if (split.exec() == QDialog::Accepted) {
-        copy_out();
-        (void)refresh_pending_list(form_, today_);  // a failure was told
-        copy_in();
+        run([&] { return refresh_pending_list(form_, today_); });
     }
 }
 
 void PendingWindow::show_related() {
-    copy_out();
-    (void)show_related_splits(form_, ui::current_row(list_), today_);  // a failure was told
-    copy_in();
+    run([&] { return show_related_splits(form_, ui::current_row(list_), today_); });
 }
 
 void PendingWindow::modify_current() {
@@ -321,16 +304,12 @@ void PendingWindow::modify_current() {
     if (!target) return;
     PendingEditWindow edit(*target, this);
     if (edit.exec() == QDialog::Accepted) {
-        copy_out();
-        (void)refresh_pending_list(form_, today_);  // a failure was told
-        copy_in();
+        run([&] { return refresh_pending_list(form_, today_); });
     }
 }
 
 void PendingWindow::delete_selected() {
-    copy_out();
-    (void)delete_pending_items(form_, ui::selected_rows(list_), today_);  // a failure was told
-    copy_in();
+    run([&] { return delete_pending_items(form_, ui::selected_rows(list_), today_); });
 }
 
 }  // namespace tw

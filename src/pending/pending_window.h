@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "pending/pending_register.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,7 @@ class RowsModel;
 
 /// @brief The modal pending window "预结算管理": receivables and payables of the visible books
 /// with their queries and totals, the add group, and settlement from the list's menu.
-class PendingWindow : public QDialog {
+class PendingWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit PendingWindow(QWidget* parent = nullptr);
@@ -40,8 +41,8 @@ class PendingWindow : public QDialog {
     void delete_selected();
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void run_query(PendingQuery mode);
     void header_clicked(int column);
     void add_clicked();

@@ -21,7 +21,7 @@ Result load_split_window(SplitForm& form, qint64 id) {
         show_store_failure(r);
         return r;
     }
-    if (rs.eof()) return Result::failure(QStringLiteral("该预结算帐目已经不存在"));
+    if (rs.eof()) return refuse(kSplitGoneText, kErrorTitle);
     const QString kind = rs.text(db::pending::kind);
     form.kind = kPendingKinds.first();
     for (const QString& k : kPendingKinds) {
@@ -83,7 +83,7 @@ SplitOutcome confirm_split(SplitForm& form, const QDateTime& now) {
             {book, form.id});
         if (!item.next()) {
             if (Result r = item.status(); !r) return r;
-            refusal = QStringLiteral("该预结算帐目已经不存在！");
+            refusal = kSplitGoneText;
         } else if (item.integer(0) == 0) {
             refusal = kSharedPendingText;
         } else if (item.text(1) != db::pending::no) {

@@ -30,8 +30,11 @@ inline const QString kRemainderCaption = QStringLiteral("余额");
 /// Remainders this close to zero count as none.
 inline constexpr double kSplitTolerance = 0.0000001;
 
+/// The item to split was deleted meanwhile.
+inline const QString kSplitGoneText = QStringLiteral("该预结算帐目已经不存在！");
+
 /// The window opens on item `id`: its values, the note marked with the split code when it
-/// carries none yet. False when the item could not be read.
+/// carries none yet. A failure, told, when the item could not be read or is gone.
 Result load_split_window(SplitForm& form, qint64 id);
 /// "余额：" = "总金额：" − "本次结算金额：".
 void update_remainder(SplitForm& form);

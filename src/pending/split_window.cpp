@@ -72,9 +72,8 @@ SplitWindow::SplitWindow(qint64 item_id, QWidget* parent) : QDialog(parent) {
     connect(confirm_, &QPushButton::clicked, this, &SplitWindow::confirm_clicked);
     connect(part_, &QLineEdit::returnPressed, confirm_, &QPushButton::click);
 
-    // A read failure was told; an item deleted meanwhile leaves the form empty.
-    (void)load_split_window(form_, item_id);
-    copy_in();
+    // An item that cannot be read or is gone leaves the form empty; confirming refuses.
+    load([&] { return load_split_window(form_, item_id); });
     part_->setFocus();
 }
 

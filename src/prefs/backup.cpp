@@ -69,7 +69,7 @@ Result restore_data(const QString& source) {
     return {};
 }
 
-void open_restore(RestoreForm& form) {
+void load_restore(RestoreForm& form) {
     form = RestoreForm{};
     form.copies = automatic_backups();
     const QLocale locale(QLocale::Chinese, QLocale::China);
@@ -82,7 +82,7 @@ void open_restore(RestoreForm& form) {
 
 Result restore_chosen_copy(RestoreForm& form) {
     if (form.current < 0 || form.current >= int(form.copies.size()))
-        return Result::failure(QStringLiteral("没有选择备份。"));
+        return refuse(QStringLiteral("没有选择备份。"));
     return restore_other_file(form, form.copies[size_t(form.current)].path);
 }
 

@@ -42,7 +42,7 @@ struct RestoreForm {
     bool restored = false;
 };
 /// The window opens: the copies in the backup folder, the newest chosen.
-void open_restore(RestoreForm& form);
+void load_restore(RestoreForm& form);
 /// "还原所选备份" (or a double click): restores the chosen copy as restore_data does.
 Result restore_chosen_copy(RestoreForm& form);
 /// "选择其他文件…" with the chosen file.

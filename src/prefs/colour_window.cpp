@@ -89,8 +89,7 @@ ColourWindow::ColourWindow(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addWidget(save_button, 0, Qt::AlignHCenter);
 
-    open_colours(form_);
-    show_colours();
+    load([this] { load_colours(form_); });
     resize(420, sizeHint().height());
 }
 
@@ -102,10 +101,10 @@ QColor ColourWindow::colour(Picker picker) const {
 void ColourWindow::set_colour(Picker picker, QColor colour) {
     if (!colour.isValid()) return;
     slot(form_.colours, picker) = to_bgr(colour);
-    show_colours();
+    copy_in();
 }
 
-void ColourWindow::show_colours() {
+void ColourWindow::copy_in() {
     for (int i = 0; i < 4; ++i) pickers_[i]->setIcon(swatch(colour(Picker(i))));
     paint_preview(expense_preview_, colour(ExpenseText), colour(ExpenseBack));
     paint_preview(income_preview_, colour(IncomeText), colour(IncomeBack));
@@ -116,6 +115,8 @@ void ColourWindow::pick(Picker picker) {
     if (chosen.isValid()) set_colour(picker, chosen);
 }
 
-void ColourWindow::save() { (void)save_colours(form_); }  // the outcome was shown; it stays open
+void ColourWindow::save() {
+    run([this] { return save_colours(form_); });  // it stays open either way
+}
 
 }  // namespace tw

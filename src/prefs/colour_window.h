@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "prefs/colours.h"
+#include "ui/form_window.h"
 
 class QLabel;
 class QPushButton;
@@ -10,7 +11,7 @@ namespace tw {
 
 /// @brief The modal colour window "收支颜色设置": text and background colours of expense and
 /// income rows with a live preview line for each side.
-class ColourWindow : public QDialog {
+class ColourWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     enum Picker { ExpenseText, ExpenseBack, IncomeText, IncomeBack };
@@ -25,7 +26,7 @@ class ColourWindow : public QDialog {
 
   private:
     void pick(Picker picker);
-    void show_colours();
+    void copy_in() override;
 
     ColourForm form_;
     QPushButton* pickers_[4] = {};

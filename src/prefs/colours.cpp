@@ -22,7 +22,7 @@ Result write_ledger_colours(const LedgerColours& colours) {
     return {};
 }
 
-void open_colours(ColourForm& form) { form.colours = read_ledger_colours(); }
+void load_colours(ColourForm& form) { form.colours = read_ledger_colours(); }
 
 Result save_colours(const ColourForm& form) {
     if (Result r = write_ledger_colours(form.colours); !r) {

@@ -19,7 +19,7 @@ QString colour_file_text(const LedgerColours& colours);
 Result write_ledger_colours(const LedgerColours& colours);
 
 /// The window opens: the pickers from color.ini when it exists.
-void open_colours(ColourForm& form);
+void load_colours(ColourForm& form);
 /// "确定修改": writes color.ini, says so and refreshes the ledger list.
 Result save_colours(const ColourForm& form);
 

@@ -21,7 +21,7 @@ Result change_file_key(const QString& new_key) {
 
 }  // namespace
 
-void open_file_password(FilePasswordForm& form) {
+void load_file_password(FilePasswordForm& form) {
     form = FilePasswordForm{};
     form.has_password = has_file_password();
     form.hint = form.has_password ? kFilePasswordChangeHint : kFilePasswordSetHint;

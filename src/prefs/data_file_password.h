@@ -18,7 +18,7 @@ struct FilePasswordForm {
     bool done = false;
 };
 /// The window opens.
-void open_file_password(FilePasswordForm& form);
+void load_file_password(FilePasswordForm& form);
 /// "确定": checks the current password and the confirmation, asks before setting one (it
 /// cannot be recovered), re-keys the data file and tells the user. Empty new boxes remove the
 /// password. A failure when refused, cancelled or failed.

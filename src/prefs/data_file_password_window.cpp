@@ -16,7 +16,7 @@ namespace tw {
 DataFilePasswordWindow::DataFilePasswordWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kFilePasswordTitle);
     setModal(true);
-    open_file_password(form_);
+    load_file_password(form_);
 
     hint_ = ui::live_label(QStringLiteral("hint"), this);
     hint_->setWordWrap(true);

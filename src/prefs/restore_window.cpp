@@ -17,7 +17,7 @@ namespace tw {
 RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowTitle(QStringLiteral("还原数据"));
-    open_restore(form_);
+    load_restore(form_);
 
     list_ = new QTableWidget(0, 2, this);
     list_->setObjectName(QStringLiteral("copies"));
@@ -39,12 +39,8 @@ RestoreWindow::RestoreWindow(QWidget* parent) : QDialog(parent) {
     other->setObjectName(QStringLiteral("other"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     // A failure was shown; the window stays for another choice.
-    connect(restore, &QPushButton::clicked, this, [this] {
-        copy_out();
-        (void)restore_row(form_.current);
-    });
-    connect(list_, &QTableWidget::cellDoubleClicked, this,
-            [this](int row) { (void)restore_row(row); });
+    connect(restore, &QPushButton::clicked, this, [this] { restore_row(list_->currentRow()); });
+    connect(list_, &QTableWidget::cellDoubleClicked, this, &RestoreWindow::restore_row);
     connect(other, &QPushButton::clicked, this, &RestoreWindow::choose_file);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -73,18 +69,19 @@ void RestoreWindow::copy_in() {
 
 void RestoreWindow::copy_out() { form_.current = list_->currentRow(); }
 
-Result RestoreWindow::restore_row(int row) {
-    form_.current = row;
-    Result r = restore_chosen_copy(form_);
-    if (r) accept();
-    return r;
+bool RestoreWindow::restore_row(int row) {
+    const bool restored = run([&] {
+        form_.current = row;
+        return restore_chosen_copy(form_);
+    });
+    if (restored) accept();
+    return restored;
 }
 
 void RestoreWindow::choose_file() {
     const QString file = choose_data_file(this, false);
     if (file.isEmpty()) return;
-    (void)restore_other_file(form_, file);  // a failure was shown; the window stays
-    if (form_.restored) accept();
+    if (run([&] { return restore_other_file(form_, file); })) accept();
 }
 
 }  // namespace tw

@@ -16,7 +16,7 @@ FormulaWindow::FormulaWindow(PrintSettingsForm& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setModal(true);
     setWindowTitle(QStringLiteral("公式设置"));
-    open_formula_window(form_, settings_);
+    load_formula_window(form_, settings_);
 
     title_ = ui::line_edit(this, QStringLiteral("新增列名:"), QStringLiteral("title"));
     columns_ = ui::combo_box(this, QStringLiteral("相关计算列:"), QStringLiteral("columns"));

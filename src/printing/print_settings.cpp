@@ -75,12 +75,12 @@ int whole_number(const QString& text) {
 
 }  // namespace
 
-void open_print_settings(PrintSettingsForm& form, const PrintTable& source, QDate today,
-                         bool preview_in_front) {
+Result load_print_settings(PrintSettingsForm& form, const PrintTable& source, QDate today,
+                           bool preview_in_front) {
     form = PrintSettingsForm{};
     form.window_name = source.window_name;
     form.source_font_points = source.font_points;
-    if (preview_in_front) return;
+    if (preview_in_front) return {};
     for (const PrintColumn& c : source.columns) form.columns.push_back({c.title, true});
     for (const CheckItem& c : form.columns) form.statistics.push_back({c.title, false});
     form.date_line = QStringLiteral("打印日期:") + date_text(today);
@@ -90,12 +90,15 @@ void open_print_settings(PrintSettingsForm& form, const PrintTable& source, QDat
         case LayoutRead::Read:
             apply_layout(form, layout);
             break;
-        case LayoutRead::Unreadable:
-            messenger().show(QStringLiteral("重要文件丢失！"), kNotice, MessageIcon::Critical);
-            break;
+        case LayoutRead::Unreadable: {
+            const QString text = QStringLiteral("重要文件丢失！");
+            messenger().show(text, kNotice, MessageIcon::Critical);
+            return Result::failure(text);
+        }
         case LayoutRead::Missing:
             break;
     }
+    return {};
 }
 
 void column_clicked(PrintSettingsForm& form, int index, bool checked) {
@@ -221,7 +224,7 @@ std::optional<PrintJob> start_preview(PrintSettingsForm& form) {
     return job;
 }
 
-void open_formula_window(FormulaForm& form, const PrintSettingsForm& settings) {
+void load_formula_window(FormulaForm& form, const PrintSettingsForm& settings) {
     form = FormulaForm{};
     for (const CheckItem& c : settings.columns)
         if (c.checked) form.columns << c.title;

@@ -58,8 +58,9 @@ struct PrintSettingsForm {
 
 /// The window opens for `source`: its columns all checked, the date line of `today`, the
 /// saved layout of its window when there is one. With a print preview in front it opens empty.
-void open_print_settings(PrintSettingsForm& form, const PrintTable& source, QDate today,
-                         bool preview_in_front = false);
+/// A saved layout that cannot be read is told, and the window opens on the defaults.
+Result load_print_settings(PrintSettingsForm& form, const PrintTable& source, QDate today,
+                           bool preview_in_front = false);
 /// An item of the columns-to-print list was clicked; `checked` is its new state.
 void column_clicked(PrintSettingsForm& form, int index, bool checked);
 /// One of "不打印", "打印合计", "打印统计" was chosen.
@@ -77,7 +78,7 @@ struct FormulaForm {
     QString formula;
 };
 
-void open_formula_window(FormulaForm& form, const PrintSettingsForm& settings);
+void load_formula_window(FormulaForm& form, const PrintSettingsForm& settings);
 /// A column chosen in "相关计算列:": its reference goes at the end of the formula.
 void formula_column_chosen(FormulaForm& form, int index);
 /// "确定": a refusal (shown) when the title or the formula is empty.

@@ -64,7 +64,6 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     : QDialog(parent, Qt::Window), source_(std::move(source)) {
     setWindowTitle(QStringLiteral("打印预览设置"));
     setModal(false);
-    open_print_settings(form_, source_, clock_today(), preview_in_front);
 
     // Lists on the left.
     columns_ = new QListWidget(this);
@@ -218,7 +217,7 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     ui::add_menu_bar(layout, menu_, QStringLiteral("操作"));
     resize(780, 620);
 
-    copy_in();
+    load([&] { return load_print_settings(form_, source_, clock_today(), preview_in_front); });
 
     connect(columns_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         copy_out();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "printing/print_settings.h"
+#include "ui/form_window.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -17,7 +18,7 @@ class QRadioButton;
 
 namespace tw {
 
-class PrintSettingsWindow : public QDialog {
+class PrintSettingsWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     /// Opens for the list `source`, which it keeps until the preview is built.
@@ -31,8 +32,8 @@ class PrintSettingsWindow : public QDialog {
     void preview_clicked();
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void fill_check_list(QListWidget* list, const std::vector<CheckItem>& items);
     void pick_colour(QPushButton* picker, quint32& colour);
     PrintTable source_;

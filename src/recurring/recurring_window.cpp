@@ -189,8 +189,7 @@ RecurringWindow::RecurringWindow(QWidget* parent, QDate today) : QDialog(parent)
     connect(kind_, &QComboBox::activated, this, &RecurringWindow::kind_chosen);
     connect(has_end_, &QCheckBox::toggled, end_, &QWidget::setEnabled);
 
-    (void)load_recurring(form_);  // a failure was told
-    copy_in();
+    load([&] { return load_recurring(form_); });
     amount_->setFocus();
 }
 
@@ -250,48 +249,35 @@ void RecurringWindow::new_clicked() {
 }
 
 void RecurringWindow::modify_clicked() {
-    copy_out();
-    (void)modify_recurring(form_, ui::current_row(list_));  // a failure was told
-    copy_in();
+    run([&] { return modify_recurring(form_, ui::current_row(list_)); });
     amount_->setFocus();
 }
 
 void RecurringWindow::pause_clicked() {
     copy_out();
     const int row = ui::current_row(list_);
-    (void)toggle_pause(form_, row);  // a failure was told
-    copy_in();
+    run([&] { return toggle_pause(form_, row); });
     if (row >= 0 && row < model_->rowCount()) list_->setCurrentIndex(model_->index(row, 0));
 }
 
 void RecurringWindow::delete_clicked() {
-    copy_out();
-    (void)delete_recurring(form_, ui::selected_rows(list_));  // a failure was told
-    copy_in();
+    run([&] { return delete_recurring(form_, ui::selected_rows(list_)); });
 }
 
 void RecurringWindow::confirm_clicked() {
-    copy_out();
-    (void)confirm_due(form_, ui::current_row(due_list_));  // a failure was told
-    copy_in();
+    run([&] { return confirm_due(form_, ui::current_row(due_list_)); });
 }
 
 void RecurringWindow::skip_clicked() {
-    copy_out();
-    (void)skip_due(form_, ui::current_row(due_list_));  // a failure was told
-    copy_in();
+    run([&] { return skip_due(form_, ui::current_row(due_list_)); });
 }
 
 void RecurringWindow::save_clicked() {
-    copy_out();
-    (void)save_recurring(form_);  // a failure was told
-    copy_in();
+    run([&] { return save_recurring(form_); });
 }
 
 void RecurringWindow::side_clicked() {
-    copy_out();
-    (void)choose_recurring_side(form_, form_.side);  // a failure was told
-    copy_in();
+    run([&] { return choose_recurring_side(form_, form_.side); });
 }
 
 void RecurringWindow::kind_chosen() {

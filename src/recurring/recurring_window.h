@@ -3,6 +3,7 @@
 
 #include "recurring/recurring.h"
 #include "store/clock.h"
+#include "ui/form_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,7 @@ class RowsModel;
 /// @brief The modal window "周期帐目": the book's recurring entries with their next dates,
 /// adding, modifying, pausing and deleting them, and the due occurrences of rules that ask
 /// first, for 确认记帐 or 跳过.
-class RecurringWindow : public QDialog {
+class RecurringWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit RecurringWindow(QWidget* parent = nullptr, QDate today = clock_today());
@@ -37,8 +38,8 @@ class RecurringWindow : public QDialog {
     void skip_clicked();
 
   private:
-    void copy_in();
-    void copy_out();
+    void copy_in() override;
+    void copy_out() override;
     void save_clicked();
     void side_clicked();
     void kind_chosen();

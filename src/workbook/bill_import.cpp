@@ -125,7 +125,7 @@ QStringList BillImportForm::categories_of(const QString& side) const {
     return side == kIncome ? context.income_categories : context.expense_categories;
 }
 
-Result open_bill_import(BillImportForm& form) {
+Result load_bill_import(BillImportForm& form) {
     RecordStore store;
     Result r = store.connect();
     if (r) r = load_mappings(store, app_state().book_name, form.mappings);

@@ -46,7 +46,7 @@ struct BillImportForm {
 };
 
 /// The window opens: the layouts and the book's categories. A failure is shown.
-Result open_bill_import(BillImportForm& form);
+Result load_bill_import(BillImportForm& form);
 /// Reads `form.path` with the chosen layout (or the one its header shows) into the preview.
 /// A file that cannot be read, or holds no header of a known layout, is told; with
 /// 新建映射… the file's titles are offered for the mapping instead.

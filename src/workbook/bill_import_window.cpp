@@ -191,8 +191,7 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     connect(import_, &QPushButton::clicked, this, &BillImportWindow::import_clicked);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 
-    (void)open_bill_import(form_);  // a failure was shown; the saved mappings are missing
-    copy_in();
+    load([&] { return load_bill_import(form_); });
     // Enter in the file box reads the file rather than pressing 导入 on a preview not seen.
     path_->installEventFilter(this);
     path_->setFocus();
@@ -207,8 +206,7 @@ void BillImportWindow::browse_clicked() {
 
 void BillImportWindow::read_clicked() {
     form_.path = path_->text();
-    (void)load_bill(form_);  // a failure was shown and leaves the preview empty
-    copy_in();
+    run([&] { return load_bill(form_); });
     if (!form_.rows.empty()) preview_->setFocus();
 }
 
@@ -229,14 +227,12 @@ void BillImportWindow::refunds_toggled(bool on) {
 void BillImportWindow::save_mapping_clicked() {
     copy_mapping_out();
     form_.path = path_->text();
-    (void)save_bill_mapping(form_);  // a refusal or failure was shown
-    copy_in();
+    run([&] { return save_bill_mapping(form_); });
 }
 
 void BillImportWindow::import_clicked() {
     BillOutcome outcome;
-    (void)import_bill(form_, outcome);  // the outcome was shown
-    copy_in();
+    run([&] { return import_bill(form_, outcome); });
 }
 
 void BillImportWindow::category_typed(int row, const QString& category) {

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <array>
 
+#include "ui/form_window.h"
 #include "workbook/bill_import.h"
 
 class QCheckBox;
@@ -19,7 +20,7 @@ class RowsModel;
 
 /// The modal window "帐单导入": the bill file, its layout or a column mapping, the preview
 /// with ticks and categories, the rows left out, and "导入".
-class BillImportWindow : public QDialog {
+class BillImportWindow : public QDialog, private ui::FormWindow {
     Q_OBJECT
   public:
     explicit BillImportWindow(QWidget* parent = nullptr);
@@ -41,7 +42,7 @@ class BillImportWindow : public QDialog {
     void refunds_toggled(bool on);
     void category_typed(int row, const QString& category);
     void toggle_current_row();
-    void copy_in();
+    void copy_in() override;
     void copy_mapping_out();
     void fill_preview();
     void fill_left_out();

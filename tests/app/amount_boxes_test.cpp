@@ -72,7 +72,7 @@ const Box kBoxes[] = {
      [](BookFixture& f, const QString& text) {
          const int before = f.count("dd_quorvindel");
          PendingRegister form;
-         load_pending_window(form, kToday);
+         EXPECT_TRUE(load_pending_window(form, kToday));
          form.add_date = kToday;
          form.add_amount_text = text;
          (void)add_pending_item(form, kToday);
@@ -84,7 +84,7 @@ const Box kBoxes[] = {
          PendingEditForm form;
          form.id = id;
          form.status = QStringLiteral("×未结算");
-         load_pending_for_edit(form);
+         EXPECT_TRUE(load_pending_for_edit(form));
          form.amount_text = text;
          (void)save_pending_changes(form);
          const std::optional<double> now =

@@ -76,7 +76,7 @@ bool add_entry(const QString& amount, const QString& note) {
 
 bool add_pending(const QString& note, const QString& invoice, const QString& amount) {
     PendingRegister form;
-    load_pending_window(form, kToday);
+    EXPECT_TRUE(load_pending_window(form, kToday));
     choose_add_kind(form, QStringLiteral("应收"));
     form.add_date = kToday;
     form.add_remind_date = kToday;
@@ -107,7 +107,7 @@ bool add_recurring(const QString& amount, const QString& note) {
 bool add_gift(const QString& person, const QString& type, const QString& present,
               const QString& note) {
     GiftListForm form;
-    open_gift_list(form, kToday);
+    EXPECT_TRUE(load_gift_list(form, kToday));
     form.add.direction = kGiftReceived;
     form.add.type = type;
     form.add.date = QDateTime(kToday, QTime(9, 0));
@@ -122,7 +122,7 @@ bool add_gift(const QString& person, const QString& type, const QString& present
 
 QStringList gift_search(const QString& pattern) {
     GiftListForm form;
-    open_gift_list(form, kToday);
+    EXPECT_TRUE(load_gift_list(form, kToday));
     form.query = GiftQuery::NameSearch;
     form.search_text = pattern;
     (void)refresh_gift_list(form);  // a failure leaves no rows
@@ -133,7 +133,7 @@ QStringList gift_search(const QString& pattern) {
 
 bool add_contact(const QString& name, const QString& address, const QString& note) {
     ContactForm form;
-    open_address_book(form);
+    EXPECT_TRUE(load_address_book(form));
     new_contact(form);
     form.name = name;
     form.sex = QStringLiteral("男");
@@ -145,7 +145,7 @@ bool add_contact(const QString& name, const QString& address, const QString& not
 
 QStringList contact_search(const QString& pattern) {
     ContactForm form;
-    open_address_book(form);
+    EXPECT_TRUE(load_address_book(form));
     form.name = pattern;
     (void)search_contacts(form);
     QStringList out;
@@ -162,7 +162,7 @@ bool write_diary(const QString& title, const QString& content) {
 
 QStringList diary_search(const QString& pattern) {
     DiaryListForm form;
-    open_diary(form);
+    EXPECT_TRUE(load_diary(form));
     form.search_text = pattern;
     (void)search_diary(form);
     QStringList out;

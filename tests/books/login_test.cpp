@@ -150,7 +150,7 @@ TEST_F(LoginTest, TickingRemembersAtLoginAndClearingRevokes) {
     login->controls.login_password = "secret";
     login->password_typed();
     login->controls.remember = true;
-    login->remember_clicked();
+    EXPECT_TRUE(login->remember_clicked());
     EXPECT_EQ(remembered(), other) << "nothing is remembered before the password is proved";
     ASSERT_TRUE(login->log_in());
     const QString file = remembered();
@@ -169,13 +169,33 @@ TEST_F(LoginTest, TickingRemembersAtLoginAndClearingRevokes) {
     const QString last = remembered();
     login->choose_book("甲");
     login->controls.remember = false;
-    login->remember_clicked();
+    EXPECT_TRUE(login->remember_clicked());
     EXPECT_EQ(remembered(), other);
     EXPECT_EQ(field("甲", "remembered_login"), "");
     ASSERT_TRUE(write_text_file(remembered_file_path(), last));
     login->choose_book("甲");
     EXPECT_FALSE(login->log_in());
     EXPECT_EQ(remembered(), other) << "a remembered login that failed is forgotten";
+}
+
+// Clearing the box is asked for: a remembered login that still logs in afterwards is told.
+TEST_F(LoginTest, ClearingTellsWhenTheRememberedLoginStaysInTheDataFile) {
+    add("甲", "secret");
+    login->choose_book("甲");
+    login->controls.login_password = "secret";
+    login->password_typed();
+    login->controls.remember = true;
+    ASSERT_TRUE(login->log_in());
+    const QString hash = field("甲", "remembered_login");
+    ASSERT_FALSE(hash.isEmpty());
+    test::fail_writes(store, "cc_quorvindel");
+    const size_t before = messages.shown.size();
+    login->controls.remember = false;
+    EXPECT_FALSE(login->remember_clicked());
+    EXPECT_EQ(field("甲", "remembered_login"), hash);
+    ASSERT_EQ(messages.shown.size(), before + 1);
+    EXPECT_EQ(messages.shown.back().title, "错误");
+    EXPECT_EQ(messages.last(), "保存失败，数据没有写入！\n原因：disk full");
 }
 
 TEST_F(LoginTest, FailedTypedLoginRemembersNothing) {
@@ -186,7 +206,7 @@ TEST_F(LoginTest, FailedTypedLoginRemembersNothing) {
     login->controls.login_password = "wrong";
     login->password_typed();
     login->controls.remember = true;
-    login->remember_clicked();
+    EXPECT_TRUE(login->remember_clicked());
     EXPECT_FALSE(login->log_in());
     EXPECT_EQ(messages.last(), "用户名或密码错误");
     EXPECT_EQ(remembered(), before);
@@ -242,7 +262,7 @@ TEST_F(LoginTest, NamesThatEndOtherNamesKeepTheirOwnEntries) {
     EXPECT_FALSE(login->controls.remember);
     login->controls.login_password = "one";
     login->controls.remember = false;
-    login->remember_clicked();
+    EXPECT_TRUE(login->remember_clicked());
     EXPECT_EQ(remembered(), ab);
 }
 

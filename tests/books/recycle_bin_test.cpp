@@ -145,9 +145,9 @@ const std::vector<KindCase>& kind_cases() {
          },
          [](test::BookFixture&) {
              GiftListForm form;
-             open_gift_list(form, QDate(2024, 3, 15));
              form.query = GiftQuery::All;
-             return refresh_gift_list(form) && delete_gifts(form, {0});
+             return load_gift_list(form, QDate(2024, 3, 15)) && refresh_gift_list(form) &&
+                    delete_gifts(form, {0});
          }},
         {"a contact", kBinContact, 1,
          [](test::BookFixture& f) {

@@ -39,7 +39,7 @@ class SharingTest : public ::testing::Test, protected test::BookFixture {
 
     SharingForm opened() {
         SharingForm form;
-        EXPECT_TRUE(open_sharing(form, store));
+        EXPECT_TRUE(load_sharing(form, store));
         return form;
     }
 
@@ -167,14 +167,16 @@ TEST_F(SharingTest, FailedConnectionIsReportedNotCalledSuccess) {
     qputenv("TALLOWICK_DB_PASSWORD", "not the password");
     RecordStore other;
     SharingForm form;
-    EXPECT_FALSE(open_sharing(form, other));
+    EXPECT_FALSE(load_sharing(form, other));
     qunsetenv("TALLOWICK_DB_PASSWORD");
     EXPECT_FALSE(app_state().store_open);
     EXPECT_TRUE(form.grants.empty());
     EXPECT_FALSE(confirm_sharing(form, other));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, kErrorTitle);
-    EXPECT_NE(messages.shown[0].text, kSharingSavedText);
+    ASSERT_EQ(messages.shown.size(), 2u) << "opening and saving each tell why";
+    for (const test::Message& m : messages.shown) {
+        EXPECT_EQ(m.title, kErrorTitle);
+        EXPECT_NE(m.text, kSharingSavedText);
+    }
     EXPECT_EQ(refreshes, 0);
 }
 

@@ -16,8 +16,7 @@ class CategoryChartTest : public ::testing::Test, public test::ChartBooks {
 
     void open(const QString& kind) {
         form = {};
-        open_category_chart(form, kind, today);
-        ASSERT_TRUE(refresh_category_chart(form, store));
+        ASSERT_TRUE(load_category_chart(form, store, kind, today));
     }
     std::vector<double> values() const { return form.chart.series.at(0).values; }
 };
@@ -110,8 +109,7 @@ TEST_F(CategoryChartTest, AllTimeDateBoxesShowTheFirstAndTheDayAfterTheLastEntry
     open("收入");
     EXPECT_EQ(form.from, QDate(2025, 1, 1));
     form = {};
-    open_category_chart(form, "工资", today);
-    ASSERT_TRUE(refresh_category_chart(form, store));
+    ASSERT_TRUE(load_category_chart(form, store, "工资", today));
     EXPECT_EQ(form.from, QDate(2024, 5, 1));
     EXPECT_EQ(form.to, QDate(2024, 6, 1));
 }

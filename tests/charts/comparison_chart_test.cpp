@@ -16,8 +16,7 @@ class ComparisonChartTest : public ::testing::Test, public test::ChartBooks {
 
     void open(PeriodKind kind) {
         form = {};
-        open_comparison_chart(form, kind, today);
-        ASSERT_TRUE(refresh_comparison(form, store));
+        ASSERT_TRUE(load_comparison_chart(form, store, kind, today));
     }
     std::vector<double> income() const { return form.chart.series.at(0).values; }
     std::vector<double> expense() const { return form.chart.series.at(1).values; }

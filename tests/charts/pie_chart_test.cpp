@@ -16,8 +16,7 @@ class PieChartTest : public ::testing::Test, public test::ChartBooks {
 
     void open() {
         form = {};
-        open_pie_chart(form, today);
-        ASSERT_TRUE(refresh_pie(form, store));
+        ASSERT_TRUE(load_pie_chart(form, store, today));
     }
     void by_date(QDate from, QDate to) {
         form.from = from;
@@ -37,7 +36,7 @@ TEST_F(PieChartTest, OpensOnAllEntriesFromTheFirstOfTheMonthToTomorrowInAmountMo
         PieChartForm f;
         f.ratio = true;  // as left by an earlier window
         f.by_date = true;
-        open_pie_chart(f, day);
+        EXPECT_TRUE(load_pie_chart(f, store, day));
         EXPECT_EQ(f.from, QDate(day.year(), day.month(), 1));
         EXPECT_EQ(f.to, to);
         EXPECT_FALSE(f.by_date);

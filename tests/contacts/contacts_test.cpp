@@ -15,7 +15,7 @@ class ContactsTest : public test::SocialFixture {
 
     void SetUp() override {
         SocialFixture::SetUp();
-        open_address_book(form);
+        EXPECT_TRUE(load_address_book(form));
         messages.shown.clear();
     }
 
@@ -192,7 +192,7 @@ TEST_F(ContactsTest, TheSharedSortStateOrdersAndMarksTheList) {
     ASSERT_TRUE(add("丙", "男", "a"));
     app_state().contact_sort.column = 3;
     app_state().contact_sort.ascending = true;
-    open_address_book(form);
+    EXPECT_TRUE(load_address_book(form));
     EXPECT_EQ(form.headers[3], "往来关系 ↑");
     EXPECT_EQ(names(), "丙,甲,乙");
     sort_contacts_by(form, 3);
@@ -207,7 +207,7 @@ TEST_F(ContactsTest, StartUpMakesTheTableOfAnOlderFile) {
     ASSERT_TRUE(store.execute("drop table txl_quorvindel"));
     ASSERT_TRUE(write_text_file(run_path("yqm.txt"), welcome_text_a()));
     ASSERT_TRUE(run_startup(store).store_open);
-    open_address_book(form);
+    EXPECT_TRUE(load_address_book(form));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(count("select count(*) from txl_quorvindel"), 0);
     EXPECT_TRUE(read_text_file(run_path("yqm.txt")).contains(second_contact_number()));

@@ -120,8 +120,8 @@ bool rename_category() {
 
 PendingRegister pending_window(bool settled = false) {
     PendingRegister form;
-    load_pending_window(form, kToday);
-    if (settled) {  // the "已结算" box
+    (void)load_pending_window(form, kToday);  // a failure leaves no rows
+    if (settled) {                            // the "已结算" box
         form.query.show_settled = true;
         (void)refresh_pending_list(form, kToday);
     }
@@ -223,7 +223,7 @@ bool transfer_money() {
 
 GiftListForm gift_window() {
     GiftListForm form;
-    open_gift_list(form, kToday);
+    (void)load_gift_list(form, kToday);  // a failure leaves no rows
     form.query = GiftQuery::All;
     (void)refresh_gift_list(form);  // a failure leaves no rows
     return form;
@@ -440,7 +440,7 @@ bool import_a_bill() {
     BillImportForm form;
     form.path = bill_file();
     BillOutcome done;
-    return open_bill_import(form) && load_bill(form) && import_bill(form, done);
+    return load_bill_import(form) && load_bill(form) && import_bill(form, done);
 }
 
 void make_data_file() {

@@ -53,7 +53,7 @@ class DiaryTest : public test::SocialFixture {
 
     void SetUp() override {
         SocialFixture::SetUp();
-        open_diary(form);
+        EXPECT_TRUE(load_diary(form));
         messages.shown.clear();
     }
 

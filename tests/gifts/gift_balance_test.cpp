@@ -206,7 +206,7 @@ TEST_F(GiftBalanceTest, TotalsEqualTheGiftRegistersTotalsLine) {
         {"收礼", "周八", "2024-03-05 00:00:00", 1000, 1000, "外"},
     });
     GiftListForm gifts;
-    open_gift_list(gifts, QDate(2024, 3, 31));
+    EXPECT_TRUE(load_gift_list(gifts, QDate(2024, 3, 31)));
     struct Case {
         bool all_time;
         QDate from, to;
@@ -299,7 +299,7 @@ TEST_F(GiftBalanceTest, TheDateBoxesShowTheListedDays) {
         SCOPED_TRACE(c.name);
         put(c.gifts);
         form = {};
-        open_gift_balance(form, c.today);
+        EXPECT_TRUE(load_gift_balance(form, c.today));
         EXPECT_EQ(form.from, c.from);
         EXPECT_EQ(form.to, c.to);
         const auto all = sums(form);

@@ -19,7 +19,7 @@ class GiftsTest : public test::SocialFixture {
 
     void SetUp() override {
         SocialFixture::SetUp();
-        open_gift_list(form, QDate(2024, 3, 15));
+        EXPECT_TRUE(load_gift_list(form, QDate(2024, 3, 15)));
         messages.shown.clear();
     }
 
@@ -301,7 +301,7 @@ TEST_F(GiftsTest, TheDateBoxesShowTheListedDays) {
         const QString totals = form.totals_line.mid(form.totals_line.indexOf('-'));
         return out.join(',') + ' ' + totals;
     };
-    open_gift_list(form, QDate(2024, 3, 15));
+    EXPECT_TRUE(load_gift_list(form, QDate(2024, 3, 15)));
     EXPECT_EQ(form.from, QDate(2024, 2, 29));
     EXPECT_EQ(form.to, QDate(2024, 4, 2));
     EXPECT_TRUE(form.totals_line.startsWith("所有-"));
@@ -319,7 +319,7 @@ TEST_F(GiftsTest, TheDateBoxesShowTheListedDays) {
     EXPECT_EQ(form.to, QDate(2024, 4, 2));
     // No gift: today.
     ASSERT_TRUE(store.execute("delete from lp_quorvindel"));
-    open_gift_list(form, QDate(2024, 3, 15));
+    EXPECT_TRUE(load_gift_list(form, QDate(2024, 3, 15)));
     EXPECT_EQ(form.from, QDate(2024, 3, 15));
     EXPECT_EQ(form.to, QDate(2024, 3, 15));
 }
@@ -346,7 +346,7 @@ TEST_F(GiftsTest, HeaderClicksFlipTheDirectionAndMarkTheTitle) {
     EXPECT_EQ(form.headers[2], "姓名 ↓");
     EXPECT_EQ(form.headers[6], "礼金");
     // Opening the window again starts from column 0, descending.
-    open_gift_list(form, QDate(2024, 3, 15));
+    EXPECT_TRUE(load_gift_list(form, QDate(2024, 3, 15)));
     EXPECT_EQ(app_state().gift_sort.column, 0);
     EXPECT_FALSE(app_state().gift_sort.ascending);
 }
@@ -445,7 +445,7 @@ TEST_F(GiftsTest, TypeListFileIsReadForgivingly) {
 TEST_F(GiftsTest, TheTypeWindowShowsPlainLinesAndSaysBesideTheBoxWhyAChangeWasNotSaved) {
     ASSERT_TRUE(write_gift_types("结婚\n生日\n"));
     GiftTypeForm types;
-    ASSERT_TRUE(open_gift_types(types));
+    ASSERT_TRUE(load_gift_types(types));
     EXPECT_EQ(types.text, "结婚\n生日\n");  // CR LF as plain lines
 
     types.text = "结婚\n🎂";

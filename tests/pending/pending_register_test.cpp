@@ -143,7 +143,7 @@ TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
     const qint64 r2 = add_item({.amount = 50, .registered = "2024-03-03 00:00:00"});
     const qint64 p1 = add_item({.kind = "应付", .amount = 1, .registered = "2024-03-02 00:00:00"});
     const qint64 p2 = add_item({.kind = "应付", .amount = 80, .registered = "2024-03-04 00:00:00"});
-    load_pending_window(form, kToday);
+    EXPECT_TRUE(load_pending_window(form, kToday));
     EXPECT_EQ(app_state().pending_sort.column, 0);
     EXPECT_EQ(listed_in_order(), (std::vector<qint64>{p2, r2, p1, r1}));  // newest first
     EXPECT_EQ(form.titles[0], "登记日期 ↓");
@@ -160,7 +160,7 @@ TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
 
     // The window opens sorted by 登记日期, newest first, whatever was chosen before.
     PendingRegister again;
-    load_pending_window(again, kToday);
+    EXPECT_TRUE(load_pending_window(again, kToday));
     EXPECT_EQ(app_state().pending_sort.column, 0);
     EXPECT_FALSE(app_state().pending_sort.ascending);
 }
@@ -201,7 +201,7 @@ TEST_F(PendingRegisterTest, LongListsReadEveryRowAndSumExactly) {
     std::vector<qint64> newest_first;
     for (const auto& item : listed) newest_first.push_back(item.second);
 
-    load_pending_window(form, kToday);
+    EXPECT_TRUE(load_pending_window(form, kToday));
     EXPECT_EQ(listed_in_order(), newest_first);
     EXPECT_EQ(form.totals_text, QStringLiteral("所有-总应收：%1元，总应付：%2元")
                                     .arg(number_text(from_currency(receivable)),
@@ -239,7 +239,7 @@ TEST_F(PendingRegisterTest, TheDefaultOrderIsReadFromAnIndex) {
 TEST_F(PendingRegisterTest, AFailedReadEmptiesTheList) {
     const qint64 first = add_item({.amount = 1});
     add_item({.amount = 2});
-    load_pending_window(form, kToday);
+    EXPECT_TRUE(load_pending_window(form, kToday));
     ASSERT_EQ(form.list.row_count(), 2);
     messages.shown.clear();
     test::fail_reads(store, "dd_quorvindel", first);
@@ -254,7 +254,7 @@ TEST_F(PendingRegisterTest, AFailedReadEmptiesTheList) {
 // The main list keeps its order (and its header arrow) while this list opens and sorts.
 TEST_F(PendingRegisterTest, OpeningAndSortingLeaveTheLedgerOrderAlone) {
     app_state().ledger_sort = {4, true};
-    load_pending_window(form, kToday);
+    EXPECT_TRUE(load_pending_window(form, kToday));
     sort_pending_by(form, kPendingCategory, kToday);
     EXPECT_EQ(app_state().pending_sort.column, kPendingCategory);
     EXPECT_EQ(app_state().ledger_sort.column, 4);
@@ -301,7 +301,7 @@ TEST_F(PendingRegisterTest, AddingChecksTheAmountAndStoresTheForm) {
     add_category("奖金", "收入", 1);
     add_category("房租", "支出", 1);
     add_category("朋友的", "收入", 0, "朋友");  // not offered: the add group is the book's own
-    load_pending_window(form, kToday);
+    EXPECT_TRUE(load_pending_window(form, kToday));
     EXPECT_EQ(form.add_categories, (QStringList{"奖金", "工资"}));
     EXPECT_EQ(form.search_categories, (QStringList{"奖金", "房租", "工资"}));
     choose_add_kind(form, "应付");
@@ -364,7 +364,7 @@ TEST_F(PendingRegisterTest, EditingAPayableKeepsWhatWasTyped) {
     PendingEditForm edit;
     edit.id = target->id;
     edit.status = target->status;
-    load_pending_for_edit(edit);
+    ASSERT_TRUE(load_pending_for_edit(edit));
     EXPECT_EQ(edit.title, "预结算修改");
     EXPECT_TRUE(edit.save_enabled);
     EXPECT_EQ(edit.kind, "应付");
@@ -378,12 +378,12 @@ TEST_F(PendingRegisterTest, EditingAPayableKeepsWhatWasTyped) {
 
     edit.amount_text = "1200";
     edit.note = "三月和四月";
-    choose_edit_kind(edit, "应收");
+    ASSERT_TRUE(choose_edit_kind(edit, "应收"));
     EXPECT_EQ(edit.categories, QStringList{"工资"});
     EXPECT_EQ(edit.category, "");  // nothing begins with 房租
     EXPECT_EQ(edit.amount_text, "1200");
     EXPECT_EQ(edit.note, "三月和四月");
-    choose_edit_kind(edit, "应付");
+    ASSERT_TRUE(choose_edit_kind(edit, "应付"));
     EXPECT_EQ(edit.category, "房租");
 
     const QStringList before = dump("dd_quorvindel");
@@ -413,7 +413,7 @@ TEST_F(PendingRegisterTest, ASettledItemOnlyShowsItsValues) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->status, "√已结算");
     PendingEditForm edit{.id = target->id, .status = target->status};
-    load_pending_for_edit(edit);
+    ASSERT_TRUE(load_pending_for_edit(edit));
     EXPECT_EQ(edit.title, "已结算的不可修改");
     EXPECT_FALSE(edit.save_enabled);
     EXPECT_EQ(edit.amount_text, "8");
@@ -423,7 +423,7 @@ TEST_F(PendingRegisterTest, ASettledItemOnlyShowsItsValues) {
 
     // The status came from an old list row: the stored state still decides.
     PendingEditForm stale{.id = item, .status = "×未结算"};
-    load_pending_for_edit(stale);
+    ASSERT_TRUE(load_pending_for_edit(stale));
     EXPECT_FALSE(save_pending_changes(stale));
     EXPECT_EQ(messages.last(), "已结算的不可修改");
     EXPECT_EQ(dump("dd_quorvindel"), before);

@@ -47,7 +47,7 @@ TEST(ColourWindow, OpensFromTheFileSavesAndRefreshesTheList) {
     set_ledger_refresh([&] { ++refreshes; });
 
     ColourForm form;
-    open_colours(form);
+    load_colours(form);
     EXPECT_EQ(form.colours.expense, (CellColours{0, 0xFFFFFF})) << "no file: black on white";
     form.colours.income.text = 0x0000FF;
     ASSERT_TRUE(save_colours(form));
@@ -57,7 +57,7 @@ TEST(ColourWindow, OpensFromTheFileSavesAndRefreshesTheList) {
     EXPECT_EQ(refreshes, 1);
 
     ColourForm again;
-    open_colours(again);
+    load_colours(again);
     EXPECT_EQ(again.colours.income.text, 0x0000FFu);
     set_ledger_refresh({});
 }

@@ -65,7 +65,7 @@ class FilePasswordTest : public ::testing::Test, protected test::BookFixture {
 
     Result change(const QString& current, const QString& password, const QString& confirmation) {
         FilePasswordForm form;
-        open_file_password(form);
+        load_file_password(form);
         form.current = current;
         form.password = password;
         form.confirmation = confirmation;

@@ -64,7 +64,7 @@ class DataFilePasswordWindowTest : public QObject {
         test::BookFixture f;
         f.store.close();
         FilePasswordForm form;
-        open_file_password(form);
+        load_file_password(form);
         form.password = form.confirmation = "set";
         QVERIFY(save_file_password(form));
         f.messages.shown.clear();

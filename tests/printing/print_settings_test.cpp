@@ -26,9 +26,10 @@ class PrintSettingsTest : public ::testing::Test {
             table.columns.push_back({QString::fromUtf8(t), 80, kAlignLeft, false});
     }
 
-    PrintSettingsForm opened() {
+    // `readable`: whether the saved layouts are expected to read.
+    PrintSettingsForm opened(bool readable = true) {
         PrintSettingsForm form;
-        open_print_settings(form, table, today);
+        EXPECT_EQ(load_print_settings(form, table, today).ok(), readable);
         return form;
     }
 
@@ -127,7 +128,7 @@ TEST_F(PrintSettingsTest, EachListKeepsItsOwnLayout) {
 
 TEST_F(PrintSettingsTest, UnreadableFileKeepsTheDefaults) {
     ASSERT_TRUE(write_text_file(print_layout_path(), "not a layout"));
-    PrintSettingsForm form = opened();
+    PrintSettingsForm form = opened(false);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "重要文件丢失！");
     EXPECT_EQ(messages.shown[0].title, "提示");
@@ -168,7 +169,7 @@ TEST_F(PrintSettingsTest, StatisticsListFollowsColumnsAndCustomColumns) {
     EXPECT_EQ(titles(form.statistics), (QStringList{"编号", "收入 ↓", "支出", "日期"}));
 
     FormulaForm formula;
-    open_formula_window(formula, form);
+    load_formula_window(formula, form);
     formula.title = "两倍";
     formula_column_chosen(formula, 2);
     formula.formula += "*2";
@@ -197,7 +198,7 @@ TEST_F(PrintSettingsTest, FormulaWindowRefusesAnEmptyTitleOrFormula) {
     PrintSettingsForm form = opened();
     column_clicked(form, 0, false);
     FormulaForm formula;
-    open_formula_window(formula, form);
+    load_formula_window(formula, form);
     EXPECT_EQ(formula.columns, (QStringList{"日期", "收入 ↓", "支出"}));
     for (const auto& [title, text] : {std::pair{"", "1+1"}, std::pair{"列", ""}}) {
         formula.title = title;
@@ -239,7 +240,7 @@ TEST_F(PrintSettingsTest, EmptyFontSizeTakesTheListsFont) {
 
 TEST_F(PrintSettingsTest, OpensEmptyWithAPreviewInFront) {
     PrintSettingsForm form;
-    open_print_settings(form, table, today, true);
+    EXPECT_TRUE(load_print_settings(form, table, today, true));
     EXPECT_TRUE(form.columns.empty());
     EXPECT_TRUE(form.statistics.empty());
 }

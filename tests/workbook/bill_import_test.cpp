@@ -27,7 +27,7 @@ class BillImportTest : public ::testing::Test {
     BillImportForm load(const QString& path, const QString& layout = {}, bool reduce = false) {
         BillImportForm form;
         form.refunds_reduce = reduce;
-        EXPECT_TRUE(open_bill_import(form).ok());
+        EXPECT_TRUE(load_bill_import(form).ok());
         form.path = path;
         if (!layout.isEmpty()) form.layout = layout;
         const Result r = load_bill(form);
@@ -541,7 +541,7 @@ TEST_F(BillImportTest, ColumnsInAnotherOrderWithAnExtraOneReadTheSame) {
 
 TEST_F(BillImportTest, AFileOfNoKnownLayoutIsTold) {
     BillImportForm form;
-    ASSERT_TRUE(open_bill_import(form).ok());
+    ASSERT_TRUE(load_bill_import(form).ok());
     form.path = fixture("bank_statement.csv");
     EXPECT_FALSE(load_bill(form).ok());
     EXPECT_TRUE(form.rows.empty());

@@ -205,7 +205,7 @@ TEST_F(WorkbookExchangeTest, ContactsRoundTripKeepsLeadingZerosAndEmptyCells) {
                             "(?, '男', '亲戚', ?, '杭州', ?, '', '备注')",
                             {QString::fromUtf8(name), f.book, QString::fromUtf8(tel)}));
     ContactForm form;
-    open_address_book(form);
+    EXPECT_TRUE(load_address_book(form));
     ASSERT_EQ(form.rows.size(), 2u);
     ASSERT_TRUE(write_workbook(path("contacts.xlsx"), contact_export_rows(form.rows)));
     SheetRows sheet;
