@@ -721,7 +721,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         if (mouse->button() == Qt::LeftButton) {  // the status bar or one of its parts
-            next_skin();
+            (void)next_skin();                    // a failure was told; the skin shows either way
             return true;
         }
         if (mouse->button() == Qt::RightButton) {

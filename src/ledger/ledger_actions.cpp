@@ -155,13 +155,10 @@ QString pending_reminder_text(int count) {
     return QStringLiteral("您今天有 ") + QString::number(count) + QStringLiteral(" 条预结算帐目!");
 }
 
-int next_skin() {
+Result next_skin() {
     int n = skin_number() + 1;
     if (n < 1 || n > 33) n = 1;
-    set_skin_number(n);
-    apply_skin(n);
-    (void)set_setting(u'p', n);  // the skin shows; only remembering it failed
-    return n;
+    return use_skin(n);
 }
 
 }  // namespace tw

@@ -47,7 +47,7 @@ inline const QString kReminderTitle = QStringLiteral("Tallowick提醒您：");
 inline constexpr int kReminderFirstPeriod = 2000;
 inline constexpr int kReminderLaterPeriod = 1800000;
 
-/// The next skin (1 after 33): stored as setting "p" and applied. Returns its number.
-int next_skin();
+/// The next skin (1 after 33), as use_skin does it.
+Result next_skin();
 
 }  // namespace tw

@@ -75,7 +75,7 @@ SkinWindow::SkinWindow(QWidget* main_window, QWidget* parent)
 void SkinWindow::current_changed(int row) {
     if (row < 0) return;
     const int n = list_->item(row, 0)->text().toInt();
-    choose_skin(n);
+    (void)choose_skin(n);  // a failure was told; the skin shows either way
     status_->showMessage(QStringLiteral("当前皮肤：%1 %2").arg(n).arg(skin_name(n)));
     show_picture();
 }

@@ -23,11 +23,9 @@ QString skin_name(int n) {
 
 int skin_row(int n) { return n >= 1 && n <= kSkinCount ? n - 1 : -1; }
 
-void choose_skin(int n) {
+Result choose_skin(int n) {
     reload_settings();
-    set_skin_number(n);
-    (void)set_setting(u'p', n);  // the skin shows; only remembering it failed
-    apply_skin(n);
+    return use_skin(n);
 }
 
 }  // namespace tw

@@ -3,6 +3,8 @@
 // and applied through the skin hook (see skin_looks.h for the looks themselves).
 #include <QString>
 
+#include "store/result.h"
+
 namespace tw {
 
 inline constexpr int kSkinCount = 33;
@@ -12,7 +14,7 @@ inline constexpr int kDefaultSkin = 13;
 QString skin_name(int n);
 /// The list row of skin n in the skin window; -1 when n is not a skin.
 int skin_row(int n);
-/// The skin window's choice: reload the settings text, store n under p, apply it.
-void choose_skin(int n);
+/// The skin window's choice: reload the settings text, then use_skin(n).
+Result choose_skin(int n);
 
 }  // namespace tw

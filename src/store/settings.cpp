@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "store/messenger.h"
 #include "store/text.h"
 
 namespace tw {
@@ -203,6 +204,12 @@ void apply_skin(int n) {
     if (settings_state().skin_hook) settings_state().skin_hook(n);
 }
 void set_skin_hook(std::function<void(int)> hook) { settings_state().skin_hook = std::move(hook); }
+
+Result use_skin(int n) {
+    set_skin_number(n);
+    apply_skin(n);
+    return show_if_failed(set_setting(u'p', n), QStringLiteral("皮肤设置未能保存到设置文件。"));
+}
 
 QString download_address() {
     return config_value(QStringLiteral("welcome/download_address"),

@@ -86,6 +86,9 @@ int skin_number();
 void set_skin_number(int n);
 void apply_skin(int n);
 void set_skin_hook(std::function<void(int)> hook);
+/// Skin n becomes the skin number, is applied and is stored as setting "p". It shows either
+/// way; one that cannot be stored is told, as the next start would not have it.
+Result use_skin(int n);
 
 /// Welcome texts of yqm.txt; they mark which schema steps have run.
 QString download_address();

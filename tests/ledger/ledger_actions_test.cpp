@@ -173,10 +173,12 @@ TEST_F(LedgerActionsTest, SkinStepWrapsAfter33AndIsStored) {
     set_skin_hook([&](int n) { applied = n; });
     set_settings_text(kDefaultSettingsText);
     set_skin_number(33);
-    EXPECT_EQ(next_skin(), 1);
+    EXPECT_TRUE(next_skin());
+    EXPECT_EQ(skin_number(), 1);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(get_setting(u'p'), 1);
-    EXPECT_EQ(next_skin(), 2);
+    EXPECT_TRUE(next_skin());
+    EXPECT_EQ(skin_number(), 2);
     EXPECT_EQ(get_setting(u'p'), 2);
     EXPECT_EQ(read_text_file(run_path("quorvindel.ini")), "p2ps10000sy10000yx10000xn10000n");
 }

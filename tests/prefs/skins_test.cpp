@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <functional>
 #include <vector>
 
 #include "book_fixture.h"
+#include "ledger/ledger_actions.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -40,10 +44,40 @@ TEST(Skins, ChoosingStoresAndAppliesEachInTurn) {
     set_skin_hook([&](int n) { applied.push_back(n); });
     // Another program changed the file meanwhile: the choice starts from the file.
     test::must(write_text_file(run_path("quorvindel.ini"), "p5ps100sy10000yx10000xn10000n"));
-    for (int n : {6, 7, 8}) choose_skin(n);
+    for (int n : {6, 7, 8}) EXPECT_TRUE(choose_skin(n));
     EXPECT_EQ(applied, (std::vector<int>{6, 7, 8}));
     EXPECT_EQ(skin_number(), 8);
     EXPECT_EQ(read_text_file(run_path("quorvindel.ini")), "p8ps100sy10000yx10000xn10000n");
+}
+
+// Both ways of changing the skin: it shows, and a choice the file cannot keep is told.
+TEST(Skins, ASkinThatCannotBeStoredShowsAndIsTold) {
+    const struct {
+        const char* how;
+        std::function<Result()> change;
+        int skin;
+    } cases[] = {
+        {"skin window", [] { return choose_skin(7); }, 7},
+        {"status-bar click", [] { return next_skin(); }, 14},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        RecordStore store;
+        run_startup(store);
+        test::RecordingMessenger messages;
+        std::vector<int> applied;
+        set_skin_hook([&](int n) { applied.push_back(n); });
+        set_skin_number(13);
+        ASSERT_TRUE(QFile::remove(run_path("quorvindel.ini")));
+        ASSERT_TRUE(QDir(home.path()).mkdir("quorvindel.ini"));  // the file cannot be written
+        EXPECT_FALSE(c.change()) << c.how;
+        EXPECT_EQ(applied, std::vector<int>{c.skin}) << c.how;
+        EXPECT_EQ(skin_number(), c.skin) << c.how;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.how;
+        EXPECT_EQ(messages.shown[0].title, "错误") << c.how;
+        EXPECT_TRUE(messages.shown[0].text.startsWith("皮肤设置未能保存到设置文件。")) << c.how;
+        set_skin_hook({});
+    }
 }
 
 TEST(Skins, OutOfRangeSettingStartsWithTheDefaultOrNoSkin) {
