@@ -1,9 +1,11 @@
 #include "pending/pending_register.h"
 
 #include <cmath>
+#include <functional>
 
 #include "book_fixture.h"
 #include "pending/pending_edit.h"
+#include "pending/split_settlement.h"
 #include "pending_fixture.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -402,6 +404,36 @@ TEST_F(PendingRegisterTest, EditingAPayableKeepsWhatWasTyped) {
     EXPECT_EQ(field("dd_quorvindel", item, "bs"), "三月和四月");
     EXPECT_EQ(field("dd_quorvindel", item, "ynbx"), "no");
     EXPECT_EQ(field("dd_quorvindel", item, "yn"), "no");
+}
+
+// The edit and split windows open on an item deleted meanwhile: each says so, and the edit
+// window then saves nothing over it.
+TEST_F(PendingRegisterTest, AnItemDeletedMeanwhileIsToldWhenItsWindowOpens) {
+    const qint64 id = add_item({.amount = 5, .category = "工资"});
+    ASSERT_TRUE(store.execute("delete from dd_quorvindel where id=?", {id}));
+    PendingEditForm edit{.id = id, .status = "×未结算"};
+    SplitForm split;
+    const struct {
+        const char* window;
+        std::function<Result()> open;
+        QString told;
+    } cases[] = {
+        {"edit", [&] { return load_pending_for_edit(edit); }, kPendingGoneText},
+        {"split", [&] { return load_split_window(split, id); }, kSplitGoneText},
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        const Result opened = c.open();
+        EXPECT_FALSE(opened) << c.window;
+        EXPECT_EQ(opened.error(), c.told) << c.window;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.window;
+        EXPECT_EQ(messages.shown[0].text, c.told) << c.window;
+        EXPECT_EQ(messages.shown[0].title, kErrorTitle) << c.window;
+    }
+    EXPECT_FALSE(edit.save_enabled);
+    edit.amount_text = "7";
+    EXPECT_FALSE(save_pending_changes(edit));
+    EXPECT_EQ(count("dd_quorvindel"), 0);
 }
 
 TEST_F(PendingRegisterTest, ASettledItemOnlyShowsItsValues) {

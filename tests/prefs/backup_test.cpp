@@ -140,6 +140,21 @@ TEST_F(BackupTest, RestoreAsksFirstAndCancelChangesNothing) {
     EXPECT_NE(everything(store), original);
 }
 
+// 还原所选备份 with no copy chosen (a list without a current row) says so.
+TEST_F(BackupTest, RestoringWithNoCopyChosenIsTold) {
+    const QString original = everything(store);
+    RestoreForm form;
+    load_restore(form);
+    form.current = -1;
+    EXPECT_FALSE(restore_chosen_copy(form));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "没有选择备份。");
+    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_FALSE(form.restored);
+    ASSERT_TRUE(store.connect());
+    EXPECT_EQ(everything(store), original);
+}
+
 TEST_F(BackupTest, BackingUpTwiceReplacesTheFirstCopy) {
     const QString copy = home.file("db-copy.mdb");
     must(backup_data_file(copy));
