@@ -892,7 +892,7 @@ void MainWindow::export_workbook_rows() {
 }
 
 void MainWindow::import_workbook_rows() {
-    // A ledger import refreshes the list itself.
+    // A ledger import refreshes the list itself; a failure was told, a cancel needs nothing.
     (void)import_workbook(this, ledger_workbook(), QStringLiteral("导入EXCEL文档"));
 }
 
@@ -908,7 +908,7 @@ void MainWindow::toggle_start_with_desktop() {
     QAction* item = command(Command::StartWithDesktop);
     // The click flipped the mark already; it follows the outcome (a failure was shown).
     bool checked = !item->isChecked();
-    (void)toggle_autostart(checked, QCoreApplication::applicationFilePath());
+    (void)toggle_autostart(checked, QCoreApplication::applicationFilePath());  // told
     item->setChecked(checked);
 }
 

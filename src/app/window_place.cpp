@@ -20,6 +20,8 @@ std::optional<QPoint> read_pair(const QString& name) {
     return QPoint(a, b);
 }
 
+// Written at every move and resize: a place that is not remembered only opens the window at the
+// default one next time, which is no reason for a message each time.
 void write_pair(const QString& name, int a, int b) {
     (void)write_text_file(run_path(name), QString::number(a) + kSeparator + QString::number(b));
 }

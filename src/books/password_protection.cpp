@@ -125,6 +125,7 @@ Result change_password(const ChangePasswordForm& form) {
         return write_failed(r.error());
     if (store.changes() == 0)
         return write_failed(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
+    // Silent: an entry left behind no longer logs in, its hash was cleared above.
     (void)write_remembered_file(
         forget_remembered_book(read_remembered_file(), app_state().book_name));
     messenger().show(QStringLiteral("密码修改成功！"), QStringLiteral("恭喜"));

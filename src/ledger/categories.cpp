@@ -174,7 +174,7 @@ Result save_category(CategoryForm& form) {
     const AppState& s = app_state();
     if (form.name_text.isEmpty()) {
         Result refused = refuse(QStringLiteral("分类名称不能为空！"));
-        (void)refresh_category_list(form);
+        (void)refresh_category_list(form);  // told; the outcome above is the answer
         return refused;
     }
     if (form.name_text.size() > kMaxNameLength)
@@ -188,7 +188,7 @@ Result save_category(CategoryForm& form) {
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);
-        (void)refresh_category_list(form);
+        (void)refresh_category_list(form);  // told; the outcome above is the answer
         return r;
     }
     {
@@ -213,7 +213,7 @@ Result save_category(CategoryForm& form) {
     if (Result stored = store_category(store, form, px, missing); !stored) {
         if (missing) {
             messenger().show(kNotFoundText, kError);
-            (void)refresh_category_list(form);
+            (void)refresh_category_list(form);  // told; the outcome above is the answer
         } else {
             show_failure(kSaveFailedText, stored);
         }
@@ -238,7 +238,7 @@ Result delete_categories(CategoryForm& form, const std::vector<int>& rows) {
     }
     const Result deleted = delete_ids(store, ids);
     if (!deleted) show_failure(QStringLiteral("删除失败！"), deleted);
-    (void)refresh_category_list(form);
+    (void)refresh_category_list(form);  // told; the outcome above is the answer
     // The main window's "查询" box lists the categories.
     if (deleted) refresh_ledger_list();
     return deleted;

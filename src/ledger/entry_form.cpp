@@ -229,7 +229,7 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
     refresh_ledger_list();
     if (form.continuous || !form.budget_note.isEmpty()) {
         // The entry is stored; a box that cannot be refilled keeps its items.
-        (void)show_if_failed(load_entry_categories(form), kDbErrorText);
+        if (Result r = load_entry_categories(form); !r) show_store_failure(r);
         return ConfirmOutcome::AddedStayOpen;
     }
     return ConfirmOutcome::Added;

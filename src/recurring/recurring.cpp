@@ -444,7 +444,7 @@ Result save_recurring(RecurringForm& form) {
     const Result saved = store_rule(store, app_state().book_name, rule);
     if (!saved) {
         show_failure(QStringLiteral("保存失败！"), saved);
-        (void)reload(form);
+        (void)reload(form);  // told; the outcome above is the answer
         return saved;
     }
     messenger().show(QStringLiteral("操作成功!"), QStringLiteral("恭喜"));
@@ -466,7 +466,7 @@ Result toggle_pause(RecurringForm& form, int row) {
                           .arg(r::table, r::paused, r::last_booked, r::id, r::book),
                       {rule.paused ? 0 : 1, stored(last), rule.id, app_state().book_name});
     if (!done) show_failure(QStringLiteral("保存失败！"), done);
-    (void)reload(form);
+    (void)reload(form);  // told; the outcome above is the answer
     return done;
 }
 
@@ -489,7 +489,7 @@ Result delete_recurring(RecurringForm& form, const std::vector<int>& rows) {
                       QVariantList{app_state().book_name} + ids);
     if (!done) show_failure(QStringLiteral("删除失败！"), done);
     if (done && form.modify_id > 0 && ids.contains(form.modify_id)) new_recurring(form);
-    (void)reload(form);
+    (void)reload(form);  // told; the outcome above is the answer
     return done;
 }
 
@@ -507,19 +507,19 @@ Result answer_due(RecurringForm& form, int row, bool book_it) {
                                  refusal);
     });
     if (!refusal.isEmpty()) {
-        (void)reload(form);
+        (void)reload(form);  // told; the outcome above is the answer
         return refuse(refusal);
     }
     if (!done) {
         show_failure(book_it ? QStringLiteral("记帐失败！") : QStringLiteral("保存失败！"), done);
-        (void)reload(form);
+        (void)reload(form);  // told; the outcome above is the answer
         return done;
     }
     if (book_it) {
         messenger().show(QStringLiteral("记帐成功！"), QStringLiteral("恭喜"));
         refresh_ledger_list();
     }
-    (void)reload(form);
+    (void)reload(form);  // told; the outcome above is the answer
     return {};
 }
 

@@ -510,13 +510,13 @@ QString RecordSet::text(QAnyStringView field) const {
 
 double RecordSet::number(QAnyStringView field) const {
     double v = 0;
-    (void)read_number(field, v);
+    (void)read_number(field, v);  // 0 is the documented answer
     return v;
 }
 
 qint64 RecordSet::integer(QAnyStringView field) const {
     qint64 v = 0;
-    (void)read_int(field, v);
+    (void)read_int(field, v);  // 0 is the documented answer
     return v;
 }
 
