@@ -118,11 +118,8 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
     connect(list_, &QTableView::doubleClicked, this, &ContactWindow::modify_clicked);
     connect(list_, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->exec(list_->viewport()->mapToGlobal(pos)); });
-    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        copy_out();
-        sort_contacts_by(form_, column);
-        copy_in();
-    });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { run([&] { return sort_contacts_by(form_, column); }); });
 
     load([this] { return load_address_book(form_); });
     list_->setColumnHidden(0, true);

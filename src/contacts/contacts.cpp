@@ -140,9 +140,9 @@ Result search_contacts(ContactForm& form) {
     return refresh_contact_list(form);
 }
 
-void sort_contacts_by(ContactForm& form, int column) {
+Result sort_contacts_by(ContactForm& form, int column) {
     app_state().contact_sort.click(column);
-    (void)refresh_contact_list(form);  // a failure was told
+    return refresh_contact_list(form);
 }
 
 Result load_contact_for_edit(ContactForm& form, int row) {

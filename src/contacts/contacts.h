@@ -60,7 +60,7 @@ Result refresh_contact_list(ContactForm& form);
 /// "查找好友"
 Result search_contacts(ContactForm& form);
 /// A header click: the shared sort state of the lists.
-void sort_contacts_by(ContactForm& form, int column);
+Result sort_contacts_by(ContactForm& form, int column);
 /// "修改" or a double click on list row `row` (-1: none).
 Result load_contact_for_edit(ContactForm& form, int row);
 /// "新建"

@@ -208,9 +208,9 @@ Result query_all_gifts(GiftBalanceForm& form) {
     return refresh_gift_balance(form);
 }
 
-void sort_gift_balance_by(GiftBalanceForm& form, int column) {
+Result sort_gift_balance_by(GiftBalanceForm& form, int column) {
     form.sort.click(column + 1);
-    (void)refresh_gift_balance(form);  // a failure was shown; the lists are empty
+    return refresh_gift_balance(form);
 }
 
 Result load_gift_history(GiftBalanceForm& form, const QString& person) {

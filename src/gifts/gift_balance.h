@@ -90,7 +90,7 @@ Result query_gift_balance(GiftBalanceForm& form);
 Result query_all_gifts(GiftBalanceForm& form);
 /// A header click on list column `column`: the same column flips, another starts descending.
 /// The period stays the listed one.
-void sort_gift_balance_by(GiftBalanceForm& form, int column);
+Result sort_gift_balance_by(GiftBalanceForm& form, int column);
 /// "查看往来明细" on `person` (a name as listed): the history of that person.
 Result load_gift_history(GiftBalanceForm& form, const QString& person);
 /// The description that opens the totals line: "所有" or "2024年3月1日到2024年3月31日", as

@@ -108,10 +108,8 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
             [this] { run([this] { return query_all_gifts(form_); }); });
     connect(tabs_, &QTabWidget::currentChanged, this, &GiftBalanceWindow::show_totals);
     // Only the order changes: dates typed but not queried go back to the listed period.
-    connect(people_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sort_gift_balance_by(form_, column);
-        copy_in();
-    });
+    connect(people_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { load([&] { return sort_gift_balance_by(form_, column); }); });
 
     load([&] { return load_gift_balance(form_, today); });
     for (QTableView* list : {people_, owed_, history_}) ui::fit_columns(list);
@@ -142,7 +140,7 @@ void GiftBalanceWindow::show_history() {
     const int row = ui::current_row(owed ? owed_ : people_);
     if (row < 0 || size_t(row) >= (owed ? form_.owed.size() : form_.people.size())) return;
     const QString person = owed ? form_.owed[size_t(row)].person : form_.people[size_t(row)].person;
-    run([&] { return load_gift_history(form_, person); });
+    load([&] { return load_gift_history(form_, person); });
 }
 
 }  // namespace tw

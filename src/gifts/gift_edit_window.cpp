@@ -123,7 +123,7 @@ void GiftEditWindow::open_address_book() {
     ContactWindow contacts(this);
     contacts.exec();
     // The fields return to the stored gift, with the names as they are now.
-    run([&] { return load_gift_for_edit(form_); });
+    load([&] { return load_gift_for_edit(form_); });
 }
 
 }  // namespace tw

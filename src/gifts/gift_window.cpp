@@ -217,11 +217,8 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
     connect(list_, &QTableView::doubleClicked, this, &GiftWindow::modify_clicked);
     connect(list_, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->exec(list_->viewport()->mapToGlobal(pos)); });
-    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        copy_out();
-        sort_gifts_by(form_, column);
-        copy_in();
-    });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { run([&] { return sort_gifts_by(form_, column); }); });
 
     form_.add.date = clock_now();
     load([this] { return load_gift_list(form_, clock_today()); });

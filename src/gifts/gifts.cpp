@@ -262,9 +262,9 @@ Result refresh_gift_list(GiftListForm& form) {
     return {};
 }
 
-void sort_gifts_by(GiftListForm& form, int column) {
+Result sort_gifts_by(GiftListForm& form, int column) {
     app_state().gift_sort.click(column);
-    (void)refresh_gift_list(form);  // a failure was shown; the list is empty
+    return refresh_gift_list(form);
 }
 
 double GiftSums::balance() const {

@@ -100,7 +100,7 @@ Result gift_day_span(RecordStore& store, QDate today, QDate& from, QDate& to);
 /// when the data file cannot be read.
 Result refresh_gift_list(GiftListForm& form);
 /// A header click: the same column flips the direction, another starts descending.
-void sort_gifts_by(GiftListForm& form, int column);
+Result sort_gifts_by(GiftListForm& form, int column);
 /// The column titles with " ↓" or " ↑" on the sorted one; `headers` unchanged for column 0.
 QStringList gift_headers(const QStringList& headers, int column, bool ascending);
 /// The four sums of the totals line, in stored money units (value × 10000), so they are exact.

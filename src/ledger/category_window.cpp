@@ -137,9 +137,7 @@ void CategoryWindow::show_view(int view) {
 }
 
 void CategoryWindow::new_clicked() {
-    copy_out();
-    new_category(form_);
-    copy_in();
+    run([&] { new_category(form_); });
     name_->setFocus();
 }
 

@@ -173,9 +173,7 @@ void PaymentAccountWindow::copy_out() {
 }
 
 void PaymentAccountWindow::new_clicked() {
-    copy_out();
-    new_account(form_);
-    copy_in();
+    run([&] { new_account(form_); });
     tabs_->setCurrentIndex(0);
     name_->setFocus();
 }
@@ -195,9 +193,7 @@ void PaymentAccountWindow::save_clicked() {
 }
 
 void PaymentAccountWindow::source_chosen() {
-    copy_out();
-    fill_transfer_targets(form_);
-    copy_in();
+    run([&] { return fill_transfer_targets(form_); });
 }
 
 void PaymentAccountWindow::transfer_clicked() {

@@ -234,13 +234,15 @@ Result delete_accounts(AccountForm& form, const std::vector<int>& rows) {
     return done;
 }
 
-void fill_transfer_targets(AccountForm& form) {
+Result fill_transfer_targets(AccountForm& form) {
     RecordStore store;
-    if (!connect_or_tell(store)) return;
+    if (Result r = connect_or_tell(store); !r) return r;
     form.to_items.clear();
     if (form.from != kCash) form.to_items << kCash;
-    if (Result r = read_account_names(store, form.from, form.to_items); !r) show_store_failure(r);
+    const Result read = read_account_names(store, form.from, form.to_items);
+    if (!read) show_store_failure(read);
     form.to = form.to_items.isEmpty() ? QString() : form.to_items.first();
+    return read;
 }
 
 Result transfer(AccountForm& form) {

@@ -58,7 +58,7 @@ Result save_account(AccountForm& form);
 Result delete_accounts(AccountForm& form, const std::vector<int>& rows);
 /// An item chosen in "从：": "到：" offers cash (unless the source is cash) and every other
 /// account, never the source itself.
-void fill_transfer_targets(AccountForm& form);
+Result fill_transfer_targets(AccountForm& form);
 /// "确定转帐": moves the amount from the source to the target in one transaction.
 Result transfer(AccountForm& form);
 

@@ -141,9 +141,9 @@ Result choose_pending_query(PendingRegister& form, PendingQuery mode, QDate toda
     return refresh_pending_list(form, today);
 }
 
-void sort_pending_by(PendingRegister& form, int column, QDate today) {
+Result sort_pending_by(PendingRegister& form, int column, QDate today) {
     app_state().pending_sort.click(column);
-    (void)refresh_pending_list(form, today);  // a failure was told
+    return refresh_pending_list(form, today);
 }
 
 Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names) {
@@ -157,13 +157,14 @@ Result read_pending_categories(RecordStore& store, const QString& kind, QStringL
     return q.status();
 }
 
-void choose_add_kind(PendingRegister& form, const QString& kind) {
+Result choose_add_kind(PendingRegister& form, const QString& kind) {
     form.add_kind = kind;
     RecordStore store;
-    if (!connect_or_tell(store)) return;
-    if (Result r = read_pending_categories(store, kind, form.add_categories); !r)
-        show_store_failure(r);
+    if (Result r = connect_or_tell(store); !r) return r;
+    const Result read = read_pending_categories(store, kind, form.add_categories);
+    if (!read) show_store_failure(read);
     form.add_category = form.add_categories.isEmpty() ? QString() : form.add_categories.first();
+    return read;
 }
 
 Result add_pending_item(PendingRegister& form, QDate today) {

@@ -54,12 +54,12 @@ Result refresh_pending_list(PendingRegister& form, QDate today);
 /// and keeps the list as it was.
 Result choose_pending_query(PendingRegister& form, PendingQuery mode, QDate today);
 /// A column header was clicked: the same column flips, another starts descending.
-void sort_pending_by(PendingRegister& form, int column, QDate today);
+Result sort_pending_by(PendingRegister& form, int column, QDate today);
 
 /// The current book's categories of the side of `kind` ("应收": income), in px order.
 Result read_pending_categories(RecordStore& store, const QString& kind, QStringList& names);
 /// A kind chosen in the add group: its categories, the first selected.
-void choose_add_kind(PendingRegister& form, const QString& kind);
+Result choose_add_kind(PendingRegister& form, const QString& kind);
 /// "添 加". Ok when an item was stored.
 Result add_pending_item(PendingRegister& form, QDate today);
 

@@ -216,11 +216,8 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
     connect(list_, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(list_->viewport()->mapToGlobal(pos)); });
     connect(add_remind_, &QCheckBox::toggled, add_remind_date_, &QDateEdit::setEnabled);
-    connect(add_kind_, &QComboBox::activated, this, [this] {
-        copy_out();
-        choose_add_kind(form_, add_kind_->currentText());
-        copy_in();
-    });
+    connect(add_kind_, &QComboBox::activated, this,
+            [this] { run([&] { return choose_add_kind(form_, add_kind_->currentText()); }); });
     connect(add_button, &QPushButton::clicked, this, &PendingWindow::add_clicked);
     connect(add_amount_, &QLineEdit::returnPressed, add_button, &QPushButton::click);
 
@@ -267,9 +264,7 @@ void PendingWindow::run_query(PendingQuery mode) {
 }
 
 void PendingWindow::header_clicked(int column) {
-    copy_out();
-    sort_pending_by(form_, column, today_);
-    copy_in();
+    run([&] { return sort_pending_by(form_, column, today_); });
 }
 
 void PendingWindow::add_clicked() {

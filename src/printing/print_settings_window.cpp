@@ -220,20 +220,14 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
     load([&] { return load_print_settings(form_, source_, clock_today(), preview_in_front); });
 
     connect(columns_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        copy_out();
-        column_clicked(form_, columns_->row(item), item->checkState() == Qt::Checked);
-        copy_in();
+        run([&] { column_clicked(form_, columns_->row(item), item->checkState() == Qt::Checked); });
     });
     connect(statistics_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const int at = statistics_->row(item);
         if (at >= 0 && at < int(form_.statistics.size()))
             form_.statistics[at].checked = item->checkState() == Qt::Checked;
     });
-    auto totals_chosen = [this](TotalsMode mode) {
-        copy_out();
-        choose_totals_mode(form_, mode);
-        copy_in();
-    };
+    auto totals_chosen = [this](TotalsMode mode) { run([&] { choose_totals_mode(form_, mode); }); };
     connect(no_totals_, &QRadioButton::clicked, this, [=] { totals_chosen(TotalsMode::None); });
     connect(count_totals_, &QRadioButton::clicked, this, [=] { totals_chosen(TotalsMode::Count); });
     connect(statistics_totals_, &QRadioButton::clicked, this,
@@ -242,9 +236,7 @@ PrintSettingsWindow::PrintSettingsWindow(PrintTable source, QWidget* parent, boo
                                       ColourBox::CustomColumns};
     for (int i = 0; i < 4; ++i)
         connect(colour_boxes_[i], &QCheckBox::clicked, this, [this, i](bool checked) {
-            copy_out();
-            colour_box_clicked(form_, boxes[i], checked);
-            copy_in();
+            run([&] { colour_box_clicked(form_, boxes[i], checked); });
         });
     for (int i = 0; i < 3; ++i) {
         connect(row_pickers_[i], &QPushButton::clicked, this,

@@ -242,9 +242,7 @@ void RecurringWindow::copy_out() {
 }
 
 void RecurringWindow::new_clicked() {
-    copy_out();
-    new_recurring(form_);
-    copy_in();
+    run([&] { new_recurring(form_); });
     amount_->setFocus();
 }
 

@@ -28,7 +28,8 @@ class FormWindow {
         copy_out();
         return shown(operation);
     }
-    /// The same when the window opens: its controls hold nothing to copy out yet.
+    /// The same without copy_out, where the form alone decides what the controls show: the
+    /// window opens (they hold nothing yet), or what they hold is to be dropped.
     template <typename Operation>
     bool load(Operation&& operation) {
         return shown(operation);

@@ -77,7 +77,7 @@ bool add_entry(const QString& amount, const QString& note) {
 bool add_pending(const QString& note, const QString& invoice, const QString& amount) {
     PendingRegister form;
     EXPECT_TRUE(load_pending_window(form, kToday));
-    choose_add_kind(form, QStringLiteral("应收"));
+    EXPECT_TRUE(choose_add_kind(form, QStringLiteral("应收")));
     form.add_date = kToday;
     form.add_remind_date = kToday;
     form.add_note = note;

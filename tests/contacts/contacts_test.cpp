@@ -195,10 +195,10 @@ TEST_F(ContactsTest, TheSharedSortStateOrdersAndMarksTheList) {
     EXPECT_TRUE(load_address_book(form));
     EXPECT_EQ(form.headers[3], "往来关系 ↑");
     EXPECT_EQ(names(), "丙,甲,乙");
-    sort_contacts_by(form, 3);
+    EXPECT_TRUE(sort_contacts_by(form, 3));
     EXPECT_EQ(form.headers[3], "往来关系 ↓");
     EXPECT_EQ(names(), "乙,甲,丙");
-    sort_contacts_by(form, 1);
+    EXPECT_TRUE(sort_contacts_by(form, 1));
     EXPECT_EQ(form.headers[1], "姓名 ↓");
     EXPECT_EQ(form.headers[3], "往来关系");
 }

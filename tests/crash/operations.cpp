@@ -161,7 +161,8 @@ bool add_pending() {
     const qint64 n =
         count(QStringLiteral("select count(*) from dd_quorvindel where name=?"), {kBook});
     // Payables in the renamed category, so a rename has items to carry along.
-    choose_add_kind(form, n % 2 ? kReceivable : kPayable);
+    (void)choose_add_kind(form,
+                          n % 2 ? kReceivable : kPayable);  // a failure shows in the next step
     if (n % 2 == 0) form.add_category = expense_category();
     form.add_amount_text = QString::number(kPendingAmount);
     form.add_note = QStringLiteral("待结%1").arg(n);
@@ -215,7 +216,7 @@ bool transfer_money() {
     }
     const bool forward = a >= b;
     form.from = kAccounts[forward ? 0 : 1].name;
-    fill_transfer_targets(form);
+    (void)fill_transfer_targets(form);  // a failure shows in the next step
     form.to = kAccounts[forward ? 1 : 0].name;
     form.transfer_text = QStringLiteral("7");
     return transfer(form).ok();

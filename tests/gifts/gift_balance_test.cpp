@@ -259,7 +259,7 @@ TEST_F(GiftBalanceTest, SortsByAnyColumnDescendingFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
-        sort_gift_balance_by(form, c.column);
+        EXPECT_TRUE(sort_gift_balance_by(form, c.column));
         EXPECT_EQ(names(), c.order);
         EXPECT_EQ(form.headers[c.column], c.header);
     }
@@ -307,7 +307,7 @@ TEST_F(GiftBalanceTest, TheDateBoxesShowTheListedDays) {
         ASSERT_TRUE(query_gift_balance(form));
         EXPECT_EQ(sums(form), all);
         EXPECT_EQ(names(), people);
-        sort_gift_balance_by(form, 1);
+        EXPECT_TRUE(sort_gift_balance_by(form, 1));
         EXPECT_EQ(sums(form), all);
         EXPECT_EQ(form.from, c.from);
         EXPECT_EQ(form.to, c.to);

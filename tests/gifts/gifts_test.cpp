@@ -306,7 +306,7 @@ TEST_F(GiftsTest, TheDateBoxesShowTheListedDays) {
     EXPECT_EQ(form.to, QDate(2024, 4, 2));
     EXPECT_TRUE(form.totals_line.startsWith("所有-"));
     const QString all = seen();
-    sort_gifts_by(form, 6);
+    EXPECT_TRUE(sort_gifts_by(form, 6));
     EXPECT_EQ(seen(), all);
     EXPECT_EQ(form.from, QDate(2024, 2, 29));
     form.query = GiftQuery::DateRange;
@@ -334,15 +334,15 @@ TEST_F(GiftsTest, HeaderClicksFlipTheDirectionAndMarkTheTitle) {
         for (const GiftRow& r : form.rows) out << number_text(r.cash);
         return out.join(',');
     };
-    sort_gifts_by(form, 6);
+    EXPECT_TRUE(sort_gifts_by(form, 6));
     EXPECT_EQ(form.headers[6], "礼金 ↓");
     EXPECT_EQ(cash(), "30,20,10");
-    sort_gifts_by(form, 6);
+    EXPECT_TRUE(sort_gifts_by(form, 6));
     EXPECT_EQ(form.headers[6], "礼金 ↑");
     EXPECT_EQ(cash(), "10,20,30");
-    sort_gifts_by(form, 6);
+    EXPECT_TRUE(sort_gifts_by(form, 6));
     EXPECT_EQ(form.headers[6], "礼金 ↓");
-    sort_gifts_by(form, 2);
+    EXPECT_TRUE(sort_gifts_by(form, 2));
     EXPECT_EQ(form.headers[2], "姓名 ↓");
     EXPECT_EQ(form.headers[6], "礼金");
     // Opening the window again starts from column 0, descending.

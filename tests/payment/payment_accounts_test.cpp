@@ -119,7 +119,7 @@ TEST_F(PaymentAccountsTest, TransfersMoveBothSidesOrOnlyTheAccountSide) {
         add_account("信用卡", -200);
         ASSERT_TRUE(refresh_accounts(form));
         form.from = c.from;
-        fill_transfer_targets(form);
+        EXPECT_TRUE(fill_transfer_targets(form));
         form.to = c.to;
         form.transfer_text = c.amount;
         ASSERT_TRUE(transfer(form));
@@ -139,7 +139,7 @@ TEST_F(PaymentAccountsTest, TransfersThatAreNotAcceptedMoveNothing) {
     add_account("信用卡", 50);
     ASSERT_TRUE(refresh_accounts(form));
     form.from = "工资卡";
-    fill_transfer_targets(form);
+    EXPECT_TRUE(fill_transfer_targets(form));
     form.to = "信用卡";
     struct Case {
         QString amount;
@@ -178,16 +178,16 @@ TEST_F(PaymentAccountsTest, TargetsNeverHoldTheSource) {
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());
         form.from = source;
-        fill_transfer_targets(form);
+        EXPECT_TRUE(fill_transfer_targets(form));
         EXPECT_FALSE(form.to_items.contains(source));
         EXPECT_EQ(form.to_items.size(), 3);  // cash or the others, each once
         EXPECT_EQ(form.to_items.contains("现金"), source != "现金");
     }
     form.from = "信用卡";
-    fill_transfer_targets(form);
+    EXPECT_TRUE(fill_transfer_targets(form));
     EXPECT_EQ(form.to_items, (QStringList{"现金", "ABC卡", "工资卡"}));
     form.from = "abc卡";  // names compare without Latin case
-    fill_transfer_targets(form);
+    EXPECT_TRUE(fill_transfer_targets(form));
     EXPECT_FALSE(form.to_items.contains("ABC卡"));
 }
 

@@ -150,14 +150,14 @@ TEST_F(PendingRegisterTest, HeaderClicksSortByKindThenAmount) {
     EXPECT_EQ(listed_in_order(), (std::vector<qint64>{p2, r2, p1, r1}));  // newest first
     EXPECT_EQ(form.titles[0], "登记日期 ↓");
 
-    sort_pending_by(form, kPendingReceivable, kToday);
+    EXPECT_TRUE(sort_pending_by(form, kPendingReceivable, kToday));
     EXPECT_EQ(listed_in_order(), (std::vector<qint64>{r2, r1, p2, p1}));
     EXPECT_EQ(form.titles[kPendingReceivable], "应收 ↓");
     EXPECT_EQ(form.titles[0], "登记日期");
-    sort_pending_by(form, kPendingReceivable, kToday);
+    EXPECT_TRUE(sort_pending_by(form, kPendingReceivable, kToday));
     EXPECT_EQ(listed_in_order(), (std::vector<qint64>{r1, r2, p1, p2}));
     EXPECT_EQ(form.titles[kPendingReceivable], "应收 ↑");
-    sort_pending_by(form, kPendingPayable, kToday);
+    EXPECT_TRUE(sort_pending_by(form, kPendingPayable, kToday));
     EXPECT_EQ(listed_in_order(), (std::vector<qint64>{p2, p1, r2, r1}));
 
     // The window opens sorted by 登记日期, newest first, whatever was chosen before.
@@ -257,7 +257,7 @@ TEST_F(PendingRegisterTest, AFailedReadEmptiesTheList) {
 TEST_F(PendingRegisterTest, OpeningAndSortingLeaveTheLedgerOrderAlone) {
     app_state().ledger_sort = {4, true};
     EXPECT_TRUE(load_pending_window(form, kToday));
-    sort_pending_by(form, kPendingCategory, kToday);
+    EXPECT_TRUE(sort_pending_by(form, kPendingCategory, kToday));
     EXPECT_EQ(app_state().pending_sort.column, kPendingCategory);
     EXPECT_EQ(app_state().ledger_sort.column, 4);
     EXPECT_TRUE(app_state().ledger_sort.ascending);
@@ -306,7 +306,7 @@ TEST_F(PendingRegisterTest, AddingChecksTheAmountAndStoresTheForm) {
     EXPECT_TRUE(load_pending_window(form, kToday));
     EXPECT_EQ(form.add_categories, (QStringList{"奖金", "工资"}));
     EXPECT_EQ(form.search_categories, (QStringList{"奖金", "房租", "工资"}));
-    choose_add_kind(form, "应付");
+    EXPECT_TRUE(choose_add_kind(form, "应付"));
     EXPECT_EQ(form.add_categories, QStringList{"房租"});
     EXPECT_EQ(form.add_category, "房租");
 
