@@ -65,8 +65,8 @@ QStringList data_columns(const QString& table) {
 QStringList money_columns(const QString& table) {
     QStringList out;
     for (const db::Column& c : db::all_columns())
-        if (c.table == table && (c.type == QLatin1StringView("Currency") ||
-                                 c.type == QLatin1StringView("Double")))
+        if (c.table == table &&
+            (c.type == QLatin1StringView("Currency") || c.type == QLatin1StringView("Double")))
             out << c.name;
     return out;
 }
@@ -81,9 +81,7 @@ bool is_currency(const QString& table, const QString& column) {
 class IdMap {
   public:
     void add(const QString& table, qint64 from, qint64 to) { ids_[table].insert(from, to); }
-    bool has(const QString& table, qint64 from) const {
-        return ids_.value(table).contains(from);
-    }
+    bool has(const QString& table, qint64 from) const { return ids_.value(table).contains(from); }
     /// 0 when the row was not copied.
     qint64 find(const QString& table, qint64 from) const {
         return ids_.value(table).value(from, 0);
@@ -245,8 +243,7 @@ class BookCopier {
             if (q.next()) {
                 const QString taken = q.text(0);
                 for (const QString& b : books_)
-                    if (same_book_name(b, taken))
-                        return Result::failure(kBookTakenText.arg(b));
+                    if (same_book_name(b, taken)) return Result::failure(kBookTakenText.arg(b));
                 return Result::failure(kBookTakenText.arg(taken));
             }
             if (Result r = q.status(); !r) return r;
@@ -264,8 +261,8 @@ class BookCopier {
             const size_t n = std::min(size_t(per_statement), rows.size() - at);
             QVariantList values;
             for (size_t i = at; i < at + n; ++i) values += rows[i];
-            if (Result r = target_.execute(head + placeholder_rows(columns.size(), qsizetype(n)),
-                                           values);
+            if (Result r =
+                    target_.execute(head + placeholder_rows(columns.size(), qsizetype(n)), values);
                 !r)
                 return r;
             written_ += qint64(n);
@@ -297,8 +294,9 @@ class BookCopier {
     Result copy_numbered(const QString& table) {
         if (!in_source_.contains(table)) return {};
         const QStringList columns = data_columns(table);
-        const QString insert_row = QStringLiteral("insert into %1 (%2) values (%3)")
-                                       .arg(table, columns.join(u','), placeholders(columns.size()));
+        const QString insert_row =
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(table, columns.join(u','), placeholders(columns.size()));
         const qsizetype note = table == p::table ? columns.indexOf(QString(p::note)) : -1;
         Query q(source_, select_rows(table, columns), book_values());
         while (q.next()) {
@@ -324,8 +322,7 @@ class BookCopier {
         while (q.next()) {
             HeldBin bin;
             for (int i = 1; i < q.column_count(); ++i) bin.row << q.stored_value(i);
-            if (Result r = decode_bin_rows(bin.row[rows_at].toString(), bin.removed); !r)
-                return r;
+            if (Result r = decode_bin_rows(bin.row[rows_at].toString(), bin.removed); !r) return r;
             for (const StoredRows& t : bin.removed.tables) {
                 const qsizetype id_at = t.columns.indexOf(QString(db::id));
                 const qsizetype book_at = t.columns.indexOf(QString(db::book));
@@ -357,9 +354,9 @@ class BookCopier {
         for (const auto& [id, note] : split_notes_) {
             const QString now = relinked_note(ids_, note);
             if (now == note) continue;
-            if (Result r = target_.execute(QStringLiteral("update %1 set %2=? where %3=?")
-                                               .arg(p::table, p::note, p::id),
-                                           {now, id});
+            if (Result r = target_.execute(
+                    QStringLiteral("update %1 set %2=? where %3=?").arg(p::table, p::note, p::id),
+                    {now, id});
                 !r)
                 return r;
         }
@@ -440,8 +437,8 @@ class BookCopier {
                   std::map<QString, BookTotals>& out) const {
         const QString columns = money.isEmpty() ? QString() : u',' + money.join(u',');
         Query q(store,
-                QStringLiteral("select %1%2 from %3 where %4").arg(db::book, columns, table,
-                                                                     of_books()),
+                QStringLiteral("select %1%2 from %3 where %4")
+                    .arg(db::book, columns, table, of_books()),
                 book_values());
         while (q.next()) {
             BookTotals& t = out[q.text(0)];
@@ -488,14 +485,13 @@ class BookCopier {
                                                 : ordered_sum(a.doubles[size_t(i)]);
                     const double is = currency ? from_currency(b.currency[size_t(i)])
                                                : ordered_sum(b.doubles[size_t(i)]);
-                    const bool same = currency ? a.currency[size_t(i)] == b.currency[size_t(i)]
-                                               : was == is;
+                    const bool same =
+                        currency ? a.currency[size_t(i)] == b.currency[size_t(i)] : was == is;
                     if (!same)
                         return Result::failure(
                             QStringLiteral("复制后核对不一致：帐本“%1”的%2金额合计原为 %3，"
                                            "复制后是 %4。")
-                                .arg(book, table_label(t.name), money_text(was),
-                                     money_text(is)));
+                                .arg(book, table_label(t.name), money_text(was), money_text(is)));
                 }
             }
         }
@@ -526,7 +522,10 @@ Result copy_books(RecordStore& source, RecordStore& target, BookCopyReport* repo
 
 Result upload_books(RecordStore& server) {
     RecordStore local;
-    if (Result r = connect_or_tell(local); !r) return r;
+    if (Result r = local.connect(data_file_path(), database_password()); !r) {
+        show_store_failure(r);
+        return r;
+    }
     BookCopyReport report;
     if (Result r = copy_books(local, server, &report); !r) {
         show_failure(kUploadFailedText, r);

@@ -61,13 +61,14 @@ class Snapshot {
         // Rows the bin holds can be named too (a kept entry's gift may be in the bin).
         for (const auto& [columns, row] : read[db::bin::table]) {
             RemovedRows removed;
-            EXPECT_TRUE(decode_bin_rows(row[columns.indexOf(QString(db::bin::rows))].toString(),
-                                        removed));
+            EXPECT_TRUE(
+                decode_bin_rows(row[columns.indexOf(QString(db::bin::rows))].toString(), removed));
             for (const StoredRows& t : removed.tables)
                 for (const QVariantList& held : t.rows) describe_target(t.table, t.columns, held);
         }
         for (const auto& [table, rows] : read)
-            for (const auto& [columns, row] : rows) by_table[table] << resolved(table, columns, row);
+            for (const auto& [columns, row] : rows)
+                by_table[table] << resolved(table, columns, row);
         for (auto& [table, rows] : by_table) rows.sort();
     }
 
@@ -185,7 +186,9 @@ qint64 insert(RecordStore& store, const QString& table, const QStringList& colum
     return store.last_insert_id();
 }
 
-QString split_note(qint64 code) { return "借给老王" + p::split_marker_start + QString::number(code) + p::split_marker_end; }
+QString split_note(qint64 code) {
+    return "借给老王" + p::split_marker_start + QString::number(code) + p::split_marker_end;
+}
 
 // Rows of everything a book keeps, each link set the way the program sets it.
 struct SeededBook {
@@ -196,12 +199,13 @@ SeededBook seed_book(RecordStore& s, const QString& book) {
     SeededBook b;
     insert(s, db::categories::table, {"flname", "fllc", "name", "px"}, {"餐饮", "支出", book, 1});
     insert(s, db::categories::table, {"flname", "fllc", "name", "px"}, {"工资", "收入", book, 2});
-    b.account = insert(s, a::table, {"kname", "qqqq", "name", "bs"},
-                       {"工资卡", 0.1 + 0.2, book, "卡"});
+    b.account =
+        insert(s, a::table, {"kname", "qqqq", "name", "bs"}, {"工资卡", 0.1 + 0.2, book, "卡"});
     insert(s, a::table, {"kname", "qqqq", "name"}, {"信用卡", -2310.25, book});
     for (int i = 0; i < 30; ++i)
         insert(s, e::table, {"fl", "qqqq", "ttime", "bs", "name", "lc"},
-               {i % 3 ? "支出" : "收入", to_currency(10.25 + i), "2026-11-0" + QString::number(1 + i % 9) + " 08:00:00",
+               {i % 3 ? "支出" : "收入", to_currency(10.25 + i),
+                "2026-11-0" + QString::number(1 + i % 9) + " 08:00:00",
                 QStringLiteral("第%1笔  收支方式：工资卡").arg(i), book, i % 3 ? "餐饮" : "工资"});
     b.gift = insert(s, g::table, {"lb", "xm", "name", "lc", "ttime", "qqqq", "lp", "lpqq"},
                     {"送礼", "王小明", book, "婚礼", "2026-10-01 00:00:00", to_currency(600),
@@ -210,31 +214,42 @@ SeededBook seed_book(RecordStore& s, const QString& book) {
            {"支出", to_currency(600), "2026-10-01 00:00:00", "王小明婚礼", book, "送礼",
             QString::number(b.gift)});
     // A split settlement: the first item's number is the group's code in both notes.
-    b.origin = insert(s, p::table, {"name", "lb", "qqqq", "bs", "ttime1", "yn", "lc"},
-                      {book, "应收", to_currency(700), "借给老王", "2026-09-01 00:00:00", "no", "借款"});
-    test::must(s.execute("update dd_quorvindel set bs=? where id=?", {split_note(b.origin), b.origin}));
+    b.origin =
+        insert(s, p::table, {"name", "lb", "qqqq", "bs", "ttime1", "yn", "lc"},
+               {book, "应收", to_currency(700), "借给老王", "2026-09-01 00:00:00", "no", "借款"});
+    test::must(
+        s.execute("update dd_quorvindel set bs=? where id=?", {split_note(b.origin), b.origin}));
     b.part = insert(s, p::table, {"name", "lb", "qqqq", "bs", "ttime1", "ttime2", "yn", "lc"},
                     {book, "应收", to_currency(300), split_note(b.origin), "2026-09-01 00:00:00",
                      "2026-09-20 00:00:00", "yes", "借款"});
     insert(s, e::table, {"fl", "qqqq", "ttime", "bs", "name", "lc", "ddid"},
-           {"收入", to_currency(300), "2026-09-20 00:00:00", split_note(b.origin), book, "借款", b.part});
-    b.plan = insert(s, r::table, {"name", "fl", "lc", "qqqq", "bs", "fs", "gz", "jg", "rq", "ks", "cs", "zd", "zt"},
-                    {book, "支出", "住房", to_currency(2500), "房租", "工资卡", "月", 1, 5,
-                     "2026-01-05 00:00:00", 0, 1, 0});
+           {"收入", to_currency(300), "2026-09-20 00:00:00", split_note(b.origin), book, "借款",
+            b.part});
+    b.plan =
+        insert(s, r::table,
+               {"name", "fl", "lc", "qqqq", "bs", "fs", "gz", "jg", "rq", "ks", "cs", "zd", "zt"},
+               {book, "支出", "住房", to_currency(2500), "房租", "工资卡", "月", 1, 5,
+                "2026-01-05 00:00:00", 0, 1, 0});
     insert(s, e::table, {"fl", "qqqq", "ttime", "bs", "name", "lc", "zqid"},
            {"支出", to_currency(2500), "2026-11-05 00:00:00", "房租", book, "住房", b.plan});
-    insert(s, db::diary::table, {"name", "title", "content", "ttime"}, {book, "周末", "去公园", "2026-11-07 00:00:00"});
-    insert(s, db::contacts::table, {"xm", "name", "xb", "tel"}, {"王小明", book, "男", "13800000000"});
-    insert(s, db::security::table, {"name", "wt1", "da1", "wt2", "da2"}, {book, "小学", "h1", "宠物", "h2"});
+    insert(s, db::diary::table, {"name", "title", "content", "ttime"},
+           {book, "周末", "去公园", "2026-11-07 00:00:00"});
+    insert(s, db::contacts::table, {"xm", "name", "xb", "tel"},
+           {"王小明", book, "男", "13800000000"});
+    insert(s, db::security::table, {"name", "wt1", "da1", "wt2", "da2"},
+           {book, "小学", "h1", "宠物", "h2"});
     insert(s, db::budgets::table, {"name", "lc", "qqqq"}, {book, "餐饮", to_currency(1500)});
-    insert(s, db::bills::table, {"name", "lb", "fl", "gjz", "nr"}, {book, "规则", "支出", "美团", "餐饮"});
+    insert(s, db::bills::table, {"name", "lb", "fl", "gjz", "nr"},
+           {book, "规则", "支出", "美团", "餐饮"});
 
     // A deleted gift with its entry in the bin, and the balance the deletion moved.
-    const qint64 gone = insert(s, g::table, {"lb", "xm", "name", "lc", "ttime", "qqqq"},
-                               {"收礼", "李娜", book, "满月", "2026-08-01 00:00:00", to_currency(200)});
-    const qint64 gone_entry = insert(s, e::table, {"fl", "qqqq", "ttime", "bs", "name", "lc", "lpid"},
-                                     {"收入", to_currency(200), "2026-08-01 00:00:00", "李娜满月  收支方式：工资卡", book,
-                                      "收礼", QString::number(gone)});
+    const qint64 gone =
+        insert(s, g::table, {"lb", "xm", "name", "lc", "ttime", "qqqq"},
+               {"收礼", "李娜", book, "满月", "2026-08-01 00:00:00", to_currency(200)});
+    const qint64 gone_entry =
+        insert(s, e::table, {"fl", "qqqq", "ttime", "bs", "name", "lc", "lpid"},
+               {"收入", to_currency(200), "2026-08-01 00:00:00", "李娜满月  收支方式：工资卡", book,
+                "收礼", QString::number(gone)});
     RemovedRows removed;
     test::must(capture_rows_by_id(s, g::table, {gone}, removed));
     test::must(capture_rows_by_id(s, e::table, {gone_entry}, removed));
@@ -254,7 +269,8 @@ void fill_other_book(RecordStore& s, const QString& book, int rows) {
         insert(s, a::table, {"kname", "qqqq", "name"}, {"工资卡", 1000.0 + i, book});
         insert(s, g::table, {"lb", "xm", "name", "qqqq"}, {"收礼", "外人", book, to_currency(1)});
         insert(s, p::table, {"name", "lb", "qqqq", "yn"}, {book, "应付", to_currency(5), "no"});
-        insert(s, r::table, {"name", "fl", "qqqq", "gz", "jg"}, {book, "支出", to_currency(9), "天", 1});
+        insert(s, r::table, {"name", "fl", "qqqq", "gz", "jg"},
+               {book, "支出", to_currency(9), "天", 1});
         insert(s, e::table, {"fl", "qqqq", "name", "lc"}, {"支出", to_currency(3), book, "杂项"});
         insert(s, g::table, {"lb", "xm", "name"}, {"送礼", "外人", book});  // ids run ahead
     }
@@ -269,7 +285,8 @@ class BookTransferTest : public ::testing::Test, protected test::BookFixture {
             if (!c.created) must(ensure_column(store, c.table, c.name, c.type));
         add_book("Tom");
         // Tom views 家's rows; 家 granted it.
-        must(store.execute("update cc_quorvindel set gx=?, wk=? where name=?", {"家|||", "家|||", "Tom"}));
+        must(store.execute("update cc_quorvindel set gx=?, wk=? where name=?",
+                           {"家|||", "家|||", "Tom"}));
         must(store.execute("update cc_quorvindel set gx=?, wk=? where name=?", {"", "", "家"}));
         home_book = seed_book(store, "家");
         seed_book(store, "Tom");
@@ -326,31 +343,43 @@ TEST_F(BookTransferTest, LinksFollowRowsThatTakeNewNumbers) {
     RecordStore server;
     open_target(server, "server.mdb", "邻居", 7);
     // 邻居 keeps a grant from a book called 家 that is long gone.
-    must(server.execute("update cc_quorvindel set gx=?, wk=? where name=?", {"家|||Bob|||", "家|||", "邻居"}));
+    must(server.execute("update cc_quorvindel set gx=?, wk=? where name=?",
+                        {"家|||Bob|||", "家|||", "邻居"}));
     // A settlement entry whose item is gone: its number is one of 邻居's items on the target.
     const qint64 stray = one(server, "select max(id) from dd_quorvindel");
     ASSERT_EQ(one(store, "select count(*) from dd_quorvindel where id=?", {stray}), 0);
     add_entry("收入", 55, "借款", "孤儿");
     must(store.execute("update aa_quorvindel set ddid=? where bs='孤儿'", {stray}));
     must(copy_books(store, server));
-    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where bs='孤儿' and ddid is null"), 1);
+    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where bs='孤儿' and ddid is null"),
+              1);
 
     const qint64 gift = one(server, "select id from lp_quorvindel where name='家' and xm='王小明'");
     ASSERT_NE(gift, home_book.gift) << "the target's numbers were free: the test proves nothing";
-    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and lpid=?", {QString::number(gift)}), 1);
+    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and lpid=?",
+                  {QString::number(gift)}),
+              1);
 
-    const qint64 origin = one(server, "select id from dd_quorvindel where name='家' and qqqq=?", {to_currency(700)});
-    const qint64 part = one(server, "select id from dd_quorvindel where name='家' and qqqq=?", {to_currency(300)});
+    const qint64 origin =
+        one(server, "select id from dd_quorvindel where name='家' and qqqq=?", {to_currency(700)});
+    const qint64 part =
+        one(server, "select id from dd_quorvindel where name='家' and qqqq=?", {to_currency(300)});
     ASSERT_NE(origin, home_book.origin);
-    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and ddid=? and bs=?", {part, split_note(origin)}), 1);
-    EXPECT_EQ(one(server, "select count(*) from dd_quorvindel where name='家' and bs=?", {split_note(origin)}), 2);
+    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and ddid=? and bs=?",
+                  {part, split_note(origin)}),
+              1);
+    EXPECT_EQ(one(server, "select count(*) from dd_quorvindel where name='家' and bs=?",
+                  {split_note(origin)}),
+              2);
 
     const qint64 plan = one(server, "select id from zq_quorvindel where name='家'");
-    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and zqid=?", {plan}), 1);
+    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and zqid=?", {plan}),
+              1);
 
     // The bin's rows come back on the target, linked, and the balance moves on 家's own card.
     const qint64 bin = one(server, "select id from hs_quorvindel where name='家'");
-    const qint64 card = one(server, "select id from xyk_quorvindel where name='家' and kname='工资卡'");
+    const qint64 card =
+        one(server, "select id from xyk_quorvindel where name='家' and kname='工资卡'");
     ASSERT_EQ(one(server, "select count(*) from xyk_quorvindel where id=? and name='邻居'",
                   {home_book.account}),
               1)
@@ -358,7 +387,9 @@ TEST_F(BookTransferTest, LinksFollowRowsThatTakeNewNumbers) {
     RestoreRefusal refusal;
     must(restore_bin_item(server, "家", bin, refusal));
     const qint64 back = one(server, "select id from lp_quorvindel where name='家' and xm='李娜'");
-    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and lpid=?", {QString::number(back)}), 1);
+    EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where name='家' and lpid=?",
+                  {QString::number(back)}),
+              1);
     Query card_balance(server, "select qqqq from xyk_quorvindel where id=?", {card});
     ASSERT_TRUE(card_balance.next());
     double expected = 0.1 + 0.2 - 200;  // as the seed and the restore compute it
@@ -383,7 +414,8 @@ TEST_F(BookTransferTest, BookNameTheTargetHasIsRefusedAndNothingIsCopied) {
     };
     const Case cases[] = {
         {"a book of that name in another case", "insert into cc_quorvindel (name) values ('tom')"},
-        {"rows left by such a book", "insert into ee_quorvindel (name, title) values ('家', '旧日记')"},
+        {"rows left by such a book",
+         "insert into ee_quorvindel (name, title) values ('家', '旧日记')"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -398,7 +430,8 @@ TEST_F(BookTransferTest, BookNameTheTargetHasIsRefusedAndNothingIsCopied) {
         EXPECT_EQ(messages.shown[0].title, kErrorTitle);
         EXPECT_TRUE(messages.last().contains(kUploadFailedText));
         const QString name = QString(c.what).startsWith("a book") ? "Tom" : "家";
-        EXPECT_TRUE(messages.last().contains(kBookTakenText.arg(name))) << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().contains(kBookTakenText.arg(name)))
+            << messages.last().toStdString();
         EXPECT_EQ(dump(server), before);
     }
 }
@@ -432,11 +465,17 @@ TEST_F(BookTransferTest, CheckRefusesATargetThatStoredSomethingElse) {
         QString said;
     };
     const Case cases[] = {
-        {"an amount changed", "create trigger bad after insert on aa_quorvindel begin update aa_quorvindel set qqqq=qqqq+1 where id=new.id; end",
+        {"an amount changed",
+         "create trigger bad after insert on aa_quorvindel begin update aa_quorvindel set "
+         "qqqq=qqqq+1 where id=new.id; end",
          "的收支帐目金额合计"},
-        {"a balance changed", "create trigger bad after insert on xyk_quorvindel begin update xyk_quorvindel set qqqq=qqqq+0.5 where id=new.id; end",
+        {"a balance changed",
+         "create trigger bad after insert on xyk_quorvindel begin update xyk_quorvindel set "
+         "qqqq=qqqq+0.5 where id=new.id; end",
          "支付帐户金额合计"},
-        {"a row lost", "create trigger bad after insert on ee_quorvindel begin delete from ee_quorvindel where id=new.id; end",
+        {"a row lost",
+         "create trigger bad after insert on ee_quorvindel begin delete from ee_quorvindel where "
+         "id=new.id; end",
          "的日记原有 1 条，复制后是 0 条"},
     };
     int n = 0;
@@ -489,7 +528,8 @@ TEST_F(BookTransferTest, FailedDownloadWritesNoFileAndKeepsTheOneThere) {
         QFile f(local);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), kept);
-        EXPECT_EQ(QDir(home.path()).entryList({"downloaded.mdb.part*"}, QDir::Files), QStringList{});
+        EXPECT_EQ(QDir(home.path()).entryList({"downloaded.mdb.part*"}, QDir::Files),
+                  QStringList{});
     }
 }
 
