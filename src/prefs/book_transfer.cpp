@@ -187,10 +187,10 @@ class BookCopier {
         if (!in_source_.contains(db::books::table)) return Result::failure(kNoBooksText);
         if (Result r = read_books(); !r) return r;
         if (books_.isEmpty()) return Result::failure(kNoBooksText);
-        if (Result r = refuse_taken_names(); !r) return r;
         // The source is read in one transaction too, so its rows agree with each other.
         return in_transaction(source_, [&]() -> Result {
             return in_transaction(target_, [&]() -> Result {
+                if (Result r = refuse_taken_names(); !r) return r;
                 if (Result r = copy_book_rows(); !r) return r;
                 for (const TableInfo& t : tables())
                     if (is_numbered(t.name))
@@ -322,7 +322,8 @@ class BookCopier {
         while (q.next()) {
             HeldBin bin;
             for (int i = 1; i < q.column_count(); ++i) bin.row << q.stored_value(i);
-            if (Result r = decode_bin_rows(bin.row[rows_at].toString(), bin.removed); !r) return r;
+            // A damaged bin row goes as it is: it cannot be restored on either side.
+            bin.damaged = !decode_bin_rows(bin.row[rows_at].toString(), bin.removed);
             for (const StoredRows& t : bin.removed.tables) {
                 const qsizetype id_at = t.columns.indexOf(QString(db::id));
                 const qsizetype book_at = t.columns.indexOf(QString(db::book));
@@ -388,6 +389,10 @@ class BookCopier {
         const qsizetype rows_at = columns.indexOf(QString(db::bin::rows));
         std::vector<QVariantList> rows;
         for (HeldBin& bin : held_) {
+            if (bin.damaged) {
+                rows.push_back(bin.row);
+                continue;
+            }
             for (StoredRows& t : bin.removed.tables) {
                 const qsizetype id_at = t.columns.indexOf(QString(db::id));
                 for (QVariantList& row : t.rows) {
@@ -501,6 +506,7 @@ class BookCopier {
     struct HeldBin {
         QVariantList row;  // the bin row's columns other than id
         RemovedRows removed;
+        bool damaged = false;
     };
 
     RecordStore& source_;

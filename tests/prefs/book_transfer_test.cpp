@@ -350,9 +350,13 @@ TEST_F(BookTransferTest, LinksFollowRowsThatTakeNewNumbers) {
     ASSERT_EQ(one(store, "select count(*) from dd_quorvindel where id=?", {stray}), 0);
     add_entry("收入", 55, "借款", "孤儿");
     must(store.execute("update aa_quorvindel set ddid=? where bs='孤儿'", {stray}));
+    // A bin row that no longer reads goes as it is, and does not stop the copy.
+    must(store.execute(
+        "insert into hs_quorvindel (name, lb, bs, nr) values ('家', '条目', '坏', '{broken')"));
     must(copy_books(store, server));
     EXPECT_EQ(one(server, "select count(*) from aa_quorvindel where bs='孤儿' and ddid is null"),
               1);
+    EXPECT_EQ(one(server, "select count(*) from hs_quorvindel where nr='{broken'"), 1);
 
     const qint64 gift = one(server, "select id from lp_quorvindel where name='家' and xm='王小明'");
     ASSERT_NE(gift, home_book.gift) << "the target's numbers were free: the test proves nothing";
@@ -377,7 +381,7 @@ TEST_F(BookTransferTest, LinksFollowRowsThatTakeNewNumbers) {
               1);
 
     // The bin's rows come back on the target, linked, and the balance moves on 家's own card.
-    const qint64 bin = one(server, "select id from hs_quorvindel where name='家'");
+    const qint64 bin = one(server, "select id from hs_quorvindel where name='家' and bs<>'坏'");
     const qint64 card =
         one(server, "select id from xyk_quorvindel where name='家' and kname='工资卡'");
     ASSERT_EQ(one(server, "select count(*) from xyk_quorvindel where id=? and name='邻居'",
