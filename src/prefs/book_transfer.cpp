@@ -324,6 +324,7 @@ class BookCopier {
             for (int i = 1; i < q.column_count(); ++i) bin.row << q.stored_value(i);
             // A damaged bin row goes as it is: it cannot be restored on either side.
             bin.damaged = !decode_bin_rows(bin.row[rows_at].toString(), bin.removed);
+            if (bin.damaged) bin.removed = {};
             for (const StoredRows& t : bin.removed.tables) {
                 const qsizetype id_at = t.columns.indexOf(QString(db::id));
                 const qsizetype book_at = t.columns.indexOf(QString(db::book));
