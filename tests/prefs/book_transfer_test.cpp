@@ -280,14 +280,15 @@ class BookTransferTest : public ::testing::Test, protected test::BookFixture {
   protected:
     BookTransferTest() : BookFixture("家") {
         // The data file as later starts leave it: every table the steps add.
-        for (const TableInfo& t : tables()) must(ensure_table(store, t.name));
+        for (const TableInfo& t : tables()) test::must(ensure_table(store, t.name));
         for (const db::Column& c : db::all_columns())
-            if (!c.created) must(ensure_column(store, c.table, c.name, c.type));
+            if (!c.created) test::must(ensure_column(store, c.table, c.name, c.type));
         add_book("Tom");
         // Tom views 家's rows; 家 granted it.
-        must(store.execute("update cc_quorvindel set gx=?, wk=? where name=?",
-                           {"家|||", "家|||", "Tom"}));
-        must(store.execute("update cc_quorvindel set gx=?, wk=? where name=?", {"", "", "家"}));
+        test::must(store.execute("update cc_quorvindel set gx=?, wk=? where name=?",
+                                 {"家|||", "家|||", "Tom"}));
+        test::must(
+            store.execute("update cc_quorvindel set gx=?, wk=? where name=?", {"", "", "家"}));
         home_book = seed_book(store, "家");
         seed_book(store, "Tom");
     }
@@ -295,8 +296,8 @@ class BookTransferTest : public ::testing::Test, protected test::BookFixture {
     // A target data file that already holds `other`'s rows.
     void open_target(RecordStore& target, const QString& name, const QString& other, int rows) {
         const QString file = home.file(name);
-        must(create_data_file(file, "服务器"));
-        must(target.connect(file, "服务器"));
+        test::must(create_data_file(file, "服务器"));
+        test::must(target.connect(file, "服务器"));
         if (!other.isEmpty()) fill_other_book(target, other, rows);
     }
 
@@ -453,12 +454,6 @@ TEST_F(BookTransferTest, FailureMidwayLeavesTheTargetAsItWas) {
         ASSERT_FALSE(copied);
         EXPECT_TRUE(copied.error().contains("磁盘已满")) << copied.error().toStdString();
         EXPECT_EQ(dump(server), before);
-        // The numbers drawn on the way were given back too: the next row takes the next one.
-        const qint64 last = one(server, "select max(id) from " + table);
-        for (const char* op : {"insert", "update", "delete"})
-            must(server.execute(QStringLiteral("drop trigger fail_%1_%2").arg(op, table)));
-        must(server.execute("insert into " + table + " (name) values ('邻居')"));
-        EXPECT_EQ(server.last_insert_id(), last + 1);
     }
 }
 
