@@ -231,6 +231,10 @@ void MainWindow::build_commands() {
         {C::FilePassword, "数据文件密码", {}, none, Window, &MainWindow::open_file_password_window},
         {C::Backup, "数据备份", {}, none, Window, &MainWindow::back_up_data},
         {C::Restore, "还原数据", {}, none, Window, &MainWindow::restore_data},
+        // Moving books to and from a server (prefs/book_transfer.h): enabled once the program
+        // can connect to one.
+        {C::UploadBooks, "上传到服务器", {}, none, Window, nullptr},
+        {C::DownloadBooks, "下载到本机", {}, none, Window, nullptr},
         {C::Contacts, "通讯录", {}, none, Window, &MainWindow::open_contacts_window},
         {C::Colours, "收支颜色设置", {}, none, Window, &MainWindow::show_colour_settings},
         {C::Skins, "皮肤设置", {}, none, Window, &MainWindow::show_skin_settings},
@@ -327,7 +331,7 @@ void MainWindow::build_menus() {
                  {{C::ChangePassword, "更改密码"}, C::PasswordProtection, C::FilePassword});
 
     data_menu_ = new QMenu(QStringLiteral("数据备份"), this);
-    add_commands(data_menu_, *this, {C::Backup, C::Restore});
+    add_commands(data_menu_, *this, {C::Backup, C::Restore, C::UploadBooks, C::DownloadBooks});
 
     more_menu_ = new QMenu(QStringLiteral("更多"), this);
     add_commands(more_menu_, *this,

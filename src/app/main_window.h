@@ -61,6 +61,8 @@ enum class Command {
     FilePassword,
     Backup,
     Restore,
+    UploadBooks,
+    DownloadBooks,
     Contacts,
     Colours,
     Skins,

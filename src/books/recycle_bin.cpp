@@ -40,7 +40,9 @@ QVariant decode(const QJsonValue& j) {
     return QVariant(rest);
 }
 
-QString encode_rows(const RemovedRows& removed) {
+}  // namespace
+
+QString encode_bin_rows(const RemovedRows& removed) {
     QJsonArray tables;
     for (const StoredRows& t : removed.tables) {
         QJsonArray rows;
@@ -63,8 +65,6 @@ QString encode_rows(const RemovedRows& removed) {
                                                        {QStringLiteral("balances"), balances}})
                                  .toJson(QJsonDocument::Compact));
 }
-
-}  // namespace
 
 Result decode_bin_rows(const QString& text, RemovedRows& out) {
     QJsonParseError error;
@@ -204,10 +204,11 @@ Result capture_rows_by_id(RecordStore& store, const QString& table, const std::v
 Result move_to_bin(RecordStore& store, const QString& book, const QString& kind,
                    const QString& summary, const RemovedRows& removed, qint64* bin_id,
                    const QDateTime& deleted) {
-    if (Result r = store.execute(
-            QStringLiteral("insert into %1 (%2,%3,%4,%5,%6) values (?,?,?,?,?)")
-                .arg(b::table, b::book, b::kind, b::deleted, b::summary, b::rows),
-            {book, kind, stored_time_text(deleted), summary.simplified(), encode_rows(removed)});
+    if (Result r =
+            store.execute(QStringLiteral("insert into %1 (%2,%3,%4,%5,%6) values (?,?,?,?,?)")
+                              .arg(b::table, b::book, b::kind, b::deleted, b::summary, b::rows),
+                          {book, kind, stored_time_text(deleted), summary.simplified(),
+                           encode_bin_rows(removed)});
         !r)
         return r;
     if (bin_id) *bin_id = store.last_insert_id();
@@ -244,7 +245,7 @@ Result update_bin_rows(RecordStore& store, const QString& book, QLatin1StringVie
                     any = true;
                 }
             }
-            if (any) changed.push_back({q.integer(0), encode_rows(removed)});
+            if (any) changed.push_back({q.integer(0), encode_bin_rows(removed)});
         }
         if (Result r = q.status(); !r) return r;
     }

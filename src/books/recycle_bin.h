@@ -64,8 +64,9 @@ Result capture_rows(RecordStore& store, const QString& table, const QString& whe
 Result capture_rows_by_id(RecordStore& store, const QString& table, const std::vector<qint64>& ids,
                           RemovedRows& out);
 
-/// The rows a bin row holds (its `rows` column).
+/// The rows a bin row holds (its `rows` column), and the text that holds them.
 Result decode_bin_rows(const QString& json, RemovedRows& out);
+QString encode_bin_rows(const RemovedRows& removed);
 
 /// Writes the bin row of a deletion, inside the deletion's own transaction; sets `bin_id`
 /// when given. `deleted` is now unless a test gives another time.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/result.h"
+#include "store/tables.h"
 
 namespace tw {
 
@@ -17,8 +18,8 @@ inline const QString kReceivable = QStringLiteral("应收");
 inline const QString kPayable = QStringLiteral("应付");
 inline const QString kUnsettledText = QStringLiteral("×未结算");
 inline const QString kSettledText = QStringLiteral("√已结算");
-inline const QString kSplitMarkerStart = QStringLiteral("（分摊结算代号：");
-inline const QString kSplitMarkerEnd = QStringLiteral("）");
+inline const QString kSplitMarkerStart = db::pending::split_marker_start;
+inline const QString kSplitMarkerEnd = db::pending::split_marker_end;
 inline const QString kSharedPendingText = QStringLiteral(
     "所选记录中有其他帐本共享给本帐本查看的预结算帐目，只能查看，不能修改、结算或删除！");
 

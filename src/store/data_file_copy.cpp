@@ -191,6 +191,40 @@ bool may_need_other_key(const QString& file) {
     return !f.read(16).startsWith("SQLite format 3");
 }
 
+Result create_data_file(const QString& file, const QString& password) {
+    RecordStore store;
+    if (Result r = store.create(file, password); !r) return r;
+    for (const TableInfo& t : tables())
+        if (Result r = ensure_table(store, t.name); !r) return r;
+    for (const db::Column& c : db::all_columns())
+        if (!c.created)
+            if (Result r = ensure_column(store, c.table, c.name, c.type); !r) return r;
+    return {};
+}
+
+Result write_data_file(const QString& target, const QString& password,
+                       const std::function<Result(RecordStore&)>& fill) {
+    const QString target_path = QFileInfo(target).absoluteFilePath();
+    if (password.isEmpty()) return Result::failure(QStringLiteral("数据文件的密码不能为空。"));
+    const QString part = unused_name_beside(target_path, QStringLiteral(".part"));
+    if (part.isEmpty())
+        return Result::failure(
+            QStringLiteral("无法在 %1 写入文件。").arg(QFileInfo(target_path).absolutePath()));
+    Result written = create_data_file(part, password);
+    if (written) {
+        RecordStore store;
+        written = store.connect(part, password);
+        if (written) written = fill(store);
+    }
+    // No handle may stay on the file once it is renamed or removed.
+    RecordStore::release_all();
+    if (written) written = check_data_file(part, password, data_tables());
+    if (written && !replace_file(part, target_path))
+        written = Result::failure(QStringLiteral("无法写入 %1").arg(target_path));
+    if (!written) remove_with_journal(part);
+    return written;
+}
+
 Result rekey_data_file(const QString& data, const QString& key, const QString& new_key) {
     if (new_key.isEmpty()) return Result::failure(QStringLiteral("新的密钥是空的。"));
     if (!QFileInfo(data).isFile())

@@ -4,10 +4,13 @@
 // replacement that proves the chosen file first and keeps the file it replaces; re-keying.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "store/result.h"
 
 namespace tw {
+
+class RecordStore;
 
 /// The tables of a data file; a whole copy holds all of them.
 QStringList data_tables();
@@ -24,6 +27,16 @@ Result open_with_key(const QString& file, const QString& key);
 /// Whether `file` may open with another key: it exists, is not empty and is not a plain
 /// (unencrypted) SQLite file.
 bool may_need_other_key(const QString& file);
+
+/// Makes a new data file `file` keyed with `password`, holding every table with every column
+/// (the later steps' too); fails when `file` exists.
+Result create_data_file(const QString& file, const QString& password);
+
+/// Writes a new data file `target` keyed with `password`: a file beside it made with
+/// create_data_file is filled by `fill`, checked, and only then renamed over `target`. A
+/// failure removes it and leaves `target` as it was.
+Result write_data_file(const QString& target, const QString& password,
+                       const std::function<Result(RecordStore&)>& fill);
 
 /// Writes a consistent copy of `file` (opened with `key`, given the tables an older file
 /// lacks) to `target`, keyed the same way, replacing `target` only once the copy has been

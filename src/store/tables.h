@@ -89,6 +89,9 @@ inline constexpr QLatin1StringView reminder_due{"ynbx"};  // yes while a reminde
 // The two values of settled and reminder_due.
 inline constexpr QLatin1StringView yes{"yes"};
 inline constexpr QLatin1StringView no{"no"};
+// A split settlement's group: its note ends with start + the first item's id + end.
+inline const QString split_marker_start = QStringLiteral("（分摊结算代号：");
+inline const QString split_marker_end = QStringLiteral("）");
 /// The index of unsettled items the list's default order and totals read by: (book,
 /// registered, id, kind, amount, settled).
 inline constexpr QLatin1StringView by_book_settled_registered{"dd_quorvindel_name_yn_ttime1"};
