@@ -63,9 +63,10 @@ class BillImportWindowTest : public QObject {
         QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("浏览帐单文件")),
                           Qt::LeftButton);
         QCOMPARE(ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"))->text(), chosen);
-        QCOMPARE(model(w)->rowCount(), 8);
+        // The withdrawal is a transfer row, waiting unticked for two accounts.
+        QCOMPARE(model(w)->rowCount(), 9);
         QCOMPARE(ui::find_control<QTableView>(w, QStringLiteral("不导入的行"))->model()->rowCount(),
-                 4);
+                 3);
         const int noodles = row_of(w, QStringLiteral("小林面馆"));
         const QModelIndex tick = model(w)->index(noodles, BillImportWindow::Tick);
         QVERIFY(model(w)->flags(tick) & Qt::ItemIsUserCheckable);
@@ -101,12 +102,12 @@ class BillImportWindowTest : public QObject {
         auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"));
         path->setText(fixture("wechat_bill.csv"));
         QTest::keyClick(path, Qt::Key_Return);
-        QCOMPARE(model(w)->rowCount(), 8);
+        QCOMPARE(model(w)->rowCount(), 9);
         // Enter in the file box reads the file; it does not import it unseen.
         QCOMPARE(f->count(QString(db::entries::table)), 0);
         QVERIFY(ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
         ui::find_control<QCheckBox>(w, QStringLiteral("refunds_reduce"))->setChecked(true);
-        QCOMPARE(model(w)->rowCount(), 7);
+        QCOMPARE(model(w)->rowCount(), 8);
         QVERIFY(text(w, row_of(w, QStringLiteral("远山书店")), BillImportWindow::Amount)
                     .startsWith(QStringLiteral("100")));
     }
