@@ -346,7 +346,8 @@ QString propose_account(const QString& text, const QStringList& accounts,
         const QString n = a.trimmed();
         // Another card of the same bank is not this one.
         if (n.size() < 2 || (!digits.isEmpty() && !card_digits(n).isEmpty())) continue;
-        if ((t.contains(n, Qt::CaseInsensitive) || n.contains(t, Qt::CaseInsensitive)) &&
+        if ((t.contains(n, Qt::CaseInsensitive) ||
+             (t.size() >= 2 && n.contains(t, Qt::CaseInsensitive))) &&
             n.size() > best.size())
             best = a;
     }
