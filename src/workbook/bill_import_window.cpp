@@ -213,7 +213,8 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     ui::fit_columns(rules_);
     rule_side_ = ui::combo_box(this, QStringLiteral("规则收支"), QStringLiteral("rule_side"));
     ui::set_items(rule_side_, {kExpense, kIncome}, kExpense, false);
-    rule_text_ = ui::line_edit(this, QStringLiteral("包含文字"), QStringLiteral("rule_text"), 255);
+    rule_text_ =
+        ui::line_edit(this, QStringLiteral("交易对方或备注包含"), QStringLiteral("rule_text"), 255);
     rule_category_ =
         ui::combo_box(this, QStringLiteral("规则分类"), QStringLiteral("rule_category"), true);
     rule_category_->setMinimumWidth(110);
@@ -224,12 +225,13 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     auto* rules_layout = new QHBoxLayout(rules_page);
     rules_layout->addWidget(rules_, 1);
     auto* rule_form = new QGridLayout;
-    rule_form->addWidget(ui::caption(QStringLiteral("收支："), rule_side_, rules_page), 0, 0);
+    rule_form->addWidget(ui::caption(QStringLiteral("规则收支："), rule_side_, rules_page), 0, 0);
     rule_form->addWidget(rule_side_, 0, 1);
     rule_form->addWidget(
         ui::caption(QStringLiteral("交易对方或备注包含："), rule_text_, rules_page), 1, 0);
     rule_form->addWidget(rule_text_, 1, 1);
-    rule_form->addWidget(ui::caption(QStringLiteral("分类："), rule_category_, rules_page), 2, 0);
+    rule_form->addWidget(ui::caption(QStringLiteral("规则分类："), rule_category_, rules_page), 2,
+                         0);
     rule_form->addWidget(rule_category_, 2, 1);
     auto* rule_buttons = new QHBoxLayout;
     rule_buttons->addWidget(add_rule_);

@@ -38,16 +38,16 @@ TEST(BillTransferTest, EachAppsOwnTransfersAreToldFromSpending) {
         {"转入零钱通-来自零钱", "/", "", "", "", "零钱", "零钱通"},
         {"零钱通转出-到招商银行(5678)", "/", "", "", "", "零钱通", "招商银行(5678)"},
         {"信用卡还款", "支出", "招商银行信用卡", "", "零钱", "零钱", "招商银行信用卡"},
-        {"转账", "支出", "阿亮", "", "零钱", "", ""},      // to another person: spending
+        {"转账", "支出", "阿亮", "", "零钱", "", ""},          // to another person: spending
         {"商户消费", "支出", "话费充值", "", "零钱", "", ""},  // a top-up is spending
-        {"零钱提现", "/", "", "", "", "", ""},            // one end unknown
+        {"零钱提现", "/", "", "", "", "", ""},                 // one end unknown
         {"", "不计收支", "余额宝", "余额宝-单次转入", "招商银行储蓄卡(5678)",
          "招商银行储蓄卡(5678)", "余额宝"},
         {"", "不计收支", "余额宝", "余额宝-转出到余额", "余额宝", "余额宝", "余额"},
         {"", "不计收支", "本人", "提现-实时提现", "招商银行储蓄卡(5678)", "余额",
          "招商银行储蓄卡(5678)"},
         {"", "不计收支", "招商银行", "信用卡还款", "余额宝", "余额宝", "招商银行"},
-        {"", "不计收支", "余额宝", "收益发放", "余额宝", "", ""},  // interest, not a transfer
+        {"", "不计收支", "余额宝", "收益发放", "余额宝", "", ""},   // interest, not a transfer
         {"", "支出", "余额宝", "余额宝-单次转入", "余额", "", ""},  // Alipay counts it: spending
     };
     for (const auto& c : cases) {
@@ -69,21 +69,20 @@ TEST(BillTransferTest, EachAppsOwnTransfersAreToldFromSpending) {
 TEST(BillAccountTest, APaymentTextFindsItsAccount) {
     const QStringList accounts = {"招行信用卡1234", "招行储蓄卡5678", "工商银行", "余额宝",
                                   "微信零钱"};
-    const QHash<QString, QString> learned = {{"零钱", "余额宝"},
-                                             {"花呗", "已删除的帐户"},
-                                             {"余额", "现金"}};
+    const QHash<QString, QString> learned = {
+        {"零钱", "余额宝"}, {"花呗", "已删除的帐户"}, {"余额", "现金"}};
     const struct {
         const char* text;
         const char* account;
     } cases[] = {
         {"招商银行信用卡(1234)", "招行信用卡1234"},  // the card's last digits
         {"招商银行储蓄卡（尾号5678）", "招行储蓄卡5678"},
-        {"招商银行信用卡(9999)", "现金"},  // another card of the bank is not this one
+        {"招商银行信用卡(9999)", "现金"},      // another card of the bank is not this one
         {"工商银行储蓄卡(0001)", "工商银行"},  // the bank, when no card of it has digits
         {"余额宝", "余额宝"},
-        {"零钱", "余额宝"},       // learned wins over the name
-        {"花呗", "现金"},         // learned for an account that is gone: proposed afresh
-        {"余额", "现金"},         // learned as cash
+        {"零钱", "余额宝"},  // learned wins over the name
+        {"花呗", "现金"},    // learned for an account that is gone: proposed afresh
+        {"余额", "现金"},    // learned as cash
         {"微信零钱", "微信零钱"},
         {"/", "现金"},
         {"", "现金"},
@@ -214,9 +213,9 @@ TEST_F(BillAccountsTest, ATransferOnOnePlaceIsRefused) {
 TEST_F(BillAccountsTest, ImportUndoRedoAndTheBinMoveTheBalancesWhole) {
     import_wechat();
     EXPECT_EQ(balances(), after_wechat);
-    EXPECT_EQ(notes(), (QStringList{"小林面馆 午饭  收支方式：招行信用卡1234",
-                                    "青松超市 日用品  收支方式：微信钱包",
-                                    "阿明  收支方式：微信钱包"}));
+    EXPECT_EQ(notes(),
+              (QStringList{"小林面馆 午饭  收支方式：招行信用卡1234",
+                           "青松超市 日用品  收支方式：微信钱包", "阿明  收支方式：微信钱包"}));
     EXPECT_TRUE(f.messages.last().contains(QStringLiteral("另记1笔本人帐户间的转帐")));
     ASSERT_NE(entry_history().next_undo(), nullptr);
     EXPECT_EQ(entry_history().next_undo()->what, QStringLiteral("帐单导入"));
@@ -282,8 +281,8 @@ TEST_F(BillAccountsTest, RulesReachLaterFilesOfBothApps) {
     // 规则: added, the preview follows at once; changed; deleted.
     const QString shop = QStringLiteral("青松超市");
     const QString proposed = row_of(alipay, shop)->category;
-    ASSERT_TRUE(add_bill_rule(alipay, {kExpense, QStringLiteral(" 青松 "), QStringLiteral("日用")})
-                    .ok());
+    ASSERT_TRUE(
+        add_bill_rule(alipay, {kExpense, QStringLiteral(" 青松 "), QStringLiteral("日用")}).ok());
     EXPECT_EQ(row_of(alipay, shop)->category, QStringLiteral("日用"));
     ASSERT_EQ(alipay.rules().size(), 2u);
     EXPECT_EQ(alipay.rule_cells(1), (QStringList{"支出", "青松", "日用"}));
@@ -304,7 +303,9 @@ TEST_F(BillAccountsTest, RulesReachLaterFilesOfBothApps) {
     } refusals[] = {
         {-1, {kExpense, QStringLiteral("超市"), QString()}, "分类"},
         {-1, {kExpense, QStringLiteral("  "), QStringLiteral("日用")}, "文字"},
-        {-1, {QStringLiteral("转帐"), QStringLiteral("超市"), QStringLiteral("日用")}, "收入还是支出"},
+        {-1,
+         {QStringLiteral("转帐"), QStringLiteral("超市"), QStringLiteral("日用")},
+         "收入还是支出"},
         {-1, {kExpense, QString(300, u'超'), QStringLiteral("日用")}, "太长"},
         {5, {kExpense, QStringLiteral("超市"), QStringLiteral("日用")}, "选一条规则"},
     };
