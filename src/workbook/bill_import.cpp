@@ -350,6 +350,7 @@ QStringList BillImportForm::left_out_cells(size_t row) const {
 void set_row_category(BillImportForm& form, int row, const QString& category) {
     if (row < 0 || size_t(row) >= form.rows.size() || category.trimmed().isEmpty()) return;
     BillRow& chosen = form.rows[size_t(row)];
+    if (chosen.side == kTransferSide) return;  // it books no entry
     chosen.category = category.trimmed();
     if (chosen.counterparty.isEmpty()) return;
     for (BillRow& r : form.rows)

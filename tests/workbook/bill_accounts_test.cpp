@@ -176,6 +176,8 @@ TEST_F(BillAccountsTest, ThePreviewNamesEachRowsAccount) {
     const BillRow& withdrawal = form.rows[2];
     EXPECT_EQ(withdrawal.side, kTransferSide);
     EXPECT_TRUE(withdrawal.category.isEmpty());
+    set_row_category(form, 2, QStringLiteral("餐饮"));  // a transfer books no entry
+    EXPECT_TRUE(form.rows[2].category.isEmpty());
     EXPECT_EQ(form.preview_cells(2).value(7), QStringLiteral("现金 → 招行储蓄卡5678"));
     EXPECT_TRUE(withdrawal.ticked);
 
