@@ -37,7 +37,15 @@ Result EntryHistory::undo(RecordStore& store, const QString& book, RestoreRefusa
                     {e.bin_id});
                 !r)
                 return r;
-        return {};
+        if (step.undo_bin_summary.isEmpty()) return {};
+        // The bin puts back by taking each change off again: it keeps the opposite moves.
+        RemovedRows added{step.after.tables, {}};
+        for (BalanceChange c : step.balances) {
+            c.delta = -c.delta;
+            added.balances.push_back(c);
+        }
+        return move_to_bin(store, book, kBinImport, step.undo_bin_summary, added,
+                           &step.undo_bin_id);
     });
     if (!done) return done;
     undone_.push_back(std::move(step));
@@ -55,6 +63,10 @@ Result EntryHistory::redo(RecordStore& store, const QString& book, RestoreRefusa
         for (BinnedEntry& e : step.binned)
             if (Result r = move_to_bin(store, book, kBinEntry, e.summary, e.removed, &e.bin_id); !r)
                 return r;
+        if (step.undo_bin_id > 0)
+            return store.execute(
+                QStringLiteral("delete from %1 where %2=?").arg(db::bin::table, db::bin::id),
+                {step.undo_bin_id});
         return {};
     });
     if (!done) return done;

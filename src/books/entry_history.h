@@ -17,11 +17,15 @@ struct BinnedEntry {
 };
 
 struct EntryStep {
-    QString what;                         // 添加帐目, 修改帐目 or 删除帐目
-    RemovedRows before;                   // the entry rows before the change (none for an add)
-    RemovedRows after;                    // and after it (none for a delete)
+    QString what;        // 添加帐目, 修改帐目, 删除帐目 or 帐单导入
+    RemovedRows before;  // the entry rows before the change (none for an add)
+    RemovedRows after;   // and after it (none for a delete)
     std::vector<BalanceChange> balances;  // what the change moved
     std::vector<BinnedEntry> binned;
+    /// A bill import: undoing it keeps what it added in the bin as one item of this summary,
+    /// so 还原 brings the whole import back; redoing takes that item out again.
+    QString undo_bin_summary = {};
+    qint64 undo_bin_id = 0;
 };
 
 class EntryHistory {

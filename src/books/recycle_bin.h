@@ -54,6 +54,7 @@ inline const QString kBinGift = QStringLiteral("礼金");
 inline const QString kBinContact = QStringLiteral("联系人");
 inline const QString kBinDiary = QStringLiteral("日记");
 inline const QString kBinAccount = QStringLiteral("支付帐户");
+inline const QString kBinImport = QStringLiteral("帐单导入");
 /// Bin rows older than this many days go at login.
 inline constexpr int kBinDays = 30;
 

@@ -263,12 +263,8 @@ Result transfer(AccountForm& form) {
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     const QString book = app_state().book_name;
-    const Result done = in_transaction(store, [&]() -> Result {
-        if (!change_account_balance(store, book, form.from, -amount) ||
-            !change_account_balance(store, book, form.to, amount))
-            return Result::failure(store.last_error());
-        return {};
-    });
+    const Result done = in_transaction(
+        store, [&] { return move_between_accounts(store, book, form.from, form.to, amount); });
     if (!done) {
         show_failure(QStringLiteral("转帐失败！"), done);
         return done;
@@ -276,6 +272,12 @@ Result transfer(AccountForm& form) {
     messenger().show(QStringLiteral("转帐成功！"), QStringLiteral("恭喜："));
     (void)refresh_accounts(form);  // a failure was told
     return {};
+}
+
+Result move_between_accounts(RecordStore& store, const QString& book, const QString& from,
+                             const QString& to, double amount, std::vector<BalanceChange>* moved) {
+    if (Result r = change_account_balance(store, book, from, -amount, moved); !r) return r;
+    return change_account_balance(store, book, to, amount, moved);
 }
 
 Result step_cash_account_name() {

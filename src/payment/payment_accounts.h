@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <vector>
 
+#include "books/recycle_bin.h"
 #include "store/paged_rows.h"
 #include "store/result.h"
 
 namespace tw {
+
+class RecordStore;
 
 /// The transfer amount box, as its refusals name it.
 inline const QString kTransferCaption = QStringLiteral("转帐金额");
@@ -61,6 +64,11 @@ Result delete_accounts(AccountForm& form, const std::vector<int>& rows);
 Result fill_transfer_targets(AccountForm& form);
 /// "确定转帐": moves the amount from the source to the target in one transaction.
 Result transfer(AccountForm& form);
+/// The transfer itself, inside the caller's transaction: `amount` leaves `from` and reaches
+/// `to` (cash, or an account that is gone, moves nothing); the changes are added to `moved`.
+Result move_between_accounts(RecordStore& store, const QString& book, const QString& from,
+                             const QString& to, double amount,
+                             std::vector<BalanceChange>* moved = nullptr);
 
 /// An older file may hold an account named "现金", which every box showed beside the built-in
 /// cash method: it is renamed kCashAccountName (with a number when that is taken).

@@ -181,16 +181,18 @@ inline constexpr QLatin1StringView last_booked{"zh"};
 }  // namespace recurring
 
 /// zd_: what the bill import keeps per book: the transaction ids it imported, the category
-/// rules learned from the user's corrections, and the column mappings saved under a name.
+/// rules learned from the user's corrections or typed in its 规则 list, the column mappings
+/// saved under a name, and which payment account each payment text of a bill stands for.
 namespace bills {
 inline constexpr QLatin1StringView table{"zd_quorvindel"};
 using db::book;
 using db::id;
-inline constexpr QLatin1StringView kind{"lb"};  // 单号, 规则 or 映射
+inline constexpr QLatin1StringView kind{"lb"};  // 单号, 规则, 映射 or 帐户
 inline constexpr QLatin1StringView side{"fl"};  // a rule's side: 收入 or 支出; else empty
-// The imported id, the text a rule looks for, or a mapping's name.
+// The imported id, the text a rule looks for, a mapping's name, or a bill's payment text.
 inline constexpr QLatin1StringView key{"gjz"};
-inline constexpr QLatin1StringView value{"nr"};  // a rule's category, a mapping's columns
+// A rule's category, a mapping's columns, or the payment account a payment text stands for.
+inline constexpr QLatin1StringView value{"nr"};
 }  // namespace bills
 /// ys_: monthly budgets (预算), each applying to every month alike.
 namespace budgets {
@@ -205,7 +207,8 @@ namespace bin {
 inline constexpr QLatin1StringView table{"hs_quorvindel"};
 using db::book;
 using db::id;
-inline constexpr QLatin1StringView kind{"lb"};  // 条目, 预结算, 礼金, 联系人, 日记 or 支付帐户
+inline constexpr QLatin1StringView kind{
+    "lb"};  // 条目, 预结算, 礼金, 联系人, 日记, 支付帐户 or 帐单导入
 inline constexpr QLatin1StringView deleted{"ttime"};  // when it was deleted
 inline constexpr QLatin1StringView summary{"bs"};     // one line saying what it was
 // JSON: every removed row of every table as stored, and the balance changes the deletion

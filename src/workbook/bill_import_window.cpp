@@ -12,10 +12,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
+#include "books/book_categories.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -25,15 +28,19 @@ namespace tw {
 namespace {
 
 const QString kNoColumn = QStringLiteral("（无）");
-const QStringList kPreviewTitles = {QStringLiteral("导入"),     QStringLiteral("日期"),
-                                    QStringLiteral("收支"),     QStringLiteral("金额"),
-                                    QStringLiteral("交易对方"), QStringLiteral("备注"),
-                                    QStringLiteral("分类"),     QStringLiteral("重复")};
+const QStringList kPreviewTitles = {
+    QStringLiteral("导入"), QStringLiteral("日期"),     QStringLiteral("收支"),
+    QStringLiteral("金额"), QStringLiteral("交易对方"), QStringLiteral("备注"),
+    QStringLiteral("分类"), QStringLiteral("帐户"),     QStringLiteral("重复")};
 const QStringList kLeftOutTitles = {QStringLiteral("行"), QStringLiteral("内容"),
                                     QStringLiteral("不导入的原因")};
+const QStringList kAccountTitles = {QStringLiteral("帐单中的支付方式"), QStringLiteral("帐户"),
+                                    QStringLiteral("行数")};
+const QStringList kRuleTitles = {QStringLiteral("收支"), QStringLiteral("包含文字"),
+                                 QStringLiteral("分类")};
 
 // The mapping's fields in the order of its boxes.
-const std::array<std::pair<const char*, QString BillColumns::*>, 9> kMappingFields = {{
+const std::array<std::pair<const char*, QString BillColumns::*>, 10> kMappingFields = {{
     {"日期", &BillColumns::date},
     {"金额", &BillColumns::amount},
     {"收入金额", &BillColumns::income},
@@ -43,21 +50,24 @@ const std::array<std::pair<const char*, QString BillColumns::*>, 9> kMappingFiel
     {"备注", &BillColumns::note},
     {"分类", &BillColumns::category},
     {"交易单号", &BillColumns::id},
+    {"支付方式", &BillColumns::method},
 }};
 
-// The category cell edits in a combo of the book's categories of the row's side; a new name
-// may be typed (the import makes it).
-class CategoryDelegate : public QStyledItemDelegate {
+// A cell that edits in a combo of the choices its row has: the categories of the row's side
+// (a new name may be typed; the import makes it), or the book's accounts.
+class ChoiceDelegate : public QStyledItemDelegate {
   public:
-    CategoryDelegate(const BillImportForm& form, QObject* parent)
-        : QStyledItemDelegate(parent), form_(form) {}
+    using Choices = std::function<QStringList(int row)>;
+    ChoiceDelegate(const QString& caption, bool typed, Choices choices, QObject* parent)
+        : QStyledItemDelegate(parent),
+          caption_(caption),
+          typed_(typed),
+          choices_(std::move(choices)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
-        auto* box =
-            ui::combo_box(parent, QStringLiteral("分类"), QStringLiteral("category_editor"), true);
-        if (size_t(index.row()) < form_.rows.size())
-            box->addItems(form_.categories_of(form_.rows[size_t(index.row())].side));
+        auto* box = ui::combo_box(parent, caption_, QStringLiteral("choice_editor"), typed_);
+        box->addItems(choices_(index.row()));
         // The cell may be narrower than the names: the box and its list show them whole.
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) +
@@ -79,7 +89,9 @@ class CategoryDelegate : public QStyledItemDelegate {
     }
 
   private:
-    const BillImportForm& form_;
+    QString caption_;
+    bool typed_;
+    Choices choices_;
 };
 
 }  // namespace
@@ -97,6 +109,8 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     layout_->setMinimumWidth(140);
     refunds_ = ui::check_box(this, QStringLiteral("退款冲减原支出（不记为收入）"),
                              QStringLiteral("refunds_reduce"));
+    transfers_ = ui::check_box(this, QStringLiteral("本人帐户间的转帐记为转帐"),
+                               QStringLiteral("transfers"));
 
     auto* file_row = new QHBoxLayout;
     file_row->addWidget(ui::caption(QStringLiteral("帐单文件："), path_, this));
@@ -108,6 +122,8 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     layout_row->addWidget(layout_);
     layout_row->addSpacing(16);
     layout_row->addWidget(refunds_);
+    layout_row->addSpacing(16);
+    layout_row->addWidget(transfers_);
     layout_row->addStretch();
 
     mapping_box_ = new QGroupBox(QStringLiteral("新建映射：各项在哪一列"), this);
@@ -148,7 +164,15 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
                                preview_model_, false);
     preview_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
-    preview_->setItemDelegateForColumn(Category, new CategoryDelegate(form_, preview_));
+    preview_->setItemDelegateForColumn(
+        Category, new ChoiceDelegate(
+                      QStringLiteral("分类"), true,
+                      [this](int row) {
+                          return size_t(row) < form_.rows.size()
+                                     ? form_.categories_of(form_.rows[size_t(row)].side)
+                                     : QStringList();
+                      },
+                      preview_));
     ui::fit_columns(preview_);
     // Space ticks or unticks the current row wherever the cursor is in it.
     preview_->installEventFilter(this);
@@ -161,7 +185,68 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     left_ = ui::report_view(this, QStringLiteral("不导入的行"), QStringLiteral("left_out"),
                             left_model_, false);
     ui::fit_columns(left_);
-    left_->setMaximumHeight(150);
+
+    accounts_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.account_choices.size()); },
+        [this](int row, int column) { return form_.account_cells(size_t(row)).value(column); });
+    accounts_model_->set_alignments({Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight});
+    accounts_model_->set_editable(
+        {ChosenAccount}, [this](int row, int, const QString& text) { account_chosen(row, text); });
+    accounts_model_->refill(kAccountTitles);
+    accounts_ = ui::report_view(this, QStringLiteral("帐户对应"), QStringLiteral("accounts"),
+                                accounts_model_, false);
+    accounts_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::SelectedClicked);
+    accounts_->setItemDelegateForColumn(
+        ChosenAccount, new ChoiceDelegate(
+                           QStringLiteral("帐户"), false,
+                           [this](int) { return form_.account_items(); }, accounts_));
+    ui::fit_columns(accounts_);
+
+    rules_model_ = new ui::RowsModel(
+        this, [this] { return int(form_.rules().size()); },
+        [this](int row, int column) { return form_.rule_cells(size_t(row)).value(column); });
+    rules_model_->refill(kRuleTitles);
+    rules_ =
+        ui::report_view(this, QStringLiteral("规则"), QStringLiteral("rules"), rules_model_, false);
+    ui::fit_columns(rules_);
+    rule_side_ = ui::combo_box(this, QStringLiteral("规则收支"), QStringLiteral("rule_side"));
+    ui::set_items(rule_side_, {kExpense, kIncome}, kExpense, false);
+    rule_text_ =
+        ui::line_edit(this, QStringLiteral("交易对方或备注包含"), QStringLiteral("rule_text"), 255);
+    rule_category_ =
+        ui::combo_box(this, QStringLiteral("规则分类"), QStringLiteral("rule_category"), true);
+    rule_category_->setMinimumWidth(110);
+    add_rule_ = ui::push_button(this, QStringLiteral("添加规则"), QStringLiteral("add_rule"));
+    change_rule_ = ui::push_button(this, QStringLiteral("修改规则"), QStringLiteral("change_rule"));
+    delete_rule_ = ui::push_button(this, QStringLiteral("删除规则"), QStringLiteral("delete_rule"));
+    auto* rules_page = new QWidget(this);
+    auto* rules_layout = new QHBoxLayout(rules_page);
+    rules_layout->addWidget(rules_, 1);
+    auto* rule_form = new QGridLayout;
+    rule_form->addWidget(ui::caption(QStringLiteral("规则收支："), rule_side_, rules_page), 0, 0);
+    rule_form->addWidget(rule_side_, 0, 1);
+    rule_form->addWidget(
+        ui::caption(QStringLiteral("交易对方或备注包含："), rule_text_, rules_page), 1, 0);
+    rule_form->addWidget(rule_text_, 1, 1);
+    rule_form->addWidget(ui::caption(QStringLiteral("规则分类："), rule_category_, rules_page), 2,
+                         0);
+    rule_form->addWidget(rule_category_, 2, 1);
+    auto* rule_buttons = new QHBoxLayout;
+    rule_buttons->addWidget(add_rule_);
+    rule_buttons->addWidget(change_rule_);
+    rule_buttons->addWidget(delete_rule_);
+    rule_form->addLayout(rule_buttons, 3, 0, 1, 2);
+    rule_form->setRowStretch(4, 1);
+    rules_layout->addLayout(rule_form);
+
+    pages_ = new QTabWidget(this);
+    pages_->setAccessibleName(QStringLiteral("帐单导入的其他内容"));
+    pages_->addTab(accounts_, QStringLiteral("帐户对应"));
+    pages_->addTab(rules_page, QStringLiteral("规则"));
+    pages_->addTab(left_, QStringLiteral("不导入的行"));
+    pages_->setMaximumHeight(190);
 
     status_ = ui::live_label(QStringLiteral("status"), this);
     status_->setWordWrap(true);
@@ -179,14 +264,23 @@ BillImportWindow::BillImportWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(mapping_box_);
     layout->addWidget(new QLabel(QStringLiteral("预览（空格勾选，F2改分类）："), this));
     layout->addWidget(preview_, 1);
-    layout->addWidget(ui::caption(QStringLiteral("不导入的行："), left_, this));
-    layout->addWidget(left_);
+    layout->addWidget(pages_);
     layout->addLayout(buttons);
 
     connect(browse_, &QPushButton::clicked, this, &BillImportWindow::browse_clicked);
     connect(read_, &QPushButton::clicked, this, &BillImportWindow::read_clicked);
     connect(layout_, &QComboBox::activated, this, &BillImportWindow::layout_chosen);
     connect(refunds_, &QCheckBox::toggled, this, &BillImportWindow::refunds_toggled);
+    connect(transfers_, &QCheckBox::toggled, this, &BillImportWindow::transfers_toggled);
+    connect(rule_side_, &QComboBox::currentTextChanged, this, [this](const QString& side) {
+        ui::set_items(rule_category_, form_.categories_of(side), rule_category_->currentText(),
+                      false);
+    });
+    connect(add_rule_, &QPushButton::clicked, this, &BillImportWindow::add_rule_clicked);
+    connect(change_rule_, &QPushButton::clicked, this, &BillImportWindow::change_rule_clicked);
+    connect(delete_rule_, &QPushButton::clicked, this, &BillImportWindow::delete_rule_clicked);
+    connect(rules_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &BillImportWindow::rule_picked);
     connect(save_mapping_, &QPushButton::clicked, this, &BillImportWindow::save_mapping_clicked);
     connect(import_, &QPushButton::clicked, this, &BillImportWindow::import_clicked);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,6 +316,45 @@ void BillImportWindow::refunds_toggled(bool on) {
     if (filling_) return;
     set_refunds_reduce(form_, on);
     copy_in();
+}
+
+void BillImportWindow::transfers_toggled(bool on) {
+    if (filling_) return;
+    set_book_transfers(form_, on);
+    copy_in();
+}
+
+void BillImportWindow::account_chosen(int row, const QString& account) {
+    set_account_choice(form_, row, account);
+    accounts_model_->cells_changed();
+    // The preview shows each row's account.
+    preview_model_->cells_changed();
+    ui::fit_columns(preview_);
+}
+
+CategoryRule BillImportWindow::rule_out() const {
+    return {rule_side_->currentText(), rule_text_->text(), rule_category_->currentText()};
+}
+
+void BillImportWindow::rule_picked() {
+    const int row = ui::current_row(rules_);
+    if (row < 0 || size_t(row) >= form_.rules().size()) return;
+    const QStringList cells = form_.rule_cells(size_t(row));
+    rule_side_->setCurrentText(cells.value(0));
+    ui::set_text(rule_text_, cells.value(1));
+    rule_category_->setCurrentText(cells.value(2));
+}
+
+void BillImportWindow::add_rule_clicked() {
+    load([&] { return add_bill_rule(form_, rule_out()); });
+}
+
+void BillImportWindow::change_rule_clicked() {
+    load([&] { return change_bill_rule(form_, ui::current_row(rules_), rule_out()); });
+}
+
+void BillImportWindow::delete_rule_clicked() {
+    load([&] { return delete_bill_rule(form_, ui::current_row(rules_)); });
 }
 
 void BillImportWindow::save_mapping_clicked() {
@@ -282,6 +415,9 @@ void BillImportWindow::copy_in() {
     ui::set_text(path_, form_.path);
     ui::set_items(layout_, form_.layouts, form_.layout, false);
     refunds_->setChecked(form_.refunds_reduce);
+    transfers_->setChecked(form_.transfers);
+    ui::set_items(rule_category_, form_.categories_of(rule_side_->currentText()),
+                  rule_category_->currentText(), false);
     const bool mapping = !form_.file_columns.isEmpty();
     mapping_box_->setVisible(mapping);
     if (mapping) {
@@ -296,6 +432,8 @@ void BillImportWindow::copy_in() {
     filling_ = false;
     fill_preview();
     fill_left_out();
+    fill_accounts();
+    fill_rules();
     ui::set_live_text(status_, form_.status);
     import_->setEnabled(form_.can_import);
 }
@@ -311,6 +449,19 @@ void BillImportWindow::fill_preview() {
 void BillImportWindow::fill_left_out() {
     left_model_->refill(kLeftOutTitles);
     ui::fit_columns(left_);
+}
+
+void BillImportWindow::fill_accounts() {
+    accounts_model_->refill(kAccountTitles);
+    ui::fit_columns(accounts_);
+}
+
+void BillImportWindow::fill_rules() {
+    const int current = ui::current_row(rules_);
+    rules_model_->refill(kRuleTitles);
+    if (current >= 0 && current < rules_model_->rowCount())
+        rules_->setCurrentIndex(rules_model_->index(current, 0));
+    ui::fit_columns(rules_);
 }
 
 }  // namespace tw

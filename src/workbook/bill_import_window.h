@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTabWidget;
 
 namespace tw {
 namespace ui {
@@ -30,9 +31,25 @@ class BillImportWindow : public QDialog, private ui::FormWindow {
     void read_clicked();
     void save_mapping_clicked();
     void import_clicked();
+    void add_rule_clicked();
+    void change_rule_clicked();
+    void delete_rule_clicked();
 
     /// The preview's columns.
-    enum Column { Tick, Date, Side, Amount, Counterparty, Note, Category, Duplicate, Columns };
+    enum Column {
+        Tick,
+        Date,
+        Side,
+        Amount,
+        Counterparty,
+        Note,
+        Category,
+        Account,
+        Duplicate,
+        Columns
+    };
+    /// The columns of 帐户对应.
+    enum AccountColumn { PaymentText, ChosenAccount, RowCount };
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,12 +57,18 @@ class BillImportWindow : public QDialog, private ui::FormWindow {
   private:
     void layout_chosen(int index);
     void refunds_toggled(bool on);
+    void transfers_toggled(bool on);
+    void account_chosen(int row, const QString& account);
+    void rule_picked();
+    CategoryRule rule_out() const;
     void category_typed(int row, const QString& category);
     void toggle_current_row();
     void copy_in() override;
     void copy_mapping_out();
     void fill_preview();
     void fill_left_out();
+    void fill_accounts();
+    void fill_rules();
 
     BillImportForm form_;
     bool filling_ = false;  // the boxes are being set from the form
@@ -54,14 +77,26 @@ class BillImportWindow : public QDialog, private ui::FormWindow {
     QPushButton* read_ = nullptr;
     QComboBox* layout_ = nullptr;
     QCheckBox* refunds_ = nullptr;
+    QCheckBox* transfers_ = nullptr;
     QGroupBox* mapping_box_ = nullptr;
-    std::array<QComboBox*, 9> mapping_columns_{};
+    std::array<QComboBox*, 10> mapping_columns_{};
     QLineEdit* mapping_name_ = nullptr;
     QPushButton* save_mapping_ = nullptr;
     ui::RowsModel* preview_model_ = nullptr;
     QTableView* preview_ = nullptr;
     ui::RowsModel* left_model_ = nullptr;
     QTableView* left_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    ui::RowsModel* accounts_model_ = nullptr;
+    QTableView* accounts_ = nullptr;
+    ui::RowsModel* rules_model_ = nullptr;
+    QTableView* rules_ = nullptr;
+    QComboBox* rule_side_ = nullptr;
+    QLineEdit* rule_text_ = nullptr;
+    QComboBox* rule_category_ = nullptr;
+    QPushButton* add_rule_ = nullptr;
+    QPushButton* change_rule_ = nullptr;
+    QPushButton* delete_rule_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* import_ = nullptr;
     QPushButton* close_ = nullptr;

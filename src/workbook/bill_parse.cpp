@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "books/book_categories.h"
+#include "payment/payment_marker.h"
 #include "store/amount_text.h"
 #include "store/record_store.h"
 #include "store/text.h"
@@ -54,6 +55,35 @@ QString first_or(const QStringList& list, const QString& fallback) {
     return list.isEmpty() ? fallback : list.first();
 }
 
+const QString kWeChatWallet = QStringLiteral("零钱");
+const QString kWeChatFund = QStringLiteral("零钱通");
+const QString kAlipayWallet = QStringLiteral("余额");
+const QString kAlipayFund = QStringLiteral("余额宝");
+
+// The text after `marker` in `text` ("零钱通转出-到零钱", "到" → "零钱"); empty when absent.
+QString after(const QString& text, const QString& marker) {
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? QString() : text.mid(at + marker.size()).trimmed();
+}
+
+QString or_else(const QString& text, const QString& fallback) {
+    return text.isEmpty() ? fallback : text;
+}
+
+// "(1234)", "（尾号1234）", "储蓄卡1234": the last run of three or more digits.
+QString card_digits(const QString& text) {
+    QString digits, last;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            digits += c;
+            continue;
+        }
+        if (digits.size() >= 3) last = digits;
+        digits.clear();
+    }
+    return digits.size() >= 3 ? digits : last;
+}
+
 }  // namespace
 
 QStringList BillColumns::required() const {
@@ -68,7 +98,8 @@ QString BillColumns::to_text() const {
     const std::pair<const char*, const QString*> fields[] = {
         {"date", &date},       {"amount", &amount},     {"income", &income},
         {"expense", &expense}, {"side", &side},         {"counterparty", &counterparty},
-        {"note", &note},       {"category", &category}, {"id", &id}};
+        {"note", &note},       {"category", &category}, {"id", &id},
+        {"method", &method}};
     QStringList lines;
     for (const auto& [key, value] : fields)
         if (!value->isEmpty()) lines << QString::fromLatin1(key) + u'=' + *value;
@@ -78,10 +109,11 @@ QString BillColumns::to_text() const {
 BillColumns BillColumns::from_text(const QString& name, const QString& text) {
     BillColumns c;
     c.name = name;
-    QHash<QString, QString*> fields{
-        {"date", &c.date},       {"amount", &c.amount},     {"income", &c.income},
-        {"expense", &c.expense}, {"side", &c.side},         {"counterparty", &c.counterparty},
-        {"note", &c.note},       {"category", &c.category}, {"id", &c.id}};
+    QHash<QString, QString*> fields{{"date", &c.date},     {"amount", &c.amount},
+                                    {"income", &c.income}, {"expense", &c.expense},
+                                    {"side", &c.side},     {"counterparty", &c.counterparty},
+                                    {"note", &c.note},     {"category", &c.category},
+                                    {"id", &c.id},         {"method", &c.method}};
     for (const QString& line : text.split(u'\n')) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0) continue;
@@ -110,6 +142,7 @@ const BillColumns& wechat_columns() {
         w.status = QStringLiteral("当前状态");
         w.id = QStringLiteral("交易单号");
         w.note2 = QStringLiteral("备注");
+        w.method = QStringLiteral("支付方式");
         return w;
     }();
     return c;
@@ -128,6 +161,7 @@ const BillColumns& alipay_columns() {
         a.status = QStringLiteral("交易状态");
         a.id = QStringLiteral("交易订单号");
         a.note2 = QStringLiteral("备注");
+        a.method = QStringLiteral("收/付款方式");
         return a;
     }();
     return c;
@@ -188,7 +222,8 @@ std::vector<BillLine> read_bill_lines(const SheetRows& sheet, int header,
               side = column(columns.side), counterparty = column(columns.counterparty),
               note = column(columns.note), note2 = column(columns.note2),
               category = column(columns.category), id = column(columns.id),
-              status = column(columns.status), type = column(columns.type);
+              status = column(columns.status), type = column(columns.type),
+              method = column(columns.method);
     for (size_t r = size_t(header) + 1; r < sheet.size(); ++r) {
         const QStringList& cells = sheet[r];
         auto cell = [&](int c) { return c < 0 || c >= cells.size() ? QString() : clean(cells[c]); };
@@ -240,11 +275,83 @@ std::vector<BillLine> read_bill_lines(const SheetRows& sheet, int header,
         line.category_hint = cell(category);
         line.status = cell(status);
         line.type = cell(type);
+        line.method = cell(method);
         line.refund = line.type.contains(QStringLiteral("退款")) ||
                       line.status.contains(QStringLiteral("退款成功"));
         out.push_back(std::move(line));
     }
     return out;
+}
+
+std::optional<TransferEnds> own_transfer(const BillLine& l) {
+    TransferEnds ends;
+    const QString& type = l.type;
+    const QString& note = l.note;
+    if (!type.isEmpty()) {
+        // WeChat names the kind in 交易类型, whatever 收/支 says.
+        if (type == QStringLiteral("零钱提现"))
+            ends = {or_else(l.method, kWeChatWallet), l.counterparty};
+        else if (type == QStringLiteral("零钱充值"))
+            ends = {l.method, kWeChatWallet};
+        else if (type.startsWith(QStringLiteral("转入零钱通")))
+            ends = {or_else(after(type, QStringLiteral("来自")), l.method), kWeChatFund};
+        else if (type.startsWith(QStringLiteral("零钱通转出")))
+            ends = {kWeChatFund, or_else(after(type, QStringLiteral("到")), l.method)};
+        else if (type.contains(QStringLiteral("信用卡还款")))
+            ends = {l.method, l.counterparty};
+    } else if (l.side.contains(QStringLiteral("不计"))) {
+        // Alipay calls them 不计收支 and tells them apart only by 商品说明. Spending and
+        // interest are 不计收支 too, so only these words count.
+        auto withdrawn_to = [&] {
+            return l.method.isEmpty() || l.method.contains(kAlipayWallet) ? l.counterparty
+                                                                          : l.method;
+        };
+        if (note.contains(kAlipayFund) && note.contains(QStringLiteral("转入")))
+            ends = {l.method, kAlipayFund};
+        else if (note.contains(kAlipayFund) && note.contains(QStringLiteral("转出")))
+            ends = {kAlipayFund, or_else(after(note, QStringLiteral("转出到")), l.method)};
+        else if (note.contains(QStringLiteral("信用卡还款")))
+            ends = {l.method, l.counterparty};
+        else if (note.contains(QStringLiteral("提现")))
+            ends = {kAlipayWallet, withdrawn_to()};
+        else if (note.contains(QStringLiteral("充值")))
+            ends = {l.method, kAlipayWallet};
+    }
+    ends.from = ends.from.trimmed();
+    ends.to = ends.to.trimmed();
+    if (ends.from.isEmpty() || ends.to.isEmpty() || ends.from == ends.to) return std::nullopt;
+    return ends;
+}
+
+QString propose_account(const QString& text, const QStringList& accounts,
+                        const QHash<QString, QString>& learned) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return kCash;
+    auto named = [&](const QString& name) {
+        for (const QString& a : accounts)
+            if (a.compare(name, Qt::CaseInsensitive) == 0) return a;
+        return QString();
+    };
+    if (const auto it = learned.constFind(t); it != learned.constEnd()) {
+        if (is_cash_name(*it)) return kCash;
+        if (QString a = named(*it); !a.isEmpty()) return a;
+    }
+    if (QString a = named(t); !a.isEmpty()) return a;
+    const QString digits = card_digits(t);
+    if (!digits.isEmpty())
+        for (const QString& a : accounts)
+            if (card_digits(a) == digits) return a;
+    QString best;
+    for (const QString& a : accounts) {
+        const QString n = a.trimmed();
+        // Another card of the same bank is not this one.
+        if (n.size() < 2 || (!digits.isEmpty() && !card_digits(n).isEmpty())) continue;
+        if ((t.contains(n, Qt::CaseInsensitive) ||
+             (t.size() >= 2 && n.contains(t, Qt::CaseInsensitive))) &&
+            n.size() > best.size())
+            best = a;
+    }
+    return best.isEmpty() ? kCash : best;
 }
 
 QString rule_category(const std::vector<CategoryRule>& rules, const QString& side,
@@ -263,7 +370,7 @@ QString ledger_key(const QDate& day, const QString& side, double amount) {
 }
 
 std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
-                                      const BillContext& context, bool refunds_reduce,
+                                      const BillContext& context, const BillJudging& judging,
                                       std::vector<LeftOutRow>& left) {
     // By line index: the row it became, or why it was left out.
     std::vector<std::optional<BillRow>> rows(lines.size());
@@ -279,8 +386,10 @@ std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
     for (size_t i = 0; i < lines.size(); ++i) {
         const BillLine& l = lines[i];
         QString reason = status_reason(l);
-        const QString side = l.refund ? kIncome : l.side;
-        if (reason.isEmpty() && side != kIncome && side != kExpense)
+        const std::optional<TransferEnds> ends =
+            judging.transfers && !l.refund ? own_transfer(l) : std::nullopt;
+        const QString side = ends ? kTransferSide : l.refund ? kIncome : l.side;
+        if (reason.isEmpty() && side != kIncome && side != kExpense && side != kTransferSide)
             reason = QStringLiteral("不计收支");
         if (reason.isEmpty() && l.amount < 0.005) reason = QStringLiteral("金额为0");
         if (!reason.isEmpty()) {
@@ -296,7 +405,11 @@ std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
         row.note = l.note;
         row.id = l.id;
         row.refund = l.refund;
-        row.proposed = row.category = propose(l, side);
+        if (ends)
+            row.ends = *ends;
+        else
+            row.method = l.method;
+        if (!ends) row.proposed = row.category = propose(l, side);
         rows[i] = std::move(row);
     }
     // A refund goes with the latest expense before it from the same counterparty.
@@ -307,7 +420,7 @@ std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
         for (size_t k = 0; k < lines.size(); ++k) {
             const BillLine& o = lines[k];
             if (k == i || o.refund || o.side != kExpense || o.counterparty != refund.counterparty ||
-                o.when > refund.when)
+                (rows[k] && rows[k]->side == kTransferSide) || o.when > refund.when)
                 continue;
             if (!original || o.when > lines[*original].when) original = k;
         }
@@ -319,7 +432,7 @@ std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
             rows[i].reset();
             continue;
         }
-        if (!refunds_reduce) continue;
+        if (!judging.refunds_reduce) continue;
         BillRow& expense = *rows[*original];
         expense.amount -= refund.amount;
         expense.refund_note = QStringLiteral("已冲减退款%1").arg(number_text(refund.amount));
@@ -339,7 +452,7 @@ std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
         BillRow& row = *rows[i];
         if (!row.id.isEmpty() && context.imported_ids.contains(row.id)) {
             row.duplicate = QStringLiteral("单号已导入");
-        } else {
+        } else if (row.side != kTransferSide) {
             const QStringList notes =
                 context.ledger.value(ledger_key(row.when.date(), row.side, row.amount));
             for (const QString& n : notes)

@@ -29,6 +29,7 @@ struct BillColumns {
     QString id;      // transaction id
     QString status;  // 当前状态 / 交易状态
     QString type;    // 交易类型 / 交易分类: tells a refund
+    QString method;  // 支付方式 / 收/付款方式: the card, 零钱, 余额宝 it was paid from or into
 
     /// The titles that must be in the header row.
     QStringList required() const;
@@ -42,6 +43,8 @@ struct BillColumns {
 inline const QString kWeChatLayout = QStringLiteral("微信支付");
 inline const QString kAlipayLayout = QStringLiteral("支付宝");
 inline const QString kNewMapping = QStringLiteral("新建映射…");
+/// The side of a preview row that moves money between two of the household's own places.
+inline const QString kTransferSide = QStringLiteral("转帐");
 const BillColumns& wechat_columns();
 const BillColumns& alipay_columns();
 
@@ -61,8 +64,26 @@ struct BillLine {
     QString side;  // 收入, 支出, or the text found when it is neither
     double amount = 0;
     QString counterparty, note, id, category_hint, status, type;
+    QString method;  // the payment column as the bill writes it
     bool refund = false;
 };
+
+/// Where a transfer between the user's own places takes the money from and to, as the bill
+/// names them ("零钱" → "招商银行(1234)").
+struct TransferEnds {
+    QString from, to;
+};
+/// The ends when the bill marks `line` as money moved between the user's own places: WeChat's
+/// 零钱提现, 零钱充值, 零钱通 in and out and 信用卡还款; Alipay's 不计收支 rows of 余额宝 in and
+/// out, 提现, 充值 and 信用卡还款. Nothing for any other row, or when the ends are not two.
+std::optional<TransferEnds> own_transfer(const BillLine& line);
+
+/// The account a bill's payment text stands for: the one learned for it (while the book still
+/// has it), else the account of that name, else the one whose name holds the card's last
+/// digits ("招商银行信用卡(1234)" → "招行1234"), else the longest account name the text holds
+/// or that holds the text; 现金 when none does.
+QString propose_account(const QString& text, const QStringList& accounts,
+                        const QHash<QString, QString>& learned);
 
 /// A row left out of the import, and why.
 struct LeftOutRow {
@@ -81,6 +102,7 @@ struct CategoryRule {
     QString side;
     QString text;
     QString category;
+    qint64 id = 0;  // its row; 0 while not stored
 };
 /// The category of the longest rule that matches; empty when none does.
 QString rule_category(const std::vector<CategoryRule>& rules, const QString& side,
@@ -93,6 +115,8 @@ struct BillRow {
     QString side;
     double amount = 0;
     QString counterparty, note, id;
+    QString method;     // an entry's payment text; empty for a transfer
+    TransferEnds ends;  // a transfer's (side kTransferSide)
     QString proposed;   // what the rules proposed
     QString category;   // what will be booked (the user may change it)
     QString duplicate;  // why it looks already booked; empty when it does not
@@ -108,16 +132,27 @@ struct BillContext {
     QHash<QString, QStringList> ledger;
     std::vector<CategoryRule> rules;
     QStringList income_categories, expense_categories;
+    QStringList accounts;                      // the book's payment accounts, newest first
+    QHash<QString, QString> learned_accounts;  // payment text → account
+};
+
+/// How the rows are judged: the window's two check boxes.
+struct BillJudging {
+    /// A refund lowers the expense it refunds (the latest one before it from the same
+    /// counterparty) instead of becoming income.
+    bool refunds_reduce = false;
+    /// A transfer between the user's own places is a transfer row instead of being left out
+    /// (or booked as the income or expense the bill calls it).
+    bool transfers = true;
 };
 /// The key of `ledger` for a row.
 QString ledger_key(const QDate& day, const QString& side, double amount);
 
 /// Judges the rows read: the left-out ones (failed, closed, not moving money, full refunds)
 /// go to `left` with their reason, the others become preview rows with a proposed category
-/// and a duplicate flag. `refunds_reduce`: a refund lowers the expense it refunds (the latest
-/// one before it from the same counterparty) instead of becoming income.
+/// (none for a transfer) and a duplicate flag.
 std::vector<BillRow> judge_bill_lines(const std::vector<BillLine>& lines,
-                                      const BillContext& context, bool refunds_reduce,
+                                      const BillContext& context, const BillJudging& judging,
                                       std::vector<LeftOutRow>& left);
 
 /// The first of `candidates` whose titles `sheet` holds, with its header row in `header`;

@@ -2,7 +2,8 @@
 // both payment apps' layouts and two mappings. Checks that every line read comes from a row
 // below its header, in order, with an amount within the money range; that judging accounts for
 // each line once, as a row of one of the two sides or as a row left out with a reason; and
-// that a judged row keeps an amount within range and a category.
+// that a judged row keeps an amount within range and a category, or is a transfer between two
+// different places.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -63,15 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::check(in_range(l.amount) && l.amount >= 0);
         }
         for (const LeftOutRow& l : unreadable) fuzz::check(!l.reason.isEmpty());
-        for (bool reduce : {false, true}) {
+        for (const BillJudging judging :
+             {BillJudging{false, false}, BillJudging{true, false}, BillJudging{true, true}}) {
             std::vector<LeftOutRow> left;
-            const std::vector<BillRow> rows = judge_bill_lines(lines, judged_against, reduce, left);
+            const std::vector<BillRow> rows =
+                judge_bill_lines(lines, judged_against, judging, left);
             fuzz::check(rows.size() + left.size() == lines.size());
             for (const BillRow& r : rows) {
-                fuzz::check(r.side == kIncome || r.side == kExpense);
                 fuzz::check(in_range(r.amount) && r.amount >= 0.005);
-                fuzz::check(!r.category.isEmpty() && r.category == r.proposed);
                 fuzz::check(r.ticked == r.duplicate.isEmpty());
+                if (r.side == kTransferSide) {
+                    fuzz::check(judging.transfers && r.category.isEmpty());
+                    fuzz::check(!r.ends.from.isEmpty() && !r.ends.to.isEmpty() &&
+                                r.ends.from != r.ends.to);
+                    continue;
+                }
+                fuzz::check(r.side == kIncome || r.side == kExpense);
+                fuzz::check(!r.category.isEmpty() && r.category == r.proposed);
             }
             for (const LeftOutRow& l : left) fuzz::check(!l.reason.isEmpty());
         }

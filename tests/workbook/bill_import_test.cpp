@@ -24,9 +24,12 @@ QString fixture(const char* name) {
 
 class BillImportTest : public ::testing::Test {
   protected:
-    BillImportForm load(const QString& path, const QString& layout = {}, bool reduce = false) {
+    // Transfers are left out unless a test books them.
+    BillImportForm load(const QString& path, const QString& layout = {}, bool reduce = false,
+                        bool transfers = false) {
         BillImportForm form;
         form.refunds_reduce = reduce;
+        form.transfers = transfers;
         EXPECT_TRUE(load_bill_import(form).ok());
         form.path = path;
         if (!layout.isEmpty()) form.layout = layout;
@@ -227,7 +230,7 @@ TEST(BillJudgeTest, SideAndStatusDecideWhatIsKept) {
         line.refund = line.type.contains(QStringLiteral("退款")) ||
                       line.status.contains(QStringLiteral("退款成功"));
         std::vector<LeftOutRow> left;
-        const std::vector<BillRow> rows = judge_bill_lines({line}, {}, false, left);
+        const std::vector<BillRow> rows = judge_bill_lines({line}, {}, {.transfers = false}, left);
         const QString got =
             rows.empty() ? (left.empty() ? QString() : left.front().reason) : rows.front().side;
         EXPECT_EQ(got, QString::fromUtf8(c.kept_side));
@@ -302,11 +305,12 @@ TEST_F(BillImportTest, TheListsShowAmountsDatesAndTicksAsWritten) {
         BillImportForm form = load(fixture("wechat_bill.csv"), {}, c.reduce);
         const size_t i = index_of(form, c.counterparty, c.amount);
         const QStringList cells = form.preview_cells(i);
-        ASSERT_EQ(cells.size(), 8);
+        ASSERT_EQ(cells.size(), 9);
         EXPECT_EQ(cells[0], "");  // the tick box has no text
         EXPECT_EQ(cells.mid(1, 5), c.cells);
         EXPECT_EQ(cells[6], form.rows[i].category);
-        EXPECT_EQ(cells[7], "");
+        EXPECT_EQ(cells[7], "现金");  // the book has no accounts
+        EXPECT_EQ(cells[8], "");
         EXPECT_EQ(form.tick_text(i), "导入");
         form.rows[i].ticked = false;
         EXPECT_EQ(form.tick_text(i), "不导入");

@@ -1,11 +1,13 @@
 #include "workbook/bill_import_window.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -63,9 +65,10 @@ class BillImportWindowTest : public QObject {
         QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("浏览帐单文件")),
                           Qt::LeftButton);
         QCOMPARE(ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"))->text(), chosen);
-        QCOMPARE(model(w)->rowCount(), 8);
+        // The withdrawal is a transfer row, waiting unticked for two accounts.
+        QCOMPARE(model(w)->rowCount(), 9);
         QCOMPARE(ui::find_control<QTableView>(w, QStringLiteral("不导入的行"))->model()->rowCount(),
-                 4);
+                 3);
         const int noodles = row_of(w, QStringLiteral("小林面馆"));
         const QModelIndex tick = model(w)->index(noodles, BillImportWindow::Tick);
         QVERIFY(model(w)->flags(tick) & Qt::ItemIsUserCheckable);
@@ -101,12 +104,12 @@ class BillImportWindowTest : public QObject {
         auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"));
         path->setText(fixture("wechat_bill.csv"));
         QTest::keyClick(path, Qt::Key_Return);
-        QCOMPARE(model(w)->rowCount(), 8);
+        QCOMPARE(model(w)->rowCount(), 9);
         // Enter in the file box reads the file; it does not import it unseen.
         QCOMPARE(f->count(QString(db::entries::table)), 0);
         QVERIFY(ui::find_control<QPushButton>(w, QStringLiteral("导入"))->isEnabled());
         ui::find_control<QCheckBox>(w, QStringLiteral("refunds_reduce"))->setChecked(true);
-        QCOMPARE(model(w)->rowCount(), 7);
+        QCOMPARE(model(w)->rowCount(), 8);
         QVERIFY(text(w, row_of(w, QStringLiteral("远山书店")), BillImportWindow::Amount)
                     .startsWith(QStringLiteral("100")));
     }
@@ -137,6 +140,84 @@ class BillImportWindowTest : public QObject {
         QCOMPARE(layout->currentText(), QStringLiteral("银行"));
         QVERIFY(!box->isVisible());
         QCOMPARE(model(w)->rowCount(), 3);
+    }
+
+    // 帐户对应 puts a payment text on an account and the preview follows; the transfer box
+    // leaves the withdrawal out; 规则 adds, changes and deletes a rule the preview follows.
+    void accountsAndRulesAreChosenInTheWindow() {
+        f->add_account(QStringLiteral("招行信用卡1234"), 0);
+        f->add_account(QStringLiteral("微信钱包"), 300);
+        BillImportWindow w;
+        w.show();
+        auto* path = ui::find_control<QLineEdit>(w, QStringLiteral("帐单文件"));
+        path->setText(fixture("wechat_accounts.csv"));
+        QTest::keyClick(path, Qt::Key_Return);
+        QCOMPARE(model(w)->rowCount(), 4);
+        QCOMPARE(text(w, 0, BillImportWindow::Account), QStringLiteral("招行信用卡1234"));
+        QCOMPARE(text(w, 1, BillImportWindow::Account), QStringLiteral("现金"));
+        QCOMPARE(text(w, 2, BillImportWindow::Side), QStringLiteral("转帐"));
+
+        auto* accounts = ui::find_control<QTableView>(w, QStringLiteral("帐户对应"));
+        QVERIFY(accounts);
+        QCOMPARE(accounts->model()->rowCount(), 3);
+        const QModelIndex wallet = accounts->model()->index(1, BillImportWindow::ChosenAccount);
+        QVERIFY(accounts->model()->flags(wallet) & Qt::ItemIsEditable);
+        accounts->model()->setData(wallet, QStringLiteral("微信钱包"));
+        QCOMPARE(wallet.data().toString(), QStringLiteral("微信钱包"));
+        QCOMPARE(text(w, 1, BillImportWindow::Account), QStringLiteral("微信钱包"));
+        QCOMPARE(text(w, 2, BillImportWindow::Account), QStringLiteral("微信钱包 → 现金"));
+
+        auto* transfers =
+            ui::find_control<QCheckBox>(w, QStringLiteral("本人帐户间的转帐记为转帐"));
+        transfers->setChecked(false);
+        QCOMPARE(model(w)->rowCount(), 3);
+        transfers->setChecked(true);
+        QCOMPARE(model(w)->rowCount(), 4);
+
+        auto* rules = ui::find_control<QTableView>(w, QStringLiteral("规则"));
+        ui::find_control<QComboBox>(w, QStringLiteral("规则收支"))
+            ->setCurrentText(QStringLiteral("支出"));
+        ui::find_control<QLineEdit>(w, QStringLiteral("交易对方或备注包含"))
+            ->setText(QStringLiteral("青松"));
+        auto* category = ui::find_control<QComboBox>(w, QStringLiteral("规则分类"));
+        category->setCurrentText(QStringLiteral("日用"));
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("添加规则")),
+                          Qt::LeftButton);
+        QCOMPARE(rules->model()->rowCount(), 1);
+        const int shop = row_of(w, QStringLiteral("青松超市"));
+        QCOMPARE(text(w, shop, BillImportWindow::Category), QStringLiteral("日用"));
+        rules->setCurrentIndex(rules->model()->index(0, 0));
+        category->setCurrentText(QStringLiteral("家用"));
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("修改规则")),
+                          Qt::LeftButton);
+        QCOMPARE(rules->model()->index(0, 2).data().toString(), QStringLiteral("家用"));
+        QCOMPARE(text(w, shop, BillImportWindow::Category), QStringLiteral("家用"));
+        QTest::mouseClick(ui::find_control<QPushButton>(w, QStringLiteral("删除规则")),
+                          Qt::LeftButton);
+        QCOMPARE(rules->model()->rowCount(), 0);
+        QVERIFY(text(w, shop, BillImportWindow::Category) != QStringLiteral("家用"));
+    }
+
+    // A screen reader hears a name for every control of the window.
+    void everyControlHasAName() {
+        BillImportWindow w;
+        w.show();
+        QStringList unnamed;
+        for (QWidget* control : w.findChildren<QWidget*>()) {
+            const bool is_control =
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control) ||
+                qobject_cast<QTabWidget*>(control);
+            // A drop-down's list is a window of its own, the box names it.
+            if (!is_control || control->window() != &w ||
+                qobject_cast<QAbstractItemView*>(control->parentWidget()))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << control->metaObject()->className() + QStringLiteral(" ") +
+                               control->objectName();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 };
 
