@@ -79,9 +79,9 @@ Result read_budgets(QDate today, OverviewFigures& f) {
     for (const BudgetRow& r : form.rows)
         if (r.has_budget()) f.closest.push_back(r);
     // Over first, then the nearest to their budget; equal shares by name, so the page is stable.
-    std::stable_sort(f.closest.begin(), f.closest.end(), [](const BudgetRow& a, const BudgetRow& b) {
-        return use_share(a) > use_share(b);
-    });
+    std::stable_sort(
+        f.closest.begin(), f.closest.end(),
+        [](const BudgetRow& a, const BudgetRow& b) { return use_share(a) > use_share(b); });
     if (f.closest.size() > 3) f.closest.resize(3);
     return {};
 }
@@ -99,9 +99,9 @@ Result read_due(RecordStore& store, QDate today, OverviewFigures& f) {
     PendingQueryState query;
     query.mode = PendingQuery::Due;
     PendingList list;
-    Result r = list.fill(store, pending_source(query, today),
-                         pending_order_clause(kPendingReminder, true),
-                         pending_query_description(query));
+    Result r =
+        list.fill(store, pending_source(query, today), pending_order_clause(kPendingReminder, true),
+                  pending_query_description(query));
     if (!r) return r;
     f.due.clear();
     for (int row = 0; row < list.row_count(); ++row)
@@ -255,10 +255,11 @@ std::vector<OverviewItem> OverviewFigures::items() const {
     month_item(QStringLiteral("本月支出"), this_month.expense, last_month.expense);
     month_item(QStringLiteral("本月余额"), this_month.balance(), last_month.balance());
     {
-        OverviewItem i = item(month_group, QStringLiteral("上月（%1）").arg(month_title(last_month.first)),
-                       QStringLiteral("收入%1，支出%2，余额%3")
-                           .arg(yuan(last_month.income), yuan(last_month.expense),
-                                yuan(last_month.balance())));
+        OverviewItem i =
+            item(month_group, QStringLiteral("上月（%1）").arg(month_title(last_month.first)),
+                 QStringLiteral("收入%1，支出%2，余额%3")
+                     .arg(yuan(last_month.income), yuan(last_month.expense),
+                          yuan(last_month.balance())));
         i.ledger = last_month.opening;
         out.push_back(i);
     }
@@ -271,8 +272,8 @@ std::vector<OverviewItem> OverviewFigures::items() const {
         out.push_back(i);
     } else {
         out.push_back(item(budget_group, QStringLiteral("本月总预算"),
-                       QStringLiteral("未设置，已用") + yuan(budget.spent),
-                       OverviewTarget::Budgets));
+                           QStringLiteral("未设置，已用") + yuan(budget.spent),
+                           OverviewTarget::Budgets));
     }
     for (const BudgetRow& r : closest) {
         OverviewItem i = item(budget_group, r.category, budget_value(r));
@@ -289,33 +290,33 @@ std::vector<OverviewItem> OverviewFigures::items() const {
         out.push_back(i);
     }
     out.push_back(item(account_group, QStringLiteral("帐户合计"),
-                   accounts.empty() ? QStringLiteral("还没有帐户") : yuan(accounts_total),
-                   OverviewTarget::Accounts));
+                       accounts.empty() ? QStringLiteral("还没有帐户") : yuan(accounts_total),
+                       OverviewTarget::Accounts));
 
     const QString due_group = QStringLiteral("应收应付");
     int overdue = 0;
     for (const DueItem& d : due) overdue += d.overdue(today);
     {
-        OverviewItem i = item(due_group,
-                       due_description(),
-                       QStringLiteral("%1笔（已过期%2笔），应收%3，应付%4")
-                           .arg(due.size())
-                           .arg(overdue)
-                           .arg(yuan(due_receivable), yuan(due_payable)),
-                       OverviewTarget::Pending);
+        OverviewItem i = item(due_group, due_description(),
+                              QStringLiteral("%1笔（已过期%2笔），应收%3，应付%4")
+                                  .arg(due.size())
+                                  .arg(overdue)
+                                  .arg(yuan(due_receivable), yuan(due_payable)),
+                              OverviewTarget::Pending);
         i.warning = overdue > 0;
         out.push_back(i);
     }
     for (size_t k = 0; k < due.size() && k < size_t(kShownDueItems); ++k) {
         const DueItem& d = due[k];
-        const QString when = d.overdue(today) ? QStringLiteral("已过期")
+        const QString when = d.overdue(today)      ? QStringLiteral("已过期")
                              : d.reminder == today ? QStringLiteral("今天到期")
                                                    : QStringLiteral("到期");
         OverviewItem i = item(due_group,
-                       when + u' ' + date_text(d.reminder) + u' ' +
-                           (d.receivable ? QStringLiteral("应收") : QStringLiteral("应付")) + u' ' + d.category,
-                       yuan(d.amount) + (d.note.isEmpty() ? QString() : u' ' + d.note),
-                       OverviewTarget::Pending);
+                              when + u' ' + date_text(d.reminder) + u' ' +
+                                  (d.receivable ? QStringLiteral("应收") : QStringLiteral("应付")) +
+                                  u' ' + d.category,
+                              yuan(d.amount) + (d.note.isEmpty() ? QString() : u' ' + d.note),
+                              OverviewTarget::Pending);
         i.pending_id = d.id;
         i.warning = d.overdue(today);
         out.push_back(i);
@@ -325,18 +326,18 @@ std::vector<OverviewItem> OverviewFigures::items() const {
     double owed_cash = 0;
     for (const OwedGift& g : owed) owed_cash += g.cash;
     out.push_back(item(gift_group, QStringLiteral("待回礼"),
-                   QStringLiteral("%1笔，礼金%2").arg(owed.size()).arg(yuan(owed_cash)),
-                   OverviewTarget::GiftsOwed));
+                       QStringLiteral("%1笔，礼金%2").arg(owed.size()).arg(yuan(owed_cash)),
+                       OverviewTarget::GiftsOwed));
     for (size_t k = 0; k < owed.size() && k < size_t(kShownOwedGifts); ++k) {
         const OwedGift& g = owed[k];
-        out.push_back(item(gift_group, g.person,
-                       date_text(g.date) + u' ' + g.occasion + QStringLiteral(" 礼金") +
-                           yuan(g.cash),
-                       OverviewTarget::GiftsOwed));
+        out.push_back(
+            item(gift_group, g.person,
+                 date_text(g.date) + u' ' + g.occasion + QStringLiteral(" 礼金") + yuan(g.cash),
+                 OverviewTarget::GiftsOwed));
     }
 
     out.push_back(item(QStringLiteral("近%1个月").arg(kChartMonths), chart_title, months.summary(),
-                   OverviewTarget::MonthChart));
+                       OverviewTarget::MonthChart));
     return out;
 }
 

@@ -46,7 +46,7 @@ struct OverviewItem {
     QString caption;  // "本月收入"
     QString value;    // "3000元"
     OverviewTarget target = OverviewTarget::Ledger;
-    LedgerOpening ledger;  // Ledger
+    LedgerOpening ledger;   // Ledger
     qint64 pending_id = 0;  // Pending: the item; 0 the whole due list
     bool warning = false;   // over budget, overdue
     /// caption + "：" + value, what the line shows and a screen reader says.
@@ -78,22 +78,22 @@ struct OverviewFigures {
     MonthTotals this_month;
     MonthTotals last_month;
 
-    BudgetRow budget;                   // the overall budget with the month's spending
-    std::vector<BudgetRow> closest;     // up to three categories nearest or over their budget
-    std::vector<AccountRow> accounts;   // newest first, as 信用卡管理 lists them
+    BudgetRow budget;                  // the overall budget with the month's spending
+    std::vector<BudgetRow> closest;    // up to three categories nearest or over their budget
+    std::vector<AccountRow> accounts;  // newest first, as 信用卡管理 lists them
     double accounts_total = 0;
-    QString accounts_total_text;        // "￥： 1300.5", the window's own total label
+    QString accounts_total_text;  // "￥： 1300.5", the window's own total label
 
-    std::vector<DueItem> due;           // overdue first, then by day
+    std::vector<DueItem> due;  // overdue first, then by day
     double due_receivable = 0;
     double due_payable = 0;
-    QString due_line;                   // the pending window's totals line of its due query
+    QString due_line;  // the pending window's totals line of its due query
 
-    std::vector<OwedGift> owed;         // 待回礼, oldest first
-    QString owed_line;                  // "待回礼：2笔，礼金…"
+    std::vector<OwedGift> owed;  // 待回礼, oldest first
+    QString owed_line;           // "待回礼：2笔，礼金…"
 
-    BarChartData months;                // the last twelve months, this one last
-    QString chart_title;                // "近12个月收支（2025年1月至2025年12月）"
+    BarChartData months;  // the last twelve months, this one last
+    QString chart_title;  // "近12个月收支（2025年1月至2025年12月）"
 
     /// Every figure in page order.
     std::vector<OverviewItem> items() const;

@@ -34,7 +34,8 @@ constexpr int kChartHeight = 250;
 OverviewPane::OverviewPane(QWidget* parent) : QWidget(parent), today_(clock_today()) {
     setObjectName(QStringLiteral("overview"));
     setAccessibleName(QStringLiteral("概览"));
-    auto* refresh = ui::push_button(this, QStringLiteral("刷新"), QStringLiteral("overview_refresh"));
+    auto* refresh =
+        ui::push_button(this, QStringLiteral("刷新"), QStringLiteral("overview_refresh"));
     at_login_ = ui::check_box(this, QStringLiteral("登录后显示概览"), QStringLiteral("at_login"));
     at_login_->setChecked(overview_at_login());
     auto* top = new QHBoxLayout;
@@ -74,9 +75,13 @@ void OverviewPane::reload() {
 void OverviewPane::show_figures() {
     items_ = figures_.items();
     buttons_.clear();
-    // The board is made again: the number of lines follows the book.
+    // The board is made again: the number of lines follows the book. Later, as the line that
+    // was pressed may be the one whose signal runs this.
     while (QLayoutItem* item = grid_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     chart_ = nullptr;
@@ -100,15 +105,14 @@ void OverviewPane::show_figures() {
         // What a screen reader says: the caption and the value, also where the line shows less.
         line->setAccessibleName(item.text());
         line->setFlat(true);
-        line->setAutoDefault(false);
         line->setStyleSheet(item.warning ? QStringLiteral("text-align:left;color:#c0392b")
                                          : QStringLiteral("text-align:left"));
         connect(line, &QPushButton::clicked, this, [this, i] { open_item(int(i)); });
         box->layout()->addWidget(line);
         buttons_.push_back(line);
         if (chart) {
-            chart_ = new QChartView(make_bar_chart(figures_.months, false, width(), kChartHeight),
-                                    box);
+            chart_ =
+                new QChartView(make_bar_chart(figures_.months, false, width(), kChartHeight), box);
             chart_->setRenderHint(QPainter::Antialiasing);
             chart_->setMinimumHeight(kChartHeight);
             chart_->setAccessibleName(item.caption);

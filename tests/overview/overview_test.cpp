@@ -53,11 +53,8 @@ class OverviewTest : public ::testing::Test, protected test::BookFixture {
         add_entry_at("收入", 6000, "2026-01-15 10:00:00", "工资");
         add_entry_at("支出", 55, "2025-12-20 10:00:00", "交通");
 
-        for (auto [category, amount] : {std::pair{"", 3000.0},
-                                        {"餐饮", 300},
-                                        {"交通", 100},
-                                        {"房租", 3000},
-                                        {"娱乐", 1000}})
+        for (auto [category, amount] :
+             {std::pair{"", 3000.0}, {"餐饮", 300}, {"交通", 100}, {"房租", 3000}, {"娱乐", 1000}})
             test::must(store.execute("insert into ys_quorvindel (name, lc, qqqq) values (?,?,?)",
                                      {book, QString::fromUtf8(category), to_currency(amount)}));
 
@@ -91,11 +88,11 @@ class OverviewTest : public ::testing::Test, protected test::BookFixture {
     }
 
     void add_gift(const char* kind, const char* person, const char* when, double cash) {
-        test::must(store.execute(
-            "insert into lp_quorvindel (lb,xm,name,lc,gj,ttime,qqqq,lp,lpqq,bs) "
-            "values (?,?,?,'结婚','',?,?,'',0,'')",
-            {QString::fromUtf8(kind), QString::fromUtf8(person), book, QString::fromUtf8(when),
-             to_currency(cash)}));
+        test::must(
+            store.execute("insert into lp_quorvindel (lb,xm,name,lc,gj,ttime,qqqq,lp,lpqq,bs) "
+                          "values (?,?,?,'结婚','',?,?,'',0,'')",
+                          {QString::fromUtf8(kind), QString::fromUtf8(person), book,
+                           QString::fromUtf8(when), to_currency(cash)}));
     }
 
     OverviewFigures load() {
