@@ -1,7 +1,5 @@
 // 概览 in the main window (offscreen): its command and the login choice, every figure a named
 // focusable line, and a line opening the list behind it (the ledger list, 预结算管理).
-#include "overview/overview_pane.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +16,7 @@
 #include "books/app_state.h"
 #include "ledger/ledger_table_view.h"
 #include "overview/overview.h"
+#include "overview/overview_pane.h"
 #include "pending/pending_window.h"
 #include "store/clock.h"
 #include "store/record_store.h"
