@@ -4,15 +4,19 @@
 // a bare baseline in the same run: the aggregates over the same entries (the two months' sums,
 // the month's spending per category, the two years grouped by month) straight through SQLite.
 // Each iteration takes another month, so neither reads pages the other has read before.
+// BM_OverviewOpens times the figures; BM_OverviewPanePainted the page itself (offscreen), from
+// the figures to its lines and chart painted.
 // Counters: bare_ms, ratio = ours / bare, lines = the page's figures.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <chrono>
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
 #include "ledger_data.h"
 #include "overview/overview.h"
+#include "overview/overview_pane.h"
 #include "store/text.h"
 
 using namespace tw;
@@ -96,7 +100,8 @@ double bare_ms(sqlite3* db, QDate today) {
     const QDate first(today.year(), today.month(), 1);
     const auto start = std::chrono::steady_clock::now();
     double sum = 0;
-    for (const QDate month : {first, first.addMonths(-1)}) sum += run_bare(db, kBare[0], book, month);
+    for (const QDate month : {first, first.addMonths(-1)})
+        sum += run_bare(db, kBare[0], book, month);
     sum += run_bare(db, kBare[1], book, first);
     sum += run_bare(db, kBare[2], book, first);
     benchmark::DoNotOptimize(sum);
@@ -134,11 +139,43 @@ void BM_OverviewOpens(benchmark::State& state) {
     state.counters["lines"] = double(lines);
 }
 
+void BM_OverviewPanePainted(benchmark::State& state) {
+    prepare_book();
+    OverviewPane pane;
+    pane.resize(1366, 640);
+    pane.show();
+    QApplication::processEvents();
+    sqlite3* db = bench::open_raw();
+    double bare_total = 0, ours_total = 0;
+    int i = 0;
+    for (auto _ : state) {
+        // Other months than the figures' benchmark read: pages neither has read.
+        const QDate today = day_of(i++).addMonths(-1);
+        bare_total += bare_ms(db, today);
+        const auto start = std::chrono::steady_clock::now();
+        pane.set_today(today);
+        pane.reload();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(pane.grab());
+        const double ms = ms_since(start);
+        ours_total += ms;
+        state.SetIterationTime(ms / 1000.0);
+        if (pane.items().size() < 10) state.SkipWithError("a figure is missing");
+    }
+    sqlite3_close(db);
+    state.counters["bare_ms"] = bare_total / double(state.iterations());
+    state.counters["ratio"] = ours_total / bare_total;
+    state.counters["lines"] = double(pane.items().size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_OverviewOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OverviewPanePainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
