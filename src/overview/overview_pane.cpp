@@ -3,7 +3,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QGridLayout>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +29,12 @@ namespace {
 
 constexpr int kChartHeight = 250;
 
+// A line reads as text, not as a button, and shows where the focus is.
+const QString kLineStyle = QStringLiteral(
+    "QPushButton{border:none;background:transparent;text-align:left;padding:3px 6px;%1}"
+    "QPushButton:hover{text-decoration:underline}"
+    "QPushButton:focus{background:palette(highlight);color:palette(highlighted-text)}");
+
 }  // namespace
 
 OverviewPane::OverviewPane(QWidget* parent) : QWidget(parent), today_(clock_today()) {
@@ -43,17 +49,15 @@ OverviewPane::OverviewPane(QWidget* parent) : QWidget(parent), today_(clock_toda
     top->addWidget(at_login_);
     top->addWidget(refresh);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    board_ = new QWidget;
-    grid_ = new QGridLayout(board_);
-    scroll->setWidget(board_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addLayout(top);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scroll_, 1);
 
     connect(refresh, &QPushButton::clicked, this, [this] {
         today_ = clock_today();
@@ -75,25 +79,33 @@ void OverviewPane::reload() {
 void OverviewPane::show_figures() {
     items_ = figures_.items();
     buttons_.clear();
-    // The board is made again: the number of lines follows the book. Later, as the line that
-    // was pressed may be the one whose signal runs this.
-    while (QLayoutItem* item = grid_->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
     chart_ = nullptr;
+    // The board is made again, as the number of lines follows the book; the old one goes
+    // later, as the line that was pressed may be the one whose signal runs this.
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* board = new QWidget;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    auto* columns = new QHBoxLayout(board);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
     std::vector<std::pair<QString, QGroupBox*>> groups;
     auto group_of = [&](const QString& title) {
         for (const auto& [name, box] : groups)
             if (name == title) return box;
-        auto* box = new QGroupBox(title, board_);
+        auto* box = new QGroupBox(title, board);
         auto* lines = new QVBoxLayout(box);
         lines->setSpacing(0);
         lines->setContentsMargins(4, 2, 4, 4);
         groups.emplace_back(title, box);
+        // The month, its budget and its chart on the left; what is kept and owed on the right.
+        const bool on_left = groups.size() == 1 || title == QStringLiteral("预算") ||
+                             title.startsWith(QStringLiteral("近"));
+        (on_left ? left : right)->addWidget(box);
         return box;
     };
     for (size_t i = 0; i < items_.size(); ++i) {
@@ -104,15 +116,18 @@ void OverviewPane::show_figures() {
                                      QStringLiteral("overview_item_%1").arg(i));
         // What a screen reader says: the caption and the value, also where the line shows less.
         line->setAccessibleName(item.text());
-        line->setFlat(true);
-        line->setStyleSheet(item.warning ? QStringLiteral("text-align:left;color:#c0392b")
-                                         : QStringLiteral("text-align:left"));
+        line->setToolTip(item.text());
+        line->setStyleSheet(
+            kLineStyle.arg(item.warning ? QStringLiteral("color:#c0392b;") : QString()));
+        // A long line is cut at the column's edge rather than widen the page.
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(line, &QPushButton::clicked, this, [this, i] { open_item(int(i)); });
         box->layout()->addWidget(line);
         buttons_.push_back(line);
         if (chart) {
-            chart_ =
-                new QChartView(make_bar_chart(figures_.months, false, width(), kChartHeight), box);
+            chart_ = new QChartView(
+                make_bar_chart(figures_.months, false, width() / 2, kChartHeight), box);
+            chart_->installEventFilter(this);
             chart_->setRenderHint(QPainter::Antialiasing);
             chart_->setMinimumHeight(kChartHeight);
             chart_->setAccessibleName(item.caption);
@@ -120,24 +135,19 @@ void OverviewPane::show_figures() {
             box->layout()->addWidget(chart_);
         }
     }
-    // Two columns: the month and the budget on the left, the rest on the right, the chart
-    // across both.
-    int left = 0, right = 0;
-    for (const auto& [title, box] : groups) {
-        const bool wide = box->findChild<QChartView*>() != nullptr;
-        const bool on_left = title.startsWith(QStringLiteral("本月")) ||
-                             title == QStringLiteral("预算") || title == QStringLiteral("帐户余额");
-        if (wide) {
-            grid_->addWidget(box, std::max(left, right), 0, 1, 2);
-        } else if (on_left) {
-            grid_->addWidget(box, left++, 0);
-        } else {
-            grid_->addWidget(box, right++, 1);
-        }
+    left->addStretch(1);
+    right->addStretch(1);
+    scroll_->setWidget(board);
+}
+
+// The bars' labels are laid out for the chart's size: a new size, a chart drawn for it.
+bool OverviewPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_ && event->type() == QEvent::Resize) {
+        QChart* old = chart_->chart();
+        chart_->setChart(make_bar_chart(figures_.months, false, chart_->width(), chart_->height()));
+        delete old;
     }
-    grid_->setColumnStretch(0, 1);
-    grid_->setColumnStretch(1, 1);
-    grid_->setRowStretch(std::max(left, right) + 1, 1);
+    return QWidget::eventFilter(watched, event);
 }
 
 void OverviewPane::open_item(int index) {

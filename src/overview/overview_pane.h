@@ -8,9 +8,9 @@
 
 class QCheckBox;
 class QChartView;
-class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace tw {
 
@@ -35,6 +35,9 @@ class OverviewPane : public QWidget {
     /// The ledger list's state was set to a figure's entries: the list is to show them.
     void ledger_requested();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void show_figures();
 
@@ -43,8 +46,7 @@ class OverviewPane : public QWidget {
     OverviewFigures figures_;
     std::vector<OverviewItem> items_;
     std::vector<QPushButton*> buttons_;
-    QWidget* board_ = nullptr;
-    QGridLayout* grid_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QCheckBox* at_login_ = nullptr;
     QChartView* chart_ = nullptr;
 };
