@@ -572,6 +572,8 @@ void MainWindow::refresh_list() {
     saved_status_text_.clear();
     if (!model_->refresh(store_, clock_today())) return;
     show_list_state();
+    // 概览 follows every change the list does while it is the page shown.
+    if (pages_->currentWidget() == overview_) overview_->reload();
 }
 
 // The boxes above the list say which rows it holds.
@@ -859,8 +861,8 @@ void MainWindow::open_overview() {
 
 // A figure of 概览 set the list's state: the list shows its entries.
 void MainWindow::show_ledger_page() {
-    refresh_list();
     pages_->setCurrentIndex(0);
+    refresh_list();
     view_->setFocus();
 }
 

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/ledger_refresh.h"
 #include "ledger/ledger_table_view.h"
 #include "overview/overview.h"
 #include "overview/overview_pane.h"
@@ -135,6 +136,16 @@ class OverviewPaneWindowTest : public QObject {
         QCOMPARE(selected, due_id);
         QCOMPARE(totals, QString("7天内到期及已过期-总应收：0元，总应付：88元"));
         QCOMPARE(w.pages()->currentWidget(), w.overview());  // back on the page, read again
+    }
+
+    // While it is the page shown, it follows every change the list follows.
+    void follows_the_list_while_shown() {
+        MainWindow w;
+        run(w.command(Command::Overview));
+        QCOMPARE(w.overview()->figures().this_month.income, 0.0);
+        book->add_entry_at("收入", 100, "2026-12-10 09:00:00", "工资");
+        refresh_ledger_list();
+        QCOMPARE(w.overview()->figures().this_month.income, 100.0);
     }
 
     void opens_at_login_when_chosen() {
