@@ -14,6 +14,7 @@
 namespace tw {
 namespace {
 
+constexpr size_t kClosestBudgets = 3;
 constexpr int kShownDueItems = 5;
 constexpr int kShownOwedGifts = 3;
 constexpr int kChartMonths = 12;
@@ -78,11 +79,11 @@ Result read_budgets(QDate today, OverviewFigures& f) {
     f.closest.clear();
     for (const BudgetRow& r : form.rows)
         if (r.has_budget()) f.closest.push_back(r);
-    // Over first, then the nearest to their budget; equal shares by name, so the page is stable.
+    // Over first, then the nearest to their budget; equal shares in the budget window's order.
     std::stable_sort(
         f.closest.begin(), f.closest.end(),
         [](const BudgetRow& a, const BudgetRow& b) { return use_share(a) > use_share(b); });
-    if (f.closest.size() > 3) f.closest.resize(3);
+    if (f.closest.size() > kClosestBudgets) f.closest.resize(kClosestBudgets);
     return {};
 }
 
