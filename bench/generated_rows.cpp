@@ -189,7 +189,7 @@ void generate_gift_balance(sqlite3* db, const char* book, int count, int persons
     }
 }
 
-void generate_pending(sqlite3* db, int count, QDate today) {
+void generate_pending(sqlite3* db, int count, QDate today, const char* book) {
     static const char* const categories[] = {"工资", "借出", "货款", "房租", "借入",
                                              "押金", "报销", "分红", "学费", "装修"};
     namespace p = db::pending;
@@ -202,7 +202,7 @@ void generate_pending(sqlite3* db, int count, QDate today) {
         const QString settled_on = stored_date_text(day.addDays(7));
         QString note = QStringLiteral("第%1笔").arg(i);
         if (i % 50 == 0) note += split_marker(QString::number(i / 500));
-        rows.text("家")
+        rows.text(book)
             .text(i % 3 == 0 ? "应付" : "应收")
             .number((i % 9973) * 1000 + 50000)
             .text(note)

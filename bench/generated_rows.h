@@ -68,9 +68,9 @@ QByteArray chart_category_name(bool income, int i);
 /// person both receiving and giving; some names carry a blank, as typed.
 void generate_gift_balance(sqlite3* db, const char* book, int count, int persons, QDate today);
 
-/// `count` pending items of the book 家 over three years back from `today`: a third payable, a
+/// `count` pending items of `book` over three years back from `today`: a third payable, a
 /// quarter settled, every 50th a piece of a split chain (ten pieces a code).
-void generate_pending(sqlite3* db, int count, QDate today);
+void generate_pending(sqlite3* db, int count, QDate today, const char* book = "家");
 
 /// `count` rows of each list window's table for the book 家 (gifts, contacts, diary pages,
 /// open pending items, payment accounts), dated over ten years back from `today`.

@@ -89,6 +89,22 @@ void seed(test::BookFixture& f) {
     update_remainder(split);
     if (confirm_split(split, QDateTime::currentDateTime()) == SplitOutcome::Stay)
         qFatal("the split was refused");
+    // Three open items remind: one overdue, two within the week.
+    for (int k = 0; k < 3; ++k)
+        test::must(f.store.execute(
+            QStringLiteral("update %1 set %2='yes', %3=? where %4=(select %4 from %1 where %5='no' "
+                           "order by %4 limit 1 offset ?)")
+                .arg(db::pending::table, db::pending::reminder_due, db::pending::remind_on,
+                     db::pending::id, db::pending::settled),
+            {today.addDays(k == 0 ? -4 : 3 * k - 1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+             k}));
+    // The month's budgets: overall and a few categories.
+    for (auto [category, amount] :
+         {std::pair{"", 3000.0}, {"餐饮", 800}, {"交通", 200}, {"购物", 500}, {"娱乐", 300}})
+        test::must(f.store.execute(QStringLiteral("insert into %1 (%2,%3,%4) values (?,?,?)")
+                                       .arg(db::budgets::table, db::budgets::book,
+                                            db::budgets::category, db::budgets::amount),
+                                   {f.book, QString::fromUtf8(category), to_currency(amount)}));
 
     // Gifts both ways, each with its ledger entry; contacts; diary pages.
     const char* const occasions[] = {"结婚", "生日", "满月", "乔迁", "升学", "春节"};

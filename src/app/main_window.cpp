@@ -20,6 +20,7 @@
 #include <QSoundEffect>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QToolBar>
@@ -53,6 +54,8 @@
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
 #include "ledger/search_window.h"
+#include "overview/overview.h"
+#include "overview/overview_pane.h"
 #include "payment/payment_account_window.h"
 #include "pending/pending_window.h"
 #include "prefs/advertisement_starter.h"
@@ -148,6 +151,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     (void)start_session(caught_up_on_, caught_up);  // a failed catch-up was shown
     refresh_list();
     show_catch_up(caught_up);
+    if (overview_at_login()) open_overview();
     reminder_timer_->start();
     new AdvertisementStarter(this);
 }
@@ -265,6 +269,7 @@ void MainWindow::build_commands() {
         {C::Undo, "撤销", {}, QKeySequence::Undo, Window, &MainWindow::undo_entry},
         {C::Redo, "重做", {}, Qt::CTRL | Qt::Key_Y, Window, &MainWindow::redo_entry},
         {C::Find, "查找", {}, QKeySequence::Find, Window, &MainWindow::open_search_window},
+        {C::Overview, "概览", {}, none, Window, &MainWindow::open_overview},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
@@ -365,10 +370,11 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::AddEntry,   kLine,          C::Today, C::Yesterday, C::ThisMonth,  C::AllEntries,
-          C::AllIncome,  C::AllExpenses, C::Find,  kLine,        C::Modify,     C::Statistics,
-          C::Delete,     C::Undo,        C::Redo,  kLine,        C::PrintPage,  C::ExcelImport,
-          C::BillImport, C::ExcelExport, kLine,    C::MainView,  C::SwitchBook, C::Exit});
+         {C::Overview,    C::AddEntry,   kLine,         C::Today,       C::Yesterday,
+          C::ThisMonth,   C::AllEntries, C::AllIncome,  C::AllExpenses, C::Find,
+          kLine,          C::Modify,     C::Statistics, C::Delete,      C::Undo,
+          C::Redo,        kLine,         C::PrintPage,  C::ExcelImport, C::BillImport,
+          C::ExcelExport, kLine,         C::MainView,   C::SwitchBook,  C::Exit});
     menu(QStringLiteral("管理"),
          {C::Categories, C::Pending, C::Gifts, C::GiftBalance, C::CreditCard, C::Recurring,
           C::Budget, C::Diary, C::Calculator, C::RecycleBin});
@@ -488,7 +494,19 @@ void MainWindow::build_query_line() {
     line->addWidget(more);
     column->addLayout(line);
     column->addWidget(view_, 1);
-    setCentralWidget(central);
+
+    // The ledger list and 概览, as two pages.
+    pages_ = new QTabWidget;
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->setDocumentMode(true);
+    pages_->addTab(central, QStringLiteral("帐目"));
+    overview_ = new OverviewPane;
+    pages_->addTab(overview_, QStringLiteral("概览"));
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int) {
+        if (pages_->currentWidget() == overview_) overview_->reload();
+    });
+    connect(overview_, &OverviewPane::ledger_requested, this, &MainWindow::show_ledger_page);
+    setCentralWidget(pages_);
 }
 
 void MainWindow::build_status_bar() {
@@ -558,6 +576,8 @@ void MainWindow::refresh_list() {
     saved_status_text_.clear();
     if (!model_->refresh(store_, clock_today())) return;
     show_list_state();
+    // 概览 follows every change the list does while it is the page shown.
+    if (pages_->currentWidget() == overview_) overview_->reload();
 }
 
 // The boxes above the list say which rows it holds.
@@ -833,6 +853,21 @@ void MainWindow::open_contacts_window() {
 void MainWindow::open_diary_window() {
     DiaryWindow diary(this);
     diary.exec();
+}
+
+void MainWindow::open_overview() {
+    if (pages_->currentWidget() == overview_)
+        overview_->reload();
+    else
+        pages_->setCurrentWidget(overview_);  // which reloads it
+    if (overview_->items().size()) overview_->item_button(0)->setFocus();
+}
+
+// A figure of 概览 set the list's state: the list shows its entries.
+void MainWindow::show_ledger_page() {
+    pages_->setCurrentIndex(0);
+    refresh_list();
+    view_->setFocus();
 }
 
 void MainWindow::open_search_window() {

@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QSoundEffect;
 class QSystemTrayIcon;
+class QTabWidget;
 class QTemporaryFile;
 class QTimer;
 
@@ -29,6 +30,7 @@ struct SearchHit;
 struct EntryRequest;
 class LedgerTableModel;
 class LedgerTableView;
+class OverviewPane;
 
 /// The main window's commands. Each is one QAction, made from one row of the command table
 /// (main_window.cpp), that the menus, both toolbars and the tray menu share.
@@ -88,6 +90,7 @@ enum class Command {
     Undo,
     Redo,
     Find,
+    Overview,
     Count
 };
 
@@ -120,6 +123,9 @@ class MainWindow : public QMainWindow {
     /// what the reminder timer runs.
     void reminder_tick();
     QAction* command(Command c) const { return commands_[size_t(c)]; }
+    /// The page "概览" beside the ledger list, and the pages' tabs.
+    OverviewPane* overview() const { return overview_; }
+    QTabWidget* pages() const { return pages_; }
     QMenu* main_menu() const { return main_menu_; }
     /// The tray icon's menu.
     QMenu* tray_menu() const;
@@ -159,6 +165,8 @@ class MainWindow : public QMainWindow {
     void open_contacts_window();
     void open_diary_window();
     void open_search_window();
+    void open_overview();
+    void show_ledger_page();
     void open_search_hit(const SearchHit& hit);
     void open_pie_chart();
     void open_income_chart();
@@ -218,6 +226,8 @@ class MainWindow : public QMainWindow {
     RecordStore store_;
     LedgerTableModel* model_ = nullptr;
     LedgerTableView* view_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    OverviewPane* overview_ = nullptr;
     QComboBox* days_box_ = nullptr;
     QDateEdit* from_box_ = nullptr;
     QDateEdit* to_box_ = nullptr;

@@ -19,10 +19,9 @@ namespace tw {
 namespace {
 
 // The date condition of AppState as SQL; dates are stored as sortable text.
-void append_date_condition(SqlCondition& c) {
+void append_date_condition(SqlCondition& c, const DateCondition& dc) {
     static const QString from = QStringLiteral(" and %1>=?").arg(db::entries::date);
     static const QString to = QStringLiteral(" and %1<=?").arg(db::entries::date);
-    const DateCondition& dc = app_state().date_condition;
     if (dc.empty()) return;
     c.sql += from;
     c.params << stored_date_text(dc.from);
@@ -250,8 +249,9 @@ QString list_mode_label(ListMode mode, const QString& category) {
     return {};
 }
 
-SqlCondition ledger_source(QDate today) {
-    const AppState& s = app_state();
+SqlCondition ledger_source(QDate today) { return ledger_source(app_state(), today); }
+
+SqlCondition ledger_source(const AppState& s, QDate today) {
     static const QString income =
         QStringLiteral(" and %1='%2'").arg(db::entries::side, db::entries::income);
     static const QString expense =
@@ -272,11 +272,11 @@ SqlCondition ledger_source(QDate today) {
             break;
         case kModeIncome:
             c.sql += income;
-            append_date_condition(c);
+            append_date_condition(c, s.date_condition);
             break;
         case kModeExpense:
             c.sql += expense;
-            append_date_condition(c);
+            append_date_condition(c, s.date_condition);
             break;
         case kModeSearch:  // its own dates; the books follow the ones viewed now
             c.sql += s.search_condition.sql;
@@ -287,11 +287,11 @@ SqlCondition ledger_source(QDate today) {
                 QStringLiteral(" and %1=?").arg(db::entries::category);
             c.sql += of_category;
             c.params << s.query_category;
-            append_date_condition(c);
+            append_date_condition(c, s.date_condition);
             break;
         }
         default:  // all, date range
-            append_date_condition(c);
+            append_date_condition(c, s.date_condition);
     }
     return c;
 }

@@ -53,6 +53,9 @@ QString list_mode_label(ListMode mode, const QString& category = {});
 
 /// "<entries table> where …", with its bound values, for the list state of AppState.
 SqlCondition ledger_source(QDate today);
+/// The same for the list state of `state` (its list mode, date condition, category and 查找),
+/// over the books AppState views: what the list would show in that state.
+SqlCondition ledger_source(const AppState& state, QDate today);
 
 /// The days the date boxes show: every listed row lies within them, both days included, and
 /// the same days as a date range list the same rows. An open start shows the first entry's

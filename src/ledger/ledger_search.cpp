@@ -101,6 +101,16 @@ Result search_condition(const SearchForm& form, SqlCondition& condition, QString
         c.params << db::entries::income;
         parts << form.side;
     }
+    if (!form.category.isEmpty()) {
+        c.sql += QStringLiteral(" and %1=?").arg(db::entries::category);
+        c.params << form.category;
+        parts << form.category;
+    }
+    if (!form.book.isEmpty()) {
+        c.sql += QStringLiteral(" and %1=?").arg(db::entries::book);
+        c.params << form.book;
+        parts << QStringLiteral("帐本") + form.book;
+    }
     if (!form.account.isEmpty() && form.account != kSearchAll) {
         // The marker ends the note; the account's name is taken literally.
         c.sql += QStringLiteral(" and %1 like ? escape '\\'").arg(db::entries::note);

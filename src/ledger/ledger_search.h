@@ -30,6 +30,9 @@ struct SearchForm {
     QString side = kSearchAll;
     QStringList account_items{kSearchAll};  // then the book's payment accounts
     QString account = kSearchAll;
+    // Set by other windows that open the list on entries (概览), not by the dialog.
+    QString category;             // exactly this category; empty: any
+    QString book;                 // only this book's own entries; empty: every book viewed
     int ledger_hits = -1;         // the entries found (the main list holds them); -1: not known
     std::vector<SearchHit> hits;  // the rows of the other lists with the text
 };

@@ -77,6 +77,7 @@ Result refresh_accounts(AccountForm& form) {
                            book, read_row);
     else
         form.rows.clear();
+    form.total = total;
     form.total_text = QStringLiteral("￥： ") + number_text(total);
     form.from_items = QStringList{kCash} + names;
     form.from = kCash;

@@ -31,6 +31,7 @@ struct AccountRow {
 struct AccountForm {
     PagedRows<AccountRow> rows;  // newest first, read a page at a time; numbered from 1
     QString total_text = QStringLiteral("0.0");
+    double total = 0;  // what total_text says
     bool modify = false;
     qint64 modify_id = 0;
     QString name_text;

@@ -109,6 +109,12 @@ SqlCondition pending_source(const PendingQueryState& query, QDate today) {
             c.sql += QStringLiteral(" and %1=?").arg(item::category);
             c.params << query.category;
             break;
+        case PendingQuery::Due:
+            c.sql +=
+                QStringLiteral(" and %1='%2' and %3='%4' and %5<?")
+                    .arg(item::settled, item::no, item::reminder_due, item::yes, item::remind_on);
+            c.params << stored_date_text(today.addDays(kPendingDueDays));
+            break;
     }
     return c;
 }
@@ -129,6 +135,8 @@ QString pending_query_description(const PendingQueryState& query) {
             return QStringLiteral("分摊结算代号为：") + query.split_code;
         case PendingQuery::Category:
             return query.category;
+        case PendingQuery::Due:
+            return QStringLiteral("%1天内到期及已过期").arg(kPendingDueDays);
     }
     return {};
 }
@@ -204,6 +212,13 @@ Result PendingList::fill(RecordStore& store, const SqlCondition& source, const Q
                    QStringLiteral("元，总应付：") + number_text(payable_sum()) +
                    QStringLiteral("元");
     return status;
+}
+
+double PendingList::amount(int row) const { return from_currency(rows_[size_t(row)].amount); }
+
+QDate PendingList::reminder(int row) const {
+    const qint32 day = rows_[size_t(row)].reminder;
+    return day ? QDate::fromJulianDay(day) : QDate();
 }
 
 double PendingList::receivable_sum() const { return from_currency(receivable_); }

@@ -14,7 +14,19 @@ namespace tw {
 
 class RecordStore;
 
-enum class PendingQuery { All, Receivable, Payable, RecentDays, DateRange, SplitCode, Category };
+/// Due: the open items that remind on a day before a week from today (overdue ones included).
+enum class PendingQuery {
+    All,
+    Receivable,
+    Payable,
+    RecentDays,
+    DateRange,
+    SplitCode,
+    Category,
+    Due
+};
+/// How many days ahead the due query looks, today included.
+inline constexpr int kPendingDueDays = 7;
 
 enum PendingColumn : int {
     kPendingRegistered = 0,
@@ -70,6 +82,10 @@ class PendingList {
     bool own(int row) const { return rows_[size_t(row)].own; }
     QString note(int row) const { return rows_[size_t(row)].note; }
     QString status_text(int row) const;
+    bool receivable(int row) const { return rows_[size_t(row)].receivable; }
+    double amount(int row) const;
+    /// The day it reminds on; invalid when it does not remind (or is settled).
+    QDate reminder(int row) const;
 
     /// description + "-总应收：" + … + "元，总应付：" + … + "元"
     QString totals_text() const { return totals_text_; }

@@ -129,6 +129,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
     auto* payable = ui::push_button(view, kPayable, QStringLiteral("payable"));
     search_ = ui::combo_box(view, QStringLiteral("分类搜索"), QStringLiteral("search"));
     search_->setMinimumWidth(100);
+    auto* due = ui::push_button(view, QStringLiteral("到期"), QStringLiteral("due"));
     auto* print = ui::push_button(view, QStringLiteral("打印"), QStringLiteral("print"));
     print->setToolTip(QStringLiteral("打印列表"));
     connect(print, &QPushButton::clicked, this,
@@ -140,6 +141,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
     view_grid->addWidget(payable, 1, 1);
     view_grid->addWidget(ui::caption(QStringLiteral("分类搜索："), search_, view), 2, 0);
     view_grid->addWidget(search_, 2, 1);
+    view_grid->addWidget(due, 3, 0);
     view_grid->addWidget(print, 3, 1, Qt::AlignRight);
     view_grid->setRowStretch(4, 1);
 
@@ -207,6 +209,7 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
     connect(receivable, &QPushButton::clicked, this,
             [this] { run_query(PendingQuery::Receivable); });
     connect(payable, &QPushButton::clicked, this, [this] { run_query(PendingQuery::Payable); });
+    connect(due, &QPushButton::clicked, this, [this] { run_query(PendingQuery::Due); });
     connect(show_settled_, &QCheckBox::clicked, this,
             [this] { run([&] { return refresh_pending_list(form_, today_); }); });
     connect(search_, &QComboBox::activated, this, [this] { run_query(PendingQuery::Category); });
@@ -261,6 +264,18 @@ void PendingWindow::copy_out() {
 
 void PendingWindow::run_query(PendingQuery mode) {
     run([&] { return choose_pending_query(form_, mode, today_); });
+}
+
+bool PendingWindow::show_due(qint64 id) {
+    run_query(PendingQuery::Due);
+    for (int row = 0; row < form_.list.row_count(); ++row) {
+        if (form_.list.id(row) != id) continue;
+        list_->selectRow(row);
+        list_->scrollTo(model_->index(row, kPendingCategory), QAbstractItemView::PositionAtCenter);
+        list_->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void PendingWindow::header_clicked(int column) {

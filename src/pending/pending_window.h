@@ -33,6 +33,10 @@ class PendingWindow : public QDialog, private ui::FormWindow {
     /// The list's context menu (its actions run on the current and selected rows).
     QMenu* list_menu() const { return menu_; }
 
+    /// The items due within a week or overdue ("到期"), with item `id` selected; false when it
+    /// is not among them.
+    bool show_due(qint64 id);
+
     void settle_selected();
     void cancel_selected();
     void split_current();

@@ -548,8 +548,8 @@ class MainWindowTest : public QObject {
         for (const LinkedLibrary& l : linked_libraries()) QVERIFY(about_page().contains(l.name));
         // The guide tells each of these commands by its name and, where it has one, its key.
         for (Command id :
-             {Command::Find, Command::Undo, Command::Redo, Command::Budget, Command::Recurring,
-              Command::BillImport, Command::GiftBalance, Command::RecycleBin}) {
+             {Command::Overview, Command::Find, Command::Undo, Command::Redo, Command::Budget,
+              Command::Recurring, Command::BillImport, Command::GiftBalance, Command::RecycleBin}) {
             const QAction* a = w.command(id);
             QVERIFY2(help_page().contains(a->text()), qPrintable(a->text()));
             const QString key = a->shortcut().toString(QKeySequence::PortableText);
