@@ -116,8 +116,7 @@ Result read_due(RecordStore& store, QDate today, OverviewFigures& f) {
 
 Result read_owed(QDate today, OverviewFigures& f) {
     GiftBalanceForm form;
-    open_gift_balance(form, today);
-    if (Result r = refresh_gift_balance(form); !r) return r;  // shown by the window's own read
+    if (Result r = load_gift_balance(form, today); !r) return r;  // shown by the window's own read
     f.owed = form.owed;
     f.owed_line = form.owed_line;
     return {};

@@ -182,7 +182,7 @@ TEST_F(OverviewTest, AccountsAreThePaymentWindowsAndOpenTheirEntries) {
 TEST_F(OverviewTest, DueItemsAreThePendingWindowsDueQuery) {
     const OverviewFigures f = load();
     PendingRegister window;
-    load_pending_window(window, kToday);
+    ASSERT_TRUE(load_pending_window(window, kToday));
     ASSERT_TRUE(choose_pending_query(window, PendingQuery::Due, kToday));
     ASSERT_EQ(int(f.due.size()), window.list.row_count());
     std::set<qint64> listed, shown;
@@ -205,8 +205,7 @@ TEST_F(OverviewTest, DueItemsAreThePendingWindowsDueQuery) {
 TEST_F(OverviewTest, OwedGiftsAndMonthBarsAreTheirWindows) {
     const OverviewFigures f = load();
     GiftBalanceForm gifts;
-    open_gift_balance(gifts, kToday);
-    ASSERT_TRUE(refresh_gift_balance(gifts));
+    ASSERT_TRUE(load_gift_balance(gifts, kToday));
     ASSERT_EQ(f.owed.size(), gifts.owed.size());
     EXPECT_EQ(f.owed_line, gifts.owed_line);
     ASSERT_EQ(f.owed.size(), 1u);
@@ -215,8 +214,7 @@ TEST_F(OverviewTest, OwedGiftsAndMonthBarsAreTheirWindows) {
     // Each bar is the month chart's bar of its year: January to December of this year here.
     ASSERT_EQ(f.months.bar_count(), 12);
     ComparisonForm chart;
-    open_comparison_chart(chart, PeriodKind::Month, kToday);
-    ASSERT_TRUE(refresh_comparison(chart, store));
+    ASSERT_TRUE(load_comparison_chart(chart, store, PeriodKind::Month, kToday));
     for (int bar = 0; bar < 12; ++bar)
         for (int s = 0; s < 2; ++s)
             EXPECT_DOUBLE_EQ(f.months.series[size_t(s)].values[size_t(bar)],
@@ -232,7 +230,7 @@ TEST_F(OverviewTest, TwelveMonthsReachIntoLastYear) {
     OverviewFigures f;
     ASSERT_TRUE(load_overview(store, june, f));
     ComparisonForm chart;
-    open_comparison_chart(chart, PeriodKind::Month, june);
+    ASSERT_TRUE(load_comparison_chart(chart, store, PeriodKind::Month, june));
     chart.period_index -= 1;  // 2025
     ASSERT_TRUE(refresh_comparison(chart, store));
     EXPECT_EQ(f.months.labels.first(), "7月");
