@@ -201,7 +201,8 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(test::control<QPlainTextEdit>(w, "备注")->toPlainText(), QString("午饭"));
         auto* box = test::control<QComboBox>(w, "收支分类");
         QCOMPARE(box->count(), 2);
-        QCOMPARE(box->itemText(0), QString("零食"));
+        // The new category is listed, after 餐饮: the category used last comes first.
+        QCOMPARE(box->itemText(1), QString("零食"));
         QCOMPARE(box->currentText(), QString("餐饮"));
 
         test::control<QPushButton>(w, "确定")->click();
