@@ -78,7 +78,7 @@ TEST_F(EntryCompletionTest, TypedPrefixesOfferEarlierNotesMostUsedThenMostRecent
         {"KFC", {"kfc|娱乐|信用卡|2"}},
         {"停", {"停车费|已删分类|旧卡|1"}},
         {"午饭了", {}},
-        {"工", {}},  // an income note: not offered for an expense
+        {"工", {}},    // an income note: not offered for an expense
         {"午休", {}},  // another book's note
         {"", {}},
         {"  ", {}},
@@ -104,7 +104,7 @@ TEST_F(EntryCompletionTest, AtMostTenAreOffered) {
     ASSERT_EQ(got.size(), NoteHistory::kCompletions);
     EXPECT_EQ(got[0], "早点3|餐饮|现金|2");
     EXPECT_EQ(got[1], "早点11|餐饮|现金|1");  // then the most recent
-    EXPECT_EQ(got[9], "早点2|餐饮|现金|1");  // 早点1 and 早点0, the oldest, are left off
+    EXPECT_EQ(got[9], "早点2|餐饮|现金|1");   // 早点1 and 早点0, the oldest, are left off
 }
 
 TEST_F(EntryCompletionTest, AcceptingFillsTheCategoryAndMethodStillListed) {
@@ -178,7 +178,8 @@ TEST_F(EntryCompletionTest, TheCategoryBoxIsSettledFromWhatWasTyped) {
         EXPECT_EQ(settle_typed_category(form, QString::fromUtf8(c.typed)), c.settled);
     }
     // In the box's order: the ones used last first.
-    EXPECT_EQ(matching_categories(form, "y"), (QStringList{"娱乐", "餐饮", "日用", "医疗", "教育"}));
+    EXPECT_EQ(matching_categories(form, "y"),
+              (QStringList{"娱乐", "餐饮", "日用", "医疗", "教育"}));
 }
 
 TEST_F(EntryCompletionTest, ATypedTextThatIsNoCategoryIsNotStored) {
