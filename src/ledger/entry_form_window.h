@@ -7,6 +7,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QCompleter;
+class QStringListModel;
 class QLabel;
 class QDateEdit;
 class QLineEdit;
@@ -36,6 +38,11 @@ class EntryFormWindow : public QDialog, private ui::FormWindow {
     void open_payment_window();
     void open_calculator();
     void confirm();
+    void set_note(const QString& text);
+    void offer_notes();
+    void take_note(int row);
+    void offer_categories(const QString& typed);
+    void settle_category();
 
     EntryForm form_;
     QTime time_of_day_;  // the date box shows only the date
@@ -52,6 +59,14 @@ class EntryFormWindow : public QDialog, private ui::FormWindow {
     QCheckBox* continuous_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QLabel* budget_note_ = nullptr;  // shown after an add that went over a budget
+
+    // 备注's completions and the categories the typed text finds, each in a pop-up list.
+    QCompleter* note_completer_ = nullptr;
+    QStringListModel* note_list_ = nullptr;
+    std::vector<NoteCompletion> offered_;
+    QCompleter* category_completer_ = nullptr;
+    QStringListModel* category_list_ = nullptr;
+    bool filling_ = false;  // the program, not the user, is changing the note
 };
 
 }  // namespace tw
