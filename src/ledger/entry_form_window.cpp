@@ -289,6 +289,8 @@ void EntryFormWindow::offer_notes() {
         return;
     }
     note_completer_->complete(note_->rect());
+    // The best one is chosen: Enter takes it, Escape keeps what was typed.
+    note_completer_->popup()->setCurrentIndex(note_completer_->completionModel()->index(0, 0));
 }
 
 void EntryFormWindow::take_note(int row) {

@@ -235,11 +235,20 @@ class EntryFormWindowTest : public QObject {
         QVERIFY(!list->isVisible());
         QVERIFY(w.isVisible());
 
-        // Down, then Enter takes the first one and fills its category and method.
+        // The first one is chosen as the list opens; Down moves on, Enter takes the chosen
+        // one and fills its category and method.
         note->clear();
         type(note, "地");
-        QVERIFY(list->isVisible());
+        QCOMPARE(list->currentIndex().row(), 0);
         QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(note->toPlainText(), QString("地摊小吃"));
+        QCOMPARE(test::control<QComboBox>(w, "收支分类")->currentText(), QString("餐饮"));
+        QCOMPARE(test::control<QComboBox>(w, "收支方式")->currentText(), QString("现金"));
+        note->clear();
+        type(note, "地");
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(!list->isVisible());
         QVERIFY(w.isVisible());
