@@ -175,6 +175,10 @@ QString settle_typed_category(const EntryForm& form, const QString& typed) {
     return found.isEmpty() || typed.trimmed().isEmpty() ? form.category : found.first();
 }
 
+QString typing_choice_text(const QString& list, int row, int count, const QString& item) {
+    return QStringLiteral("%1 %2/%3：%4").arg(list).arg(row + 1).arg(count).arg(item);
+}
+
 namespace {
 
 // The note stored with the entry (see the payment marker).

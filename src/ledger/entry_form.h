@@ -83,6 +83,11 @@ QStringList matching_categories(const EntryForm& form, const QString& typed);
 /// finds, else the category chosen before.
 QString settle_typed_category(const EntryForm& form, const QString& typed);
 
+/// What the form says of the item chosen in a list that pops up as the user types, for a
+/// screen reader (the pop-up itself is not on the accessibility bus): "以前的备注 1/4：午饭 —
+/// 餐饮 · 工资卡".
+QString typing_choice_text(const QString& list, int row, int count, const QString& item);
+
 enum class ConfirmOutcome {
     Refused,        // bad input or a refused entry; nothing stored
     Failed,         // the write failed and was rolled back; nothing stored

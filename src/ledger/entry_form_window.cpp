@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,15 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     confirm_->setToolTip(QStringLiteral("【Enter键】"));
     confirm_->setDefault(true);
 
+    choice_ = ui::live_label(QStringLiteral("选中的补全"), this);
+    choice_->hide();
+    for (QCompleter* c : {note_completer_, category_completer_}) {
+        QAbstractItemView* list = c->popup();
+        list->installEventFilter(this);
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list] { show_choice(list); });
+    }
+
     budget_note_ = ui::live_label(QStringLiteral("预算提示"), this);
     budget_note_->setWordWrap(true);
     budget_note_->hide();
@@ -147,6 +157,7 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(choice_);
     layout->addWidget(budget_note_);
     layout->addLayout(buttons);
 
@@ -327,7 +338,22 @@ void EntryFormWindow::settle_category() {
     category_->setEditText(settled);
 }
 
+void EntryFormWindow::show_choice(QAbstractItemView* list) {
+    const QModelIndex chosen = list->currentIndex();
+    if (!list->isVisible() || !chosen.isValid()) {
+        choice_->hide();
+        return;
+    }
+    ui::set_live_text(
+        choice_, typing_choice_text(list->accessibleName(), chosen.row(), list->model()->rowCount(),
+                                    chosen.data().toString()));
+    choice_->show();
+}
+
 bool EntryFormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        (watched == note_completer_->popup() || watched == category_completer_->popup()))
+        show_choice(static_cast<QAbstractItemView*>(watched));
     // Leaving the category box with a search in it takes what it found.
     if (watched == category_ && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

@@ -5,6 +5,7 @@
 #include "ledger/entry_form.h"
 #include "ui/form_window.h"
 
+class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
 class QCompleter;
@@ -67,6 +68,9 @@ class EntryFormWindow : public QDialog, private ui::FormWindow {
     QCompleter* category_completer_ = nullptr;
     QStringListModel* category_list_ = nullptr;
     bool filling_ = false;  // the program, not the user, is changing the note
+    // The item chosen in an open list, told in the form: a pop-up is not on the bus.
+    QLabel* choice_ = nullptr;
+    void show_choice(QAbstractItemView* list);
 };
 
 }  // namespace tw

@@ -228,11 +228,16 @@ class EntryFormWindowTest : public QObject {
         const QStringList offered = {"地铁 — 交通 · 工资卡", "地摊小吃 — 餐饮 · 现金"};
         QCOMPARE(spoken_items(list), offered);
         QCOMPARE(list->accessibleName(), QString("以前的备注"));
+        // The pop-up is not on the accessibility bus: the form tells the chosen one.
+        auto* choice = test::control<QLabel>(w, "选中的补全");
+        QVERIFY(choice->isVisible());
+        QCOMPARE(choice->accessibleName(), QString("以前的备注 1/2：地铁 — 交通 · 工资卡"));
         test::save_shot(w, "entry_form_completion.png");
 
         // While the list is open its keys are its own: Escape closes it, not the form.
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!list->isVisible());
+        QVERIFY(!choice->isVisible());
         QVERIFY(w.isVisible());
 
         // The first one is chosen as the list opens; Down moves on, Enter takes the chosen
@@ -242,6 +247,7 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(list->currentIndex().row(), 0);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(choice->text(), QString("以前的备注 2/2：地摊小吃 — 餐饮 · 现金"));
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(!list->isVisible());
         QCOMPARE(note->toPlainText(), QString("地摊小吃"));
@@ -282,6 +288,8 @@ class EntryFormWindowTest : public QObject {
         QVERIFY(list->isVisible());
         QCOMPARE(spoken_items(list), QStringList{"餐饮"});
         QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(test::control<QLabel>(w, "选中的补全")->text(),
+                 QString("找到的收支分类 1/1：餐饮"));
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(!list->isVisible());
         QCOMPARE(box->currentText(), QString("餐饮"));
