@@ -185,6 +185,12 @@ void MainWindow::build_commands() {
         {C::AllIncome, "所有收入", {red, "收"}, none, Window, &MainWindow::show_all_income},
         {C::AllExpenses, "所有支出", {green, "支"}, none, Window, &MainWindow::show_all_expenses},
         {C::Modify, "修改", {}, Qt::Key_Return, List, &MainWindow::modify_current_entry},
+        {C::Duplicate,
+         "复制到今天",
+         {},
+         Qt::CTRL | Qt::Key_D,
+         Window,
+         &MainWindow::duplicate_current_entry},
         {C::Statistics, "统计", {}, none, Window, &MainWindow::show_selection_totals},
         {C::Delete, "删除", {}, QKeySequence::Delete, List, &MainWindow::delete_selected_entries},
         {C::Categories, "分类管理", {green, "类"}, none, Window, &MainWindow::open_category_window},
@@ -329,7 +335,7 @@ void MainWindow::build_menus() {
     using C = Command;
     // Titled: a screen reader names a menu by its title when it opens.
     list_menu_ = new QMenu(QStringLiteral("帐目列表"), this);
-    add_commands(list_menu_, *this, {C::Modify, C::Statistics, C::Delete});
+    add_commands(list_menu_, *this, {C::Modify, C::Duplicate, C::Statistics, C::Delete});
 
     password_menu_ = new QMenu(QStringLiteral("帐本安全"), this);
     add_commands(password_menu_, *this,
@@ -370,11 +376,11 @@ void MainWindow::build_menu_bar() {
         return m;
     };
     menu(QStringLiteral("帐目"),
-         {C::Overview,    C::AddEntry,   kLine,         C::Today,       C::Yesterday,
-          C::ThisMonth,   C::AllEntries, C::AllIncome,  C::AllExpenses, C::Find,
-          kLine,          C::Modify,     C::Statistics, C::Delete,      C::Undo,
-          C::Redo,        kLine,         C::PrintPage,  C::ExcelImport, C::BillImport,
-          C::ExcelExport, kLine,         C::MainView,   C::SwitchBook,  C::Exit});
+         {C::Overview,   C::AddEntry,    kLine,          C::Today,       C::Yesterday, C::ThisMonth,
+          C::AllEntries, C::AllIncome,   C::AllExpenses, C::Find,        kLine,        C::Modify,
+          C::Duplicate,  C::Statistics,  C::Delete,      C::Undo,        C::Redo,      kLine,
+          C::PrintPage,  C::ExcelImport, C::BillImport,  C::ExcelExport, kLine,        C::MainView,
+          C::SwitchBook, C::Exit});
     menu(QStringLiteral("管理"),
          {C::Categories, C::Pending, C::Gifts, C::GiftBalance, C::CreditCard, C::Recurring,
           C::Budget, C::Diary, C::Calculator, C::RecycleBin});
@@ -620,6 +626,15 @@ void MainWindow::modify_current_entry() {
     if (!modify_entry(store_, id)) return;
     open_entry_form(EntryRequest::modify(id));
     refresh_ledger_list();
+}
+
+void MainWindow::duplicate_current_entry() {
+    const QModelIndex current = view_->currentIndex();
+    const qint64 id = current.isValid() ? model_->list().id(current.row()) : 0;
+    const DuplicateOutcome done = duplicate_entry(store_, id);
+    if (!done.result) return;  // told
+    refresh_ledger_list();
+    show_step_status(done.status);
 }
 
 void MainWindow::delete_selected_entries() {

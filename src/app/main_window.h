@@ -43,6 +43,7 @@ enum class Command {
     AllIncome,
     AllExpenses,
     Modify,
+    Duplicate,
     Statistics,
     Delete,
     Categories,
@@ -106,6 +107,8 @@ class MainWindow : public QMainWindow {
     /// F6 and "添加收支": a new entry, or the open entry form brought to the front.
     void add_entry();
     void modify_current_entry();
+    /// Ctrl+D: the current entry copied to today.
+    void duplicate_current_entry();
     void delete_selected_entries();
     void show_selection_totals();
     void toggle_main_window(bool minimise);

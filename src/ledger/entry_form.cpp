@@ -8,6 +8,7 @@
 #include "books/ledger_refresh.h"
 #include "entries/entry_writer.h"
 #include "ledger/budget.h"
+#include "ledger/category_search.h"
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
 #include "store/clock.h"
@@ -80,6 +81,12 @@ Result load_entry_form(EntryForm& form, EntryRequest request) {
     form.date = clock_now();
     form.side = EntrySide::Expense;
     Result loaded = load_payment_methods(form);
+    {
+        RecordStore store;
+        Result read = store.connect();
+        if (read) read = form.history.load(store, app_state().book_name);
+        loaded = first_failure(loaded, read);
+    }
     if (request.modifies()) {
         form.title = QStringLiteral("修改收支");
         form.continuous = false;
@@ -106,6 +113,16 @@ Result load_entry_categories(EntryForm& form) {
     QStringList categories;
     for (; !rs.eof(); rs.move_next()) categories << rs.text(db::categories::category);
     if (Result r = rs.status(); !r) return r;
+    // The ones used last first, the others after them in their order.
+    QStringList recent;
+    for (const QString& c : form.history.recent_categories(form.side_text())) {
+        if (recent.size() == kRecentCategories) break;
+        if (categories.contains(c)) recent << c;
+    }
+    QStringList ordered = recent;
+    for (const QString& c : std::as_const(categories))
+        if (!recent.contains(c)) ordered << c;
+    categories = ordered;
     form.categories = categories;
     // A new entry starts on the side's first everyday category: the gift register books gifts.
     const auto everyday = std::find_if_not(categories.begin(), categories.end(), is_gift_category);
@@ -132,6 +149,34 @@ Result refill_entry_choices(EntryForm& form) {
     const Result categories = load_entry_categories(form);
     if (form.categories.contains(category)) form.category = category;
     return show_if_failed(first_failure(methods, categories), kDbErrorText);
+}
+
+std::vector<NoteCompletion> note_completions(const EntryForm& form) {
+    return form.history.complete(form.side_text(), form.note);
+}
+
+void accept_note_completion(EntryForm& form, const NoteCompletion& completion) {
+    form.note = completion.note;
+    if (form.categories.contains(completion.category)) form.category = completion.category;
+    for (const QString& listed : form.payment_methods)
+        if (listed.compare(completion.method, Qt::CaseInsensitive) == 0) {
+            form.payment_method = listed;
+            break;
+        }
+}
+
+QStringList matching_categories(const EntryForm& form, const QString& typed) {
+    return find_categories(form.categories, typed);
+}
+
+QString settle_typed_category(const EntryForm& form, const QString& typed) {
+    if (form.categories.contains(typed)) return typed;
+    const QStringList found = matching_categories(form, typed);
+    return found.isEmpty() || typed.trimmed().isEmpty() ? form.category : found.first();
+}
+
+QString typing_choice_text(const QString& list, int row, int count, const QString& item) {
+    return QStringLiteral("%1 %2/%3：%4").arg(list).arg(row + 1).arg(count).arg(item);
 }
 
 namespace {
@@ -195,6 +240,14 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         return ConfirmOutcome::Refused;
     }
     const double amount = reading.value;
+    // The category box can be typed in: what it holds must be one of its categories.
+    if (!form.categories.isEmpty() && !form.categories.contains(form.category)) {
+        messenger().show(
+            form.category.trimmed().isEmpty()
+                ? QStringLiteral("请选择收支分类！")
+                : QStringLiteral("没有“%1”这个收支分类，请从列表中选择！").arg(form.category));
+        return ConfirmOutcome::Refused;
+    }
     RecordStore store;
     if (Result r = store.connect(); !r) {
         show_store_failure(r);
@@ -218,6 +271,7 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         return ConfirmOutcome::Modified;
     }
     app_state().remembered_category = form.category;
+    form.history.add(form.side_text(), form.note, form.category, form.payment_method);
     if (form.side == EntrySide::Expense) {
         const QDate day = form.date.isValid() ? form.date.date() : clock_today();
         // The entry is stored; a budget that cannot be read only leaves the note out.

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "books/recycle_bin.h"
+#include "ledger/note_history.h"
 #include "store/result.h"
 
 namespace tw {
@@ -41,6 +42,9 @@ struct EntryForm {
     // monthly budget; the form then stays open to show it.
     QString budget_note;
 
+    // The book's earlier notes and the categories used last, read as the form opens.
+    NoteHistory history;
+
     qint64 record_id = 0;    // the entry being modified; 0 while adding
     QString entry_category;  // as stored, preselected until the side is changed
     bool preselect_entry_category = false;
@@ -55,15 +59,34 @@ Result load_entry_form(EntryForm& form, EntryRequest request);
 /// "现金" followed by the book's accounts, newest first; selects "现金". Nothing is shown; the
 /// box keeps "现金" alone on a failure.
 Result load_payment_methods(EntryForm& form);
-/// Categories of the chosen side of the visible books by px; preselects the entry's own
-/// category or the remembered one. Nothing is shown; the box keeps its items on a failure.
+/// Categories of the chosen side of the visible books: the kRecentCategories used last first,
+/// then the others by px; preselects the entry's own category or the remembered one. Nothing
+/// is shown; the box keeps its items on a failure.
 Result load_entry_categories(EntryForm& form);
+inline constexpr int kRecentCategories = 5;
 /// A radio button was clicked: the entry's own category is no longer preselected. A failure
 /// is shown.
 Result choose_side(EntryForm& form, EntrySide side);
 /// Back from a window opened by a "+" button: both boxes refilled, their choices kept when
 /// still listed; date, side, amount, note and mode untouched. A failure is shown.
 Result refill_entry_choices(EntryForm& form);
+
+/// 备注 typed: the earlier notes of the chosen side that start with its text, best first.
+std::vector<NoteCompletion> note_completions(const EntryForm& form);
+/// A completion accepted: its note, and the category and payment method it was last booked
+/// under where the boxes still list them (the user may change them again).
+void accept_note_completion(EntryForm& form, const NoteCompletion& completion);
+/// The category box typed: the listed categories that `typed` finds (category_search.h), in
+/// the box's order.
+QStringList matching_categories(const EntryForm& form, const QString& typed);
+/// The category box left with `typed` in it: the category it names, else the first one it
+/// finds, else the category chosen before.
+QString settle_typed_category(const EntryForm& form, const QString& typed);
+
+/// What the form says of the item chosen in a list that pops up as the user types, for a
+/// screen reader (the pop-up itself is not on the accessibility bus): "以前的备注 1/4：午饭 —
+/// 餐饮 · 工资卡".
+QString typing_choice_text(const QString& list, int row, int count, const QString& item);
 
 enum class ConfirmOutcome {
     Refused,        // bad input or a refused entry; nothing stored

@@ -1,17 +1,21 @@
 #include "ledger/entry_form_window.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringListModel>
 #include <QToolButton>
 
 #include "ledger/calculator.h"
@@ -21,6 +25,46 @@
 #include "ui/controls.h"
 
 namespace tw {
+namespace {
+
+// The note box. While the list of earlier notes is open, the keys that choose from it or
+// close it are the list's: the completer acts on what the box leaves alone.
+class NoteEdit : public QPlainTextEdit {
+  public:
+    explicit NoteEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+    QCompleter* completer = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (completer && completer->popup()->isVisible()) switch (event->key()) {
+                case Qt::Key_Enter:
+                case Qt::Key_Return:
+                case Qt::Key_Escape:
+                case Qt::Key_Tab:
+                case Qt::Key_Backtab:
+                    event->ignore();
+                    return;
+                default:
+                    break;
+            }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
+// A list that pops up under a box as the user types, driven by the window (not by the box,
+// so the box's own completion stays out of the way).
+QCompleter* typing_list(QWidget* box, QStringListModel* model, const QString& name,
+                        QObject* parent) {
+    auto* completer = new QCompleter(model, parent);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->setWidget(box);
+    completer->setMaxVisibleItems(NoteHistory::kCompletions);
+    completer->popup()->setObjectName(name);
+    completer->popup()->setAccessibleName(name);
+    return completer;
+}
+
+}  // namespace
 
 EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialog(parent) {
     setModal(true);
@@ -35,17 +79,28 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     sides->addButton(expense_);
 
     amount_ = ui::line_edit(this, QStringLiteral("金额"), QStringLiteral("amount"));
-    category_ = ui::combo_box(this, QStringLiteral("收支分类"), QStringLiteral("category"));
+    // Typed in, it finds a category by its characters or pinyin.
+    category_ = ui::combo_box(this, QStringLiteral("收支分类"), QStringLiteral("category"), true);
+    category_->setInsertPolicy(QComboBox::NoInsert);
+    category_->setCompleter(nullptr);
+    category_->installEventFilter(this);
+    category_list_ = new QStringListModel(this);
+    category_completer_ =
+        typing_list(category_->lineEdit(), category_list_, QStringLiteral("找到的收支分类"), this);
     add_category_ = ui::tool_button(this, QStringLiteral("+"), QStringLiteral("add_category"),
                                     QStringLiteral("添加分类"));
     payment_ = ui::combo_box(this, QStringLiteral("收支方式"), QStringLiteral("payment"));
     add_payment_ = ui::tool_button(this, QStringLiteral("+"), QStringLiteral("add_payment"),
                                    QStringLiteral("添加收支方式"));
 
-    note_ = new QPlainTextEdit(this);
+    auto* note = new NoteEdit(this);
+    note_ = note;
     note_->setObjectName(QStringLiteral("note"));
     note_->setTabChangesFocus(true);
     note_->installEventFilter(this);
+    note_list_ = new QStringListModel(this);
+    note_completer_ = typing_list(note_, note_list_, QStringLiteral("以前的备注"), this);
+    note->completer = note_completer_;
 
     calculator_ = ui::push_button(this, QStringLiteral("计算器"), QStringLiteral("calculator"));
     calculator_->setAutoDefault(false);
@@ -53,6 +108,15 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     confirm_ = ui::push_button(this, QStringLiteral("确   定"), QStringLiteral("confirm"));
     confirm_->setToolTip(QStringLiteral("【Enter键】"));
     confirm_->setDefault(true);
+
+    choice_ = ui::live_label(QStringLiteral("选中的补全"), this);
+    choice_->hide();
+    for (QCompleter* c : {note_completer_, category_completer_}) {
+        QAbstractItemView* list = c->popup();
+        list->installEventFilter(this);
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list] { show_choice(list); });
+    }
 
     budget_note_ = ui::live_label(QStringLiteral("预算提示"), this);
     budget_note_->setWordWrap(true);
@@ -93,6 +157,7 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(choice_);
     layout->addWidget(budget_note_);
     layout->addLayout(buttons);
 
@@ -113,6 +178,18 @@ EntryFormWindow::EntryFormWindow(EntryRequest request, QWidget* parent) : QDialo
     connect(add_payment_, &QToolButton::clicked, this, &EntryFormWindow::open_payment_window);
     connect(calculator_, &QPushButton::clicked, this, &EntryFormWindow::open_calculator);
     connect(confirm_, &QPushButton::clicked, this, &EntryFormWindow::confirm);
+    connect(note_, &QPlainTextEdit::textChanged, this, &EntryFormWindow::offer_notes);
+    connect(note_completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) { take_note(index.row()); });
+    connect(category_->lineEdit(), &QLineEdit::textEdited, this,
+            &EntryFormWindow::offer_categories);
+    connect(category_completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+                const int row = category_->findText(index.data().toString());
+                if (row < 0) return;
+                category_->setCurrentIndex(row);
+                category_->setEditText(category_->itemText(row));
+            });
 
     load([&] { return load_entry_form(form_, request); });
     time_of_day_ = form_.date.time();
@@ -126,7 +203,7 @@ void EntryFormWindow::copy_in() {
     amount_->setText(form_.amount_text);
     fill_category_box();
     fill_payment_box();
-    note_->setPlainText(form_.note);
+    set_note(form_.note);
     continuous_->setChecked(form_.continuous);
     continuous_->setEnabled(form_.continuous_enabled);
 }
@@ -191,7 +268,7 @@ void EntryFormWindow::confirm() {
             break;
         case ConfirmOutcome::AddedStayOpen:
             amount_->setText(form_.amount_text);
-            note_->setPlainText(form_.note);
+            set_note(form_.note);
             fill_category_box();
             amount_->setFocus();
             break;
@@ -202,9 +279,88 @@ void EntryFormWindow::confirm() {
     }
 }
 
+void EntryFormWindow::set_note(const QString& text) {
+    filling_ = true;
+    note_->setPlainText(text);
+    note_->moveCursor(QTextCursor::End);
+    filling_ = false;
+    note_completer_->popup()->hide();
+}
+
+void EntryFormWindow::offer_notes() {
+    if (filling_) return;
+    form_.note = note_->toPlainText();
+    form_.side = income_->isChecked() ? EntrySide::Income : EntrySide::Expense;
+    offered_ = note_completions(form_);
+    QStringList texts;
+    for (const NoteCompletion& c : offered_) texts << c.text();
+    note_list_->setStringList(texts);
+    if (offered_.empty()) {
+        note_completer_->popup()->hide();
+        return;
+    }
+    note_completer_->complete(note_->rect());
+    // The best one is chosen: Enter takes it, Escape keeps what was typed.
+    note_completer_->popup()->setCurrentIndex(note_completer_->completionModel()->index(0, 0));
+}
+
+void EntryFormWindow::take_note(int row) {
+    if (row < 0 || size_t(row) >= offered_.size()) return;
+    copy_out();
+    accept_note_completion(form_, offered_[size_t(row)]);
+    set_note(form_.note);
+    fill_category_box();
+    fill_payment_box();
+}
+
+void EntryFormWindow::offer_categories(const QString& typed) {
+    const QStringList found =
+        typed.trimmed().isEmpty() ? QStringList{} : matching_categories(form_, typed);
+    category_list_->setStringList(found);
+    QAbstractItemView* list = category_completer_->popup();
+    if (found.isEmpty()) {
+        list->hide();
+        return;
+    }
+    // Under the whole box; the first one found is chosen by Enter.
+    const QRect box(category_->lineEdit()->mapFrom(category_, QPoint(0, 0)), category_->size());
+    category_completer_->complete(box);
+    list->setCurrentIndex(category_completer_->completionModel()->index(0, 0));
+}
+
+void EntryFormWindow::settle_category() {
+    // What was chosen before is the box's current item; the text may be what was typed.
+    form_.category = category_->itemText(category_->currentIndex());
+    const QString settled = settle_typed_category(form_, category_->currentText());
+    form_.category = settled;
+    const int row = category_->findText(settled);
+    if (row >= 0) category_->setCurrentIndex(row);
+    category_->setEditText(settled);
+}
+
+void EntryFormWindow::show_choice(QAbstractItemView* list) {
+    const QModelIndex chosen = list->currentIndex();
+    if (!list->isVisible() || !chosen.isValid()) {
+        choice_->hide();
+        return;
+    }
+    ui::set_live_text(
+        choice_, typing_choice_text(list->accessibleName(), chosen.row(), list->model()->rowCount(),
+                                    chosen.data().toString()));
+    choice_->show();
+}
+
 bool EntryFormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        (watched == note_completer_->popup() || watched == category_completer_->popup()))
+        show_choice(static_cast<QAbstractItemView*>(watched));
+    // Leaving the category box with a search in it takes what it found.
+    if (watched == category_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        settle_category();
     // Enter confirms from the note box too; Ctrl+Enter or Shift+Enter starts a new line.
-    if (watched == note_ && event->type() == QEvent::KeyPress) {
+    if (watched == note_ && event->type() == QEvent::KeyPress &&
+        !note_completer_->popup()->isVisible()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))

@@ -5,8 +5,11 @@
 #include "ledger/entry_form.h"
 #include "ui/form_window.h"
 
+class QAbstractItemView;
 class QCheckBox;
 class QComboBox;
+class QCompleter;
+class QStringListModel;
 class QLabel;
 class QDateEdit;
 class QLineEdit;
@@ -36,6 +39,11 @@ class EntryFormWindow : public QDialog, private ui::FormWindow {
     void open_payment_window();
     void open_calculator();
     void confirm();
+    void set_note(const QString& text);
+    void offer_notes();
+    void take_note(int row);
+    void offer_categories(const QString& typed);
+    void settle_category();
 
     EntryForm form_;
     QTime time_of_day_;  // the date box shows only the date
@@ -52,6 +60,17 @@ class EntryFormWindow : public QDialog, private ui::FormWindow {
     QCheckBox* continuous_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QLabel* budget_note_ = nullptr;  // shown after an add that went over a budget
+
+    // 备注's completions and the categories the typed text finds, each in a pop-up list.
+    QCompleter* note_completer_ = nullptr;
+    QStringListModel* note_list_ = nullptr;
+    std::vector<NoteCompletion> offered_;
+    QCompleter* category_completer_ = nullptr;
+    QStringListModel* category_list_ = nullptr;
+    bool filling_ = false;  // the program, not the user, is changing the note
+    // The item chosen in an open list, told in the form: a pop-up is not on the bus.
+    QLabel* choice_ = nullptr;
+    void show_choice(QAbstractItemView* list);
 };
 
 }  // namespace tw

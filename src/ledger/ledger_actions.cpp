@@ -7,6 +7,8 @@
 #include "books/own_rows.h"
 #include "entries/entry_writer.h"
 #include "ledger/ledger_list.h"
+#include "payment/payment_marker.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -21,6 +23,8 @@ const QString kSharedModifyText = QStringLiteral("这是其他帐本共享给本
 const QString kSharedDeleteText =
     QStringLiteral("所选帐目中有其他帐本共享给本帐本查看的帐目，不能删除！");
 const QString kDeleteFailedText = QStringLiteral("删除失败！");
+const QString kSharedDuplicateText =
+    QStringLiteral("这是其他帐本共享给本帐本查看的帐目，不能复制！");
 
 }  // namespace
 
@@ -54,6 +58,53 @@ Result modify_entry(RecordStore& store, qint64 id) {
         return r;
     }
     return {};
+}
+
+DuplicateOutcome duplicate_entry(RecordStore& store, qint64 id) {
+    auto refuse = [](const QString& text, const QString& title = {}) -> DuplicateOutcome {
+        messenger().show(text, title);
+        return {Result::failure(text), {}};
+    };
+    if (id == 0) return refuse(QStringLiteral("未选择记录！"));
+    if (Result r = connect_or_tell(store); !r) return {r, {}};
+    namespace e = db::entries;
+    const QString book = app_state().book_name;
+    NewEntry entry;
+    {
+        Query q(store,
+                QStringLiteral("select %1,%2,%3,%4,%5 from %6 where %7=?")
+                    .arg(e::book, e::side, e::amount, e::category, e::note, e::table, e::id),
+                {id});
+        if (!q.next()) {
+            if (Result r = q.status(); !r) {
+                show_store_failure(r);
+                return {r, {}};
+            }
+            return refuse(QStringLiteral("该帐目已经不存在！"));
+        }
+        if (q.text(0).compare(book, Qt::CaseInsensitive) != 0)
+            return refuse(kSharedDuplicateText, kErrorTitle);
+        entry.side = q.text(1);
+        entry.amount = q.real(2);
+        entry.category = q.text(3);
+        entry.note = q.text(4);  // its marker, if any, names the method as before
+        entry.method = payment_method_of(entry.note);
+    }
+    entry.date = clock_now();
+    EntryWriter writer(store, book, EntryWriter::Undo::Keep);
+    qint64 added = 0;
+    const Result done = in_transaction(store, [&]() { return writer.add(entry, &added); });
+    if (!done) {
+        if (!writer.refusal().isEmpty()) return refuse(writer.refusal(), kErrorTitle);
+        show_failure(QStringLiteral("复制失败！"), done);
+        return {done, {}};
+    }
+    EntryStep step = std::move(writer.step());
+    step.what = QStringLiteral("复制帐目");
+    const QString summary =
+        step.after.tables.empty() ? QString() : entry_summary(step.after.tables.front(), 0);
+    entry_history().record(std::move(step));
+    return {{}, QStringLiteral("已复制到今天：") + summary, added};
 }
 
 DeleteOutcome delete_entries(RecordStore& store, const std::vector<qint64>& ids) {

@@ -24,6 +24,17 @@ inline constexpr int kLedgerCacheKiB = 32768;
 /// EntryRequest::modify(id); otherwise the user was told why.
 Result modify_entry(RecordStore& store, qint64 id);
 
+/// Ctrl+D on the entry `id` (0: no row): a copy dated now, with its side, category, amount,
+/// note and payment method, added through the entry writer, so its account's balance moves
+/// and Ctrl+Z takes it back. `status` says what was added, for the status bar; a refusal or
+/// failure was shown.
+struct DuplicateOutcome {
+    Result result;
+    QString status;
+    qint64 id = 0;  // the copy
+};
+DuplicateOutcome duplicate_entry(RecordStore& store, qint64 id);
+
 enum class DeleteOutcome { Cancelled, NotDeleted, Deleted };
 /// Asks, then deletes the entries `ids` in one transaction, each account paid through getting
 /// its effect back. Entries of other books are refused and nothing changes.

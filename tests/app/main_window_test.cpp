@@ -331,6 +331,50 @@ class MainWindowTest : public QObject {
         QCOMPARE(msg->last(), QString("未选择记录！"));
     }
 
+    // Ctrl+D: the current entry again, dated today, paid the same way; Ctrl+Z takes it back.
+    void ctrl_d_duplicates_the_current_entry_to_today() {
+        must(store.execute(
+            "insert into xyk_quorvindel (kname, qqqq, name) values ('工资卡', 1000, '小明')"));
+        add("支出", 30, QDateTime(kToday.addDays(-3), QTime(12, 0)), "餐饮",
+            "午饭  收支方式：工资卡");
+        add("支出", 8, QDateTime(kToday.addDays(-1), QTime(8, 0)), "交通", "地铁");
+        MainWindow w;
+        QAction* duplicate = w.command(Command::Duplicate);
+        QCOMPARE(duplicate->text(), QString("复制到今天"));
+        QCOMPARE(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+        QVERIFY(w.menuBar()->actions().first()->menu()->actions().contains(duplicate));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.ledger_view()->setFocus();
+        QCOMPARE(w.ledger_model()->rowCount(), 2);
+        w.ledger_view()->selectRow(1);  // the lunch: the list is newest first
+        QTest::keyClick(w.ledger_view(), Qt::Key_D, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(w.ledger_model()->rowCount(), 3);
+        QCOMPARE(w.status_text(),
+                 QString("已复制到今天：2024-02-29 支出 餐饮 30 午饭 收支方式：工资卡"));
+        Query card(store, "select qqqq from xyk_quorvindel");
+        QVERIFY(card.next());
+        QCOMPARE(card.real(0), 970.0);
+        Query copy(store, "select ttime, lc, bs from aa_quorvindel order by id desc limit 1");
+        QVERIFY(copy.next());
+        QVERIFY(copy.text(0).startsWith("2024-02-29 "));
+        QCOMPARE(copy.text(1), QString("餐饮"));
+        QCOMPARE(copy.text(2), QString("午饭  收支方式：工资卡"));
+
+        run(w.command(Command::Undo));
+        QCOMPARE(w.ledger_model()->rowCount(), 2);
+        Query back(store, "select qqqq from xyk_quorvindel");
+        QVERIFY(back.next());
+        QCOMPARE(back.real(0), 1000.0);
+
+        w.ledger_view()->setCurrentIndex(QModelIndex());
+        msg->shown.clear();
+        run(duplicate);
+        QCOMPARE(msg->last(), QString("未选择记录！"));
+        QCOMPARE(w.ledger_model()->rowCount(), 2);
+    }
+
     void add_entry_starts_a_new_entry() {
         MainWindow w;
         w.show();
@@ -547,9 +591,9 @@ class MainWindowTest : public QObject {
         }
         for (const LinkedLibrary& l : linked_libraries()) QVERIFY(about_page().contains(l.name));
         // The guide tells each of these commands by its name and, where it has one, its key.
-        for (Command id :
-             {Command::Overview, Command::Find, Command::Undo, Command::Redo, Command::Budget,
-              Command::Recurring, Command::BillImport, Command::GiftBalance, Command::RecycleBin}) {
+        for (Command id : {Command::Overview, Command::Find, Command::Duplicate, Command::Undo,
+                           Command::Redo, Command::Budget, Command::Recurring, Command::BillImport,
+                           Command::GiftBalance, Command::RecycleBin}) {
             const QAction* a = w.command(id);
             QVERIFY2(help_page().contains(a->text()), qPrintable(a->text()));
             const QString key = a->shortcut().toString(QKeySequence::PortableText);

@@ -203,6 +203,7 @@ TEST_F(EntryFormTest, AFailingEntryWriteLeavesTheBalancesAlone) {
     form.amount_text = "30";
     form.payment_method = kCard;
     form.category = QString(256, u'餐');
+    form.categories << form.category;  // as if the box listed it
     EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
     EXPECT_EQ(balance(card), 1000);
     EXPECT_EQ(count("aa_quorvindel"), 0);
@@ -220,6 +221,7 @@ TEST_F(EntryFormTest, AFailingEntryWriteLeavesTheBalancesAlone) {
     form.amount_text = "40";
     form.payment_method = kCredit;
     form.category = QString(256, u'餐');
+    form.categories << form.category;
     EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Failed);
     EXPECT_EQ(balance(card), 970);
     EXPECT_EQ(balance(credit), 500);
@@ -328,7 +330,8 @@ TEST_F(EntryFormTest, PreselectsTheRememberedCategoryWhenAddingAndTheOwnWhenModi
     EXPECT_EQ(form.category, "餐饮");
 
     app_state().remembered_category = "不存在";
-    EXPECT_EQ(open_add().category, "交通");  // not listed: the first stays selected
+    // Not listed: the first stays selected, the category used last.
+    EXPECT_EQ(open_add().category, "餐饮");
 }
 
 TEST_F(EntryFormTest, ContinuousModeKeepsDateSideMethodAndCategory) {
@@ -371,7 +374,8 @@ TEST_F(EntryFormTest, RefillKeepsChoicesAndTypedValues) {
     add_category("零食", "支出", 0);
     add_account("新卡", 1);
     ASSERT_TRUE(refill_entry_choices(form));
-    EXPECT_EQ(form.categories, (QStringList{"零食", "交通", "餐饮"}));
+    // 交通, the category used last, comes first; the new one by its order after it.
+    EXPECT_EQ(form.categories, (QStringList{"交通", "零食", "餐饮"}));
     EXPECT_EQ(form.category, "交通");
     EXPECT_EQ(form.payment_methods.size(), 4);
     EXPECT_EQ(form.payment_method, kCredit);

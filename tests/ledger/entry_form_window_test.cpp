@@ -1,9 +1,13 @@
 #include "ledger/entry_form_window.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,6 +39,39 @@ class EntryFormWindowTest : public QObject {
     int entries() {
         Query q(store, "select count(*) from aa_quorvindel");
         return q.next() ? int(q.integer(0)) : -1;
+    }
+
+    // An entry of the book 家 booked before.
+    void booked(const char* category, const char* note, const char* when) {
+        QVERIFY(
+            store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
+                          "('支出', 100000, ?, ?, '家', ?)",
+                          {QString::fromUtf8(category), QString::fromUtf8(note), when}));
+    }
+
+    // The list a box of `w` pops up as the user types: not a child of the window, as a pop-up.
+    static QAbstractItemView* typing_list(const QWidget& w, const QString& name) {
+        for (const QCompleter* c : w.findChildren<QCompleter*>())
+            if (c->popup()->objectName() == name) return c->popup();
+        qFatal("no list %s", qPrintable(name));
+    }
+
+    // Chinese text arrives from the input method, committed whole.
+    static void type(QWidget* box, const char* text) {
+        QInputMethodEvent committed;
+        committed.setCommitString(QString::fromUtf8(text));
+        QApplication::sendEvent(box, &committed);
+    }
+
+    // What a screen reader reads for each item of `list`.
+    static QStringList spoken_items(QAbstractItemView* list) {
+        QStringList items;
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+        for (int i = 0; view && i < view->childCount(); ++i)
+            if (QAccessibleInterface* item = view->child(i);
+                item && item->role() == QAccessible::ListItem)
+                items << item->text(QAccessible::Name);
+        return items;
     }
 
   private slots:
@@ -174,6 +211,140 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(test::control<QDateEdit>(w, "日期")->date(), QDate(2024, 3, 5));
     }
 
+    void noteCompletesWithTheCategoryAndMethodLastBookedUnder() {
+        QVERIFY(store.execute(
+            "insert into bb_quorvindel (flname, fllc, name, px) values ('交通','支出','家',0)"));
+        booked("交通", "地铁  收支方式：现金", "2024-03-01 08:00:00");
+        booked("交通", "地铁  收支方式：工资卡", "2024-03-02 08:00:00");
+        booked("餐饮", "地摊小吃  收支方式：现金", "2024-03-03 19:00:00");
+        EntryFormWindow w;
+        w.show();
+        test::control<QLineEdit>(w, "金额")->setText("4");
+        auto* note = test::control<QPlainTextEdit>(w, "备注");
+        QAbstractItemView* list = typing_list(w, "以前的备注");
+        QVERIFY(!list->isVisible());
+        type(note, "地");
+        QVERIFY(list->isVisible());
+        const QStringList offered = {"地铁 — 交通 · 工资卡", "地摊小吃 — 餐饮 · 现金"};
+        QCOMPARE(spoken_items(list), offered);
+        QCOMPARE(list->accessibleName(), QString("以前的备注"));
+        // The pop-up is not on the accessibility bus: the form tells the chosen one.
+        auto* choice = test::control<QLabel>(w, "选中的补全");
+        QVERIFY(choice->isVisible());
+        QCOMPARE(choice->accessibleName(), QString("以前的备注 1/2：地铁 — 交通 · 工资卡"));
+        test::save_shot(w, "entry_form_completion.png");
+
+        // While the list is open its keys are its own: Escape closes it, not the form.
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QVERIFY(!choice->isVisible());
+        QVERIFY(w.isVisible());
+
+        // The first one is chosen as the list opens; Down moves on, Enter takes the chosen
+        // one and fills its category and method.
+        note->clear();
+        type(note, "地");
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(choice->text(), QString("以前的备注 2/2：地摊小吃 — 餐饮 · 现金"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(note->toPlainText(), QString("地摊小吃"));
+        QCOMPARE(test::control<QComboBox>(w, "收支分类")->currentText(), QString("餐饮"));
+        QCOMPARE(test::control<QComboBox>(w, "收支方式")->currentText(), QString("现金"));
+        note->clear();
+        type(note, "地");
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QVERIFY(w.isVisible());
+        QCOMPARE(entries(), 3);
+        QCOMPARE(note->toPlainText(), QString("地铁"));
+        QCOMPARE(test::control<QComboBox>(w, "收支分类")->currentText(), QString("交通"));
+        QCOMPARE(test::control<QComboBox>(w, "收支方式")->currentText(), QString("工资卡"));
+
+        // The next Enter saves.
+        QTest::keyClick(note, Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        Query q(store, "select lc, bs from aa_quorvindel order by id desc limit 1");
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QString("交通"));
+        QCOMPARE(q.text(1), QString("地铁  收支方式：工资卡"));
+    }
+
+    void theCategoryBoxFindsByPinyin() {
+        QVERIFY(store.execute(
+            "insert into bb_quorvindel (flname, fllc, name, px) values ('交通','支出','家',0)"));
+        EntryFormWindow w;
+        w.show();
+        auto* box = test::control<QComboBox>(w, "收支分类");
+        QCOMPARE(box->lineEdit()->accessibleName(), QString("收支分类"));
+        QAbstractItemView* list = typing_list(w, "找到的收支分类");
+        QCOMPARE(box->currentText(), QString("交通"));
+        // The first one found is chosen; Enter takes it and saves nothing yet. (Tab into the
+        // box selects its text, so typing replaces it.)
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), "cy");
+        QVERIFY(list->isVisible());
+        QCOMPARE(spoken_items(list), QStringList{"餐饮"});
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(test::control<QLabel>(w, "选中的补全")->text(),
+                 QString("找到的收支分类 1/1：餐饮"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(box->currentText(), QString("餐饮"));
+        QCOMPARE(entries(), 0);
+
+        // Leaving the box with a search in it takes the first category found, or goes back.
+        const struct {
+            const char* typed;
+            const char* settled;
+        } leaving[] = {{"jt", "交通"}, {"xyz", "交通"}, {"饮", "餐饮"}};
+        for (const auto& c : leaving) {
+            box->lineEdit()->clear();
+            type(box->lineEdit(), c.typed);
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &out);
+            QCOMPARE(box->currentText(), QString::fromUtf8(c.settled));
+        }
+
+        // A text that is no category is not saved: Enter says so and the form stays open.
+        test::control<QLineEdit>(w, "金额")->setText("4");
+        box->lineEdit()->setText("xyz");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QCOMPARE(entries(), 0);
+        QCOMPARE(messages->last(), QString("没有“xyz”这个收支分类，请从列表中选择！"));
+    }
+
+    void enterInAnyBoxSavesACompleteForm_data() {
+        QTest::addColumn<QString>("box");
+        for (const char* box : {"日期", "支出", "金额", "收支分类", "收支方式", "备注", "连续记帐"})
+            QTest::newRow(box) << QString::fromUtf8(box);
+    }
+    void enterInAnyBoxSavesACompleteForm() {
+        QFETCH(QString, box);
+        for (const bool complete : {false, true}) {
+            messages->shown.clear();
+            EntryFormWindow w;
+            w.show();
+            if (complete) test::control<QLineEdit>(w, "金额")->setText("7");
+            QWidget* control = ui::find_control<QWidget>(w, box);
+            QVERIFY(control);
+            QTest::keyClick(control, Qt::Key_Return);
+            if (complete) {
+                QCOMPARE(w.result(), int(QDialog::Accepted));
+                QCOMPARE(entries(), 1);
+                QCOMPARE(messages->last(), QString("记帐成功！"));
+            } else {
+                // As the button says it: what is missing, and the form stays open.
+                QVERIFY(w.isVisible());
+                QCOMPARE(entries(), 0);
+                QCOMPARE(messages->texts(), QStringList{"金额不能为空！"});
+            }
+        }
+    }
+
     void plusOpensTheCategoryWindowAndRefillKeepsTypedValues() {
         QVERIFY(
             store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
@@ -201,7 +372,8 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(test::control<QPlainTextEdit>(w, "备注")->toPlainText(), QString("午饭"));
         auto* box = test::control<QComboBox>(w, "收支分类");
         QCOMPARE(box->count(), 2);
-        QCOMPARE(box->itemText(0), QString("零食"));
+        // The new category is listed, after 餐饮: the category used last comes first.
+        QCOMPARE(box->itemText(1), QString("零食"));
         QCOMPARE(box->currentText(), QString("餐饮"));
 
         test::control<QPushButton>(w, "确定")->click();

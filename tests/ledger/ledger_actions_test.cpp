@@ -5,7 +5,9 @@
 #include "app/window_place.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/entry_history.h"
 #include "ledger/ledger_list.h"
+#include "store/clock.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 
@@ -102,6 +104,90 @@ TEST_F(LedgerActionsTest, RowsOfViewedBooksCannotBeModifiedOrDeleted) {
     messages.shown.clear();
     EXPECT_TRUE(modify_entry(store, own));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(LedgerActionsTest, DuplicateCopiesTheEntryToTodayMovesItsAccountAndUndoes) {
+    ClockOverride clock([] { return QDateTime(QDate(2024, 3, 9), QTime(18, 5, 7)); });
+    add_account("工资卡", 1000);
+    const qint64 card =
+        add_entry_at("支出", 30, "2024-03-01 12:00:00", "餐饮", "午饭  收支方式：工资卡");
+    const qint64 plain = add_entry_at("收入", 50, "2024-02-01 09:00:00", "工资", "无标记");
+    ASSERT_TRUE(store.execute("update aa_quorvindel set lpid='7', zqid=3 where id=?", {card}));
+    struct Case {
+        qint64 id;
+        double balance_after;
+        const char* side;
+        const char* category;
+        const char* note;
+        const char* status;
+    } cases[] = {
+        {card, 970, "支出", "餐饮", "午饭  收支方式：工资卡",
+         "已复制到今天：2024-03-09 支出 餐饮 30 午饭 收支方式：工资卡"},
+        {plain, 970, "收入", "工资", "无标记", "已复制到今天：2024-03-09 收入 工资 50 无标记"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        messages.shown.clear();
+        const int before = count("aa_quorvindel");
+        const DuplicateOutcome done = duplicate_entry(store, c.id);
+        ASSERT_TRUE(done.result) << done.result.error().toStdString();
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(done.status, c.status);
+        EXPECT_EQ(count("aa_quorvindel"), before + 1);
+        EXPECT_EQ(balance("工资卡"), c.balance_after);
+        EXPECT_EQ(field("aa_quorvindel", done.id, "ttime"), "2024-03-09 18:05:07");
+        EXPECT_EQ(field("aa_quorvindel", done.id, "fl"), c.side);
+        EXPECT_EQ(field("aa_quorvindel", done.id, "lc"), c.category);
+        EXPECT_EQ(field("aa_quorvindel", done.id, "bs"), c.note);
+        EXPECT_EQ(field("aa_quorvindel", done.id, "name"), "小明");
+        // A plain entry: what booked the original (a gift, a recurring entry) booked only it.
+        EXPECT_EQ(field("aa_quorvindel", done.id, "lpid"), "");
+        EXPECT_EQ(field("aa_quorvindel", done.id, "zqid"), "");
+        ASSERT_NE(entry_history().next_undo(), nullptr);
+        EXPECT_EQ(entry_history().next_undo()->what, "复制帐目");
+    }
+    EXPECT_EQ(field("aa_quorvindel", card, "ttime"), "2024-03-01 12:00:00");
+
+    // Ctrl+Z takes the copies back, the card's 30 with the first.
+    ASSERT_TRUE(undo_entry_change().ok());
+    ASSERT_TRUE(undo_entry_change().ok());
+    EXPECT_EQ(count("aa_quorvindel"), 2);
+    EXPECT_EQ(balance("工资卡"), 1000);
+    ASSERT_TRUE(redo_entry_change().ok());
+    EXPECT_EQ(balance("工资卡"), 970);
+}
+
+TEST_F(LedgerActionsTest, DuplicateRefusesWhatItCannotCopy) {
+    app_state().visible_books = {"小红"};
+    const qint64 shared = add_entry_at("支出", 20, "2008-05-02 00:00:00", "餐饮", "", "小红");
+    struct Case {
+        qint64 id;
+        const char* message;
+        const char* title;
+    } cases[] = {
+        {0, "未选择记录！", ""},
+        {shared, "这是其他帐本共享给本帐本查看的帐目，不能复制！", "错误"},
+        {999, "该帐目已经不存在！", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.shown.clear();
+        EXPECT_FALSE(duplicate_entry(store, c.id).result);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.last(), c.message);
+        EXPECT_EQ(messages.shown[0].title, c.title);
+    }
+    EXPECT_EQ(count("aa_quorvindel"), 1);
+    EXPECT_FALSE(entry_history().can_undo());
+
+    // A failing write is told as one and takes nothing with it.
+    const qint64 own = add_entry_at("支出", 5, "2008-05-04 00:00:00");
+    test::fail_writes(store, "aa_quorvindel", "locked");
+    messages.shown.clear();
+    EXPECT_FALSE(duplicate_entry(store, own).result);
+    EXPECT_EQ(messages.last(), "复制失败！\n原因：locked");
+    EXPECT_EQ(count("aa_quorvindel"), 2);
+    EXPECT_FALSE(entry_history().can_undo());
 }
 
 TEST_F(LedgerActionsTest, ModifyWithoutARowSaysSo) {
