@@ -1,6 +1,7 @@
 #include "ledger/ledger_list.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -594,26 +595,60 @@ const QString& row_columns() {
 
 }  // namespace
 
-LedgerList::Row LedgerList::row_of(const Query& q) {
-    Row r;
-    r.id = q.integer(0);
-    r.found = true;
-    const QByteArrayView time = q.utf8(1);
-    r.day = julian_day_of(time);
-    r.second = second_of_day(time);
-    r.income = bytes_equal(q.utf8(2), kIncomeBytes);
-    r.category = q.text(3);
-    r.note = q.text(4);
-    r.amount = q.real(5);
-    return r;
-}
+// Reads rows of row_columns(). A list holds a few categories, and neighbouring rows mostly
+// share their day: each is converted once, and the rows share the category's text.
+class LedgerList::RowReader {
+  public:
+    Row read(const Query& q) {
+        Row r;
+        r.id = q.integer(0);
+        r.found = true;
+        const QByteArrayView time = q.utf8(1);
+        r.day = day_of(time);
+        r.second = second_of_day(time);
+        r.income = bytes_equal(q.utf8(2), kIncomeBytes);
+        r.category = category_of(q.utf8(3));
+        r.note = q.text(4);
+        r.amount = q.real(5);
+        return r;
+    }
+
+  private:
+    static constexpr int kDateBytes = 10;  // "YYYY-MM-DD"
+    // Far more than a book has; a file of odd rows does not grow the table beyond it.
+    static constexpr qsizetype kMostCategories = 1024;
+
+    qint32 day_of(QByteArrayView time) {
+        if (time.size() < kDateBytes) return 0;
+        if (!has_day_ || std::memcmp(time.data(), day_bytes_, kDateBytes) != 0) {
+            std::memcpy(day_bytes_, time.data(), kDateBytes);
+            day_ = julian_day_of(time);
+            has_day_ = true;
+        }
+        return day_;
+    }
+    QString category_of(QByteArrayView bytes) {
+        if (bytes.isEmpty()) return QString::fromUtf8(bytes);
+        const auto it = categories_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it != categories_.cend()) return *it;
+        QString text = QString::fromUtf8(bytes);
+        if (categories_.size() < kMostCategories) categories_.insert(bytes.toByteArray(), text);
+        return text;
+    }
+
+    QHash<QByteArray, QString> categories_;
+    char day_bytes_[kDateBytes] = {};
+    bool has_day_ = false;
+    qint32 day_ = 0;
+};
 
 Result LedgerList::read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows) {
     Query q(store,
             QStringLiteral("select %1 from %2 where %3 in (%4)")
                 .arg(row_columns(), db::entries::table, db::entries::id, placeholders(ids.size())),
             ids);
-    while (q.next()) rows.push_back(row_of(q));
+    RowReader reader;
+    while (q.next()) rows.push_back(reader.read(q));
     return q.status();
 }
 
@@ -642,8 +677,9 @@ Result LedgerList::read_in_order(const std::function<void(int row)>& visit) cons
     };
     Query q(*store_, QStringLiteral("select %1 from ").arg(row_columns()) + source_.sql + order_by_,
             source_.params);
+    RowReader reader;
     while (next < count && q.next()) {
-        Row r = row_of(q);
+        Row r = reader.read(q);
         if (r.id == id(next)) {
             visit_row(r);
             visit_waiting();

@@ -167,8 +167,8 @@ class LedgerList {
         QString category;
         QString note;
     };
+    class RowReader;
     static Result read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows);
-    static Row row_of(const Query& q);
     const Row& row(int r) const { return r == visited_row_ ? *visited_ : rows_[size_t(r)]; }
 
     PagedRows<Row> rows_;  // the ids in list order, the rows read a page at a time
