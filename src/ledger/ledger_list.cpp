@@ -1,7 +1,6 @@
 #include "ledger/ledger_list.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -644,10 +643,10 @@ class LedgerList::RowReader {
     QString category(const Query& q) {
         const QByteArrayView bytes = q.utf8(kCategoryAt);
         if (bytes.isEmpty()) return q.text(kCategoryAt);
-        const auto it = categories_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-        if (it != categories_.cend()) return *it;
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        if (const auto it = categories_.find(key); it != categories_.end()) return it->second;
         QString text = QString::fromUtf8(bytes);
-        if (categories_.size() < kMostCategories) categories_.insert(bytes.toByteArray(), text);
+        if (categories_.size() < kMostCategories) categories_.emplace(key, text);
         return text;
     }
     static QString note(const Query& q) { return q.text(kNoteAt); }
@@ -655,7 +654,7 @@ class LedgerList::RowReader {
   private:
     static constexpr int kDateBytes = 10;  // "YYYY-MM-DD"
     // Far more than a book has; a file of odd rows does not grow the table beyond it.
-    static constexpr qsizetype kMostCategories = 1024;
+    static constexpr size_t kMostCategories = 1024;
 
     qint32 day_of(QByteArrayView time) {
         if (time.size() < kDateBytes) return 0;
@@ -667,7 +666,14 @@ class LedgerList::RowReader {
         return day_;
     }
 
-    QHash<QByteArray, QString> categories_;
+    // Looked up by the query's bytes without copying them.
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const {
+            return std::hash<std::string_view>{}(bytes);
+        }
+    };
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> categories_;
     char day_bytes_[kDateBytes] = {};
     bool has_day_ = false;
     qint32 day_ = 0;
