@@ -34,7 +34,10 @@ const char* const kCategories[20] = {"餐饮", "交通", "房租", "水电", "�
 sqlite3* open_raw() {
     sqlite3* db = nullptr;
     const QByteArray path = data_file_path().toUtf8();
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    // Without a mutex per call, as the program's own connection runs: the bare queries are
+    // measured on the same footing as the program's.
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         stop(db, "opening the data file", data_file_path());
     if (!apply_key(db, database_password().toUtf8())) stop(db, "keying the data file");
     // The same page cache as the program's own connection (prepare_ledger_store).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -403,30 +404,53 @@ Result set_days_condition(const QString& days_text, QDate today) {
     return {};
 }
 
+namespace {
+
+// Writes the digits of `u` backwards, ending before `end`; returns the first.
+char16_t* put_digits_before(char16_t* end, quint64 u) {
+    do {
+        *--end = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    return end;
+}
+
+QString text_of(const char16_t* from, const char16_t* end) {
+    return QString(reinterpret_cast<const QChar*>(from), end - from);
+}
+
+// The id column: one text per listed row, written straight into it.
+QString id_text(qint64 id) {
+    char16_t buf[24];
+    char16_t* end = std::end(buf);
+    char16_t* p = put_digits_before(end, id < 0 ? 0 - quint64(id) : quint64(id));
+    if (id < 0) *--p = u'-';
+    return text_of(p, end);
+}
+
+}  // namespace
+
 QString amount_text(double value) {
     const double scaled = value * 10000.0;
     // Up to 13 digits a value exact in four decimals is written digit by digit.
     if (std::fabs(scaled) < 1e13) {
         const qint64 k = std::llround(scaled);
         if (double(k) / 10000.0 == value) {
-            char buf[32];
-            char* end = buf + sizeof buf;
-            char* p = end;
-            quint64 u = quint64(k < 0 ? -k : k);
+            char16_t buf[32];
+            char16_t* end = std::end(buf);
+            char16_t* p = end;
+            const quint64 u = quint64(k < 0 ? -k : k);
             int fraction = int(u % 10000);
-            quint64 whole = u / 10000;
             if (fraction) {
                 int digits = 4;
                 while (fraction % 10 == 0) fraction /= 10, --digits;
-                for (int i = 0; i < digits; ++i, fraction /= 10) *--p = char('0' + fraction % 10);
-                *--p = '.';
+                for (int i = 0; i < digits; ++i, fraction /= 10)
+                    *--p = char16_t(u'0' + fraction % 10);
+                *--p = u'.';
             }
-            do {
-                *--p = char('0' + whole % 10);
-                whole /= 10;
-            } while (whole);
-            if (k < 0) *--p = '-';
-            return QString::fromLatin1(p, int(end - p));
+            p = put_digits_before(p, u / 10000);
+            if (k < 0) *--p = u'-';
+            return text_of(p, end);
         }
     }
     return number_text(value);
@@ -583,7 +607,8 @@ Result LedgerList::show_category(RecordStore& store, const QString& category, QD
 
 namespace {
 
-// The columns row_of reads, in its order.
+// The columns a row is read from, in their order.
+enum RowColumn { kIdAt, kDateAt, kSideAt, kCategoryAt, kNoteAt, kAmountAt };
 const QString& row_columns() {
     static const QString columns =
         QStringList{db::entries::id,       db::entries::date, db::entries::side,
@@ -594,26 +619,73 @@ const QString& row_columns() {
 
 }  // namespace
 
-LedgerList::Row LedgerList::row_of(const Query& q) {
-    Row r;
-    r.id = q.integer(0);
-    r.found = true;
-    const QByteArrayView time = q.utf8(1);
-    r.day = julian_day_of(time);
-    r.second = second_of_day(time);
-    r.income = bytes_equal(q.utf8(2), kIncomeBytes);
-    r.category = q.text(3);
-    r.note = q.text(4);
-    r.amount = q.real(5);
-    return r;
-}
+// Reads rows of row_columns(). A list holds a few categories, and neighbouring rows mostly
+// share their day: each is converted once, and the rows share the category's text.
+class LedgerList::RowReader {
+  public:
+    Row read(const Query& q) {
+        Row r;
+        read_values(q, r);
+        r.category = category(q);
+        r.note = note(q);
+        return r;
+    }
+    // All but the texts.
+    void read_values(const Query& q, Row& r) {
+        r.id = q.integer(kIdAt);
+        r.found = true;
+        const QByteArrayView time = q.utf8(kDateAt);
+        r.day = day_of(time);
+        r.second = second_of_day(time);
+        r.income = bytes_equal(q.utf8(kSideAt), kIncomeBytes);
+        r.amount = q.real(kAmountAt);
+    }
+    QString category(const Query& q) {
+        const QByteArrayView bytes = q.utf8(kCategoryAt);
+        if (bytes.isEmpty()) return q.text(kCategoryAt);
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        if (const auto it = categories_.find(key); it != categories_.end()) return it->second;
+        QString text = QString::fromUtf8(bytes);
+        if (categories_.size() < kMostCategories) categories_.emplace(key, text);
+        return text;
+    }
+    static QString note(const Query& q) { return q.text(kNoteAt); }
+
+  private:
+    static constexpr int kDateBytes = 10;  // "YYYY-MM-DD"
+    // Far more than a book has; a file of odd rows does not grow the table beyond it.
+    static constexpr size_t kMostCategories = 1024;
+
+    qint32 day_of(QByteArrayView time) {
+        if (time.size() < kDateBytes) return 0;
+        if (!has_day_ || std::memcmp(time.data(), day_bytes_, kDateBytes) != 0) {
+            std::memcpy(day_bytes_, time.data(), kDateBytes);
+            day_ = julian_day_of(time);
+            has_day_ = true;
+        }
+        return day_;
+    }
+
+    // Looked up by the query's bytes without copying them.
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const {
+            return std::hash<std::string_view>{}(bytes);
+        }
+    };
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> categories_;
+    char day_bytes_[kDateBytes] = {};
+    bool has_day_ = false;
+    qint32 day_ = 0;
+};
 
 Result LedgerList::read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows) {
     Query q(store,
             QStringLiteral("select %1 from %2 where %3 in (%4)")
                 .arg(row_columns(), db::entries::table, db::entries::id, placeholders(ids.size())),
             ids);
-    while (q.next()) rows.push_back(row_of(q));
+    RowReader reader;
+    while (q.next()) rows.push_back(reader.read(q));
     return q.status();
 }
 
@@ -621,34 +693,34 @@ Result LedgerList::read_in_order(const std::function<void(int row)>& visit) cons
     const int count = row_count();
     if (!store_ || count == 0) return {};
     int next = 0;
-    auto visit_row = [&](const Row& r) {
-        visited_ = &r;
-        visited_row_ = next;
+    RowReader reader;
+    auto visit_row = [&](const Row& r, const Query* texts) {
+        visit_ = {next, &r, texts, &reader};
         visit(next++);
-        visited_ = nullptr;
-        visited_row_ = -1;
+        visit_ = {};
     };
     // The query lists the rows in the list's order, but rows of equal keys may come in
-    // another order than the ids were read in: those wait here for their place.
+    // another order than the ids were read in: those wait here, texts and all, for their place.
     std::unordered_map<qint64, Row> waiting;
     auto visit_waiting = [&] {
-        while (next < count) {
+        while (!waiting.empty() && next < count) {
             const auto it = waiting.find(id(next));
             if (it == waiting.end()) return;
             const Row r = std::move(it->second);
             waiting.erase(it);
-            visit_row(r);
+            visit_row(r, nullptr);
         }
     };
     Query q(*store_, QStringLiteral("select %1 from ").arg(row_columns()) + source_.sql + order_by_,
             source_.params);
+    Row current;
     while (next < count && q.next()) {
-        Row r = row_of(q);
-        if (r.id == id(next)) {
-            visit_row(r);
+        reader.read_values(q, current);
+        if (current.id == id(next)) {
+            visit_row(current, &q);
             visit_waiting();
         } else {
-            waiting.emplace(r.id, std::move(r));
+            waiting.emplace(current.id, reader.read(q));
         }
     }
     if (Result r = q.status(); !r) return r;
@@ -656,10 +728,19 @@ Result LedgerList::read_in_order(const std::function<void(int row)>& visit) cons
     while (next < count) {
         Row gone;
         gone.id = id(next);
-        visit_row(gone);
+        visit_row(gone, nullptr);
         visit_waiting();
     }
     return {};
+}
+
+QString LedgerList::category(int list_row, const Row& r) const {
+    return list_row == visit_.row && visit_.texts ? visit_.reader->category(*visit_.texts)
+                                                  : r.category;
+}
+
+QString LedgerList::note(int list_row, const Row& r) const {
+    return list_row == visit_.row && visit_.texts ? RowReader::note(*visit_.texts) : r.note;
 }
 
 QDate LedgerList::date(int r) const {
@@ -674,7 +755,7 @@ QDateTime LedgerList::date_time(int r) const {
 }
 
 QString LedgerList::cell_text(int list_row, int column) const {
-    if (column == kColumnId) return QString::number(id(list_row));
+    if (column == kColumnId) return id_text(id(list_row));
     const Row& r = row(list_row);
     if (!r.found) return {};
     switch (column) {
@@ -686,15 +767,15 @@ QString LedgerList::cell_text(int list_row, int column) const {
             }
             return day_text_;
         case kColumnCategory:
-            return r.category;
+            return category(list_row, r);
         case kColumnIncome:
             return r.income ? amount_text(r.amount) : QString();
         case kColumnExpense:
             return r.income ? QString() : amount_text(r.amount);
         case kColumnNote:
-            return r.note;
+            return note(list_row, r);
         case kColumnMethod:
-            return payment_method_of(r.note);
+            return payment_method_of(note(list_row, r));
     }
     return {};
 }

@@ -170,17 +170,24 @@ class LedgerList {
         QString category;
         QString note;
     };
+    class RowReader;
+    // The row read_in_order visits now. Its texts stay in the query until a cell asks for them.
+    struct Visit {
+        int row = -1;
+        const Row* values = nullptr;
+        const Query* texts = nullptr;  // null: the texts are in `values`
+        RowReader* reader = nullptr;
+    };
     static Result read_rows(RecordStore& store, const QVariantList& ids, std::vector<Row>& rows);
-    static Row row_of(const Query& q);
-    const Row& row(int r) const { return r == visited_row_ ? *visited_ : rows_[size_t(r)]; }
+    const Row& row(int r) const { return r == visit_.row ? *visit_.values : rows_[size_t(r)]; }
+    QString category(int list_row, const Row& r) const;
+    QString note(int list_row, const Row& r) const;
 
     PagedRows<Row> rows_;  // the ids in list order, the rows read a page at a time
     RecordStore* store_ = nullptr;
     SqlCondition source_;  // what was listed, in the order order_by_ gives
     QString order_by_;
-    // The row read_in_order visits now.
-    mutable const Row* visited_ = nullptr;
-    mutable int visited_row_ = -1;
+    mutable Visit visit_;
     QString totals_text_;
     double income_sum_ = 0;
     double expense_sum_ = 0;

@@ -3,9 +3,11 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace tw {
@@ -74,17 +76,60 @@ double read_number_text(const QString& text, bool* found) {
     return value;
 }
 
+namespace {
+
+const char16_t* const kWeekdayNames[] = {u"周一", u"周二", u"周三", u"周四",
+                                         u"周五", u"周六", u"周日"};
+
+// Appends the decimal digits of `value` at `out`; returns the end.
+char16_t* put_number(char16_t* out, qint64 value) {
+    char16_t digits[24];
+    char16_t* d = std::end(digits);
+    quint64 u = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--d = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (value < 0) *out++ = u'-';
+    return std::copy(d, std::end(digits), out);
+}
+
+// "2008年5月3日" at `out`, written digit by digit: a list writes one per day it shows, and
+// the date's parts come from one conversion of its day number rather than one each.
+char16_t* put_date(char16_t* out, const QDate& date) {
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);  // 0, 0, 0 for an invalid date
+    out = put_number(out, y);
+    *out++ = u'年';
+    out = put_number(out, m);
+    *out++ = u'月';
+    out = put_number(out, d);
+    *out++ = u'日';
+    return out;
+}
+
+constexpr int kDateChars = 3 * 21 + 3;  // three signed numbers and their three signs
+
+}  // namespace
+
 QString weekday_name(const QDate& date) {
-    static const char16_t* names[] = {u"周一", u"周二", u"周三", u"周四",
-                                      u"周五", u"周六", u"周日"};
-    return QString::fromUtf16(names[date.dayOfWeek() - 1]);
+    if (!date.isValid()) return {};
+    return QString::fromUtf16(kWeekdayNames[date.dayOfWeek() - 1]);
 }
 
 QString date_text(const QDate& date) {
-    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+    char16_t out[kDateChars];
+    const char16_t* end = put_date(out, date);
+    return QString(reinterpret_cast<const QChar*>(out), end - out);
 }
 
-QString date_weekday_text(const QDate& date) { return date_text(date) + u' ' + weekday_name(date); }
+QString date_weekday_text(const QDate& date) {
+    char16_t out[kDateChars + 3];
+    char16_t* end = put_date(out, date);
+    *end++ = u' ';
+    if (date.isValid()) end = std::copy_n(kWeekdayNames[date.dayOfWeek() - 1], 2, end);
+    return QString(reinterpret_cast<const QChar*>(out), end - out);
+}
 
 namespace {
 

@@ -77,6 +77,30 @@ TEST(DateText, ChineseDateWithWeekday) {
     EXPECT_EQ(stored_date_text(QDate(2024, 3, 5)), "2024-03-05 00:00:00");
 }
 
+TEST(DateText, ShownDateIsDigitsWithoutLeadingZeros) {
+    struct Case {
+        QDate date;
+        const char* text;
+        const char* weekday;
+    };
+    const Case cases[] = {
+        {QDate(2008, 5, 3), "2008年5月3日", "周六"},
+        {QDate(2024, 12, 31), "2024年12月31日", "周二"},
+        {QDate(1, 1, 1), "1年1月1日", "周一"},
+        {QDate(999, 10, 9), "999年10月9日", "周三"},
+        {QDate(10000, 1, 1), "10000年1月1日", "周六"},
+        {QDate(-44, 3, 15), "-44年3月15日", "周五"},
+        // No day: the parts read as 0, and there is no weekday to name.
+        {QDate(), "0年0月0日", ""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text), weekday = QString::fromUtf8(c.weekday);
+        EXPECT_EQ(date_text(c.date), text) << c.text;
+        EXPECT_EQ(weekday_name(c.date), weekday) << c.text;
+        EXPECT_EQ(date_weekday_text(c.date), text + u' ' + weekday) << c.text;
+    }
+}
+
 TEST(DateText, StoredTimeIsQtsPatternWrittenFaster) {
     const QDateTime cases[] = {
         QDateTime(QDate(2008, 5, 3), QTime(0, 0)),
