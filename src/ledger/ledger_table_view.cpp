@@ -3,12 +3,40 @@
 #include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 #include "ui/contrast.h"
 #include "ui/controls.h"
 
 namespace tw {
+namespace {
+
+// Qt measures every title in bold, the weight of a highlighted section; this list highlights
+// none. Chinese characters are as wide in both weights, so such a title is measured in the
+// regular face: the bold face is then not loaded only to be measured with.
+class LedgerHeader : public QHeaderView {
+  public:
+    explicit LedgerHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+  protected:
+    QSize sectionSizeFromContents(int logical) const override {
+        const QString title = model()->headerData(logical, orientation()).toString();
+        const bool ideographs = std::all_of(title.begin(), title.end(), [](QChar c) {
+            return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF;
+        });
+        if (!ideographs || highlightSections() || isSortIndicatorShown())
+            return QHeaderView::sectionSizeFromContents(logical);
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logical;
+        option.text = title;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
+}  // namespace
 
 LedgerTableModel::LedgerTableModel(QObject* parent)
     : QAbstractTableModel(parent), titles_(ledger_column_titles(0, false)) {}
@@ -79,6 +107,7 @@ QVariant LedgerTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 LedgerTableView::LedgerTableView(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new LedgerHeader(this));
     setAccessibleName(QStringLiteral("帐目列表"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
