@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyleOptionHeader>
+#include <QtMath>
 #include <algorithm>
 
 #include "ui/contrast.h"
@@ -13,26 +15,35 @@ namespace tw {
 namespace {
 
 // Qt measures every title in bold, the weight of a highlighted section; this list highlights
-// none. Chinese characters are as wide in both weights, so such a title is measured in the
-// regular face: the bold face is then not loaded only to be measured with.
+// none. Chinese characters are as wide in both weights, so they are measured in the regular
+// face and the bold face of the Chinese font is not loaded only to be measured with; the rest
+// of a title (the sort arrow) keeps its width in bold.
 class LedgerHeader : public QHeaderView {
   public:
     explicit LedgerHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
   protected:
     QSize sectionSizeFromContents(int logical) const override {
-        const QString title = model()->headerData(logical, orientation()).toString();
-        const bool ideographs = std::all_of(title.begin(), title.end(), [](QChar c) {
-            return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF;
-        });
-        if (!ideographs || highlightSections() || isSortIndicatorShown())
+        if (highlightSections() || isSortIndicatorShown())
             return QHeaderView::sectionSizeFromContents(logical);
         ensurePolished();
         QStyleOptionHeader option;
         initStyleOption(&option);
         option.section = logical;
-        option.text = title;
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        option.text = model()->headerData(logical, orientation()).toString();
+        QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        QString rest = option.text;
+        rest.removeIf([](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+        if (!rest.isEmpty()) {
+            QFont bold = font();
+            bold.setBold(true);
+            const QFontMetricsF regular(font());
+            const qreal width = regular.horizontalAdvance(option.text);
+            const qreal in_bold = width - regular.horizontalAdvance(rest) +
+                                  QFontMetricsF(bold).horizontalAdvance(rest);
+            size.rwidth() += qCeil(in_bold) - qCeil(width);
+        }
+        return size;
     }
 };
 

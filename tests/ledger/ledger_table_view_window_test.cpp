@@ -1,5 +1,6 @@
-// The ledger list's header measures its Chinese titles in the regular face; the sections come
-// out as wide and high as the toolkit's own measure in bold, so the columns do not move.
+// The ledger list's header measures the Chinese characters of its titles in the regular face;
+// the sections come out as wide and high as the toolkit's own measure in bold, sort arrows
+// and all, so the columns do not move.
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -18,6 +19,8 @@ class LedgerTableViewWindowTest : public QObject {
         QTest::newRow("unsorted") << ledger_column_titles(0, false);
         QTest::newRow("by date, newest first") << ledger_column_titles(1, false);
         QTest::newRow("by category, ascending") << ledger_column_titles(2, true);
+        QTest::newRow("by income, largest first") << ledger_column_titles(3, false);
+        QTest::newRow("by note, ascending") << ledger_column_titles(5, true);
         QTest::newRow("latin and digits")
             << QStringList{QStringLiteral("id"), QStringLiteral("备注 2")};
     }
