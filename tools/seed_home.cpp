@@ -1,6 +1,7 @@
 // Fills a fresh run directory with a book of everyday data, for looking at the windows as a
-// user with a few years of entries does: seed_home DIR (DIR must not exist yet). The book is
-// 家 with the password 1.
+// user with a few years of entries does: seed_home DIR [ENTRIES] (DIR must not exist yet). The
+// book is 家 with the password 1. With ENTRIES the everyday entries go back far enough for the
+// book to hold that many (a large book, for measuring the program); else two years of them.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -20,7 +21,47 @@ const char* const kExpense[] = {"餐饮", "交通", "购物", "住房", "水电�
 const char* const kIncome[] = {"工资", "奖金", "理财收益", "其他收入"};
 const char* const kPeople[] = {"王小明", "李娜", "张伟", "刘芳", "陈静", "杨洋", "赵磊", "黄敏"};
 
-void seed(test::BookFixture& f) {
+constexpr int kGifts = 40;  // each with its ledger entry
+
+// Entries back from today, most days one or two expenses and a salary a month: two years of
+// them, or as many as it takes for the book to hold `entries` with the gifts'.
+void add_everyday_entries(test::BookFixture& f, int entries) {
+    const QDate today = QDate::currentDate();
+    const QStringList methods = {QStringLiteral("现金"), QStringLiteral("工资卡"),
+                                 QStringLiteral("招商信用卡")};
+    int booked = kGifts;
+    auto full = [&] { return entries > 0 && booked >= entries; };
+    auto add = [&](const QString& side, double amount, const QString& when, const QString& category,
+                   const QString& note) {
+        if (full()) return;
+        f.add_entry_at(side, amount, when, category, note);
+        ++booked;
+    };
+    int n = 0;
+    const QDate first = today.addYears(-2);
+    for (QDate d = today; entries > 0 ? !full() : d >= first; d = d.addDays(-1)) {
+        const QString day = d.toString(QStringLiteral("yyyy-MM-dd"));
+        if (d.day() == 10)
+            add(QStringLiteral("收入"), 8600, day + QStringLiteral(" 09:00:00"),
+                QStringLiteral("工资"), QStringLiteral("月工资  收支方式：工资卡"));
+        if (d.day() == 1 && d.month() % 3 == 1)
+            add(QStringLiteral("收入"), 1250.75, day + QStringLiteral(" 10:00:00"),
+                QStringLiteral("理财收益"), QStringLiteral("季度理财"));
+        for (int k = 0; k < 1 + (d.dayOfYear() % 3 == 0); ++k, ++n) {
+            const char* c = kExpense[(n * 7 + d.day()) % 10];
+            const double amount = 5 + (n * 37 % 400) + (n % 4) * 0.25;
+            add(QStringLiteral("支出"), amount,
+                day + QStringLiteral(" %1:30:00").arg(8 + n % 12, 2, 10, QChar('0')),
+                QString::fromUtf8(c),
+                QStringLiteral("%1第%2笔  收支方式：%3")
+                    .arg(n % 5 == 0 ? QStringLiteral("和家人一起，") : QString())
+                    .arg(n)
+                    .arg(methods[n % 3]));
+        }
+    }
+}
+
+void seed(test::BookFixture& f, int entries) {
     QString hash;
     test::must(hash_book_password(QStringLiteral("1"), hash), "password");
     test::must(f.store.execute(QStringLiteral("update %1 set %2=? where %3=?")
@@ -37,31 +78,14 @@ void seed(test::BookFixture& f) {
     f.add_account(QStringLiteral("招商信用卡"), -2310.25);
     f.add_account(QStringLiteral("现金"), 860);
 
-    // Two years of entries up to today: most days one or two expenses, a salary a month.
+    // One transaction: a commit per entry would take minutes for a large book.
+    test::must(in_transaction(f.store,
+                              [&]() -> Result {
+                                  add_everyday_entries(f, entries);
+                                  return {};
+                              }),
+               "entries");
     const QDate today = QDate::currentDate();
-    const QStringList methods = {QStringLiteral("现金"), QStringLiteral("工资卡"),
-                                 QStringLiteral("招商信用卡")};
-    int n = 0;
-    for (QDate d = today.addYears(-2); d <= today; d = d.addDays(1)) {
-        const QString day = d.toString(QStringLiteral("yyyy-MM-dd"));
-        if (d.day() == 10)
-            f.add_entry_at(QStringLiteral("收入"), 8600, day + QStringLiteral(" 09:00:00"),
-                           QStringLiteral("工资"), QStringLiteral("月工资  收支方式：工资卡"));
-        if (d.day() == 1 && d.month() % 3 == 1)
-            f.add_entry_at(QStringLiteral("收入"), 1250.75, day + QStringLiteral(" 10:00:00"),
-                           QStringLiteral("理财收益"), QStringLiteral("季度理财"));
-        for (int k = 0; k < 1 + (d.dayOfYear() % 3 == 0); ++k, ++n) {
-            const char* c = kExpense[(n * 7 + d.day()) % 10];
-            const double amount = 5 + (n * 37 % 400) + (n % 4) * 0.25;
-            f.add_entry_at(QStringLiteral("支出"), amount,
-                           day + QStringLiteral(" %1:30:00").arg(8 + n % 12, 2, 10, QChar('0')),
-                           QString::fromUtf8(c),
-                           QStringLiteral("%1第%2笔  收支方式：%3")
-                               .arg(n % 5 == 0 ? QStringLiteral("和家人一起，") : QString())
-                               .arg(n)
-                               .arg(methods[n % 3]));
-        }
-    }
 
     // Pending items, some settled, one split with a long note.
     for (int i = 0; i < 12; ++i) {
@@ -108,7 +132,7 @@ void seed(test::BookFixture& f) {
 
     // Gifts both ways, each with its ledger entry; contacts; diary pages.
     const char* const occasions[] = {"结婚", "生日", "满月", "乔迁", "升学", "春节"};
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kGifts; ++i) {
         const bool received = i % 3 != 0;
         const QString person = QString::fromUtf8(kPeople[i % 8]);
         const QString when = today.addDays(-17 * i).toString(QStringLiteral("yyyy-MM-dd 12:00:00"));
@@ -161,14 +185,20 @@ void seed(test::BookFixture& f) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2 || QDir(QString::fromLocal8Bit(argv[1])).exists()) {
-        std::fprintf(stderr, "usage: seed_home DIR (a folder that does not exist yet)\n");
+    bool counted = argc == 3;
+    const int entries = counted ? QString::fromLocal8Bit(argv[2]).toInt(&counted) : 0;
+    if ((argc != 2 && !(counted && entries >= kGifts)) ||
+        QDir(QString::fromLocal8Bit(argv[1])).exists()) {
+        std::fprintf(stderr,
+                     "usage: seed_home DIR [ENTRIES] (a folder that does not exist yet; "
+                     "at least %d entries)\n",
+                     kGifts);
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     {
         test::BookFixture f(QStringLiteral("家"));
-        seed(f);
+        seed(f, entries);
         f.store.close();
         if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), f.home.path(), out}) !=
             0)

@@ -32,6 +32,7 @@
 #include "app/help_window.h"
 #include "app/reminder_sound.h"
 #include "app/session.h"
+#include "app/tiles.h"
 #include "app/window_place.h"
 #include "books/app_state.h"
 #include "books/change_password_window.h"
@@ -77,39 +78,7 @@
 namespace tw {
 namespace {
 
-// A toolbar picture drawn in code: a coloured tile with one character or a small chart.
-struct Tile {
-    QColor colour;  // invalid: the command has no picture
-    const char* glyph = "";
-    int chart = 0;  // 1 pie, 2 bars
-};
-
-QIcon tile_icon(const QColor& colour, const QString& glyph, int chart = 0) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(130));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-    p.setPen(Qt::white);
-    p.setBrush(Qt::white);
-    if (chart == 1) {  // pie
-        p.drawPie(QRectF(6, 6, 20, 20), 90 * 16, 250 * 16);
-    } else if (chart == 2) {  // bars
-        const int heights[] = {8, 16, 12, 20};
-        for (int i = 0; i < 4; ++i) p.drawRect(QRectF(6 + i * 5.5, 26 - heights[i], 4, heights[i]));
-    } else {
-        QFont f = p.font();
-        f.setPixelSize(18);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, glyph);
-    }
-    return QIcon(pm);
-}
-
-QIcon program_icon() { return tile_icon(QColor(0xC0, 0x39, 0x2B), QStringLiteral("帐")); }
+QIcon program_icon() { return tile_icon(Tile::Program); }
 
 // In a list of commands: a separator line.
 constexpr Command kLine = Command::Count;
@@ -160,8 +129,6 @@ MainWindow::~MainWindow() { set_ledger_refresh(nullptr); }
 
 void MainWindow::build_commands() {
     using C = Command;
-    const QColor green(0x27, 0xAE, 0x60), blue(0x29, 0x80, 0xB9), orange(0xE6, 0x7E, 0x22),
-        purple(0x8E, 0x44, 0xAD), grey(0x7F, 0x8C, 0x8D), red(0xC0, 0x39, 0x2B);
     const QKeySequence none;
     // A command without a slot is shown disabled: its window is not part of this program.
     // Keys: Program reaches the command from every window of the program, List only while
@@ -177,111 +144,82 @@ void MainWindow::build_commands() {
         void (MainWindow::*slot)();
     };
     const Row table[] = {
-        {C::AddEntry, "添加收支", {green, "+"}, Qt::Key_F6, Program, &MainWindow::add_entry},
-        {C::Today, "今天帐目", {blue, "今"}, none, Window, &MainWindow::show_today},
-        {C::Yesterday, "昨天帐目", {blue, "昨"}, none, Window, &MainWindow::show_yesterday},
-        {C::ThisMonth, "本月帐目", {blue, "月"}, none, Window, &MainWindow::show_this_month},
-        {C::AllEntries, "所有帐目", {blue, "全"}, none, Window, &MainWindow::show_all_entries},
-        {C::AllIncome, "所有收入", {red, "收"}, none, Window, &MainWindow::show_all_income},
-        {C::AllExpenses, "所有支出", {green, "支"}, none, Window, &MainWindow::show_all_expenses},
-        {C::Modify, "修改", {}, Qt::Key_Return, List, &MainWindow::modify_current_entry},
-        {C::Duplicate,
-         "复制到今天",
-         {},
-         Qt::CTRL | Qt::Key_D,
-         Window,
+        {C::AddEntry, "添加收支", Tile::AddEntry, Qt::Key_F6, Program, &MainWindow::add_entry},
+        {C::Today, "今天帐目", Tile::Today, none, Window, &MainWindow::show_today},
+        {C::Yesterday, "昨天帐目", Tile::Yesterday, none, Window, &MainWindow::show_yesterday},
+        {C::ThisMonth, "本月帐目", Tile::ThisMonth, none, Window, &MainWindow::show_this_month},
+        {C::AllEntries, "所有帐目", Tile::AllEntries, none, Window, &MainWindow::show_all_entries},
+        {C::AllIncome, "所有收入", Tile::AllIncome, none, Window, &MainWindow::show_all_income},
+        {C::AllExpenses, "所有支出", Tile::AllExpenses, none, Window,
+         &MainWindow::show_all_expenses},
+        {C::Modify, "修改", Tile::None, Qt::Key_Return, List, &MainWindow::modify_current_entry},
+        {C::Duplicate, "复制到今天", Tile::None, Qt::CTRL | Qt::Key_D, Window,
          &MainWindow::duplicate_current_entry},
-        {C::Statistics, "统计", {}, none, Window, &MainWindow::show_selection_totals},
-        {C::Delete, "删除", {}, QKeySequence::Delete, List, &MainWindow::delete_selected_entries},
-        {C::Categories, "分类管理", {green, "类"}, none, Window, &MainWindow::open_category_window},
-        {C::Pending, "预结算管理", {grey, "预"}, none, Window, &MainWindow::open_pending_window},
-        {C::Gifts, "礼尚往来", {}, none, Window, &MainWindow::open_gift_window},
-        {C::CreditCard, "信用卡", {}, none, Window, &MainWindow::open_payment_window},
-        {C::Recurring, "周期帐目", {}, none, Window, &MainWindow::open_recurring_window},
-        {C::Chart, "收支图表", {orange, "", 1}, none, Window, &MainWindow::open_pie_chart},
-        {C::IncomeChart,
-         "收入项目图表",
-         {orange, "", 2},
-         none,
-         Window,
-         &MainWindow::open_income_chart},
-        {C::ExpenseChart,
-         "支出项目图表",
-         {orange, "", 2},
-         none,
-         Window,
+        {C::Statistics, "统计", Tile::None, none, Window, &MainWindow::show_selection_totals},
+        {C::Delete, "删除", Tile::None, QKeySequence::Delete, List,
+         &MainWindow::delete_selected_entries},
+        {C::Categories, "分类管理", Tile::Categories, none, Window,
+         &MainWindow::open_category_window},
+        {C::Pending, "预结算管理", Tile::Pending, none, Window, &MainWindow::open_pending_window},
+        {C::Gifts, "礼尚往来", Tile::None, none, Window, &MainWindow::open_gift_window},
+        {C::CreditCard, "信用卡", Tile::None, none, Window, &MainWindow::open_payment_window},
+        {C::Recurring, "周期帐目", Tile::None, none, Window, &MainWindow::open_recurring_window},
+        {C::Chart, "收支图表", Tile::Pie, none, Window, &MainWindow::open_pie_chart},
+        {C::IncomeChart, "收入项目图表", Tile::Bars, none, Window, &MainWindow::open_income_chart},
+        {C::ExpenseChart, "支出项目图表", Tile::Bars, none, Window,
          &MainWindow::open_expense_chart},
-        {C::MonthChart,
-         "月收支对比图",
-         {purple, "月"},
-         none,
-         Window,
+        {C::MonthChart, "月收支对比图", Tile::MonthChart, none, Window,
          &MainWindow::open_month_chart},
-        {C::QuarterChart,
-         "季度收支对比图",
-         {purple, "季"},
-         none,
-         Window,
+        {C::QuarterChart, "季度收支对比图", Tile::QuarterChart, none, Window,
          &MainWindow::open_quarter_chart},
-        {C::YearChart,
-         "年度收支对比图",
-         {purple, "年"},
-         none,
-         Window,
+        {C::YearChart, "年度收支对比图", Tile::YearChart, none, Window,
          &MainWindow::open_year_chart},
-        {C::PrintPage, "打印本页", {grey, "印"}, none, Window, &MainWindow::print_page},
-        {C::MainView, "主界面", {}, none, Window, &MainWindow::hide_main_window},
-        {C::ChangePassword, "修改密码", {}, none, Window, &MainWindow::open_change_password_window},
-        {C::PasswordProtection,
-         "密码保护",
-         {},
-         none,
-         Window,
+        {C::PrintPage, "打印本页", Tile::PrintPage, none, Window, &MainWindow::print_page},
+        {C::MainView, "主界面", Tile::None, none, Window, &MainWindow::hide_main_window},
+        {C::ChangePassword, "修改密码", Tile::None, none, Window,
+         &MainWindow::open_change_password_window},
+        {C::PasswordProtection, "密码保护", Tile::None, none, Window,
          &MainWindow::open_security_question_window},
-        {C::FilePassword, "数据文件密码", {}, none, Window, &MainWindow::open_file_password_window},
-        {C::Backup, "数据备份", {}, none, Window, &MainWindow::back_up_data},
-        {C::Restore, "还原数据", {}, none, Window, &MainWindow::restore_data},
+        {C::FilePassword, "数据文件密码", Tile::None, none, Window,
+         &MainWindow::open_file_password_window},
+        {C::Backup, "数据备份", Tile::None, none, Window, &MainWindow::back_up_data},
+        {C::Restore, "还原数据", Tile::None, none, Window, &MainWindow::restore_data},
         // Moving books to and from a server (prefs/book_transfer.h): enabled once the program
         // can connect to one.
-        {C::UploadBooks, "上传到服务器", {}, none, Window, nullptr},
-        {C::DownloadBooks, "下载到本机", {}, none, Window, nullptr},
-        {C::Contacts, "通讯录", {}, none, Window, &MainWindow::open_contacts_window},
-        {C::Colours, "收支颜色设置", {}, none, Window, &MainWindow::show_colour_settings},
-        {C::Skins, "皮肤设置", {}, none, Window, &MainWindow::show_skin_settings},
-        {C::Sharing, "共享设置", {}, none, Window, &MainWindow::show_sharing_settings},
-        {C::StartWithDesktop,
-         "开机自启动",
-         {},
-         none,
-         Window,
+        {C::UploadBooks, "上传到服务器", Tile::None, none, Window, nullptr},
+        {C::DownloadBooks, "下载到本机", Tile::None, none, Window, nullptr},
+        {C::Contacts, "通讯录", Tile::None, none, Window, &MainWindow::open_contacts_window},
+        {C::Colours, "收支颜色设置", Tile::None, none, Window, &MainWindow::show_colour_settings},
+        {C::Skins, "皮肤设置", Tile::None, none, Window, &MainWindow::show_skin_settings},
+        {C::Sharing, "共享设置", Tile::None, none, Window, &MainWindow::show_sharing_settings},
+        {C::StartWithDesktop, "开机自启动", Tile::None, none, Window,
          &MainWindow::toggle_start_with_desktop},
-        {C::Calculator, "计算器", {}, none, Window, &MainWindow::start_calculator_clicked},
-        {C::Diary, "日记本", {}, none, Window, &MainWindow::open_diary_window},
-        {C::ExcelImport, "EXCEL导入", {}, none, Window, &MainWindow::import_workbook_rows},
-        {C::ExcelExport, "EXCEL导出", {}, none, Window, &MainWindow::export_workbook_rows},
-        {C::Chat1, "一号Q聊", {}, none, Window, &MainWindow::open_first_contact},
-        {C::Chat2, "二号Q聊", {}, none, Window, &MainWindow::open_second_contact},
-        {C::Chat3, "三号Q聊", {}, none, Window, &MainWindow::open_third_contact},
-        {C::Upgrade, "软件升级", {}, none, Window, &MainWindow::open_upgrade_page},
-        {C::Feedback, "问题反馈", {}, none, Window, &MainWindow::open_feedback_page},
-        {C::Help, "使用帮助", {}, none, Window, &MainWindow::open_help_page},
-        {C::About, "关于", {}, none, Window, &MainWindow::open_about_page},
-        {C::Exit, "退出", {}, none, Window, &MainWindow::exit_program},
-        {C::SwitchBook, "切换帐本", {}, none, Window, &MainWindow::switch_book},
-        {C::GiftBalance, "人情往来", {}, none, Window, &MainWindow::open_gift_balance_window},
-        {C::BillImport, "帐单导入", {}, none, Window, &MainWindow::open_bill_import_window},
-        {C::Budget, "预算", {}, none, Window, &MainWindow::open_budget_window},
-        {C::RecycleBin, "回收站", {}, none, Window, &MainWindow::open_recycle_bin},
-        {C::Undo, "撤销", {}, QKeySequence::Undo, Window, &MainWindow::undo_entry},
-        {C::Redo, "重做", {}, Qt::CTRL | Qt::Key_Y, Window, &MainWindow::redo_entry},
-        {C::Find, "查找", {}, QKeySequence::Find, Window, &MainWindow::open_search_window},
-        {C::Overview, "概览", {}, none, Window, &MainWindow::open_overview},
+        {C::Calculator, "计算器", Tile::None, none, Window, &MainWindow::start_calculator_clicked},
+        {C::Diary, "日记本", Tile::None, none, Window, &MainWindow::open_diary_window},
+        {C::ExcelImport, "EXCEL导入", Tile::None, none, Window, &MainWindow::import_workbook_rows},
+        {C::ExcelExport, "EXCEL导出", Tile::None, none, Window, &MainWindow::export_workbook_rows},
+        {C::Chat1, "一号Q聊", Tile::None, none, Window, &MainWindow::open_first_contact},
+        {C::Chat2, "二号Q聊", Tile::None, none, Window, &MainWindow::open_second_contact},
+        {C::Chat3, "三号Q聊", Tile::None, none, Window, &MainWindow::open_third_contact},
+        {C::Upgrade, "软件升级", Tile::None, none, Window, &MainWindow::open_upgrade_page},
+        {C::Feedback, "问题反馈", Tile::None, none, Window, &MainWindow::open_feedback_page},
+        {C::Help, "使用帮助", Tile::None, none, Window, &MainWindow::open_help_page},
+        {C::About, "关于", Tile::None, none, Window, &MainWindow::open_about_page},
+        {C::Exit, "退出", Tile::None, none, Window, &MainWindow::exit_program},
+        {C::SwitchBook, "切换帐本", Tile::None, none, Window, &MainWindow::switch_book},
+        {C::GiftBalance, "人情往来", Tile::None, none, Window,
+         &MainWindow::open_gift_balance_window},
+        {C::BillImport, "帐单导入", Tile::None, none, Window, &MainWindow::open_bill_import_window},
+        {C::Budget, "预算", Tile::None, none, Window, &MainWindow::open_budget_window},
+        {C::RecycleBin, "回收站", Tile::None, none, Window, &MainWindow::open_recycle_bin},
+        {C::Undo, "撤销", Tile::None, QKeySequence::Undo, Window, &MainWindow::undo_entry},
+        {C::Redo, "重做", Tile::None, Qt::CTRL | Qt::Key_Y, Window, &MainWindow::redo_entry},
+        {C::Find, "查找", Tile::None, QKeySequence::Find, Window, &MainWindow::open_search_window},
+        {C::Overview, "概览", Tile::None, none, Window, &MainWindow::open_overview},
     };
     for (const Row& row : table) {
         auto* a = new QAction(QString::fromUtf8(row.text), this);
-        if (row.icon.colour.isValid())
-            a->setIcon(
-                tile_icon(row.icon.colour, QString::fromUtf8(row.icon.glyph), row.icon.chart));
+        if (row.icon != Tile::None) a->setIcon(tile_icon(row.icon));
         a->setShortcut(row.keys);
         a->setShortcutContext(row.reach);
         a->setEnabled(row.slot != nullptr);

@@ -2,13 +2,52 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
+#include <QtMath>
 #include <algorithm>
 
 #include "ui/contrast.h"
 #include "ui/controls.h"
 
 namespace tw {
+namespace {
+
+// Qt measures every title in bold, the weight of a highlighted section; this list highlights
+// none. Chinese characters are as wide in both weights, so they are measured in the regular
+// face and the bold face of the Chinese font is not loaded only to be measured with; the rest
+// of a title (the sort arrow) keeps its width in bold.
+class LedgerHeader : public QHeaderView {
+  public:
+    explicit LedgerHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+  protected:
+    QSize sectionSizeFromContents(int logical) const override {
+        if (highlightSections() || isSortIndicatorShown())
+            return QHeaderView::sectionSizeFromContents(logical);
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logical;
+        option.text = model()->headerData(logical, orientation()).toString();
+        QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        QString rest = option.text;
+        rest.removeIf([](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+        if (!rest.isEmpty()) {
+            QFont bold = font();
+            bold.setBold(true);
+            const QFontMetricsF regular(font());
+            const qreal width = regular.horizontalAdvance(option.text);
+            const qreal in_bold = width - regular.horizontalAdvance(rest) +
+                                  QFontMetricsF(bold).horizontalAdvance(rest);
+            size.rwidth() += qCeil(in_bold) - qCeil(width);
+        }
+        return size;
+    }
+};
+
+}  // namespace
 
 LedgerTableModel::LedgerTableModel(QObject* parent)
     : QAbstractTableModel(parent), titles_(ledger_column_titles(0, false)) {}
@@ -79,6 +118,7 @@ QVariant LedgerTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 LedgerTableView::LedgerTableView(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new LedgerHeader(this));
     setAccessibleName(QStringLiteral("帐目列表"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
