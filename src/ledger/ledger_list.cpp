@@ -459,12 +459,10 @@ namespace {
 
 // Changes made through this program's connection, and the commits of other connections.
 Result read_data_stamp(RecordStore& store, LedgerList::DataStamp& stamp) {
-    for (auto [sql, value] : {std::pair{"select total_changes()", &stamp.changes},
-                              std::pair{"pragma data_version", &stamp.version}}) {
-        Query q(store, QString::fromLatin1(sql));
-        if (!q.next()) return q.status() ? Result::failure(QStringLiteral("no stamp")) : q.status();
-        *value = q.integer(0);
-    }
+    ChangeStamp read;
+    if (Result r = read_change_stamp(store, read); !r) return r;
+    stamp.changes = read.own;
+    stamp.version = read.others;
     return {};
 }
 

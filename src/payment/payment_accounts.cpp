@@ -136,11 +136,12 @@ Result save_account(AccountForm& form) {
     QString refusal;
     QString refusal_title = kErrorTitle;
     const Result saved = in_transaction(store, [&]() -> Result {
-        Query taken(store,
-                    QStringLiteral("select count(*) from %1 where %2 and %3=? and %4<>?")
-                        .arg(db::accounts::table, trimmed_name_matches(db::accounts::account),
-                             db::accounts::book, db::accounts::id),
-                    {kNameBlanks, name, book, form.modify ? form.modify_id : qint64(0)});
+        Query taken(
+            store,
+            QStringLiteral("select count(*) from %1 where %2 and %3=? and %4<>?")
+                .arg(db::accounts::table, trimmed_name_matches(store, db::accounts::account),
+                     db::accounts::book, db::accounts::id),
+            {kNameBlanks, name, book, form.modify ? form.modify_id : qint64(0)});
         if (!taken.next()) return taken.status();
         if (taken.integer(0) > 0) {
             refusal = QStringLiteral("该名称已经存在！");
@@ -288,11 +289,11 @@ Result step_cash_account_name() {
         };
         std::vector<Found> found;
         {
-            Query q(
-                store,
-                QStringLiteral("select %1,%2,%3 from %4 where %5")
-                    .arg(a::id, a::book, a::account, a::table, trimmed_name_matches(a::account)),
-                {kNameBlanks, kCash});
+            Query q(store,
+                    QStringLiteral("select %1,%2,%3 from %4 where %5")
+                        .arg(a::id, a::book, a::account, a::table,
+                             trimmed_name_matches(store, a::account)),
+                    {kNameBlanks, kCash});
             while (q.next()) found.push_back({q.integer(0), q.text(1), q.text(2)});
             if (Result r = q.status(); !r) return r;
         }
@@ -301,7 +302,7 @@ Result step_cash_account_name() {
             for (int n = 2;; ++n) {
                 Query taken(store,
                             QStringLiteral("select count(*) from %1 where %2=? and %3")
-                                .arg(a::table, a::book, trimmed_name_matches(a::account)),
+                                .arg(a::table, a::book, trimmed_name_matches(store, a::account)),
                             {f.book, kNameBlanks, name});
                 if (!taken.next()) return taken.status();
                 if (taken.integer(0) == 0) break;

@@ -189,8 +189,8 @@ Result PendingList::fill(RecordStore& store, const SqlCondition& source, const Q
     // integers: the totals stay exact over any number of items.
     static const QString sums =
         QStringLiteral(
-            "select sum(case when %1=? then cast(round(%2) as integer) end),"
-            "sum(case when %1=? then null else cast(round(%2) as integer) end) from ")
+            "select sum(case when %1=? then cast(round(%2) as bigint) end),"
+            "sum(case when %1=? then null else cast(round(%2) as bigint) end) from ")
             .arg(item::kind, item::amount);
     Query q(store, sums + source.sql, QVariantList{kReceivable, kReceivable} + source.params);
     if (q.next()) {
