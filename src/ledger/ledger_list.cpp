@@ -11,6 +11,7 @@
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/schema.h"
 #include "store/settings.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -206,10 +207,7 @@ Result step_ledger_sort_indexes() {
         {e::by_method, method_key() + u',' + e::date},
     };
     for (const auto& [name, columns] : indexes)
-        if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
-                                         .arg(name, e::table, e::book, columns));
-            !r)
-            return r;
+        if (Result r = ensure_index(store, name, e::table, e::book + u',' + columns); !r) return r;
     return {};
 }
 

@@ -33,7 +33,8 @@ Result read_account_names(RecordStore& store, const QString& except, QStringList
 Result read_account_total(RecordStore& store, const QVariantList& book, double& total) {
     Query q(
         store,
-        QStringLiteral("select sum(%1) from (select %1 from %2 where %3=? order by %4 desc)")
+        QStringLiteral(
+            "select sum(%1) from (select %1 from %2 where %3=? order by %4 desc) as listed")
             .arg(db::accounts::balance, db::accounts::table, db::accounts::book, db::accounts::id),
         book);
     total = q.next() ? q.real(0) : 0;

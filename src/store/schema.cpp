@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "store/data_file_copy.h"
@@ -165,6 +166,24 @@ Result create_table(const QString& file, const QString& password, const QString&
         QFileInfo::exists(file) ? store.connect(file, password) : store.create(file, password);
     if (!opened) return failed(QStringLiteral("打开数据文件失败"), opened);
     return create_if_missing(store, table, fields);
+}
+
+Result ensure_index(RecordStore& store, const QString& name, const QString& table,
+                    const QString& columns, const QString& where) {
+    if (store.is_server()) {
+        for (const db::Column& c : db::all_columns()) {
+            if (c.table != table ||
+                c.type.compare(QLatin1StringView("memo"), Qt::CaseInsensitive) != 0)
+                continue;
+            static const QRegularExpression word_break(QStringLiteral("\\W+"));
+            if (columns.split(word_break).contains(c.name)) return {};
+        }
+    }
+    // Names and columns come from the registry only.
+    QString sql =
+        QStringLiteral("create index if not exists %1 on %2(%3)").arg(name, table, columns);
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    return store.execute(sql);
 }
 
 Result ensure_store_table(const QString& table) {

@@ -53,6 +53,13 @@ Result ensure_table(RecordStore& store, const QString& table);
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type);
 
+/// Creates the index `name` on `table` over `columns` (the rows `where` keeps, when given) when
+/// it is missing. A server indexes no unbounded text: its index entries hold a third of a page
+/// at most, so a long note would refuse its row; an index over a Memo column, or over an
+/// expression of one, is left out there and the queries run without it.
+Result ensure_index(RecordStore& store, const QString& name, const QString& table,
+                    const QString& columns, const QString& where = {});
+
 /// Creates a table of the registry in this run's store when it lacks it: the data file (made
 /// when missing) or the server.
 Result ensure_store_table(const QString& table);

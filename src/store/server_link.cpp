@@ -18,9 +18,7 @@ namespace {
 constexpr unsigned kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
                    kFloat8 = 701, kNumeric = 1700;
 
-bool whole_number_type(unsigned t) {
-    return t == kInt8 || t == kInt2 || t == kInt4 || t == kOid;
-}
+bool whole_number_type(unsigned t) { return t == kInt8 || t == kInt2 || t == kInt4 || t == kOid; }
 
 // The registry's column types as the data file declares them, by lower-case table and column.
 const QHash<QString, QString>& registry_types() {
@@ -28,7 +26,8 @@ const QHash<QString, QString>& registry_types() {
         QHash<QString, QString> out;
         for (const db::Column& c : db::all_columns()) {
             QString t = sqlite_column_type(c.type);
-            t = t.section(QStringLiteral(" PRIMARY"), 0, 0).section(QStringLiteral(" COLLATE"), 0, 0);
+            t = t.section(QStringLiteral(" PRIMARY"), 0, 0)
+                    .section(QStringLiteral(" COLLATE"), 0, 0);
             out.insert(QString(c.table).toLower() + u'.' + QString(c.name).toLower(), t.toUpper());
         }
         return out;
@@ -61,7 +60,8 @@ QString connect_failure(const QString& url, const QString& words) {
     QString cause;
     if (w.contains(QLatin1StringView("ssl")) || w.contains(QLatin1StringView("certificate")) ||
         w.contains(QLatin1StringView("tls")))
-        cause = QStringLiteral("加密连接（TLS）没有建立：服务器的证书无法验证，或者服务器不支持加密连接");
+        cause = QStringLiteral(
+            "加密连接（TLS）没有建立：服务器的证书无法验证，或者服务器不支持加密连接");
     else if (w.contains(QLatin1StringView("password")) ||
              w.contains(QLatin1StringView("authentication")) ||
              w.contains(QLatin1StringView("pg_hba.conf")) ||
@@ -199,7 +199,8 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
         return Result::failure(connect_failure(url, words));
     }
     // Notices (an index that exists already) are not the user's business.
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     out.reset(new ServerLink(conn));
     return {};
 }
@@ -230,9 +231,8 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
     int count = 0;
     const QByteArray text = numbered_placeholders(statement, count);
     if (count != params.size())
-        return Result::failure(QStringLiteral("语句有 %1 个参数，却给了 %2 个值")
-                                   .arg(count)
-                                   .arg(params.size()));
+        return Result::failure(
+            QStringLiteral("语句有 %1 个参数，却给了 %2 个值").arg(count).arg(params.size()));
     std::vector<QByteArray> bytes(size_t(params.size()));
     std::vector<const char*> values(size_t(params.size()), nullptr);
     for (int i = 0; i < params.size(); ++i) {
@@ -262,11 +262,15 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
                 break;
             default:
                 b = v.toString().toUtf8();
+                // The server's text holds no NUL, and libpq would cut the value there.
+                if (b.contains('\0'))
+                    return Result::failure(
+                        QStringLiteral("服务器不能保存含有空字符（U+0000）的文字。"));
         }
         values[size_t(i)] = b.constData();
     }
-    PGresult* result = PQexecParams(conn_, text.constData(), count, nullptr, values.data(), nullptr,
-                                    nullptr, 0);
+    PGresult* result =
+        PQexecParams(conn_, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString words = server_words(result, conn_);
@@ -290,8 +294,8 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
         const int changed = changes_;
         const qint64 id = last_id_;
         Result moved = run(QStringLiteral("select setval(pg_get_serial_sequence('%1','%2'),"
-                                  "(select coalesce(max(%2),0)+1 from %1),false)")
-                       .arg(insert_table.toLower(), db::id));
+                                          "(select coalesce(max(%2),0)+1 from %1),false)")
+                               .arg(insert_table.toLower(), db::id));
         changes_ = changed;
         last_id_ = id;
         return moved;

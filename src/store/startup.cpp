@@ -248,7 +248,13 @@ void server_start(RecordStore& store, StartupResult& result) {
         return;
     }
     result.store_open = true;
-    run_step(result, server_schema_steps());
+    // The markers say, as after a data file's start, that every step has run.
+    if (run_step(result, server_schema_steps()))
+        for (const auto& [marker, text] :
+             {std::pair{QStringLiteral("var.ini"), QStringLiteral("3.1")},
+              std::pair{QStringLiteral("yqm.txt"), welcome_text_b()}})
+            if (read_text_file(run_path(marker)) != text)
+                (void)write_text_file(run_path(marker), text);
     result.books = read_books(store);
 }
 

@@ -24,8 +24,8 @@ Result parse_server_url(const QString& url, ServerAddress& out) {
         // libpq's words; they never repeat a password.
         const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("无法解析");
         PQfreemem(error);
-        return Result::failure(QStringLiteral("服务器地址 %1 不对：%2")
-                                   .arg(masked_server_url(url), why));
+        return Result::failure(
+            QStringLiteral("服务器地址 %1 不对：%2").arg(masked_server_url(url), why));
     }
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         if (!o->val) continue;
