@@ -48,6 +48,7 @@ class LoginWindow : public QWidget {
     QLineEdit* delete_password_ = nullptr;
     QLineEdit* recovery_name_ = nullptr;
     QLabel* recovery_status_ = nullptr;
+    QLabel* store_ = nullptr;
     QComboBox* recovery_questions_ = nullptr;
     QLineEdit* recovery_answer_ = nullptr;
 };

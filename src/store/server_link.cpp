@@ -185,7 +185,7 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
     const QByteArray conninfo = url.toUtf8();
     // Before the URL, so the URL may say otherwise; after it, what the program needs.
     std::vector<const char*> keys{"connect_timeout"}, values{"10"};
-    if (!address.local && !address.sslmode_given) {
+    if (needs_verified_tls(address)) {
         keys.push_back("sslmode");
         values.push_back("verify-full");
     }

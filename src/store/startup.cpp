@@ -271,6 +271,17 @@ Result init_server(const QString& url, QString& done) {
     while (q.next()) (find_table(q.text(0)) ? ours : others) << q.text(0);
     if (Result r = q.status(); !r) return r;
     const QString where = server_name(url);
+    // Text compares as in the data file only where the database folds Latin letters alone.
+    Query ctype(store, QStringLiteral("select datctype from pg_database where "
+                                      "datname=current_database()"));
+    if (!ctype.next()) return ctype.status();
+    if (const QString c = ctype.text(0); c != u"C" && c != u"POSIX")
+        return Result::failure(
+            QStringLiteral(
+                "%1的字符规则（LC_CTYPE）是 %2，没有改动它。本程序需要 C，书名等文字才会像"
+                "本机数据文件一样只不分拉丁字母的大小写。请这样建立数据库：createdb "
+                "--template=template0 --encoding=UTF8 --locale=C 数据库名")
+                .arg(where, c));
     if (!others.isEmpty())
         return Result::failure(
             QStringLiteral("%1里已有别的表（%2），没有改动它。请用一个空的数据库。")
@@ -281,7 +292,7 @@ Result init_server(const QString& url, QString& done) {
     Query counted(store, QStringLiteral("select count(*) from information_schema.tables where "
                                         "table_schema=current_schema()"));
     if (counted.next()) tables = int(counted.integer(0));
-    done = ours.isEmpty() ? QStringLiteral("已在%1上建立本程序的 %2 张表。").arg(where).arg(tables)
+    done = ours.isEmpty() ? QStringLiteral("已在%1里建立本程序的 %2 张表。").arg(where).arg(tables)
                           : QStringLiteral("%1已有本程序的表，已更新到本版本（共 %2 张表）。")
                                 .arg(where)
                                 .arg(tables);

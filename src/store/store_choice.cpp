@@ -48,6 +48,10 @@ Result parse_server_url(const QString& url, ServerAddress& out) {
     return {};
 }
 
+bool needs_verified_tls(const ServerAddress& address) {
+    return !address.local && !address.sslmode_given;
+}
+
 QString masked_server_url(const QString& url) {
     const QString masked = QStringLiteral("***");
     if (url.contains(QStringLiteral("://"))) {

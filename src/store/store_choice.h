@@ -24,6 +24,10 @@ struct ServerAddress {
 /// Reads a URL or key=value string as libpq does; a failure says what is wrong with it.
 Result parse_server_url(const QString& url, ServerAddress& out);
 
+/// Whether a connection must verify the server's certificate and name: a connection to another
+/// machine does unless the URL names an sslmode; a local socket goes without.
+bool needs_verified_tls(const ServerAddress& address);
+
 /// The URL with any password in it replaced by "***", for messages and logs.
 QString masked_server_url(const QString& url);
 
