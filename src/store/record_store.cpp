@@ -224,8 +224,13 @@ Result RecordStore::connect_server(const QString& url) {
     // Not a file path: the prefix keeps the two kinds apart in the pool.
     const auto key = std::make_pair(QStringLiteral("server:") + url, QString());
     if (auto it = pool().find(key); it != pool().end()) {
-        conn_ = it->second;
-        return {};
+        // A connection the server dropped is made anew, outside a transaction only: one
+        // begun on the lost connection is gone with it.
+        if (it->second->server->alive() || it->second->savepoint_depth > 0) {
+            conn_ = it->second;
+            return {};
+        }
+        pool().erase(it);
     }
     auto c = std::make_shared<Connection>();
     if (Result r = ServerLink::open(url, c->server); !r) {

@@ -201,11 +201,13 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
     // Notices (an index that exists already) are not the user's business.
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
-    out.reset(new ServerLink(conn));
+    out.reset(new ServerLink(conn, url));
     return {};
 }
 
 ServerLink::~ServerLink() { PQfinish(conn_); }
+
+bool ServerLink::alive() const { return PQstatus(conn_) == CONNECTION_OK; }
 
 Result ServerLink::run(const QString& sql, const QVariantList& params,
                        std::unique_ptr<ServerRows>* rows) {
@@ -273,8 +275,11 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
         PQexecParams(conn_, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const QString words = server_words(result, conn_);
+        QString words = server_words(result, conn_);
         PQclear(result);
+        if (!alive())
+            words = QStringLiteral("与%1的连接断开了，这一步没有完成。（%2）")
+                        .arg(server_name(url_), words);
         return Result::failure(words);
     }
     const QString command = head.section(u' ', 0, 0);

@@ -64,13 +64,16 @@ class ServerLink {
     qint64 last_insert_id() const { return last_id_; }
     /// Statements that changed rows on this connection, as a stamp of its own writes.
     qint64 writes() const { return writes_; }
+    /// False once the connection was lost (the server stopped, the network went).
+    bool alive() const;
 
   private:
-    explicit ServerLink(pg_conn* conn) : conn_(conn) {}
+    ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}
     QString declared(unsigned table, int column);
     void load_catalog();
 
     pg_conn* conn_;
+    QString url_;
     int changes_ = 0;
     qint64 last_id_ = 0;
     qint64 writes_ = 0;

@@ -56,7 +56,8 @@ TEST_F(ServerStoreTest, AFailedConnectionNamesTheServerAndTheCauseAndNeverThePas
     }
     RecordStore named;
     const Result missing = named.connect_server(base + " dbname=no_such_books");
-    EXPECT_TRUE(missing.error().contains("上的数据库 no_such_books")) << missing.error().toStdString();
+    EXPECT_TRUE(missing.error().contains("上的数据库 no_such_books"))
+        << missing.error().toStdString();
 }
 
 TEST(ServerAddressTest, OtherMachinesVerifyTheCertificateUnlessTheUrlSaysOtherwise) {
@@ -133,6 +134,30 @@ TEST_F(ServerStoreTest, TransactionsNestAndAFailureTakesTheWholeOfItsWorkBack) {
     EXPECT_EQ(open_transaction_count(), 0);
     // The store works on after it.
     EXPECT_TRUE(store.execute("insert into cc_quorvindel (name) values ('之后')"));
+}
+
+// The server went away under a running program: the write is refused with why, what was
+// written before stays, and the next connect is a new connection.
+TEST_F(ServerStoreTest, ALostConnectionIsToldAndTheNextConnectMakesANewOne) {
+    NEEDS_SERVER();
+    f.add_book("之前");
+    Query pid(store, "select pg_backend_pid()");
+    ASSERT_TRUE(pid.next());
+    {
+        RecordStore admin;
+        ASSERT_TRUE(admin.connect_server(test::test_server_url() + " application_name=admin"));
+        // Waits until that connection has ended.
+        ASSERT_TRUE(admin.execute("select pg_terminate_backend(?, 5000)", {pid.integer(0)}));
+    }
+    const Result lost = store.execute("insert into cc_quorvindel (name) values ('之后')");
+    ASSERT_FALSE(lost);
+    EXPECT_TRUE(lost.error().contains("的连接断开了")) << lost.error().toStdString();
+    RecordStore again;
+    ASSERT_TRUE(again.connect());
+    Query q(again, "select name from cc_quorvindel where name in ('之前','之后')");
+    QStringList names;
+    while (q.next()) names << q.text(0);
+    EXPECT_EQ(names, QStringList{"之前"});
 }
 
 TEST_F(ServerStoreTest, AFailureSwallowedInsideATransactionIsNotCommittedAsSuccess) {
@@ -216,7 +241,8 @@ TEST_F(ServerStoreTest, InitServerFillsAnEmptyDatabaseAndRefusesOneWithOtherTabl
     EXPECT_EQ(test::table_names(store), before);
 
     // A database whose letters fold beyond Latin would compare names unlike the data file.
-    const QString unicode_db = QStringLiteral("tw_unicode_%1").arg(QCoreApplication::applicationPid());
+    const QString unicode_db =
+        QStringLiteral("tw_unicode_%1").arg(QCoreApplication::applicationPid());
     RecordStore admin;
     ASSERT_TRUE(admin.connect_server(test::test_server_url() + " dbname=postgres"));
     ASSERT_TRUE(admin.execute("drop database if exists " + unicode_db));
