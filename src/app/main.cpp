@@ -134,9 +134,7 @@ int main(int argc, char** argv) {
 
     set_run_dir_of(command);
     // The user's choice of store holds for the whole run: never a data file instead.
-    tw::choose_server(command.server.isEmpty()
-                          ? tw::config_value(QStringLiteral("store/server"), QString())
-                          : command.server);
+    tw::choose_store_of_run(command.server);
 
     tw::register_schema_steps();
     tw::register_search_sources();

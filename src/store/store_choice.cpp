@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "store/settings.h"
+
 namespace tw {
 namespace {
 
@@ -15,6 +17,11 @@ QString g_server;
 void choose_server(const QString& url) { g_server = url.trimmed(); }
 QString server_url() { return g_server; }
 bool uses_server() { return !g_server.isEmpty(); }
+
+void choose_store_of_run(const QString& given) {
+    choose_server(given.trimmed().isEmpty() ? config_value(QStringLiteral("store/server"), {})
+                                            : given);
+}
 
 Result parse_server_url(const QString& url, ServerAddress& out) {
     out = {};

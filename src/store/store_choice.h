@@ -10,6 +10,9 @@ namespace tw {
 
 /// The server of this run ("postgresql://host[:port]/dbname"); empty: the data file.
 void choose_server(const QString& url);
+/// The store of a run: the server given on the command line, else store/server of
+/// tallowick.conf in the run directory, else the data file.
+void choose_store_of_run(const QString& given);
 QString server_url();
 bool uses_server();
 

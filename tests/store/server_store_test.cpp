@@ -87,6 +87,19 @@ TEST(ServerAddressTest, OtherMachinesVerifyTheCertificateUnlessTheUrlSaysOtherwi
     EXPECT_FALSE(r.error().contains(":pw@")) << r.error().toStdString();
 }
 
+TEST(StoreChoiceTest, TheCommandLineWinsOverTallowickConfWhichWinsOverTheDataFile) {
+    test::TempHome home;
+    choose_store_of_run({});
+    EXPECT_FALSE(uses_server());
+    ASSERT_TRUE(write_text_file(home.file("tallowick.conf"),
+                                "[store]\nserver=postgresql://books.home.lan/family\n"));
+    choose_store_of_run({});
+    EXPECT_EQ(server_url(), "postgresql://books.home.lan/family");
+    choose_store_of_run("postgresql:///other");
+    EXPECT_EQ(server_url(), "postgresql:///other");
+    choose_server({});
+}
+
 TEST(ServerAddressTest, PasswordsAreMaskedAndTheLabelNamesHostAndDatabase) {
     for (const char* url : {"postgresql://mum:s3cret@books.home.lan/family",
                             "postgresql://books.home.lan/family?password=s3cret",
