@@ -9,13 +9,17 @@ namespace tw {
 namespace {
 
 const QString kHomeOption = QStringLiteral("home");
+const QString kServerOption = QStringLiteral("server");
+const QString kInitServerOption = QStringLiteral("init-server");
 
 void describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Tallowick %1: household account books.\n\n"
                        "The run directory holds the settings files and the data folder dorvik/.\n"
                        "It is --home DIR, else the environment variable TALLOWICK_HOME, else\n"
-                       "%2")
+                       "%2\n\n"
+                       "The books are in its data file unless a PostgreSQL server is named, by\n"
+                       "--server or by store/server in tallowick.conf of the run directory.")
             .arg(QStringLiteral(TALLOWICK_VERSION), default_run_dir()));
     // Not Qt's help option: its --help-all lists toolkit options this program does not take.
     parser.addOption(
@@ -24,6 +28,14 @@ void describe(QCommandLineParser& parser) {
     parser.addOption({kHomeOption,
                       QStringLiteral("Run directory holding the settings and data files."),
                       QStringLiteral("DIR")});
+    parser.addOption({kServerOption,
+                      QStringLiteral("Keep the books on this PostgreSQL server instead of the data "
+                                     "file (postgresql://host[:port]/dbname)."),
+                      QStringLiteral("URL")});
+    parser.addOption({kInitServerOption,
+                      QStringLiteral("Create the tables on the empty database of this server, "
+                                     "then end."),
+                      QStringLiteral("URL")});
 }
 
 }  // namespace
@@ -54,6 +66,25 @@ CommandLine parse_command_line(const QStringList& arguments) {
         out.text = QStringLiteral("tallowick %1\n").arg(QStringLiteral(TALLOWICK_VERSION));
     }
     out.home = parser.value(kHomeOption);
+    if (parser.isSet(kInitServerOption) && out.action == CommandLine::Action::Run) {
+        if (parser.isSet(kServerOption)) {
+            out.action = CommandLine::Action::Error;
+            out.text = QStringLiteral(
+                "--init-server and --server exclude each other.\n"
+                "Try 'tallowick --help'.");
+            return out;
+        }
+        out.action = CommandLine::Action::InitServer;
+        out.server = parser.value(kInitServerOption);
+    } else {
+        out.server = parser.value(kServerOption);
+    }
+    for (const QString& option : {kServerOption, kInitServerOption})
+        if (parser.isSet(option) && parser.value(option).trimmed().isEmpty()) {
+            out.action = CommandLine::Action::Error;
+            out.text = QStringLiteral("--%1 needs the server's address.\nTry 'tallowick --help'.")
+                           .arg(option);
+        }
     return out;
 }
 

@@ -8,9 +8,11 @@
 namespace tw {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, InitServer, Help, Version, Error };
     Action action = Action::Run;
     QString home;  // --home DIR, empty when not given
+    /// --server URL (Run) or --init-server URL (InitServer); empty when not given.
+    QString server;
     /// The help or version text for standard output, or the error for standard error.
     QString text;
 };

@@ -16,6 +16,8 @@
 #include "prefs/prefs_commands.h"
 #include "store/messenger.h"
 #include "store/settings.h"
+#include "store/startup.h"
+#include "store/store_choice.h"
 #include "ui/accessible_widgets.h"
 #include "ui/bring_to_front.h"
 #include "ui/message_box_messenger.h"
@@ -74,6 +76,25 @@ void open_login_window(QPointer<QWidget>& front) {
     login->show();
 }
 
+void set_run_dir_of(const tw::CommandLine& command) {
+    QString dir = command.home;
+    if (dir.isEmpty()) dir = qEnvironmentVariable("TALLOWICK_HOME");
+    if (!dir.isEmpty()) tw::set_run_dir(dir);
+}
+
+// --init-server: the tables on the server's empty database, said on the terminal.
+int init_server(const tw::CommandLine& command) {
+    set_run_dir_of(command);
+    tw::register_schema_steps();
+    QString done;
+    if (tw::Result r = tw::init_server(command.server, done); !r) {
+        fail(r.error());
+        return 1;
+    }
+    print(stdout, done);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +112,8 @@ int main(int argc, char** argv) {
         case tw::CommandLine::Action::Version:
             print(stdout, command.text);
             return 0;
+        case tw::CommandLine::Action::InitServer:
+            return init_server(command);
         case tw::CommandLine::Action::Run:
             break;
     }
@@ -109,9 +132,9 @@ int main(int argc, char** argv) {
             "Qt's Chinese translations (qtbase_zh_CN, package qt6-translations-l10n) "
             "are missing: standard buttons stay in English."));
 
-    QString dir = command.home;
-    if (dir.isEmpty()) dir = qEnvironmentVariable("TALLOWICK_HOME");
-    if (!dir.isEmpty()) tw::set_run_dir(dir);
+    set_run_dir_of(command);
+    // The user's choice of store holds for the whole run: never a data file instead.
+    tw::choose_store_of_run(command.server);
 
     tw::register_schema_steps();
     tw::register_search_sources();

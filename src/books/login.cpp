@@ -12,6 +12,7 @@
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
+#include "store/store_choice.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -54,6 +55,7 @@ Login::Login() {
 }
 
 void Login::start_up() {
+    controls.store = store_label();
     const StartupResult r = run_startup(store_);
     app_state().store_open = r.store_open;
     controls.books = r.books;

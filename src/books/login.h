@@ -13,6 +13,8 @@ namespace tw {
 
 /// The values of the login window's controls; the window copies them in and out.
 struct LoginControls {
+    /// Which store the books are in: "本机数据文件" or the server's host and database.
+    QString store;
     QStringList books;  // both book lists, in table order
     // "登录帐本"
     QString login_book;  // empty: none chosen

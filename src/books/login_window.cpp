@@ -43,7 +43,10 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
     tabs_->insertTab(kAddTab, build_add_tab(), QStringLiteral("添加帐本"));
     tabs_->insertTab(kDeleteTab, build_delete_tab(), QStringLiteral("删除帐本"));
     tabs_->insertTab(kRecoveryTab, build_recovery_tab(), QStringLiteral("取回密码"));
+    // Which store the books are in, read out as the window's first line.
+    store_ = ui::live_label(QStringLiteral("store"), this);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(store_);
     layout->addWidget(tabs_);
     copy_in();
     resize(400, 250);
@@ -181,6 +184,7 @@ void LoginWindow::copy_in() {
     const LoginControls& c = login_.controls;
     const QList<QWidget*> all = findChildren<QWidget*>();
     for (QWidget* w : all) w->blockSignals(true);
+    ui::set_live_text(store_, QStringLiteral("数据存放在：") + c.store);
     ui::set_items(login_books_, c.books, c.login_book);
     ui::set_text(login_password_, c.login_password);
     remember_->setChecked(c.remember);

@@ -45,6 +45,7 @@ class LoginWindow : public QWidget, private ui::FormWindow {
     QLineEdit* delete_password_ = nullptr;
     QLineEdit* recovery_name_ = nullptr;
     QLabel* recovery_status_ = nullptr;
+    QLabel* store_ = nullptr;
     QComboBox* recovery_questions_ = nullptr;
     QLineEdit* recovery_answer_ = nullptr;
 };

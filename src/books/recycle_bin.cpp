@@ -126,10 +126,11 @@ Result name_taken(RecordStore& store, const RemovedRows& wanted,
             if (name_at < 0 || book_at < 0) continue;
             for (const QVariantList& row : t.rows) {
                 const QString name = row[name_at].toString().trimmed();
-                Query q(store,
-                        QStringLiteral("select %1 from %2 where %3=? and %4")
-                            .arg(db::id, t.table, db::book, trimmed_name_matches(named.name)),
-                        {row[book_at], kNameBlanks, name});
+                Query q(
+                    store,
+                    QStringLiteral("select %1 from %2 where %3=? and %4")
+                        .arg(db::id, t.table, db::book, trimmed_name_matches(store, named.name)),
+                    {row[book_at], kNameBlanks, name});
                 bool taken = false;
                 while (!taken && q.next())
                     taken = !held.value(t.table).contains(q.integer(0)) &&
@@ -476,8 +477,6 @@ Result purge_recycle_bin(RecordStore& store, const QDate& today) {
         {app_state().book_name, stored_date_text(today.addDays(-kBinDays))});
 }
 
-Result step_recycle_bin() {
-    return create_table(data_file_path(), database_password(), b::table, field_list(b::table));
-}
+Result step_recycle_bin() { return ensure_store_table(b::table); }
 
 }  // namespace tw

@@ -14,7 +14,7 @@ Result query_income_expense(RecordStore& store, const std::optional<DateSpan>& s
                             IncomeExpense& out) {
     // total() never overflows and stays exact for sums of money below 2^53 ten-thousandths.
     static const QString sums =
-        QStringLiteral("select %1='%4' collate binary, total(%2) from %3 where ")
+        QStringLiteral("select %1='%4', total(%2) from %3 where ")
             .arg(db::entries::side, db::entries::amount, db::entries::table, db::entries::income);
     SqlCondition c = visible_books_condition();
     c.sql = sums + c.sql;

@@ -47,22 +47,26 @@ QDate day_of(const QString& stored) { return parse_stored_time(stored).date(); }
 
 Result read_people(RecordStore& store, GiftBalanceForm& form) {
     const SqlCondition books = visible_books_condition();
-    // One pass of SQLite over the book's gifts; the name and type next to max() are those of
-    // the latest gift.
-    QString sql = QStringLiteral(
-                      "select %1 as k, trim(%2,' 　') as who,"
-                      " sum(case when %3=? then %4 else 0 end) as rc,"
-                      " sum(case when %3=? then %5 else 0 end) as rv,"
-                      " sum(case when %3=? then 0 else %4 end) as gc,"
-                      " sum(case when %3=? then 0 else %5 end) as gv,"
-                      " count(*) as n, max(%6) as last, %7"
-                      " from %8 where %9")
-                      .arg(key_sql(), gift::person, gift::direction, gift::cash,
-                           gift::present_value, gift::date, gift::occasion, gift::table, books.sql);
-    QVariantList params{kGiftReceived, kGiftReceived, kGiftReceived, kGiftReceived};
-    params += books.params;
+    // The sums per person, then the name and occasion of their latest gift (the last one
+    // written of that day).
+    QString sql =
+        QStringLiteral(
+            "with g as (select %1 as k, trim(%2,' 　') as who, %3 as d, %4 as c,"
+            " %5 as v, %6 as t, %7 as o, %8 as i from %9 where %10")
+            .arg(key_sql(), gift::person, gift::direction, gift::cash, gift::present_value,
+                 gift::date, gift::occasion, gift::id, gift::table, books.sql);
+    QVariantList params = books.params;
     add_period(form, sql, params);
-    sql += QStringLiteral(" group by k") + order_clause(form.sort);
+    sql += QStringLiteral(
+        "), s as (select k, sum(case when d=? then c else 0 end) as rc,"
+        " sum(case when d=? then v else 0 end) as rv, sum(case when d=? then 0 else c end) as gc,"
+        " sum(case when d=? then 0 else v end) as gv, count(*) as n, max(t) as last"
+        " from g group by k)"
+        " select k, (select who from g where g.k=s.k and g.t=s.last order by i desc limit 1)"
+        " as who, rc, rv, gc, gv, n, last,"
+        " (select o from g where g.k=s.k and g.t=s.last order by i desc limit 1) from s");
+    params << kGiftReceived << kGiftReceived << kGiftReceived << kGiftReceived;
+    sql += order_clause(form.sort);
     Query q(store, sql, params);
     while (q.next()) {
         PersonBalance p;

@@ -274,8 +274,6 @@ Result drop_stale_budgets(RecordStore& store, const QString& book) {
         {book, book, kExpense});
 }
 
-Result step_budgets() {
-    return create_table(data_file_path(), database_password(), b::table, field_list(b::table));
-}
+Result step_budgets() { return ensure_store_table(b::table); }
 
 }  // namespace tw

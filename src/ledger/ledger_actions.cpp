@@ -31,8 +31,7 @@ const QString kSharedDuplicateText =
 void prepare_ledger_store() {
     RecordStore store;
     if (!store.connect()) return;
-    // Only speeds the list up; the list works without it.
-    (void)store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kLedgerCacheKiB));
+    set_page_cache(store, kLedgerCacheKiB);
 }
 
 Result modify_entry(RecordStore& store, qint64 id) {

@@ -11,6 +11,7 @@
 #include "payment/payment_marker.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/schema.h"
 #include "store/settings.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -205,10 +206,7 @@ Result step_ledger_sort_indexes() {
         {e::by_method, method_key() + u',' + e::date},
     };
     for (const auto& [name, columns] : indexes)
-        if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
-                                         .arg(name, e::table, e::book, columns));
-            !r)
-            return r;
+        if (Result r = ensure_index(store, name, e::table, e::book + u',' + columns); !r) return r;
     return {};
 }
 
@@ -459,12 +457,10 @@ namespace {
 
 // Changes made through this program's connection, and the commits of other connections.
 Result read_data_stamp(RecordStore& store, LedgerList::DataStamp& stamp) {
-    for (auto [sql, value] : {std::pair{"select total_changes()", &stamp.changes},
-                              std::pair{"pragma data_version", &stamp.version}}) {
-        Query q(store, QString::fromLatin1(sql));
-        if (!q.next()) return q.status() ? Result::failure(QStringLiteral("no stamp")) : q.status();
-        *value = q.integer(0);
-    }
+    ChangeStamp read;
+    if (Result r = read_change_stamp(store, read); !r) return r;
+    stamp.changes = read.own;
+    stamp.version = read.others;
     return {};
 }
 

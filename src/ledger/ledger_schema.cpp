@@ -15,8 +15,7 @@ Result step_category_order() {
 Result step_ledger_index() {
     return with_data_file([](RecordStore& store) -> Result {
         namespace e = db::entries;
-        if (Result r = store.execute(QStringLiteral("create index if not exists %1 on %2(%3,%4)")
-                                         .arg(e::by_book_and_date, e::table, e::book, e::date));
+        if (Result r = ensure_index(store, e::by_book_and_date, e::table, e::book + u',' + e::date);
             !r)
             return Result::failure(QStringLiteral("创建帐目索引失败：") + r.error());
         return {};

@@ -33,7 +33,8 @@ Result read_account_names(RecordStore& store, const QString& except, QStringList
 Result read_account_total(RecordStore& store, const QVariantList& book, double& total) {
     Query q(
         store,
-        QStringLiteral("select sum(%1) from (select %1 from %2 where %3=? order by %4 desc)")
+        QStringLiteral(
+            "select sum(%1) from (select %1 from %2 where %3=? order by %4 desc) as listed")
             .arg(db::accounts::balance, db::accounts::table, db::accounts::book, db::accounts::id),
         book);
     total = q.next() ? q.real(0) : 0;
@@ -137,11 +138,12 @@ Result save_account(AccountForm& form) {
     QString refusal;
     QString refusal_title = kErrorTitle;
     const Result saved = in_transaction(store, [&]() -> Result {
-        Query taken(store,
-                    QStringLiteral("select count(*) from %1 where %2 and %3=? and %4<>?")
-                        .arg(db::accounts::table, trimmed_name_matches(db::accounts::account),
-                             db::accounts::book, db::accounts::id),
-                    {kNameBlanks, name, book, form.modify ? form.modify_id : qint64(0)});
+        Query taken(
+            store,
+            QStringLiteral("select count(*) from %1 where %2 and %3=? and %4<>?")
+                .arg(db::accounts::table, trimmed_name_matches(store, db::accounts::account),
+                     db::accounts::book, db::accounts::id),
+            {kNameBlanks, name, book, form.modify ? form.modify_id : qint64(0)});
         if (!taken.next()) return taken.status();
         if (taken.integer(0) > 0) {
             refusal = QStringLiteral("该名称已经存在！");
@@ -293,11 +295,11 @@ Result step_cash_account_name() {
         };
         std::vector<Found> found;
         {
-            Query q(
-                store,
-                QStringLiteral("select %1,%2,%3 from %4 where %5")
-                    .arg(a::id, a::book, a::account, a::table, trimmed_name_matches(a::account)),
-                {kNameBlanks, kCash});
+            Query q(store,
+                    QStringLiteral("select %1,%2,%3 from %4 where %5")
+                        .arg(a::id, a::book, a::account, a::table,
+                             trimmed_name_matches(store, a::account)),
+                    {kNameBlanks, kCash});
             while (q.next()) found.push_back({q.integer(0), q.text(1), q.text(2)});
             if (Result r = q.status(); !r) return r;
         }
@@ -306,7 +308,7 @@ Result step_cash_account_name() {
             for (int n = 2;; ++n) {
                 Query taken(store,
                             QStringLiteral("select count(*) from %1 where %2=? and %3")
-                                .arg(a::table, a::book, trimmed_name_matches(a::account)),
+                                .arg(a::table, a::book, trimmed_name_matches(store, a::account)),
                             {f.book, kNameBlanks, name});
                 if (!taken.next()) return taken.status();
                 if (taken.integer(0) == 0) break;

@@ -6,6 +6,7 @@
 #include "books/name_list.h"
 #include "pending/settlement.h"
 #include "store/record_store.h"
+#include "store/schema.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -156,12 +157,11 @@ Result step_pending_sort_indexes() {
     // their ids in that order without a sort, and kind, amount and settled let the totals be
     // summed from the index alone. Only unsettled items are indexed, so the queries without
     // that filter keep scanning the table rather than look each row up from the index.
-    return store.execute(QStringLiteral("create index if not exists %1 on %2(%3) where %4='%5'")
-                             .arg(item::by_book_settled_registered, item::table,
-                                  QStringList{item::book, item::registered, item::id, item::kind,
-                                              item::amount, item::settled}
-                                      .join(u','),
-                                  item::settled, item::no));
+    return ensure_index(
+        store, item::by_book_settled_registered, item::table,
+        QStringList{item::book, item::registered, item::id, item::kind, item::amount, item::settled}
+            .join(u','),
+        QStringLiteral("%1='%2'").arg(item::settled, item::no));
 }
 
 PendingList::Row PendingList::read_row(const RecordSet& rs) {
@@ -197,8 +197,8 @@ Result PendingList::fill(RecordStore& store, const SqlCondition& source, const Q
     // integers: the totals stay exact over any number of items.
     static const QString sums =
         QStringLiteral(
-            "select sum(case when %1=? then cast(round(%2) as integer) end),"
-            "sum(case when %1=? then null else cast(round(%2) as integer) end) from ")
+            "select sum(case when %1=? then cast(round(%2) as bigint) end),"
+            "sum(case when %1=? then null else cast(round(%2) as bigint) end) from ")
             .arg(item::kind, item::amount);
     Query q(store, sums + source.sql, QVariantList{kReceivable, kReceivable} + source.params);
     if (q.next()) {

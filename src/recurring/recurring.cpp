@@ -529,10 +529,7 @@ Result confirm_due(RecurringForm& form, int row) { return answer_due(form, row, 
 Result skip_due(RecurringForm& form, int row) { return answer_due(form, row, false); }
 
 Result step_recurring_entries() {
-    if (Result res =
-            create_table(data_file_path(), database_password(), r::table, field_list(r::table));
-        !res)
-        return res;
+    if (Result res = ensure_store_table(r::table); !res) return res;
     RecordStore store;
     if (Result res = store.connect(); !res) return res;
     for (const db::Column& c : db::all_columns())

@@ -11,7 +11,9 @@
 #include <map>
 #include <utility>
 
+#include "store/server_link.h"
 #include "store/settings.h"
+#include "store/store_choice.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -27,7 +29,8 @@ QString placeholder_rows(qsizetype columns, qsizetype rows) {
 }
 
 struct Connection {
-    sqlite3* db = nullptr;
+    sqlite3* db = nullptr;               // the data file
+    std::unique_ptr<ServerLink> server;  // or the server
     int savepoint_depth = 0;
     // The statements run last, newest first: parsing a long insert costs more than running it,
     // and an import or a savepoint runs the same text again and again.
@@ -210,7 +213,36 @@ Result RecordStore::open_file(const QString& file, const QString& password, bool
     return {};
 }
 
-Result RecordStore::connect() { return connect(data_file_path(), database_password()); }
+Result RecordStore::connect() {
+    if (uses_server()) return connect_server(server_url());
+    return connect(data_file_path(), database_password());
+}
+
+Result RecordStore::connect_server(const QString& url) {
+    conn_.reset();
+    error_.clear();
+    // Not a file path: the prefix keeps the two kinds apart in the pool.
+    const auto key = std::make_pair(QStringLiteral("server:") + url, QString());
+    if (auto it = pool().find(key); it != pool().end()) {
+        // A connection the server dropped is made anew, outside a transaction only: one
+        // begun on the lost connection is gone with it.
+        if (it->second->server->alive() || it->second->savepoint_depth > 0) {
+            conn_ = it->second;
+            return {};
+        }
+        pool().erase(it);
+    }
+    auto c = std::make_shared<Connection>();
+    if (Result r = ServerLink::open(url, c->server); !r) {
+        error_ = r.error();
+        return r;
+    }
+    pool()[key] = c;
+    conn_ = c;
+    return {};
+}
+
+bool RecordStore::is_server() const { return conn_ && conn_->server; }
 
 void RecordStore::close() { conn_.reset(); }
 
@@ -220,6 +252,11 @@ Result RecordStore::execute(const QString& sql, const QVariantList& params) {
     if (!conn_) {
         error_ = QStringLiteral("not connected");
         return Result::failure(error_);
+    }
+    if (conn_->server) {
+        Result r = conn_->server->run(sql, params);
+        if (!r) error_ = r.error();
+        return r;
     }
     sqlite3_stmt* stmt = conn_->statement(sql.toUtf8());
     if (!stmt) {
@@ -239,10 +276,14 @@ Result RecordStore::execute(const QString& sql, const QVariantList& params) {
     return ok ? Result() : Result::failure(error_);
 }
 
-int RecordStore::changes() const { return conn_ ? sqlite3_changes(conn_->db) : 0; }
+int RecordStore::changes() const {
+    if (!conn_) return 0;
+    return conn_->server ? conn_->server->changes() : sqlite3_changes(conn_->db);
+}
 
 qint64 RecordStore::last_insert_id() const {
-    return conn_ ? sqlite3_last_insert_rowid(conn_->db) : 0;
+    if (!conn_) return 0;
+    return conn_->server ? conn_->server->last_insert_id() : sqlite3_last_insert_rowid(conn_->db);
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -254,7 +295,10 @@ Transaction::Transaction(RecordStore& store) : store_(store) {
         return;
     }
     name_ = QStringLiteral("tw%1").arg(store_.conn_->savepoint_depth + 1);
-    started_ = store_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    // A server opens a transaction block first; savepoints nest inside it.
+    const bool block = store_.conn_->server && store_.conn_->savepoint_depth == 0;
+    started_ =
+        store_.execute(block ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + name_);
     if (started_) {
         ++store_.conn_->savepoint_depth;
         ++open_transactions;
@@ -263,8 +307,17 @@ Transaction::Transaction(RecordStore& store) : store_(store) {
 
 Transaction::~Transaction() {
     if (started_ && !done_) {
-        exec_quietly(store_.conn_->db, QStringLiteral("ROLLBACK TO ") + name_);
-        exec_quietly(store_.conn_->db, QStringLiteral("RELEASE ") + name_);
+        if (ServerLink* server = store_.conn_->server.get()) {
+            if (store_.conn_->savepoint_depth == 1) {
+                (void)server->run(QStringLiteral("ROLLBACK"));
+            } else {
+                (void)server->run(QStringLiteral("ROLLBACK TO ") + name_);
+                (void)server->run(QStringLiteral("RELEASE ") + name_);
+            }
+        } else {
+            exec_quietly(store_.conn_->db, QStringLiteral("ROLLBACK TO ") + name_);
+            exec_quietly(store_.conn_->db, QStringLiteral("RELEASE ") + name_);
+        }
         --store_.conn_->savepoint_depth;
         --open_transactions;
     }
@@ -274,7 +327,11 @@ Result Transaction::commit() {
     if (!started_) return started_;
     if (done_) return Result::failure(QStringLiteral("transaction already ended"));
     // A failed release (disk full, I/O) leaves the savepoint open for the destructor to undo.
-    if (Result r = store_.execute(QStringLiteral("RELEASE ") + name_); !r) return r;
+    const bool block = store_.conn_->server && store_.conn_->savepoint_depth == 1;
+    if (Result r =
+            store_.execute(block ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
+        !r)
+        return r;
     done_ = true;
     --store_.conn_->savepoint_depth;
     --open_transactions;
@@ -308,6 +365,32 @@ Result for_each_chunk(const std::vector<qint64>& ids,
 
 int open_transaction_count() { return open_transactions.load(); }
 
+Result read_change_stamp(RecordStore& store, ChangeStamp& stamp) {
+    if (!store.is_open()) return Result::failure(QStringLiteral("not connected"));
+    // A server: the first transaction number not yet finished moves with every commit of
+    // any connection.
+    const bool server = store.is_server();
+    if (server) stamp.own = store.conn_->server->writes();
+    const std::pair<const char*, qint64*> reads[] = {
+        {"select total_changes()", &stamp.own},
+        {server ? "select pg_snapshot_xmax(pg_current_snapshot())::text::bigint"
+                : "pragma data_version",
+         &stamp.others}};
+    for (auto [sql, value] : reads) {
+        if (server && value == &stamp.own) continue;
+        Query q(store, QString::fromLatin1(sql));
+        if (!q.next()) return q.status() ? Result::failure(QStringLiteral("no stamp")) : q.status();
+        *value = q.integer(0);
+    }
+    return {};
+}
+
+void set_page_cache(RecordStore& store, int kib) {
+    if (!store.is_open() || store.is_server()) return;
+    // Only speeds reading up; the store works without it.
+    (void)store.execute(QStringLiteral("PRAGMA cache_size=-") + QString::number(kib));
+}
+
 // ---------------------------------------------------------------- Query
 
 Query::Query(RecordStore& store, const QString& sql, const QVariantList& params)
@@ -315,6 +398,17 @@ Query::Query(RecordStore& store, const QString& sql, const QVariantList& params)
     if (!conn_) {
         failed_ = true;
         error_ = store.error_ = QStringLiteral("not connected");
+        return;
+    }
+    if (conn_->server) {
+        if (Result r = conn_->server->run(sql, params, &rows_); !r) {
+            failed_ = true;
+            error_ = store.error_ = r.error();
+            rows_.reset();
+            return;
+        }
+        currency_.resize(size_t(rows_->columns()));
+        for (int i = 0; i < rows_->columns(); ++i) currency_[size_t(i)] = rows_->currency(i);
         return;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -335,6 +429,7 @@ Query::Query(RecordStore& store, const QString& sql, const QVariantList& params)
 Query::~Query() { sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_)); }
 
 bool Query::next() {
+    if (rows_) return !failed_ && ++row_ < rows_->count();
     if (!stmt_ || failed_) return false;
     int rc = sqlite3_step(static_cast<sqlite3_stmt*>(stmt_));
     if (rc == SQLITE_ROW) return true;
@@ -348,10 +443,12 @@ bool Query::next() {
 Result Query::status() const { return failed_ ? Result::failure(error_) : Result(); }
 
 qint64 Query::integer(int column) const {
+    if (rows_) return rows_->integer(row_, column);
     return sqlite3_column_int64(static_cast<sqlite3_stmt*>(stmt_), column);
 }
 
 double Query::real(int column) const {
+    if (rows_) return rows_->real(row_, column);
     auto* s = static_cast<sqlite3_stmt*>(stmt_);
     if (currency_[column]) {
         if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
@@ -362,28 +459,33 @@ double Query::real(int column) const {
 }
 
 QString Query::text(int column) const {
+    if (rows_) return rows_->text(row_, column);
     auto* s = static_cast<sqlite3_stmt*>(stmt_);
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
                              sqlite3_column_bytes(s, column));
 }
 
 QByteArrayView Query::utf8(int column) const {
+    if (rows_) return rows_->utf8(row_, column);
     auto* s = static_cast<sqlite3_stmt*>(stmt_);
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
     return QByteArrayView(bytes, sqlite3_column_bytes(s, column));
 }
 
 bool Query::is_null(int column) const {
+    if (rows_) return rows_->is_null(row_, column);
     return sqlite3_column_type(static_cast<sqlite3_stmt*>(stmt_), column) == SQLITE_NULL;
 }
 
 int Query::column_count() const { return int(currency_.size()); }
 
 QVariant Query::stored_value(int column) const {
+    if (rows_) return rows_->value(row_, column);
     return column_value(static_cast<sqlite3_stmt*>(stmt_), column, false);
 }
 
 QString Query::column_name(int column) const {
+    if (rows_) return rows_->name(column);
     return QString::fromUtf8(sqlite3_column_name(static_cast<sqlite3_stmt*>(stmt_), column));
 }
 
@@ -399,6 +501,30 @@ Result RecordSet::open(const QString& source, const QVariantList& params, Source
     const bool select = kind == SourceKind::Select;
     QString sql = select ? source : QStringLiteral("select * from ") + source;
     if (!select) table_ = source.section(u' ', 0, 0).trimmed();
+    if (ServerLink* server = store_->conn_->server.get()) {
+        std::unique_ptr<ServerRows> rows;
+        if (Result r = server->run(sql, params, &rows); !r) {
+            error_ = r.error();
+            return r;
+        }
+        const int n = rows->columns();
+        for (int i = 0; i < n; ++i) {
+            columns_ << rows->name(i);
+            types_ << rows->declared(i);
+        }
+        rows_.reserve(size_t(rows->count()));
+        for (int at = 0; at < rows->count(); ++at) {
+            std::vector<QVariant> row(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                QVariant v = rows->value(at, i);
+                if (rows->currency(i) && !v.isNull()) v = rows->real(at, i);
+                row[size_t(i)] = std::move(v);
+            }
+            rows_.push_back(std::move(row));
+        }
+        open_ = true;
+        return {};
+    }
     sqlite3* db = store_->conn_->db;
     sqlite3_stmt* stmt = nullptr;
     QByteArray text = sql.toUtf8();

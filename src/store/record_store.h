@@ -1,7 +1,8 @@
 #pragma once
-// Access to the data file: a connection (RecordStore), a static updatable cursor (RecordSet),
-// a forward-only query for long lists (Query) and transactions. Values are always bound,
-// never spliced into SQL. Failures are Results carrying SQLite's own words; nothing here throws.
+// Access to the store, the data file or a PostgreSQL server: a connection (RecordStore), a
+// static updatable cursor (RecordSet), a forward-only query for long lists (Query) and
+// transactions. Statements are written with ?-placeholders and values are always bound, never
+// spliced into SQL. Failures are Results carrying the engine's own words; nothing here throws.
 #include <QAnyStringView>
 #include <QDateTime>
 #include <QString>
@@ -15,7 +16,9 @@
 
 namespace tw {
 
-struct Connection;  // one open, keyed SQLite handle shared per file and password
+struct Connection;  // one open, keyed SQLite handle or server connection, shared
+class ServerRows;
+struct ChangeStamp;
 }  // namespace tw
 struct sqlite3;
 namespace tw {
@@ -44,13 +47,19 @@ class RecordStore {
 
     /// Opens an existing data file with the password (the key is proven here).
     Result connect(const QString& file, const QString& password);
-    /// The data file of the run directory with the password setting.
+    /// The store of this run: the server chosen (store/store_choice.h), else the data file of
+    /// the run directory with the password setting.
     Result connect();
+    /// A PostgreSQL server ("postgresql://host[:port]/dbname"); one connection per URL is
+    /// shared by the process. The failure names the server and the cause.
+    Result connect_server(const QString& url);
     /// Makes a new keyed data file and connects to it; fails when the file exists or the
     /// folder is not writable.
     Result create(const QString& file, const QString& password);
     void close();
     bool is_open() const { return conn_ != nullptr; }
+    /// Whether this is a server store; only the store's own dialect choices ask.
+    bool is_server() const;
 
     /// Runs one statement with bound values (update, delete, insert, create, alter).
     Result execute(const QString& sql, const QVariantList& params = {});
@@ -68,6 +77,7 @@ class RecordStore {
     friend class RecordSet;
     friend class Query;
     friend class Transaction;
+    friend Result read_change_stamp(RecordStore& store, ChangeStamp& stamp);
     std::shared_ptr<Connection> conn_;
     QString error_;
 };
@@ -103,6 +113,20 @@ Result for_each_chunk(
     const std::vector<qint64>& ids,
     const std::function<Result(const QString& terms, const QVariantList& ids)>& work);
 
+/// A stamp of what the store holds: `own` counts the changes made through this process's
+/// connection, `others` moves when another connection commits. Equal stamps: nothing was
+/// written in between.
+struct ChangeStamp {
+    qint64 own = -1;
+    qint64 others = -1;
+    bool operator==(const ChangeStamp&) const = default;
+};
+Result read_change_stamp(RecordStore& store, ChangeStamp& stamp);
+
+/// Asks the store to keep up to `kib` KiB of its pages in memory (the data file; a server
+/// keeps its own).
+void set_page_cache(RecordStore& store, int kib);
+
 /// Transactions open right now in this process, on any connection. Messages are never shown
 /// while one is open.
 int open_transaction_count();
@@ -115,7 +139,7 @@ class Query {
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    bool ok() const { return stmt_ != nullptr && !failed_; }
+    bool ok() const { return (stmt_ != nullptr || rows_ != nullptr) && !failed_; }
     /// The next row; false at the end of the rows and on an error, which status() tells apart.
     bool next();
     /// Ok while the query runs cleanly and after its last row; the failure otherwise.
@@ -135,6 +159,8 @@ class Query {
   private:
     std::shared_ptr<Connection> conn_;
     void* stmt_ = nullptr;
+    std::unique_ptr<ServerRows> rows_;  // a server's rows, read in full
+    int row_ = -1;
     std::vector<bool> currency_;
     bool failed_ = false;
     QString error_;

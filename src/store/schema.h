@@ -23,6 +23,10 @@ struct TableInfo {
     QString book_column;
 };
 
+/// A column type as the statements write it ("text(255)", "Currency"), in each engine's terms.
+QString sqlite_column_type(const QString& jet);
+QString server_column_type(const QString& jet);
+
 /// Every table, in the order of their prefixes (aa_ … xyk_).
 const std::vector<TableInfo>& tables();
 /// Null for a name that is not one of them.
@@ -49,8 +53,23 @@ Result ensure_table(RecordStore& store, const QString& table);
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type);
 
-/// Runs `work` on the run directory's data file, opened with the password setting. A file that
-/// does not open fails with why, and `work` does not run.
+/// Creates the index `name` on `table` over `columns` (the rows `where` keeps, when given) when
+/// it is missing. A server indexes no unbounded text: its index entries hold a third of a page
+/// at most, so a long note would refuse its row; an index over a Memo column, or over an
+/// expression of one, is left out there and the queries run without it.
+Result ensure_index(RecordStore& store, const QString& name, const QString& table,
+                    const QString& columns, const QString& where = {});
+
+/// Creates a table of the registry in this run's store when it lacks it: the data file (made
+/// when missing) or the server.
+Result ensure_store_table(const QString& table);
+
+/// What a server needs before the tables: case-blind text (citext) and the few SQLite
+/// functions the statements use. Repeating it is harmless.
+Result prepare_server(RecordStore& store);
+
+/// Runs `work` on this run's store: the run directory's data file, opened with the password
+/// setting, or the server. A store that does not open fails with why, and `work` does not run.
 Result with_data_file(const std::function<Result(RecordStore&)>& work);
 
 // The store's own steps, on the tables a login cannot do without.

@@ -14,6 +14,7 @@
 #include "store/messenger.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/store_choice.h"
 #include "store/tables.h"
 
 namespace tw {
@@ -138,13 +139,17 @@ QString open_failed_text(const QString& path, const QString& problem) {
         .arg(path, problem);
 }
 
-QString upgrade_failed_text(const QString& path, const Result& failure) {
-    return QStringLiteral("数据库升级失败！\n文件：%1\n原因：%2").arg(path, failure.error());
+QString upgrade_failed_text(const Result& failure) {
+    if (uses_server())
+        return QStringLiteral("数据库升级失败！\n%1\n原因：%2")
+            .arg(server_name(server_url()), failure.error());
+    return QStringLiteral("数据库升级失败！\n文件：%1\n原因：%2")
+        .arg(data_file_path(), failure.error());
 }
 
 // Runs one step; the first failure is reported, later steps still run.
 bool run_step(StartupResult& result, const Result& step) {
-    if (!step) report(result, upgrade_failed_text(data_file_path(), step), MessageIcon::Warning);
+    if (!step) report(result, upgrade_failed_text(step), MessageIcon::Warning);
     return step.ok();
 }
 
@@ -225,7 +230,74 @@ void new_file(RecordStore& store, StartupResult& result) {
     run_step(result, run_registered_schema_steps(SchemaStage::Always));
 }
 
+// A server's tables are brought up to date at every start: the marker files of the run
+// directory tell about its data file, not about the server.
+Result server_schema_steps() {
+    if (Result r = step_new_file(); !r) return r;
+    for (SchemaStage stage : {SchemaStage::UntilVersionFile, SchemaStage::UntilFirstWelcome,
+                              SchemaStage::ExistingFile, SchemaStage::UntilSecondWelcome})
+        if (Result r = run_registered_schema_steps(stage); !r) return r;
+    if (Result r = step_value_migration(); !r) return r;
+    return run_registered_schema_steps(SchemaStage::Always);
+}
+
+void server_start(RecordStore& store, StartupResult& result) {
+    // Never a local file instead: the user chose the server.
+    if (Result r = store.connect(); !r) {
+        report(result, r.error(), MessageIcon::Warning);
+        return;
+    }
+    result.store_open = true;
+    // The markers say, as after a data file's start, that every step has run.
+    if (run_step(result, server_schema_steps()))
+        for (const auto& [marker, text] :
+             {std::pair{QStringLiteral("var.ini"), QStringLiteral("3.1")},
+              std::pair{QStringLiteral("yqm.txt"), welcome_text_b()}})
+            if (read_text_file(run_path(marker)) != text)
+                (void)write_text_file(run_path(marker), text);
+    result.books = read_books(store);
+}
+
 }  // namespace
+
+Result init_server(const QString& url, QString& done) {
+    done.clear();
+    choose_server(url);
+    RecordStore store;
+    if (Result r = store.connect(); !r) return r;
+    QStringList ours, others;
+    Query q(store, QStringLiteral("select table_name from information_schema.tables where "
+                                  "table_schema=current_schema() order by 1"));
+    while (q.next()) (find_table(q.text(0)) ? ours : others) << q.text(0);
+    if (Result r = q.status(); !r) return r;
+    const QString where = server_name(url);
+    // Text compares as in the data file only where the database folds Latin letters alone.
+    Query ctype(store, QStringLiteral("select datctype from pg_database where "
+                                      "datname=current_database()"));
+    if (!ctype.next()) return ctype.status();
+    if (const QString c = ctype.text(0); c != u"C" && c != u"POSIX")
+        return Result::failure(
+            QStringLiteral(
+                "%1的字符规则（LC_CTYPE）是 %2，没有改动它。本程序需要 C，书名等文字才会像"
+                "本机数据文件一样只不分拉丁字母的大小写。请这样建立数据库：createdb "
+                "--template=template0 --encoding=UTF8 --locale=C 数据库名")
+                .arg(where, c));
+    if (!others.isEmpty())
+        return Result::failure(
+            QStringLiteral("%1里已有别的表（%2），没有改动它。请用一个空的数据库。")
+                .arg(where, others.join(QStringLiteral("、"))));
+    if (Result r = server_schema_steps(); !r)
+        return Result::failure(QStringLiteral("在%1上建表失败：%2").arg(where, r.error()));
+    int tables = 0;
+    Query counted(store, QStringLiteral("select count(*) from information_schema.tables where "
+                                        "table_schema=current_schema()"));
+    if (counted.next()) tables = int(counted.integer(0));
+    done = ours.isEmpty() ? QStringLiteral("已在%1里建立本程序的 %2 张表。").arg(where).arg(tables)
+                          : QStringLiteral("%1已有本程序的表，已更新到本版本（共 %2 张表）。")
+                                .arg(where)
+                                .arg(tables);
+    return {};
+}
 
 StartupResult run_startup(RecordStore& store) {
     StartupResult result;
@@ -246,6 +318,10 @@ StartupResult run_startup(RecordStore& store) {
         (void)write_text_file(remembered_file_path(), QString(), Readers::OwnerOnly);
     }
 
+    if (uses_server()) {
+        server_start(store, result);
+        return result;
+    }
     const QFileInfo data(data_file_path());
     if (data.exists() && !(data.isFile() && data.size() == 0))
         existing_file(store, result);

@@ -16,7 +16,14 @@ struct StartupResult {
     QString problem;
 };
 
-/// Runs the whole sequence; `store` is left connected when the data file opens.
+/// Runs the whole sequence; `store` is left connected when the data file (or the server of
+/// this run) opens.
 StartupResult run_startup(RecordStore& store);
+
+/// Makes the server at `url` the store of this run and gives its empty database every table
+/// by the same schema steps as a data file (a database of this program is brought up to
+/// date). A database holding other tables is refused and left as it is. `done` says what
+/// was done.
+Result init_server(const QString& url, QString& done);
 
 }  // namespace tw

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "store/record_store.h"
+
 namespace tw {
 
 QString number_text(double value) {
@@ -156,7 +158,9 @@ QString password_digest(const QString& password) {
         QCryptographicHash::hash(to_gbk(password), QCryptographicHash::Md5).toHex());
 }
 
-QString trimmed_name_matches(QLatin1StringView column) {
+QString trimmed_name_matches(const RecordStore& store, QLatin1StringView column) {
+    // trim() gives plain text on both engines: the comparison names the columns' case rule.
+    if (store.is_server()) return QStringLiteral("trim(%1,?)::citext=?").arg(column);
     return QStringLiteral("trim(%1,?)=? collate nocase").arg(column);
 }
 

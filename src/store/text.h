@@ -5,6 +5,10 @@
 #include <QString>
 
 namespace tw {
+class RecordStore;
+}  // namespace tw
+
+namespace tw {
 
 /// Decimals an amount is shown with at most (money is stored with four).
 inline constexpr int kAmountDecimals = 4;
@@ -26,8 +30,9 @@ QString contains_pattern(QString text);
 /// type: spaces, tabs, line ends, the no-break and the ideographic space).
 inline const QString kNameBlanks = QStringLiteral(" \t\n\r\v\f\u00a0\u3000");
 /// "trim(column,?)=? collate nocase": the column's text, trimmed of kNameBlanks (bound first),
-/// equals the trimmed name bound second, without regard to Latin case as names compare.
-QString trimmed_name_matches(QLatin1StringView column);
+/// equals the trimmed name bound second, without regard to Latin case as names compare; in the
+/// terms of `store`'s engine.
+QString trimmed_name_matches(const RecordStore& store, QLatin1StringView column);
 
 /// "2008年5月3日"
 QString date_text(const QDate& date);

@@ -654,8 +654,6 @@ QString bill_report_text(const BillOutcome& outcome, const std::vector<LeftOutRo
     return text;
 }
 
-Result step_bill_import() {
-    return create_table(data_file_path(), database_password(), b::table, field_list(b::table));
-}
+Result step_bill_import() { return ensure_store_table(b::table); }
 
 }  // namespace tw

@@ -35,9 +35,10 @@ TEST(SessionTest, AStartBooksWhatIsDueListsThisMonthAndPurgesTheOldBin) {
     ASSERT_TRUE(start_session(today, caught_up));
     EXPECT_EQ(caught_up.booked, 3);  // 1 January, 1 February, 1 March
     EXPECT_EQ(app_state().list_mode, kModeThisMonth);
-    Query bin(f.store, QStringLiteral("select group_concat(bs) from hs_quorvindel"));
-    ASSERT_TRUE(bin.next());
-    EXPECT_EQ(bin.text(0), QStringLiteral("3"));
+    Query bin(f.store, QStringLiteral("select bs from hs_quorvindel"));
+    QStringList summaries;
+    while (bin.next()) summaries << bin.text(0);
+    EXPECT_EQ(summaries, QStringList{QStringLiteral("3")});
 
     // A second start the same day books nothing more.
     ASSERT_TRUE(start_session(today, caught_up));

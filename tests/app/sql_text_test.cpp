@@ -248,12 +248,7 @@ QStringList column_values(test::BookFixture& fx, const Operation& op) {
     return out;
 }
 
-QStringList table_names(test::BookFixture& fx) {
-    QStringList out;
-    Query q(fx.store, QStringLiteral("select name from sqlite_master order by name"));
-    while (q.next()) out << q.text(0);
-    return out;
-}
+QStringList table_names(test::BookFixture& fx) { return test::table_names(fx.store); }
 
 TEST(SqlText, EveryTextBoxStoresTheTextAsTypedOrRefusesIt) {
     for (const Operation& op : operations()) {

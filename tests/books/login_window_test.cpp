@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "books/password_protection.h"
 #include "store/record_store.h"
 #include "store/settings.h"
+#include "store/store_choice.h"
 #include "store/text.h"
 #include "temp_home.h"
 #include "ui/controls.h"
@@ -64,7 +66,25 @@ class LoginWindowTest : public QObject {
         }
         QCOMPARE(test::control<QComboBox>(w, "recovery_questions")->currentText(),
                  QStringLiteral("问题选择"));
+        QCOMPARE(test::control<QLabel>(w, "store")->text(),
+                 QStringLiteral("数据存放在：本机数据文件"));
         QVERIFY(messages.shown.empty());
+    }
+
+    // The store the user chose, or nothing: a server out of reach is named, never replaced.
+    void names_the_server_and_never_falls_back_to_a_file() {
+        test::TempHome home;
+        test::RecordingMessenger messages;
+        choose_server(QStringLiteral("postgresql:///family?host=/nonexistent-socket-folder"));
+        LoginWindow w;
+        QCOMPARE(test::control<QLabel>(w, "store")->text(),
+                 QStringLiteral(
+                     "数据存放在：服务器 本机（/nonexistent-socket-folder） 上的数据库 family"));
+        QCOMPARE(int(messages.shown.size()), 1);
+        QVERIFY(messages.shown[0].text.startsWith(QStringLiteral("无法连接服务器")));
+        QVERIFY(test::control<QComboBox>(w, "login_books")->count() == 0);
+        QVERIFY(!QFileInfo::exists(data_file_path()));
+        choose_server({});
     }
 
     // A newcomer is not left in front of an empty book list.

@@ -160,6 +160,9 @@ TEST(VisibleBooks, FollowWkInReverseKeepingOnlyGrantedNames) {
 }
 
 TEST_F(SharingTest, FailedConnectionIsReportedNotCalledSuccess) {
+    if (test::on_server())
+        GTEST_SKIP()
+            << "the data file key; a server that cannot be reached is tested in the store tests";
     log_in_as("A");
     RecordStore::release_all();
     store.close();
@@ -186,9 +189,8 @@ TEST_F(SharingTest, AFailedWriteLeavesEveryRowAsItWas) {
     tick(a.grants, "X", true);
     tick(a.grants, "Y", true);
     // Y's row cannot take the new list: the grant to X must not stay on its own.
-    ASSERT_TRUE(store.execute(
-        "create trigger refuse before update of gx on cc_quorvindel when new.name='Y' "
-        "begin select raise(abort, 'disk I/O error'); end"));
+    test::fail_writes_when(store, "cc_quorvindel", "update of gx", "new.name='Y'",
+                           "disk I/O error");
     EXPECT_FALSE(confirm_sharing(a, store));
     EXPECT_EQ(column("X", "gx"), "");
     EXPECT_EQ(messages.shown.back().title, kErrorTitle);

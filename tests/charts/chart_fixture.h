@@ -11,6 +11,7 @@
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
+#include "store/store_choice.h"
 #include "store/text.h"
 #include "temp_home.h"
 
@@ -50,9 +51,13 @@ class ChartBooks {
                            {name, side, book, px}));
     }
 
-    /// The data file disappears: the next connect fails.
+    /// The data file disappears (or the server cannot be reached): the next connect fails.
     void lose_data_file() {
         RecordStore::release_all();
+        if (on_server()) {
+            choose_server(test_server_url() + " host=/nonexistent-socket-folder");
+            return;
+        }
         if (!QFile::remove(data_file_path())) qFatal("data file not removed");
     }
 };

@@ -227,9 +227,7 @@ TEST_F(BudgetTest, SaveStoresEveryBudgetOrNone) {
     // A write that fails halfway, after the old budgets were cleared and the first new one
     // written, keeps the budgets as they were and says so, with no success after.
     form.budget_texts = {"1", "2"};
-    test::must(
-        store.execute("create temp trigger full_disk before insert on ys_quorvindel "
-                      "when new.lc='交通' begin select raise(abort, 'disk full'); end"));
+    test::fail_writes_when(store, "ys_quorvindel", "insert", "new.lc='交通'", "disk full");
     messages.shown.clear();
     EXPECT_FALSE(save_budgets(form));
     ASSERT_EQ(messages.shown.size(), 1u);

@@ -263,7 +263,7 @@ TEST_F(CategoriesTest, AViewThatCannotBeReadIsShownAndTheListKeepsItsRows) {
     EXPECT_FALSE(refresh_category_list(form));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "错误");
-    EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+    EXPECT_TRUE(messages.shown[0].text.contains(test::read_failure_words(store)));
     EXPECT_EQ(listed(), (QStringList{"餐饮/支出", "工资/收入"}));
     test::restore_reads(store, "bb_quorvindel");
 }

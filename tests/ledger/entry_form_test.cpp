@@ -415,7 +415,7 @@ TEST_F(EntryFormTest, AnAccountThatCannotBeReadStopsTheEntryAndSaysSo) {
         ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
         EXPECT_EQ(messages.shown[0].title, "错误");
         EXPECT_TRUE(messages.shown[0].text.startsWith(c.modify ? "修改失败！" : "记帐失败！"));
-        EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+        EXPECT_TRUE(messages.shown[0].text.contains(test::read_failure_words(store)));
         EXPECT_EQ(count("aa_quorvindel"), 1);
         EXPECT_EQ(field("aa_quorvindel", id, "qqqq").toDouble(), 300000);
         EXPECT_EQ(balance(card), 970);

@@ -29,15 +29,13 @@ TEST_F(LedgerActionsTest, DeleteGivesEachAccountItsAmountBackInOneTransaction) {
     qint64 keep = add_entry_at("支出", 7, "2008-05-04 00:00:00", "餐饮", "  收支方式：工资卡");
 
     // A failing delete statement takes the balance changes back with it.
-    ASSERT_TRUE(
-        store.execute("create trigger no_delete before delete on aa_quorvindel "
-                      "begin select raise(abort, 'locked'); end"));
+    test::fail_writes_when(store, "aa_quorvindel", "delete", {}, "locked");
     EXPECT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::NotDeleted);
     EXPECT_EQ(messages.last(), "删除失败！\n原因：locked");
     EXPECT_EQ(messages.shown.back().title, "错误");
     EXPECT_EQ(balance("工资卡"), 870);
     EXPECT_EQ(count("aa_quorvindel"), 4);
-    ASSERT_TRUE(store.execute("drop trigger no_delete"));
+    test::stop_failing_writes(store, "aa_quorvindel");
 
     messages.shown.clear();
     ASSERT_EQ(delete_entries(store, {a, b, c}), DeleteOutcome::Deleted);
@@ -202,7 +200,7 @@ TEST_F(LedgerActionsTest, ModifyOfAnEntryThatCannotBeReadIsShownAndRefused) {
     EXPECT_FALSE(modify_entry(store, own));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "错误");
-    EXPECT_TRUE(messages.shown[0].text.contains("integer overflow"));
+    EXPECT_TRUE(messages.shown[0].text.contains(test::read_failure_words(store)));
     test::restore_reads(store, "aa_quorvindel");
 }
 
@@ -246,7 +244,7 @@ TEST_F(LedgerActionsTest, ReminderCountsTodaysPendingItemsWithAReminder) {
     test::fail_reads(store, "dd_quorvindel");
     const DuePending failed = due_pending_count(store, today);
     EXPECT_FALSE(failed.result);
-    EXPECT_TRUE(failed.result.error().contains("integer overflow"));
+    EXPECT_TRUE(failed.result.error().contains(test::read_failure_words(store)));
     test::restore_reads(store, "dd_quorvindel");
 
     ASSERT_TRUE(store.execute("drop table dd_quorvindel"));

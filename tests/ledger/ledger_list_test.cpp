@@ -212,6 +212,7 @@ TEST_F(LedgerListTest, TheMethodColumnShowsAndSortsByThePaymentMarker) {
                                     "工资卡@8", "工资卡@1",       "B卡@5",  "b卡@4"};
         EXPECT_EQ(methods, expected);
     }
+    if (test::on_server()) return;  // the plan below is the data file's engine's
     Query q(store,
             "explain query plan select id from " + ledger_source(QDate(2008, 6, 1)).sql +
                 list_order_clause(kColumnMethod, false),
@@ -350,6 +351,7 @@ TEST_F(LedgerListTest, RowColoursFromColorIniAndTodayYesterdayCells) {
 // The list by date, category and note, and its totals, are read over an index in list
 // order: no sort of the whole list, no read of the rows themselves.
 TEST_F(LedgerListTest, ListOrdersAndTotalsAreReadOverIndexes) {
+    if (test::on_server()) GTEST_SKIP() << "the query plans of the data file's engine";
     app_state().list_mode = kModeAll;
     const SqlCondition source = ledger_source(QDate(2008, 5, 10));
     auto plan = [&](const QString& sql) {
@@ -472,6 +474,14 @@ TEST_F(LedgerListTest, ASortAfterAWriteSumsAgain) {
     const std::function<void()> writers[] = {
         [&] { add_entry_at("支出", 2, "2008-05-03 00:00:00", "车", "丙"); },
         [&] {
+            if (store.is_server()) {
+                // Another connection to the same database.
+                RecordStore other;
+                ASSERT_TRUE(
+                    other.connect_server(test::test_server_url() + " application_name=other"));
+                ASSERT_TRUE(other.execute("update aa_quorvindel set qqqq=qqqq*2"));
+                return;
+            }
             sqlite3* other = nullptr;
             ASSERT_EQ(sqlite3_open_v2(data_file_path().toUtf8().constData(), &other,
                                       SQLITE_OPEN_READWRITE, nullptr),
@@ -675,6 +685,7 @@ TEST_F(LedgerListTest, QuotesAndSqlInValuesAreJustText) {
 }
 
 TEST_F(LedgerListTest, AFailingStoreShowsTheErrorAndKeepsTheRows) {
+    if (test::on_server()) GTEST_SKIP() << "removes the data file";
     add_entry_at("支出", 1, "2008-05-01 00:00:00");
     app_state().list_mode = kModeAll;
     ASSERT_TRUE(list.refresh(store, QDate(2008, 5, 10)));
@@ -707,7 +718,9 @@ TEST_F(LedgerListTest, AFailingQueryIsShownAndTheListKeepsItsRows) {
         test::fail_reads(store, "aa_quorvindel", after);
         {
             Query q(store, "select id from aa_quorvindel where name='小明' order by ttime desc");
-            EXPECT_EQ(q.next(), after != 0) << "rows before the failure are read";
+            // A server's rows come whole or not at all.
+            EXPECT_EQ(q.next(), after != 0 && !store.is_server())
+                << "rows before the failure are read";
             while (q.next()) {
             }
             ASSERT_FALSE(q.status());
@@ -718,7 +731,7 @@ TEST_F(LedgerListTest, AFailingQueryIsShownAndTheListKeepsItsRows) {
         ASSERT_EQ(messages.shown.size(), 2u);
         for (const test::Message& m : messages.shown) {
             EXPECT_EQ(m.title, "错误");
-            EXPECT_TRUE(m.text.contains("integer overflow")) << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(test::read_failure_words(store))) << m.text.toStdString();
         }
         EXPECT_EQ(ids(list), before);
         EXPECT_EQ(list.totals_text(), totals);

@@ -187,8 +187,9 @@ TEST_F(PendingRegisterTest, LongListsReadEveryRowAndSumExactly) {
         listed.emplace_back(registered, id);
     }
     // Amounts written by other programs as reals between two stored units: each counts as
-    // its cell shows it.
-    const double reals[] = {12345.6, 0.4, 7.6, -2.4};
+    // its cell shows it. A server's money column holds whole units only.
+    const std::vector<double> reals =
+        test::on_server() ? std::vector<double>{} : std::vector<double>{12345.6, 0.4, 7.6, -2.4};
     for (double stored : reals) {
         ASSERT_TRUE(
             store.execute("insert into dd_quorvindel (name,lb,qqqq,yn,ttime1) values "
@@ -217,12 +218,15 @@ TEST_F(PendingRegisterTest, LongListsReadEveryRowAndSumExactly) {
             form.list.cell_text(row, i % 3 ? kPendingReceivable : kPendingPayable),
             number_text(from_currency(to_currency(0.1 * (i % 7) + 0.0001 * (i % 13) + 0.01))));
     }
-    EXPECT_EQ(form.list.cell_text(kItems + 3, kPendingReceivable), "1.2346");
+    if (!reals.empty()) {
+        EXPECT_EQ(form.list.cell_text(kItems + 3, kPendingReceivable), "1.2346");
+    }
 }
 
 // The window opens on the book's unsettled items, newest first: the data file lists their ids
 // from an index, without sorting them.
 TEST_F(PendingRegisterTest, TheDefaultOrderIsReadFromAnIndex) {
+    if (test::on_server()) GTEST_SKIP() << "the query plan of the data file's engine";
     app_state().visible_books.clear();
     PendingQueryState query;
     Query plan(store,

@@ -200,12 +200,8 @@ TEST_F(SettlementTest, AFailingWriteUndoesTheWholeAction) {
     const qint64 first = add_item({.amount = 5, .category = "工资", .note = "好"});
     const qint64 second = add_item({.amount = 6, .category = "工资", .note = "坏"});
     ASSERT_TRUE(settle({first}));
-    ASSERT_TRUE(
-        store.execute("create trigger no_bad_entry before insert on aa_quorvindel when new.bs='坏' "
-                      "begin select raise(abort,'磁盘已满'); end"));
-    ASSERT_TRUE(store.execute(
-        "create trigger no_bad_delete before delete on dd_quorvindel when old.bs='坏' "
-        "begin select raise(abort,'磁盘已满'); end"));
+    test::fail_writes_when(store, "aa_quorvindel", "insert", "new.bs='坏'", "磁盘已满");
+    test::fail_writes_when(store, "dd_quorvindel", "delete", "old.bs='坏'", "磁盘已满");
     const QStringList items = dump("dd_quorvindel");
     const QStringList entries = dump("aa_quorvindel");
     struct Case {
@@ -272,8 +268,7 @@ TEST(SettlementLinkStep, OldSettlementsAreFoundByTheirValues) {
     ASSERT_TRUE(store.connect());
     // The ledger table as it was before the link column (start-up has added it by now).
     ASSERT_TRUE(store.execute("drop table aa_quorvindel"));
-    ASSERT_TRUE(create_table(data_file_path(), database_password(), "aa_quorvindel",
-                             field_list("aa_quorvindel")));
+    ASSERT_TRUE(ensure_store_table("aa_quorvindel"));
     app_state().book_name = "家";
     auto exec = [&](const QString& sql, const QVariantList& params = {}) {
         EXPECT_TRUE(store.execute(sql, params)) << store.last_error().toStdString();
@@ -295,10 +290,9 @@ TEST(SettlementLinkStep, OldSettlementsAreFoundByTheirValues) {
 
     ASSERT_TRUE(step_settlement_link());
     ASSERT_TRUE(step_settlement_link());  // again: harmless
-    Query cols(store, "PRAGMA table_info(aa_quorvindel)");
-    int ddid = 0;
-    while (cols.next()) ddid += cols.text(1) == "ddid";
-    EXPECT_EQ(ddid, 1);
+    QStringList columns;
+    ASSERT_TRUE(table_columns(store, "aa_quorvindel", columns));
+    EXPECT_EQ(columns.count("ddid"), 1);
 
     std::optional<qint64> entry;
     ASSERT_TRUE(find_settlement_entry(store, twin1, entry));

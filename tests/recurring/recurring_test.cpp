@@ -142,9 +142,8 @@ TEST_F(RecurringTest, AFailureInTheMiddleNeitherBooksTwiceNorSkips) {
     const qint64 card = f.add_account(QStringLiteral("工资卡"), 0);
     const qint64 daily =
         add_rule(RepeatKind::Days, 1, QDate(2024, 1, 1), 10, QStringLiteral("工资卡"));
-    test::must(f.store.execute(QStringLiteral(
-        "create trigger full_disk before insert on aa_quorvindel when new.ttime>='2024-01-04' "
-        "begin select raise(abort, 'disk full'); end")));
+    test::fail_writes_when(f.store, "aa_quorvindel", "insert", "new.ttime>='2024-01-04'",
+                           "disk full");
 
     CatchUp done = catch_up(QDate(2024, 1, 10), false);
     EXPECT_EQ(done.booked, 3);
@@ -155,7 +154,7 @@ TEST_F(RecurringTest, AFailureInTheMiddleNeitherBooksTwiceNorSkips) {
     EXPECT_EQ(f.messages.shown[0].title, kErrorTitle);
     EXPECT_EQ(Messenger::shown_in_transaction(), 0);
 
-    test::must(f.store.execute(QStringLiteral("drop trigger full_disk")));
+    test::stop_failing_writes(f.store, "aa_quorvindel");
     done = catch_up(QDate(2024, 1, 10));
     EXPECT_EQ(done.booked, 7);
     const QStringList dates = booked(daily);

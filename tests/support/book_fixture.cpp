@@ -88,20 +88,87 @@ int BookFixture::count(const QString& table) {
 }
 
 void fail_writes(RecordStore& store, const QString& table, const QString& cause) {
+    if (store.is_server()) {
+        // Row triggers, as the data file's: a statement that touches no row still runs.
+        must(store.execute(QStringLiteral("create function fail_%1() returns trigger language "
+                                          "plpgsql as $$begin raise exception '%2'; end$$")
+                               .arg(table, cause)));
+        must(store.execute(QStringLiteral("create trigger fail_%1 before insert or update or "
+                                          "delete on %1 for each row execute function fail_%1()")
+                               .arg(table)));
+        return;
+    }
     for (const char* op : {"insert", "update", "delete"})
         must(store.execute(QStringLiteral("create trigger fail_%1_%2 before %1 on %2 begin "
                                           "select raise(abort, '%3'); end")
                                .arg(QLatin1String(op), table, cause)));
 }
 
+void fail_writes_when(RecordStore& store, const QString& table, const QString& event,
+                      const QString& when, const QString& cause) {
+    static int made = 0;
+    const QString name = QStringLiteral("fail_%1_%2").arg(++made).arg(table);
+    if (store.is_server()) {
+        must(store.execute(QStringLiteral("create function %1() returns trigger language plpgsql "
+                                          "as $$begin raise exception '%2'; end$$")
+                               .arg(name, cause)));
+        must(store.execute(
+            QStringLiteral("create trigger %1 before %2 on %3 for each row %4 "
+                           "execute function %1()")
+                .arg(name, event, table, when.isEmpty() ? QString() : "when (" + when + ")")));
+        return;
+    }
+    must(store.execute(
+        QStringLiteral("create trigger %1 before %2 on %3 %4 begin select "
+                       "raise(abort, '%5'); end")
+            .arg(name, event, table, when.isEmpty() ? QString() : "when " + when, cause)));
+}
+
+void stop_failing_writes(RecordStore& store, const QString& table) {
+    const bool server = store.is_server();
+    QStringList names;
+    Query q(store,
+            server ? QStringLiteral("select tgname from pg_trigger where not tgisinternal and "
+                                    "tgrelid=to_regclass(?)")
+                   : QStringLiteral("select name from sqlite_master where type='trigger' and "
+                                    "tbl_name=?"),
+            {table});
+    while (q.next()) names << q.text(0);
+    must(q.status(), "reading the triggers");
+    for (const QString& name : names)
+        must(store.execute(server ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
+                                  : QStringLiteral("drop trigger ") + name));
+}
+
+QStringList table_names(RecordStore& store) {
+    QStringList names;
+    Query q(store, store.is_server()
+                       ? QStringLiteral("select table_name from information_schema.tables where "
+                                        "table_schema=current_schema() order by 1")
+                       : QStringLiteral("select name from sqlite_master where type in "
+                                        "('table','view') order by name"));
+    while (q.next()) names << q.text(0);
+    must(q.status(), "reading the tables");
+    return names;
+}
+
+QString read_failure_words(const RecordStore& store) {
+    return store.is_server() ? QStringLiteral("bigint out of range")
+                             : QStringLiteral("integer overflow");
+}
+
 void fail_reads(RecordStore& store, const QString& table, qint64 after_id) {
     must(store.execute(QStringLiteral("alter table %1 rename to %1_kept").arg(table)));
     // abs() of the smallest integer is an integer overflow: an error raised while stepping.
-    must(store.execute(QStringLiteral("create view %1 as select * from %1_kept where "
+    // The server's barrier keeps its planner from testing a query's own terms first.
+    const QString barrier =
+        store.is_server() ? QStringLiteral(" with (security_barrier)") : QString();
+    must(store.execute(QStringLiteral("create view %1%3 as select * from %1_kept where "
                                       "abs(case when id>%2 then -9223372036854775807-1 else 1 "
                                       "end)>0")
                            .arg(table)
-                           .arg(after_id)));
+                           .arg(after_id)
+                           .arg(barrier)));
 }
 
 void restore_reads(RecordStore& store, const QString& table) {

@@ -20,6 +20,17 @@ void fail_writes(RecordStore& store, const QString& table,
 /// stay, renamed; restore_reads puts the table back.
 void fail_reads(RecordStore& store, const QString& table, qint64 after_id = 0);
 void restore_reads(RecordStore& store, const QString& table);
+/// Writes to `table` succeed again: the failures of fail_writes and fail_writes_when go.
+void stop_failing_writes(RecordStore& store, const QString& table);
+/// The names of the store's tables (and views), in order.
+QStringList table_names(RecordStore& store);
+/// The store's words for such a failed read: SQLite's and the server's differ.
+QString read_failure_words(const RecordStore& store);
+/// `event` ("insert", "delete", "update of gx") on a row of `table` for which `when` holds (an
+/// expression of new. or old. columns; empty: every row) fails with `cause`, on either kind of
+/// store.
+void fail_writes_when(RecordStore& store, const QString& table, const QString& event,
+                      const QString& when, const QString& cause);
 
 class BookFixture {
   public:

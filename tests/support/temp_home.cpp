@@ -1,5 +1,6 @@
 #include "temp_home.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "app/schema_steps.h"
@@ -7,6 +8,7 @@
 #include "books/app_state.h"
 #include "store/record_store.h"
 #include "store/settings.h"
+#include "store/store_choice.h"
 
 namespace tw::test {
 
@@ -36,10 +38,59 @@ QStringList RecordingMessenger::texts() const {
     return out;
 }
 
+QString test_server_url() {
+    static const QString url = []() -> QString {
+        const QString base = qEnvironmentVariable("TALLOWICK_TEST_SERVER");
+        if (base.isEmpty()) return {};
+        // One database per test program: the programs run side by side.
+        const QString name = QStringLiteral("tw_test_%1").arg(QCoreApplication::applicationPid());
+        RecordStore admin;
+        if (Result r = admin.connect_server(base + QStringLiteral(" dbname=postgres")); !r)
+            qFatal("the test server: %s", qPrintable(r.error()));
+        for (const QString& sql : {QStringLiteral("drop database if exists ") + name,
+                                   QStringLiteral("create database ") + name})
+            if (Result r = admin.execute(sql); !r)
+                qFatal("the test server: %s", qPrintable(r.error()));
+        admin.close();
+        RecordStore::release_all();
+        return base + QStringLiteral(" dbname=") + name;
+    }();
+    return url;
+}
+
+bool on_server() { return !test_server_url().isEmpty(); }
+
+namespace {
+
+// Every table of the test before goes; the server's own preparations (citext, the functions)
+// stay, as a second start finds them.
+void empty_server(const QString& url) {
+    RecordStore store;
+    if (Result r = store.connect_server(url); !r)
+        qFatal("the test server: %s", qPrintable(r.error()));
+    Query q(store, QStringLiteral("select string_agg(quote_ident(table_name), ',') from "
+                                  "information_schema.tables where table_schema=current_schema() "
+                                  "and table_type='BASE TABLE'"));
+    if (q.next() && !q.is_null(0))
+        if (Result r = store.execute(QStringLiteral("drop table ") + q.text(0) + " cascade"); !r)
+            qFatal("the test server: %s", qPrintable(r.error()));
+    // The failing triggers' functions of tests/support/book_fixture.
+    Query f(store, QStringLiteral("select string_agg(quote_ident(proname), ',') from pg_proc "
+                                  "where proname like 'fail!_%' escape '!' and "
+                                  "pronamespace=to_regnamespace(current_schema())::oid"));
+    if (f.next() && !f.is_null(0))
+        if (Result r = store.execute(QStringLiteral("drop function ") + f.text(0)); !r)
+            qFatal("the test server: %s", qPrintable(r.error()));
+}
+
+}  // namespace
+
 TempHome::TempHome() {
     register_schema_steps();  // as the program does before its first start-up
     register_search_sources();
     RecordStore::release_all();
+    choose_server(test_server_url());
+    if (on_server()) empty_server(test_server_url());
     set_run_dir(dir_.path());
     reset_session();
     Messenger::reset_shown_in_transaction();

@@ -33,7 +33,15 @@ class RecordingMessenger : public Messenger {
     bool request_password(const QString& text, const QString& title, QString& password) override;
 };
 
-/// A fresh run directory for one test; the store's shared handles are dropped on both ends.
+/// Whether this test program runs on a server (TALLOWICK_TEST_SERVER names one, as key=value
+/// words without the database: "host=/tmp/… user=…"). Tests about the data file itself skip
+/// there.
+bool on_server();
+/// The server database of this test program, made at the first call; empty on the data file.
+QString test_server_url();
+
+/// A fresh run directory for one test; the store's shared handles are dropped on both ends. On
+/// a server it is the store of the test, emptied of every table first.
 class TempHome {
   public:
     TempHome();

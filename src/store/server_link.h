@@ -1,0 +1,87 @@
+#pragma once
+// The server kind of store (inside store/ only): one libpq connection; statements written
+// with ?-placeholders go out with their values bound, and rows come back as the data file
+// gives them (whole numbers, reals, text; money columns known by their table's column).
+// <libpq-fe.h> stays out of this header.
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "store/result.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace tw {
+
+/// The rows of one statement, read in full.
+class ServerRows {
+  public:
+    ServerRows(pg_result* result, std::vector<QString> declared);
+    ~ServerRows();
+    ServerRows(const ServerRows&) = delete;
+    ServerRows& operator=(const ServerRows&) = delete;
+
+    int count() const;
+    int columns() const;
+    QString name(int column) const;
+    /// The column's type as the data file declares it ("TEXT(255)", "CURRENCY INTEGER"), or
+    /// empty for an expression.
+    const QString& declared(int column) const { return declared_[size_t(column)]; }
+    bool currency(int column) const;
+
+    bool is_null(int row, int column) const;
+    QByteArrayView utf8(int row, int column) const;
+    QString text(int row, int column) const;
+    /// Numbers as the data file reads them from any column: text by its leading number.
+    qint64 integer(int row, int column) const;
+    double real(int row, int column) const;
+    /// Integer, real, text or null as stored (money not scaled).
+    QVariant value(int row, int column) const;
+
+  private:
+    pg_result* result_;
+    std::vector<QString> declared_;
+    std::vector<unsigned> types_;
+};
+
+class ServerLink {
+  public:
+    /// Connects to `url`. A connection to another machine verifies the server's certificate
+    /// unless the URL names an sslmode; the failure names the server and the cause in Chinese.
+    static Result open(const QString& url, std::unique_ptr<ServerLink>& out);
+    ~ServerLink();
+    ServerLink(const ServerLink&) = delete;
+    ServerLink& operator=(const ServerLink&) = delete;
+
+    /// Runs one statement; `rows`, when given, receives what it returns.
+    Result run(const QString& sql, const QVariantList& params = {},
+               std::unique_ptr<ServerRows>* rows = nullptr);
+    int changes() const { return changes_; }
+    qint64 last_insert_id() const { return last_id_; }
+    /// Statements that changed rows on this connection, as a stamp of its own writes.
+    qint64 writes() const { return writes_; }
+    /// False once the connection was lost (the server stopped, the network went).
+    bool alive() const;
+
+  private:
+    ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}
+    QString declared(unsigned table, int column);
+    void load_catalog();
+
+    pg_conn* conn_;
+    QString url_;
+    int changes_ = 0;
+    qint64 last_id_ = 0;
+    qint64 writes_ = 0;
+    bool catalog_stale_ = true;
+    std::map<std::pair<unsigned, int>, QString> catalog_;
+};
+
+/// `sql` with its ?-placeholders numbered ($1, $2 …), quoted text and names left as they are.
+QByteArray numbered_placeholders(const QString& sql, int& count);
+
+}  // namespace tw
