@@ -24,8 +24,8 @@ BookTransferWindow::BookTransferWindow(bool upload, QWidget* parent) : QDialog(p
         url_ = ui::line_edit(this, QStringLiteral("服务器地址"), QStringLiteral("url"));
         url_->setPlaceholderText(QStringLiteral("postgresql://用户@主机/数据库"));
         url_->setMinimumWidth(320);
-        server_password_ =
-            ui::password_edit(this, QStringLiteral("服务器密码"), QStringLiteral("server_password"));
+        server_password_ = ui::password_edit(this, QStringLiteral("服务器密码"),
+                                             QStringLiteral("server_password"));
         ui::add_row(form, QStringLiteral("服务器地址："), url_);
         ui::add_row(form, QStringLiteral("服务器密码："), server_password_);
         // A password pasted into the address leaves it at once for the masked box.
@@ -43,7 +43,8 @@ BookTransferWindow::BookTransferWindow(bool upload, QWidget* parent) : QDialog(p
         row->addWidget(file_, 1);
         row->addWidget(choose);
         form->addRow(ui::caption(QStringLiteral("数据文件："), file_, this), row);
-        password_ = ui::password_edit(this, QStringLiteral("数据文件密码"), QStringLiteral("password"));
+        password_ =
+            ui::password_edit(this, QStringLiteral("数据文件密码"), QStringLiteral("password"));
         confirmation_ =
             ui::password_edit(this, QStringLiteral("确认密码"), QStringLiteral("confirmation"));
         ui::add_row(form, QStringLiteral("数据文件密码："), password_);
@@ -89,8 +90,9 @@ void BookTransferWindow::copy_out() {
 }
 
 void BookTransferWindow::choose_file() {
-    const QString file = QFileDialog::getSaveFileName(
-        this, kDownloadTitle, QDir::homePath() + QStringLiteral("/db.mdb"), QStringLiteral("*.mdb"));
+    const QString file = QFileDialog::getSaveFileName(this, kDownloadTitle,
+                                                      QDir::homePath() + QStringLiteral("/db.mdb"),
+                                                      QStringLiteral("*.mdb"));
     if (!file.isEmpty()) file_->setText(file);
 }
 
