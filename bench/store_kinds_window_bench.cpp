@@ -94,9 +94,8 @@ void BM_HeaderClickToPainted(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         app_state().ledger_sort.column = 0;  // each click starts the column afresh
-        const double t = painted_after([column] {
-            emit g_window->ledger_view()->horizontalHeader()->sectionClicked(column);
-        });
+        const double t = painted_after(
+            [column] { emit g_window->ledger_view()->horizontalHeader()->sectionClicked(column); });
         state.SetIterationTime(t);
         total += t;
     }
@@ -114,11 +113,17 @@ void both_kinds(benchmark::internal::Benchmark* b, std::initializer_list<int> co
         }
 }
 
+// TALLOWICK_BENCH_CLUSTER names a cluster of pg_cluster that is running already (to read its
+// log, say); without it the benchmark makes its own.
 QString cluster_folder() {
-    return QStringLiteral("/tmp/tw-bench-%1").arg(QCoreApplication::applicationPid());
+    const QString given = qEnvironmentVariable("TALLOWICK_BENCH_CLUSTER");
+    return given.isEmpty()
+               ? QStringLiteral("/tmp/tw-bench-%1").arg(QCoreApplication::applicationPid())
+               : given;
 }
 
 void cluster(const char* action) {
+    if (qEnvironmentVariableIsSet("TALLOWICK_BENCH_CLUSTER")) return;
     if (QProcess::execute(QStringLiteral(PG_CLUSTER_SCRIPT),
                           {QString::fromLatin1(action), cluster_folder()}) != 0)
         qFatal("pg_cluster %s failed", action);
@@ -130,6 +135,7 @@ void copy_books_to_server() {
     {
         RecordStore admin;
         test::must(admin.connect_server(base + QStringLiteral(" dbname=postgres")));
+        test::must(admin.execute(QStringLiteral("drop database if exists books")));
         test::must(admin.execute(QStringLiteral("create database books")));
     }
     g_server = base + QStringLiteral(" dbname=books");
@@ -141,9 +147,9 @@ void copy_books_to_server() {
     test::must(server.connect_server(g_server));
     // The generator writes entries only; a book is copied by its row.
     for (int entries : g_sizes)
-        test::must(file.execute(QStringLiteral("insert into %1 (%2) values (?)")
-                                    .arg(db::books::table, db::books::book),
-                                {bench::book_of(entries)}));
+        test::must(file.execute(
+            QStringLiteral("insert into %1 (%2) values (?)").arg(db::books::table, db::books::book),
+            {bench::book_of(entries)}));
     const auto start = std::chrono::steady_clock::now();
     BookCopyReport copied;
     test::must(copy_books(file, server, &copied), "copy_books");
@@ -155,22 +161,24 @@ void copy_books_to_server() {
 
 }  // namespace
 
-BENCHMARK(BM_RefreshToPainted)
-    ->Apply([](auto* b) { both_kinds(b, {}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_HeaderClickToPainted)
-    ->Apply([](auto* b) { both_kinds(b, {1, 2, 3, 6}); })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--million") == 0) g_sizes.push_back(1000000);
     QApplication app(argc, argv);
+    // Registered here: the sizes come from the command line.
+    benchmark::RegisterBenchmark("BM_RefreshToPainted", BM_RefreshToPainted)
+        ->Apply([](auto* b) { both_kinds(b, {}); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_HeaderClickToPainted", BM_HeaderClickToPainted)
+        ->Apply([](auto* b) {
+            both_kinds(b, {1, 2, 3, 6});
+        })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     cluster("start");
     {
