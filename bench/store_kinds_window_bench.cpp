@@ -145,6 +145,9 @@ void copy_books_to_server() {
     RecordStore file, server;
     test::must(file.connect());
     test::must(server.connect_server(g_server));
+    // The tests' cluster commits without waiting for its log, and rows committed so are not
+    // marked all-visible by a vacuum; a server as installed waits.
+    test::must(server.execute(QStringLiteral("set synchronous_commit=on")));
     // The generator writes entries only; a book is copied by its row.
     for (int entries : g_sizes)
         test::must(file.execute(
@@ -155,8 +158,9 @@ void copy_books_to_server() {
     test::must(copy_books(file, server, &copied), "copy_books");
     std::fprintf(stderr, "copied %lld rows to the server in %.1f s\n",
                  static_cast<long long>(copied.rows), seconds_since(start));
-    // Fresh statistics, as autovacuum would gather them after such a load.
-    test::must(server.execute(QStringLiteral("analyze")));
+    // What autovacuum does soon after such a load: fresh statistics, and the pages marked
+    // all-visible, so that an index holding every column read is read alone.
+    test::must(server.execute(QStringLiteral("vacuum analyze")));
 }
 
 }  // namespace
