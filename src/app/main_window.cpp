@@ -70,6 +70,7 @@
 #include "recurring/recurring_window.h"
 #include "store/clock.h"
 #include "store/messenger.h"
+#include "store/store_choice.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key.h"
 #include "ui/list_columns.h"
@@ -184,10 +185,11 @@ void MainWindow::build_commands() {
          &MainWindow::open_file_password_window},
         {C::Backup, "数据备份", Tile::None, none, Window, &MainWindow::back_up_data},
         {C::Restore, "还原数据", Tile::None, none, Window, &MainWindow::restore_data},
-        // Moving books to and from a server (prefs/book_transfer.h): enabled once the program
-        // can connect to one.
-        {C::UploadBooks, "上传到服务器", Tile::None, none, Window, nullptr},
-        {C::DownloadBooks, "下载到本机", Tile::None, none, Window, nullptr},
+        // Moving books to and from a server (prefs/book_transfer.h).
+        {C::UploadBooks, "上传到服务器", Tile::None, none, Window,
+         &MainWindow::upload_books_to_server},
+        {C::DownloadBooks, "下载到本机", Tile::None, none, Window,
+         &MainWindow::download_books_to_file},
         {C::Contacts, "通讯录", Tile::None, none, Window, &MainWindow::open_contacts_window},
         {C::Colours, "收支颜色设置", Tile::None, none, Window, &MainWindow::show_colour_settings},
         {C::Skins, "皮肤设置", Tile::None, none, Window, &MainWindow::show_skin_settings},
@@ -232,6 +234,8 @@ void MainWindow::build_commands() {
         if (!a) qFatal("a main-window command has no row in the command table");
     // Cleared at every start: it shows what was chosen in this session.
     command(C::StartWithDesktop)->setCheckable(true);
+    // A run on a server has no data file of its own to upload.
+    command(C::UploadBooks)->setEnabled(!uses_server());
 }
 
 namespace {
@@ -892,6 +896,8 @@ void MainWindow::open_bill_import_window() { show_bill_import_window(this); }
 
 void MainWindow::back_up_data() { backup_command(this); }
 void MainWindow::restore_data() { restore_command(this); }
+void MainWindow::upload_books_to_server() { upload_command(this); }
+void MainWindow::download_books_to_file() { download_command(this); }
 void MainWindow::show_colour_settings() { open_colour_window(this); }
 void MainWindow::show_skin_settings() { open_skin_window(this); }
 void MainWindow::show_sharing_settings() { open_sharing_window(this); }

@@ -183,6 +183,8 @@ class MainWindow : public QMainWindow {
     void open_bill_import_window();
     void back_up_data();
     void restore_data();
+    void upload_books_to_server();
+    void download_books_to_file();
     void show_colour_settings();
     void show_skin_settings();
     void show_sharing_settings();

@@ -326,15 +326,13 @@ Result swap_rows(RecordStore& store, const QString& book, const RemovedRows& now
                                   row);
                 !r)
                 return r;
-    for (const BalanceChange& c : balances) {
-        RecordSet rs;
-        rs.bind(store);
-        if (Result r = rs.open(QStringLiteral("%1 where %2=?").arg(a::table, a::id), {c.account});
+    // One statement each, so another copy's change to the same account is never overwritten.
+    for (const BalanceChange& c : balances)
+        if (Result r = store.execute(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where %3=?")
+                                         .arg(a::table, a::balance, a::id),
+                                     {sign * c.delta, c.account});
             !r)
             return r;
-        rs.write_number(a::balance, rs.number(a::balance) + sign * c.delta);
-        if (Result r = rs.update(); !r) return r;
-    }
     return {};
 }
 

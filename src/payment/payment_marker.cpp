@@ -55,18 +55,24 @@ Result payment_method_exists(RecordStore& store, const QString& book, const QStr
 Result change_account_balance(RecordStore& store, const QString& book, const QString& method,
                               double delta, std::vector<BalanceChange>* moved) {
     if (method == kCash) return {};
-    RecordSet rs;
-    rs.bind(store);
-    if (Result r = rs.open(QStringLiteral("%1 where %2=? and %3=? order by %4 desc")
-                               .arg(db::accounts::table, db::accounts::book, db::accounts::account,
-                                    db::accounts::id),
-                           {book, method});
+    namespace a = db::accounts;
+    qint64 id = 0;
+    {
+        Query q(store,
+                QStringLiteral("select %1 from %2 where %3=? and %4=? order by %1 desc limit 1")
+                    .arg(a::id, a::table, a::book, a::account),
+                {book, method});
+        if (!q.next()) return q.status();
+        id = q.integer(0);
+    }
+    // One statement: a change another copy of the program commits meanwhile is added to,
+    // never overwritten by a balance read before it.
+    if (Result r = store.execute(QStringLiteral("update %1 set %2=coalesce(%2,0)+? where %3=?")
+                                     .arg(a::table, a::balance, a::id),
+                                 {delta, id});
         !r)
         return r;
-    if (rs.eof()) return {};
-    rs.write_number(db::accounts::balance, rs.number(db::accounts::balance) + delta);
-    if (Result r = rs.update(); !r) return r;
-    if (moved) moved->push_back({rs.integer(db::accounts::id), method, delta});
+    if (moved) moved->push_back({id, method, delta});
     return {};
 }
 

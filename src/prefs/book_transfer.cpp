@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -12,11 +14,13 @@
 #include "books/name_list.h"
 #include "books/recycle_bin.h"
 #include "prefs/backup.h"
+#include "prefs/data_file_password.h"
 #include "store/data_file_copy.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/store_choice.h"
 #include "store/tables.h"
 
 namespace tw {
@@ -557,6 +561,87 @@ Result download_books(RecordStore& server, const QString& file, const QString& p
     }
     messenger().show(kDownloadDoneText.arg(report.books.size()).arg(file), kDoneTitle);
     return {};
+}
+
+}  // namespace tw
+
+namespace tw {
+
+QString url_without_password(const QString& url, QString& password) {
+    password.clear();
+    if (url.contains(QStringLiteral("://"))) {
+        QUrl u(url.trimmed(), QUrl::StrictMode);
+        if (!u.isValid()) return url;
+        QUrlQuery query(u);
+        const QString key = QStringLiteral("password");
+        if (u.password().isEmpty() && !query.hasQueryItem(key)) return url;
+        if (!u.password().isEmpty()) password = u.password(QUrl::FullyDecoded);
+        if (query.hasQueryItem(key)) {
+            if (password.isEmpty()) password = query.queryItemValue(key, QUrl::FullyDecoded);
+            query.removeAllQueryItems(key);
+            u.setQuery(query);
+        }
+        u.setPassword({});
+        return u.toString();
+    }
+    // key=value words: password=value or password='quoted value'.
+    static const QRegularExpression word(
+        QStringLiteral("(^|\\s)password\\s*=\\s*('((?:[^'\\\\]|\\\\.)*)'|(\\S*))"));
+    const QRegularExpressionMatch m = word.match(url);
+    if (!m.hasMatch()) return url;
+    password = m.captured(2).startsWith(u'\'')
+                   ? m.captured(3).replace(QRegularExpression(QStringLiteral("\\\\(.)")),
+                                           QStringLiteral("\\1"))
+                   : m.captured(4);
+    QString out = url;
+    out.remove(m.capturedStart(0), m.capturedLength(0));
+    return out.trimmed();
+}
+
+QString url_with_password(const QString& url, const QString& password) {
+    if (password.isEmpty()) return url;
+    if (url.contains(QStringLiteral("://")))
+        return url + (url.contains(u'?') ? u'&' : u'?') + QStringLiteral("password=") +
+               QString::fromLatin1(QUrl::toPercentEncoding(password));
+    QString quoted = password;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return url + QStringLiteral(" password='") + quoted + u'\'';
+}
+
+void load_book_transfer(BookTransferForm& form, bool upload) {
+    form = {};
+    form.upload = upload;
+    form.asks_server = !uses_server();
+    if (!form.asks_server) form.source = kDownloadSourceText.arg(server_name(server_url()));
+}
+
+void take_password_from_url(BookTransferForm& form) {
+    QString password;
+    form.url = url_without_password(form.url, password).trimmed();
+    if (!password.isEmpty()) form.server_password = password;
+}
+
+Result transfer_books(BookTransferForm& form) {
+    form.done = false;
+    take_password_from_url(form);
+    const QString title = form.upload ? kUploadTitle : kDownloadTitle;
+    if (form.upload && !form.asks_server) return refuse(kNothingToUploadText, title);
+    if (form.asks_server && form.url.isEmpty()) return refuse(kNoServerText, title);
+    if (!form.upload) {
+        if (form.file.trimmed().isEmpty()) return refuse(kNoFileText, title);
+        if (form.password != form.confirmation) return refuse(kFilePasswordMismatchText, title);
+    }
+    RecordStore server;
+    const QString url =
+        form.asks_server ? url_with_password(form.url, form.server_password) : server_url();
+    if (Result r = server.connect_server(url); !r) {
+        show_failure(form.upload ? kUploadFailedText : kDownloadFailedText, r);
+        return r;
+    }
+    Result moved = form.upload ? upload_books(server)
+                               : download_books(server, form.file.trimmed(), form.password);
+    form.done = moved.ok();
+    return moved;
 }
 
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include "books/sharing_window.h"
 #include "prefs/automatic_backup.h"
 #include "prefs/backup.h"
+#include "prefs/book_transfer_window.h"
 #include "prefs/colour_window.h"
 #include "prefs/restore_window.h"
 #include "prefs/skin_looks.h"
@@ -44,6 +45,9 @@ void restore_command(QWidget* parent) {
     RestoreWindow window(parent);
     window.exec();
 }
+
+void upload_command(QWidget* parent) { BookTransferWindow(true, parent).exec(); }
+void download_command(QWidget* parent) { BookTransferWindow(false, parent).exec(); }
 
 void open_colour_window(QWidget* parent) {
     ColourWindow window(parent);

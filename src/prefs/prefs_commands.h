@@ -16,6 +16,9 @@ QString choose_data_file(QWidget* parent, bool save);
 void backup_command(QWidget* parent);
 /// "还原数据": the automatic copies first when there are some, else the open dialog.
 void restore_command(QWidget* parent);
+/// "上传到服务器" and "下载到本机": the window of the server's address (and the new file).
+void upload_command(QWidget* parent);
+void download_command(QWidget* parent);
 /// "收支颜色设置", "皮肤设置" (`main_window` is what its picture shows), "共享设置".
 void open_colour_window(QWidget* parent);
 void open_skin_window(QWidget* main_window);

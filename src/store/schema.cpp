@@ -182,6 +182,9 @@ Result ensure_index(RecordStore& store, const QString& name, const QString& tabl
     // Names and columns come from the registry only.
     QString sql =
         QStringLiteral("create index if not exists %1 on %2(%3)").arg(name, table, columns);
+    // The data file's indexes hold the row's id; a server's hold it when asked, and a list read
+    // in an index's order then never visits the table.
+    if (store.is_server() && find_table(table)) sql += QStringLiteral(" include (id)");
     if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
     return store.execute(sql);
 }

@@ -290,7 +290,8 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
     }
     changes_ = QByteArray(PQcmdTuples(result)).toInt();
     if (command == u"create" || command == u"alter" || command == u"drop") catalog_stale_ = true;
-    if (changes_ > 0) ++writes_;
+    // A select's row count is no change: counted, it would move the stamp at every read.
+    if (changes_ > 0 && !QByteArrayView(PQcmdStatus(result)).startsWith("SELECT")) ++writes_;
     if (!insert_table.isEmpty() && PQntuples(result) > 0)
         last_id_ = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong();
     if (explicit_id) {

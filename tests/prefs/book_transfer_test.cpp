@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,9 +10,13 @@
 
 #include "book_fixture.h"
 #include "books/recycle_bin.h"
+#include "prefs/data_file_password.h"
 #include "store/data_file_copy.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/settings.h"
+#include "store/startup.h"
+#include "store/store_choice.h"
 #include "store/tables.h"
 
 using namespace tw;
@@ -301,6 +306,15 @@ class BookTransferTest : public ::testing::Test, protected test::BookFixture {
         if (!other.isEmpty()) fill_other_book(target, other, rows);
     }
 
+    // The books of the test's store in the run directory's data file, which upload_books
+    // reads: on a server the fixture's rows are there, not in a file.
+    void fill_data_file_of_run() {
+        if (!test::on_server()) return;
+        QDir().mkpath(QFileInfo(data_file_path()).path());
+        test::must(write_data_file(data_file_path(), database_password(),
+                                   [&](RecordStore& local) { return copy_books(store, local); }));
+    }
+
     qint64 one(RecordStore& s, const QString& sql, const QVariantList& params = {}) {
         Query q(s, sql, params);
         EXPECT_TRUE(q.next()) << sql.toStdString();
@@ -422,6 +436,7 @@ TEST_F(BookTransferTest, BookNameTheTargetHasIsRefusedAndNothingIsCopied) {
         {"rows left by such a book",
          "insert into ee_quorvindel (name, title) values ('家', '旧日记')"},
     };
+    fill_data_file_of_run();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -530,6 +545,172 @@ TEST_F(BookTransferTest, FailedDownloadWritesNoFileAndKeepsTheOneThere) {
         EXPECT_EQ(QDir(home.path()).entryList({"downloaded.mdb.part*"}, QDir::Files),
                   QStringList{});
     }
+}
+
+// A database of its own on the test server, with the program's tables: a copy's target.
+QString server_database(const QString& suffix) {
+    const QString base = qEnvironmentVariable("TALLOWICK_TEST_SERVER");
+    const QString name =
+        QStringLiteral("tw_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+    {
+        RecordStore admin;
+        test::must(admin.connect_server(base + QStringLiteral(" dbname=postgres")));
+        test::must(admin.execute(QStringLiteral("drop database if exists ") + name));
+        test::must(admin.execute(QStringLiteral("create database ") + name));
+    }
+    const QString url = base + QStringLiteral(" dbname=") + name;
+    const QString run_store = server_url();
+    QString done;
+    test::must(init_server(url, done));
+    choose_server(run_store);  // init_server made it the run's store
+    return url;
+}
+
+TEST(ServerAddressTest, PasswordLeavesTheAddressAndComesBackForTheConnection) {
+    struct Case {
+        const char* url;
+        const char* without;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"postgresql://family:s3cr%40t@books.home.lan/family",
+         "postgresql://family@books.home.lan/family", "s3cr@t"},
+        {"postgresql://family@books.home.lan:5433/family?password=abc&sslmode=require",
+         "postgresql://family@books.home.lan:5433/family?sslmode=require", "abc"},
+        {"host=/tmp/pg user=family password='it\\'s a \\\\ secret' dbname=family",
+         "host=/tmp/pg user=family dbname=family", "it's a \\ secret"},
+        {"host=books user=family password=plain", "host=books user=family", "plain"},
+        {"postgresql://family@books.home.lan/family", "postgresql://family@books.home.lan/family",
+         ""},
+        {"host=/tmp/pg dbname=family", "host=/tmp/pg dbname=family", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        QString password;
+        const QString without = url_without_password(c.url, password);
+        EXPECT_EQ(without, QString(c.without));
+        EXPECT_EQ(password, QString(c.password));
+        // Given back for the connection, it is the same password, and it is never shown.
+        const QString with = url_with_password(without, password);
+        QString again;
+        EXPECT_EQ(url_without_password(with, again), without);
+        EXPECT_EQ(again, password);
+        if (!password.isEmpty()) {
+            EXPECT_FALSE(masked_server_url(with).contains(password));
+        }
+    }
+}
+
+TEST_F(BookTransferTest, TransferFormRefusesWhatIsMissingBeforeConnecting) {
+    choose_server({});  // a run on the data file types the server in
+    struct Case {
+        bool upload;
+        QString url, file, password, confirmation;
+        QString said;
+    };
+    const Case cases[] = {
+        {true, "  ", {}, {}, {}, kNoServerText},
+        {false, "postgresql:///family", " ", "pw", "pw", kNoFileText},
+        {false, "postgresql:///family", home.file("x.mdb"), "pw", "pW", kFilePasswordMismatchText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        BookTransferForm form;
+        load_book_transfer(form, c.upload);
+        ASSERT_TRUE(form.asks_server);
+        form.url = c.url;
+        form.file = c.file;
+        form.password = c.password;
+        form.confirmation = c.confirmation;
+        messages.shown.clear();
+        EXPECT_FALSE(transfer_books(form));
+        EXPECT_EQ(messages.texts(), QStringList{c.said});
+        EXPECT_FALSE(form.done);
+    }
+    EXPECT_FALSE(QFile::exists(home.file("x.mdb")));
+}
+
+TEST_F(BookTransferTest, UnreachableServerIsToldWithItsNameAndNeverItsPassword) {
+    choose_server({});
+    BookTransferForm form;
+    load_book_transfer(form, true);
+    form.url = "host=" + home.file("no-server") + " user=family password=topsecret dbname=family";
+    messages.shown.clear();
+    EXPECT_FALSE(transfer_books(form));
+    EXPECT_EQ(form.server_password, "topsecret");
+    EXPECT_FALSE(form.url.contains("topsecret"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, kErrorTitle);
+    EXPECT_TRUE(messages.last().startsWith(kUploadFailedText)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(home.file("no-server"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains("topsecret"));
+}
+
+TEST_F(BookTransferTest, ServerRunDownloadsFromItsOwnServerAndHasNothingToUpload) {
+    if (!test::on_server()) GTEST_SKIP() << "a run on a server";
+    BookTransferForm up;
+    load_book_transfer(up, true);
+    EXPECT_FALSE(up.asks_server);
+    EXPECT_FALSE(transfer_books(up));
+    EXPECT_EQ(messages.texts(), QStringList{kNothingToUploadText});
+
+    const Snapshot seeded(store, books);
+    BookTransferForm down;
+    load_book_transfer(down, false);
+    EXPECT_EQ(down.source, kDownloadSourceText.arg(server_name(test::test_server_url())));
+    down.file = home.file("family.mdb");
+    down.password = down.confirmation = "新密码";
+    messages.shown.clear();
+    must(transfer_books(down));
+    EXPECT_TRUE(down.done);
+    EXPECT_EQ(messages.texts(), QStringList{kDownloadDoneText.arg(2).arg(down.file)});
+    RecordStore file;
+    must(file.connect(down.file, "新密码"));
+    EXPECT_EQ(Snapshot(file, books).by_table, seeded.by_table);
+}
+
+TEST_F(BookTransferTest, UpToAServerDownAndUpAgainOnRealServers) {
+    if (!test::on_server()) GTEST_SKIP() << "needs the test server";
+    const Snapshot seeded(store, books);
+    fill_data_file_of_run();
+    choose_server({});  // from here on, a run on that data file
+    const QString first = server_database("up");
+
+    BookTransferForm up;
+    load_book_transfer(up, true);
+    up.url = first + " password=secret";  // the test server trusts its socket: not checked
+    messages.shown.clear();
+    must(transfer_books(up));
+    EXPECT_EQ(messages.texts(),
+              QStringList{kUploadDoneText.arg(2).arg(books.join(QStringLiteral("、")))});
+    RecordStore server;
+    must(server.connect_server(first));
+    EXPECT_EQ(Snapshot(server, books).by_table, seeded.by_table);
+
+    // The same books again: refused by name, the server as it was.
+    const QString before = dump(server);
+    messages.shown.clear();
+    EXPECT_FALSE(transfer_books(up));
+    EXPECT_TRUE(messages.last().contains(kBookTakenText.arg("家")))
+        << messages.last().toStdString();
+    EXPECT_EQ(dump(server), before);
+
+    BookTransferForm down;
+    load_book_transfer(down, false);
+    down.url = first;
+    down.file = home.file("down.mdb");
+    down.password = down.confirmation = "下载";
+    must(transfer_books(down));
+    RecordStore file;
+    must(file.connect(down.file, "下载"));
+    EXPECT_EQ(Snapshot(file, books).by_table, seeded.by_table);
+
+    const QString second = server_database("again");
+    RecordStore again;
+    must(again.connect_server(second));
+    must(copy_books(file, again));
+    EXPECT_EQ(Snapshot(again, books).by_table, seeded.by_table);
+    for (const auto& m : messages.shown) EXPECT_FALSE(m.text.contains("secret"));
 }
 
 }  // namespace
