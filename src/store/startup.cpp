@@ -292,8 +292,8 @@ Result init_server(const QString& url, QString& done) {
     Query counted(store, QStringLiteral("select count(*) from information_schema.tables where "
                                         "table_schema=current_schema()"));
     if (counted.next()) tables = int(counted.integer(0));
-    done = ours.isEmpty() ? QStringLiteral("已在%1里建立本程序的 %2 张表。").arg(where).arg(tables)
-                          : QStringLiteral("%1已有本程序的表，已更新到本版本（共 %2 张表）。")
+    done = ours.isEmpty() ? QStringLiteral("已在%1 里建立本程序的 %2 张表。").arg(where).arg(tables)
+                          : QStringLiteral("%1 已有本程序的表，已更新到本版本（共 %2 张表）。")
                                 .arg(where)
                                 .arg(tables);
     return {};
