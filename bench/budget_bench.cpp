@@ -31,20 +31,7 @@ void prepare_book() {
     app_state().book_name = bench::book_of(kEntries);
     if (done) return;
     done = true;
-    RecordStore store;
-    if (!store.connect()) qFatal("no data file");
-    const QString book = bench::book_of(kEntries);
-    for (int i = 0; i < 12; ++i) {
-        const QString category = QString::fromUtf8(bench::kCategories[i]);
-        if (!store.execute("insert into bb_quorvindel (flname,fllc,name,px) values (?,?,?,?)",
-                           {category, kExpense, book, i}) ||
-            !store.execute("insert into ys_quorvindel (name,lc,qqqq) values (?,?,?)",
-                           {book, category, to_currency(100 + 50 * i)}))
-            qFatal("no budgets");
-    }
-    if (!store.execute("insert into ys_quorvindel (name,lc,qqqq) values (?,'',?)",
-                       {book, to_currency(5000)}))
-        qFatal("no budgets");
+    bench::add_categories(bench::book_of(kEntries), 12, 12, true);
 }
 
 // The bare aggregate for the month of `day`; the rows it gave in `rows`.

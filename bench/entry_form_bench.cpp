@@ -29,13 +29,7 @@ void prepare_book() {
     app_state().book_name = bench::book_of(kEntries);
     if (done) return;
     done = true;
-    RecordStore store;
-    if (!store.connect()) qFatal("no data file");
-    for (int i = 0; i < 20; ++i)
-        if (!store.execute("insert into bb_quorvindel (flname,fllc,name,px) values (?,?,?,?)",
-                           {QString::fromUtf8(bench::kCategories[i]), i < 12 ? kExpense : kIncome,
-                            app_state().book_name, i}))
-            qFatal("no categories");
+    bench::add_categories(app_state().book_name, 20, 12, false);
 }
 
 // The plan of the history's query: the (book, date) index backwards, no sorting.

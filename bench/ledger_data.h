@@ -15,6 +15,7 @@
 #include "store/record_store.h"
 #include "store/settings.h"
 #include "store/startup.h"
+#include "store/tables.h"
 #include "temp_home.h"
 
 namespace tw::bench {
@@ -55,6 +56,31 @@ inline test::TempHome& ledger_home(QDate today,
     }
     if (db) sqlite3_close(db);
     return *home;
+}
+
+/// Gives `book` the first `count` of kCategories in their order, the first `expense` of them on
+/// the expense side; with `budgets`, each expense category a monthly budget (100, 150, 200, …)
+/// and the book an overall one of 5000. Stops the program when a write fails.
+inline void add_categories(const QString& book, int count, int expense, bool budgets) {
+    namespace c = db::categories;
+    namespace b = db::budgets;
+    RecordStore store;
+    if (!store.connect()) qFatal("no data file");
+    const QString category_sql = QStringLiteral("insert into %1 (%2,%3,%4,%5) values (?,?,?,?)")
+                                     .arg(c::table, c::category, c::side, c::book, c::position);
+    const QString budget_sql = QStringLiteral("insert into %1 (%2,%3,%4) values (?,?,?)")
+                                   .arg(b::table, b::book, b::category, b::amount);
+    for (int i = 0; i < count; ++i) {
+        const QString category = QString::fromUtf8(kCategories[i]);
+        const bool spent = i < expense;
+        if (!store.execute(category_sql, {category, spent ? c::expense : c::income, book, i}))
+            qFatal("no categories: %s", qPrintable(store.last_error()));
+        if (budgets && spent &&
+            !store.execute(budget_sql, {book, category, to_currency(100 + 50 * i)}))
+            qFatal("no budgets: %s", qPrintable(store.last_error()));
+    }
+    if (budgets && !store.execute(budget_sql, {book, QStringLiteral(""), to_currency(5000)}))
+        qFatal("no budgets: %s", qPrintable(store.last_error()));
 }
 
 /// Before the process ends, while the store's shared handles still exist.

@@ -35,19 +35,9 @@ void prepare_book() {
     app_state().visible_books.clear();
     if (done) return;
     done = true;
+    bench::add_categories(book, 12, 12, true);
     RecordStore store;
     if (!store.connect()) qFatal("no data file");
-    for (int i = 0; i < 12; ++i) {
-        const QString category = QString::fromUtf8(bench::kCategories[i]);
-        if (!store.execute("insert into bb_quorvindel (flname,fllc,name,px) values (?,?,?,?)",
-                           {category, kExpense, book, i}) ||
-            !store.execute("insert into ys_quorvindel (name,lc,qqqq) values (?,?,?)",
-                           {book, category, to_currency(100 + 50 * i)}))
-            qFatal("no budgets");
-    }
-    if (!store.execute("insert into ys_quorvindel (name,lc,qqqq) values (?,'',?)",
-                       {book, to_currency(5000)}))
-        qFatal("no budgets");
     for (int i = 0; i < 5; ++i)
         if (!store.execute("insert into xyk_quorvindel (kname,qqqq,name,bs) values (?,?,?,'')",
                            {QStringLiteral("卡%1").arg(i), 1000.5 * i, book}))

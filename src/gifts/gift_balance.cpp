@@ -47,24 +47,25 @@ QDate day_of(const QString& stored) { return parse_stored_time(stored).date(); }
 
 Result read_people(RecordStore& store, GiftBalanceForm& form) {
     const SqlCondition books = visible_books_condition();
-    // The sums per person, then the name and occasion of their latest gift (the last one
-    // written of that day).
-    QString sql =
-        QStringLiteral(
-            "with g as (select %1 as k, trim(%2,' 　') as who, %3 as d, %4 as c,"
-            " %5 as v, %6 as t, %7 as o, %8 as i from %9 where %10")
-            .arg(key_sql(), gift::person, gift::direction, gift::cash, gift::present_value,
-                 gift::date, gift::occasion, gift::id, gift::table, books.sql);
+    // One pass over the gifts for the sums per person and their latest gift: the greatest date
+    // followed by the id at a fixed width (the last one written of that day). That gift's row,
+    // found by its id, gives the name and occasion shown.
+    QString sql = QStringLiteral(
+                      "with g as (select %1 as k, %2 as d, %3 as c, %4 as v, %5 as t, %6 as i"
+                      " from %7 where %8")
+                      .arg(key_sql(), gift::direction, gift::cash, gift::present_value, gift::date,
+                           gift::id, gift::table, books.sql);
     QVariantList params = books.params;
     add_period(form, sql, params);
     sql += QStringLiteral(
-        "), s as (select k, sum(case when d=? then c else 0 end) as rc,"
-        " sum(case when d=? then v else 0 end) as rv, sum(case when d=? then 0 else c end) as gc,"
-        " sum(case when d=? then 0 else v end) as gv, count(*) as n, max(t) as last"
-        " from g group by k)"
-        " select k, (select who from g where g.k=s.k and g.t=s.last order by i desc limit 1)"
-        " as who, rc, rv, gc, gv, n, last,"
-        " (select o from g where g.k=s.k and g.t=s.last order by i desc limit 1) from s");
+               "), s as (select k, sum(case when d=? then c else 0 end) as rc,"
+               " sum(case when d=? then v else 0 end) as rv,"
+               " sum(case when d=? then 0 else c end) as gc,"
+               " sum(case when d=? then 0 else v end) as gv, count(*) as n, max(t) as last,"
+               " max(coalesce(t,'') || cast(1000000000000+i as text)) as latest from g group by k)"
+               " select k, trim(w.%1,' 　') as who, rc, rv, gc, gv, n, last, w.%2 from s"
+               " join %3 w on w.%4=cast(substr(latest,length(latest)-12) as bigint)-1000000000000")
+               .arg(gift::person, gift::occasion, gift::table, gift::id);
     params << kGiftReceived << kGiftReceived << kGiftReceived << kGiftReceived;
     sql += order_clause(form.sort);
     Query q(store, sql, params);
