@@ -307,6 +307,8 @@ Transaction::Transaction(RecordStore& store) : store_(store) {
 
 Transaction::~Transaction() {
     if (started_ && !done_) {
+        // A destructor has nobody to tell: the failure that led here is the caller's result,
+        // and a rollback the server cannot run leaves nothing committed either way.
         if (ServerLink* server = store_.conn_->server.get()) {
             if (store_.conn_->savepoint_depth == 1) {
                 (void)server->run(QStringLiteral("ROLLBACK"));

@@ -248,7 +248,8 @@ void server_start(RecordStore& store, StartupResult& result) {
         return;
     }
     result.store_open = true;
-    // The markers say, as after a data file's start, that every step has run.
+    // The markers say, as after a data file's start, that every step has run. On a server
+    // the steps run at every start, so a marker that cannot be written costs nothing.
     if (run_step(result, server_schema_steps()))
         for (const auto& [marker, text] :
              {std::pair{QStringLiteral("var.ini"), QStringLiteral("3.1")},
