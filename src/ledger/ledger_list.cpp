@@ -503,21 +503,25 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
             "total(case when %1='%3' then 0 else %2 end) from ")
             .arg(db::entries::side, db::entries::amount, db::entries::income);
     // A header click lists the same rows in another order: when nothing was written since
-    // they were summed, the sums stand and only the ids are read again.
+    // they were summed, the sums stand and only the ids are read again. In the same order the
+    // ids stand too; the rows are read again when they are asked for.
     DataStamp stamp;
     if (Result r = read_data_stamp(store, stamp); !r) return r;
     const bool summed =
         stamp == summed_.stamp && source.sql == summed_.sql && source.params == summed_.params;
+    const QString order_by = list_order_clause(sort_column, ascending);
+    const bool listed = summed && store_ == &store && order_by == order_by_;
     // Both are read before anything changes: a read that fails half-way leaves the list as
     // it was.
     std::vector<qint64> ids;
     ids.reserve(rows_.size());
     double income = income_sum_, expense = expense_sum_;
     const bool by_date = sort_column < kColumnCategory || sort_column > kColumnMethod;
-    if (by_date && !summed) {
+    if (listed) {
+        for (size_t i = 0; i < rows_.size(); ++i) ids.push_back(rows_.id(i));
+    } else if (by_date && !summed) {
         // The date index holds side and amount too: one pass gives the ids and the totals.
-        Query q(store, select_sides + source.sql + list_order_clause(sort_column, ascending),
-                source.params);
+        Query q(store, select_sides + source.sql + order_by, source.params);
         qint64 income_sum = 0, expense_sum = 0;
         while (q.next()) {
             ids.push_back(q.integer(0));
@@ -530,8 +534,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     } else if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
         if (Result r = amount_order_ids(store, source, sort_column, ascending, ids); !r) return r;
     } else {
-        Query q(store, select_ids + source.sql + list_order_clause(sort_column, ascending),
-                source.params);
+        Query q(store, select_ids + source.sql + order_by, source.params);
         while (q.next()) ids.push_back(q.integer(0));
         if (Result r = q.status(); !r) return r;
     }
@@ -548,7 +551,7 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
     rows_.assign(store, std::move(ids), read_rows);
     store_ = &store;
     source_ = source;
-    order_by_ = list_order_clause(sort_column, ascending);
+    order_by_ = order_by;
     income_sum_ = income;
     expense_sum_ = expense;
     totals_text_ = label + QStringLiteral("-总收入：") + number_text(income) +

@@ -17,6 +17,23 @@ using namespace tw;
 
 namespace {
 
+// Runs `sql` on another connection to the store's data.
+void write_elsewhere(RecordStore& store, const QString& sql) {
+    if (store.is_server()) {
+        RecordStore other;
+        ASSERT_TRUE(other.connect_server(test::test_server_url() + " application_name=other"));
+        ASSERT_TRUE(other.execute(sql));
+        return;
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(data_file_path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(apply_key(other, database_password().toUtf8()));
+    EXPECT_EQ(sqlite3_exec(other, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+}
+
 class LedgerListTest : public ::testing::Test, protected test::BookFixture {
   protected:
     LedgerListTest() : BookFixture("小明") {}
@@ -473,25 +490,7 @@ TEST_F(LedgerListTest, ASortAfterAWriteSumsAgain) {
     add_entry_at("支出", 3, "2008-05-01 00:00:00", "餐", "乙");
     const std::function<void()> writers[] = {
         [&] { add_entry_at("支出", 2, "2008-05-03 00:00:00", "车", "丙"); },
-        [&] {
-            if (store.is_server()) {
-                // Another connection to the same database.
-                RecordStore other;
-                ASSERT_TRUE(
-                    other.connect_server(test::test_server_url() + " application_name=other"));
-                ASSERT_TRUE(other.execute("update aa_quorvindel set qqqq=qqqq*2"));
-                return;
-            }
-            sqlite3* other = nullptr;
-            ASSERT_EQ(sqlite3_open_v2(data_file_path().toUtf8().constData(), &other,
-                                      SQLITE_OPEN_READWRITE, nullptr),
-                      SQLITE_OK);
-            ASSERT_TRUE(apply_key(other, database_password().toUtf8()));
-            EXPECT_EQ(sqlite3_exec(other, "update aa_quorvindel set qqqq=qqqq*2", nullptr, nullptr,
-                                   nullptr),
-                      SQLITE_OK);
-            sqlite3_close(other);
-        },
+        [&] { write_elsewhere(store, "update aa_quorvindel set qqqq=qqqq*2"); },
     };
     const QString expected[] = {"所有-总收入：5元，总支出：5元，余额：0元",
                                 "所有-总收入：10元，总支出：10元，余额：0元"};
@@ -509,6 +508,60 @@ TEST_F(LedgerListTest, ASortAfterAWriteSumsAgain) {
             EXPECT_EQ(list.totals_text(), expected[w]) << column;
         }
     }
+}
+
+// A refresh with nothing written in between keeps the listed ids and reads the rows again;
+// anything else lists anew: a write through this connection or another one, other books
+// viewed, another category or other days (the same query with other values), the other
+// direction.
+TEST_F(LedgerListTest, ARefreshListsAnewUnlessNothingChanged) {
+    const QDate today(2008, 5, 10);
+    add_entry_at("收入", 5, "2008-05-02 00:00:00", "餐", "甲");
+    const qint64 second = add_entry_at("支出", 3, "2008-05-01 00:00:00", "餐", "乙");
+    const qint64 third = add_entry_at("支出", 2, "2008-05-03 00:00:00", "餐", "丙");
+    add_entry_at("支出", 2, "2008-05-03 00:00:00", "车", "丁");
+    add_entry_at("支出", 4, "2008-05-04 00:00:00", "餐", "戊", "小红");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"added here", [&] { add_entry_at("支出", 1, "2008-05-05 00:00:00", "餐", "己"); }},
+        {"deleted here",
+         [&] { test::must(store.execute("delete from aa_quorvindel where id=?", {second})); }},
+        {"deleted elsewhere",
+         [&] {
+             write_elsewhere(store, QString("delete from aa_quorvindel where id=%1").arg(third));
+         }},
+        {"another book viewed", [] { app_state().visible_books = {"小红"}; }},
+        {"another category", [] { app_state().query_category = "车"; }},
+        {"other days",
+         [] {
+             app_state().date_condition = {QDate(2008, 5, 2), {}};
+         }},
+        {"the other direction", [] { app_state().ledger_sort.ascending = true; }},
+    };
+    for (const Case& c : cases)
+        for (int column : {kColumnDate, kColumnNote, kColumnIncome}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", column " << column);
+            AppState& s = app_state();
+            s.visible_books.clear();
+            s.list_mode = kModeCategory;
+            s.query_category = "餐";
+            s.date_condition = {};
+            s.ledger_sort = {column, false};
+            ASSERT_TRUE(list.refresh(store, today));
+            ASSERT_TRUE(list.refresh(store, today));  // and once more with nothing changed
+            c.change();
+            ASSERT_TRUE(list.refresh(store, today));
+            LedgerList fresh;
+            ASSERT_TRUE(fresh.refresh(store, today));
+            ASSERT_EQ(ids(list), ids(fresh));
+            for (int r = 0; r < list.row_count(); ++r)
+                EXPECT_EQ(list.cell_text(r, kColumnNote), fresh.cell_text(r, kColumnNote));
+            EXPECT_EQ(list.totals_text(), fresh.totals_text());
+        }
 }
 
 TEST_F(LedgerListTest, QueryBoxHoldsEachVisibleCategoryOnceLastByOrderFirst) {
