@@ -1,7 +1,9 @@
 // The ledger refresh path (query, cell texts of every row, totals, colours) next to the bare
 // SQLite query that returns the same rows, both on warm page caches. Counters: bare_ms,
 // ratio = refresh / bare in wall time, cpu_ratio the same in this thread's CPU time (steadier
-// on a machine shared with other work).
+// on a machine shared with other work), texts_ms the whole-list read alone and read_ratio
+// that against the bare query: what a print or an export of the list on screen pays. The
+// refreshes after the first find nothing written and keep the listed ids.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -150,6 +152,7 @@ void BM_Refresh(benchmark::State& state, Kind kind) {
     state.counters["cpu_ms"] = refresh_total.cpu / double(state.iterations());
     state.counters["texts_ms"] = format_total / double(state.iterations());
     state.counters["ratio"] = refresh_total.wall / bare_total.wall;
+    state.counters["read_ratio"] = format_total / bare_total.wall;
     state.counters["cpu_ratio"] = refresh_total.cpu / bare_total.cpu;
 }
 
