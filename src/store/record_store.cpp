@@ -32,6 +32,13 @@ struct Connection {
     sqlite3* db = nullptr;               // the data file
     std::unique_ptr<ServerLink> server;  // or the server
     int savepoint_depth = 0;
+    // Which connection of this process this is: a new handle (after a restore, or on another
+    // store) restarts SQLite's change count, so a stamp must not match across handles.
+    const qint64 generation = next_generation();
+    static qint64 next_generation() {
+        static std::atomic<qint64> made{0};
+        return ++made;
+    }
     // The statements run last, newest first: parsing a long insert costs more than running it,
     // and an import or a savepoint runs the same text again and again.
     std::vector<std::pair<QByteArray, sqlite3_stmt*>> statements;
@@ -372,6 +379,7 @@ Result read_change_stamp(RecordStore& store, ChangeStamp& stamp) {
     // A server: the first transaction number not yet finished moves with every commit of
     // any connection.
     const bool server = store.is_server();
+    stamp.connection = store.conn_->generation;
     if (server) stamp.own = store.conn_->server->writes();
     const std::pair<const char*, qint64*> reads[] = {
         {"select total_changes()", &stamp.own},

@@ -114,9 +114,10 @@ Result for_each_chunk(
     const std::function<Result(const QString& terms, const QVariantList& ids)>& work);
 
 /// A stamp of what the store holds: `own` counts the changes made through this process's
-/// connection, `others` moves when another connection commits. Equal stamps: nothing was
-/// written in between.
+/// connection, `others` moves when another connection commits, `connection` names the handle
+/// (a new one starts its counts again). Equal stamps: nothing was written in between.
 struct ChangeStamp {
+    qint64 connection = -1;
     qint64 own = -1;
     qint64 others = -1;
     bool operator==(const ChangeStamp&) const = default;

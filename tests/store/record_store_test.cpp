@@ -222,3 +222,24 @@ TEST_F(RecordStoreTest, ARepeatedStatementTakesOnlyItsOwnValues) {
 }
 
 }  // namespace
+
+// A list keeps what it read while the stamp stays equal, so a new handle (a restore swaps the
+// file under it) must never hand out the stamp an old one had.
+TEST_F(RecordStoreTest, ANewHandleNeverRepeatsAnOldHandlesStamp) {
+    RecordStore::release_all();
+    RecordStore first;
+    ASSERT_TRUE(first.connect(file, "pw"));
+    ChangeStamp before;
+    ASSERT_TRUE(read_change_stamp(first, before));
+    ChangeStamp again;
+    ASSERT_TRUE(read_change_stamp(first, again));
+    EXPECT_EQ(before, again) << "nothing was written";
+
+    first.close();
+    RecordStore::release_all();
+    RecordStore second;
+    ASSERT_TRUE(second.connect(file, "pw"));
+    ChangeStamp after;
+    ASSERT_TRUE(read_change_stamp(second, after));
+    EXPECT_NE(before, after);
+}
