@@ -619,6 +619,7 @@ void MainWindow::refresh_in_place() {
                                                      QItemSelectionModel::NoUpdate);
         view_->selectionModel()->select(selection, QItemSelectionModel::Select);
     }
+    view_->doItemsLayout();  // the scroll range of the new rows, before the place is put back
     view_->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -28,11 +28,8 @@ class ChangeFeedTest : public ::testing::Test, protected test::BookFixture {
         return feed.take(store);
     }
 
-    // Another copy: the same server with a connection of its own (another text of the same
-    // address is another entry of the process's shared connections).
     void connect_other() {
-        test::must(other.connect_server(test::test_server_url() + QStringLiteral(" connect_timeout=9")),
-                   "the other copy's connection");
+        test::must(other.connect_server(test::other_copy_server_url()), "the other copy's connection");
     }
 
     qint64 backend_of(RecordStore& s) {
