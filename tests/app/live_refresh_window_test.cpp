@@ -106,7 +106,8 @@ class LiveRefreshWindowTest : public QObject {
 
         QCOMPARE(w.ledger_model()->rowCount(), kEntries + 1);
         QCOMPARE(w.ledger_model()->list().expense_sum(), expense + 7.25);
-        QVERIFY2(w.status_text().contains(number_text(expense + 7.25)), qPrintable(w.status_text()));
+        QVERIFY2(w.status_text().contains(number_text(expense + 7.25)),
+                 qPrintable(w.status_text()));
         QCOMPARE(selected_ids(w), selected);
         QCOMPARE(w.ledger_model()->list().id(view->currentIndex().row()), current);
         QCOMPARE(view->verticalScrollBar()->value(), 100);
@@ -124,13 +125,18 @@ class LiveRefreshWindowTest : public QObject {
             bool own;
             QString box_has;  // a category the "查询" box lists afterwards; empty: no change
         } cases[] = {
-            {"a category of the book", "insert into bb_quorvindel (name, flname, fllc, px) "
-                                       "values ('家','旅游','支出',5)", false, "旅游"},
+            {"a category of the book",
+             "insert into bb_quorvindel (name, flname, fllc, px) "
+             "values ('家','旅游','支出',5)",
+             false, "旅游"},
             {"an entry of a book not shown", entry_insert("客", 3, "房租"), false, {}},
-            {"a pending item of the book", "insert into dd_quorvindel (name,lb,qqqq,lc,bs,ttime1,"
-                                           "yn,ttime3,ynbx,fp) values ('家','应付',10000,'餐饮',"
-                                           "'','2026-11-01 00:00:00','no','2026-12-20 00:00:00',"
-                                           "'no','')", false, {}},
+            {"a pending item of the book",
+             "insert into dd_quorvindel (name,lb,qqqq,lc,bs,ttime1,"
+             "yn,ttime3,ynbx,fp) values ('家','应付',10000,'餐饮',"
+             "'','2026-11-01 00:00:00','no','2026-12-20 00:00:00',"
+             "'no','')",
+             false,
+             {}},
             {"this copy's own entry", entry_insert(book->book, 4, "购物"), true, {}},
         };
         for (const Case& c : cases) {
@@ -167,7 +173,8 @@ class LiveRefreshWindowTest : public QObject {
         QVERIFY(admin.connect_server(test::test_server_url() + QStringLiteral(" dbname=postgres")));
         QVERIFY(admin.execute("alter database " + database + " allow_connections false"));
         QVERIFY(Query(admin, "select pg_terminate_backend(?)", {mine.integer(0)}).next());
-        QVERIFY(!Query(book->store, QStringLiteral("select 1")).next());  // the next use finds it gone
+        QVERIFY(
+            !Query(book->store, QStringLiteral("select 1")).next());  // the next use finds it gone
 
         w.change_watcher()->check();
         QVERIFY(label->isVisible());

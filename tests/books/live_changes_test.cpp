@@ -1,9 +1,10 @@
 // Which open lists another copy's commits touch: only the books shown, and per list only the
 // tables it is made from.
+#include "books/live_changes.h"
+
 #include <gtest/gtest.h>
 
 #include "books/app_state.h"
-#include "books/live_changes.h"
 #include "store/tables.h"
 
 namespace tw {
@@ -24,7 +25,8 @@ TEST(LiveChangesTest, OnlyTheBooksShownAndTheTablesOfEachListCount) {
         {"a book's name without its Latin case", {{"tom", aa}}, {true, false, false, true}},
         {"a book not shown", {{"客", aa}, {"客", bb}}, {}},
         {"a table no list of the main window shows", {{"家", dd}}, {false, false, false, true}},
-        {"budgets and entries at once", {{"客", aa}, {"家", ys}, {"Tom", aa}},
+        {"budgets and entries at once",
+         {{"客", aa}, {"家", ys}, {"Tom", aa}},
          {true, false, true, true}},
         {"nothing", {}, {}},
     };

@@ -1,9 +1,10 @@
 // Copies of the program on one server see each other's commits as (book, table); a copy's own
 // are not news to it, and a data file has nothing to tell.
+#include "store/change_feed.h"
+
 #include <gtest/gtest.h>
 
 #include "book_fixture.h"
-#include "store/change_feed.h"
 #include "store/record_store.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
@@ -29,7 +30,8 @@ class ChangeFeedTest : public ::testing::Test, protected test::BookFixture {
     }
 
     void connect_other() {
-        test::must(other.connect_server(test::other_copy_server_url()), "the other copy's connection");
+        test::must(other.connect_server(test::other_copy_server_url()),
+                   "the other copy's connection");
     }
 
     qint64 backend_of(RecordStore& s) {
@@ -86,7 +88,10 @@ TEST_F(ChangeFeedTest, AnotherCopysCommitsAreSeenAsBookAndTableItsOwnAreNot) {
          {QStringLiteral("update aa_quorvindel set name='客' where id=%1").arg(entry)},
          true,
          {{book, aa}, {QStringLiteral("客"), aa}}},
-        {"a deletion", true, {QStringLiteral("delete from aa_quorvindel where name='客'")}, true,
+        {"a deletion",
+         true,
+         {QStringLiteral("delete from aa_quorvindel where name='客'")},
+         true,
          {{QStringLiteral("客"), aa}}},
         {"rolled back: nothing happened", true, {add.arg(book)}, false, {}},
         {"this copy's own change", false, {add.arg(book)}, true, {}},
@@ -97,7 +102,8 @@ TEST_F(ChangeFeedTest, AnotherCopysCommitsAreSeenAsBookAndTableItsOwnAreNot) {
         {
             Transaction tx(writer);
             ASSERT_TRUE(tx.ok());
-            for (const QString& sql : c.statements) ASSERT_TRUE(writer.execute(sql)) << sql.toStdString();
+            for (const QString& sql : c.statements)
+                ASSERT_TRUE(writer.execute(sql)) << sql.toStdString();
             if (c.commit) {
                 ASSERT_TRUE(tx.commit());
             }
