@@ -8,6 +8,7 @@
 #include "store/schema.h"
 #include "store/server_link.h"
 #include "store/store_choice.h"
+#include "store/tables.h"
 
 namespace tw {
 namespace {
@@ -30,21 +31,23 @@ bool parse_payload(const char* payload, SeenChange& out) {
 Result step_change_notices() {
     if (!uses_server()) return {};
     return with_data_file([](RecordStore& store) -> Result {
-        // An update that moves a row to another book tells both books.
-        const QString function = QStringLiteral(
-            "create or replace function %1() returns trigger language plpgsql as $$begin "
-            "if tg_op<>'INSERT' then perform pg_notify('%2',tg_table_name||':'||old.%3); end if; "
-            "if tg_op<>'DELETE' then perform pg_notify('%2',tg_table_name||':'||new.%3); end if; "
-            "return null; end$$");
+        // An update that moves a row to another book tells both books. Every table names the
+        // owning book in the same column.
+        if (Result r = store.execute(
+                QStringLiteral(
+                    "create or replace function %1() returns trigger language plpgsql as $$begin "
+                    "if tg_op<>'INSERT' then perform pg_notify('%2',tg_table_name||':'||old.%3); "
+                    "end if; "
+                    "if tg_op<>'DELETE' then perform pg_notify('%2',tg_table_name||':'||new.%3); "
+                    "end if; return null; end$$")
+                    .arg(QLatin1StringView(kFunction), QLatin1StringView(kChannel), db::book));
+            !r)
+            return r;
         for (const TableInfo& t : tables()) {
             bool exists = false;
             if (Result r = table_exists(store, t.name, exists); !r) return r;
-            if (!exists) continue;
-            // Table and column names come from the registry only.
-            if (Result r = store.execute(function.arg(QLatin1StringView(kFunction),
-                                                      QLatin1StringView(kChannel), t.book_column));
-                !r)
-                return r;
+            if (!exists || t.book_column != db::book) continue;
+            // Table names come from the registry only.
             if (Result r = store.execute(
                     QStringLiteral("create or replace trigger %1 after insert or update or delete "
                                    "on %2 for each row execute function %1()")
