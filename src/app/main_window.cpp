@@ -574,6 +574,7 @@ void MainWindow::show_connection_state(const QString& text) {
 }
 
 void MainWindow::show_changes_of_others(const std::vector<SeenChange>& changes, bool missed) {
+    refresh_live_lists(changes, missed);
     const LiveRefresh what = missed ? live_refresh_everything() : live_refresh_for(changes);
     if (what.entries) {
         refresh_in_place();  // the overview too, when shown

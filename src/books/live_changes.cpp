@@ -1,5 +1,7 @@
 #include "books/live_changes.h"
 
+#include <algorithm>
+
 #include "books/app_state.h"
 #include "store/tables.h"
 
@@ -13,6 +15,11 @@ bool shown_book(const QString& book) {
     for (const QString& viewed : s.visible_books)
         if (book.compare(viewed, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+std::vector<LiveList*>& open_lists() {
+    static std::vector<LiveList*> lists;
+    return lists;
 }
 
 }  // namespace
@@ -30,5 +37,27 @@ LiveRefresh live_refresh_for(const std::vector<SeenChange>& changes) {
 }
 
 LiveRefresh live_refresh_everything() { return {true, true, true, true}; }
+
+LiveList::LiveList(std::vector<QString> tables, std::function<void()> refresh)
+    : tables_(std::move(tables)), refresh_(std::move(refresh)) {
+    open_lists().push_back(this);
+}
+
+LiveList::~LiveList() { std::erase(open_lists(), this); }
+
+void refresh_live_lists(const std::vector<SeenChange>& changes, bool missed) {
+    // A copy: a refresh may open or close a window.
+    const std::vector<LiveList*> lists = open_lists();
+    for (LiveList* list : lists) {
+        if (std::find(open_lists().begin(), open_lists().end(), list) == open_lists().end())
+            continue;  // closed by an earlier refresh
+        const bool touched =
+            missed || std::any_of(changes.begin(), changes.end(), [&](const SeenChange& c) {
+                return shown_book(c.book) && std::find(list->tables_.begin(), list->tables_.end(),
+                                                       c.table) != list->tables_.end();
+            });
+        if (touched) list->refresh_();
+    }
+}
 
 }  // namespace tw

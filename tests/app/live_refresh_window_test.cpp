@@ -14,6 +14,7 @@
 #include "books/app_state.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
+#include "pending/pending_window.h"
 #include "store/change_feed.h"
 #include "store/clock.h"
 #include "store/record_store.h"
@@ -157,6 +158,32 @@ class LiveRefreshWindowTest : public QObject {
                 QVERIFY2(after.contains(c.box_has) && !before.contains(c.box_has), c.what);
         }
         QCOMPARE(w.ledger_model()->rowCount(), kEntries);
+    }
+
+    void an_open_pending_window_follows_the_other_copy() {
+        MainWindow w;
+        w.show();
+        const QString item = QStringLiteral(
+            "insert into dd_quorvindel (name,lb,qqqq,lc,bs,ttime1,yn,ttime3,ynbx,fp) values "
+            "('%1','应付',10000,'餐饮','','2026-11-01 00:00:00','no','2026-12-20 "
+            "00:00:00','no','')");
+        auto pending = std::make_unique<PendingWindow>(&w);
+        pending->show();
+        QCOMPARE(pending->form().list.row_count(), 0);
+        QVERIFY(other->execute(item.arg("客")));  // a book not shown
+        round_trip();
+        w.change_watcher()->check();
+        QCOMPARE(pending->form().list.row_count(), 0);
+        QVERIFY(other->execute(item.arg(book->book)));
+        round_trip();
+        w.change_watcher()->check();
+        QCOMPARE(pending->form().list.row_count(), 1);
+
+        pending.reset();  // a closed window follows nothing
+        QVERIFY(other->execute(item.arg(book->book)));
+        round_trip();
+        w.change_watcher()->check();
+        QVERIFY(book->messages.shown.empty());
     }
 
     void a_lost_connection_is_shown_refuses_writes_and_is_back() {
