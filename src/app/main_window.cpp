@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSoundEffect>
 #include <QStatusBar>
@@ -27,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <unordered_map>
 
 #include "app/help_text.h"
 #include "app/help_window.h"
@@ -37,6 +40,7 @@
 #include "books/app_state.h"
 #include "books/change_password_window.h"
 #include "books/ledger_refresh.h"
+#include "books/live_changes.h"
 #include "books/recycle_bin_window.h"
 #include "books/security_question_window.h"
 #include "charts/category_chart_window.h"
@@ -71,6 +75,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/store_choice.h"
+#include "ui/change_watcher.h"
 #include "ui/controls.h"
 #include "ui/global_hot_key.h"
 #include "ui/list_columns.h"
@@ -83,6 +88,9 @@ QIcon program_icon() { return tile_icon(Tile::Program); }
 
 // In a list of commands: a separator line.
 constexpr Command kLine = Command::Count;
+
+// How often the server connection is looked at besides its socket, and a lost one tried again.
+constexpr std::chrono::seconds kServerLookPeriod{1};
 
 }  // namespace
 
@@ -123,6 +131,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     show_catch_up(caught_up);
     if (overview_at_login()) open_overview();
     reminder_timer_->start();
+    if (uses_server())
+        watcher_ = new ui::ChangeWatcher(
+            [this](const std::vector<SeenChange>& changes, bool missed) {
+                show_changes_of_others(changes, missed);
+            },
+            [this](const QString& text) { show_connection_state(text); }, kServerLookPeriod, this);
     new AdvertisementStarter(this);
 }
 
@@ -470,6 +484,9 @@ void MainWindow::build_status_bar() {
     budget_label_ = ui::elided_label(QStringLiteral("本月预算"));
     budget_label_->hide();
     hint_label_ = hot_key;
+    connection_label_ = ui::elided_label(QStringLiteral("服务器连接"));
+    connection_label_->hide();
+    statusBar()->addWidget(connection_label_);
     statusBar()->addWidget(catch_up_label_, 1);
     statusBar()->addWidget(budget_label_, 1);
     statusBar()->addWidget(hot_key, 1);
@@ -548,6 +565,64 @@ void MainWindow::show_list_state() {
 }
 
 QString MainWindow::status_text() const { return status_label_->text(); }
+
+QString MainWindow::connection_status() const { return connection_label_->text(); }
+
+void MainWindow::show_connection_state(const QString& text) {
+    ui::set_live_text(connection_label_, text);
+    connection_label_->show();
+}
+
+void MainWindow::show_changes_of_others(const std::vector<SeenChange>& changes, bool missed) {
+    refresh_live_lists(changes, missed);
+    const LiveRefresh what = missed ? live_refresh_everything() : live_refresh_for(changes);
+    if (what.entries) {
+        refresh_in_place();  // the overview too, when shown
+        return;
+    }
+    // The list's own rows did not change: they are not read again.
+    if (what.categories) refresh_category_box();
+    if (what.budgets) show_budget_use();
+    if (what.shown && pages_->currentWidget() == overview_) overview_->reload();
+}
+
+void MainWindow::refresh_category_box() {
+    QStringList items;
+    if (!store_.connect() || !category_query_items(store_, items)) return;  // the next refresh
+    const QString chosen =
+        category_box_->currentIndex() < 0 ? QString() : category_box_->currentText();
+    QSignalBlocker block(category_box_);
+    category_box_->clear();
+    category_box_->addItems(items);
+    category_box_->setCurrentIndex(chosen.isEmpty() ? -1 : category_box_->findText(chosen));
+}
+
+void MainWindow::refresh_in_place() {
+    const LedgerList& list = model_->list();
+    std::vector<qint64> selected;
+    for (int row : view_->selected_list_rows()) selected.push_back(list.id(row));
+    const QModelIndex current = view_->currentIndex();
+    const qint64 current_id = current.isValid() ? list.id(current.row()) : 0;
+    const int current_column = current.isValid() ? current.column() : kColumnDate;
+    const int scrolled = view_->verticalScrollBar()->value();
+    refresh_list();
+    if (!selected.empty() || current_id != 0) {
+        std::unordered_map<qint64, int> row_of;
+        row_of.reserve(size_t(list.row_count()));
+        for (int r = 0; r < list.row_count(); ++r) row_of.emplace(list.id(r), r);
+        QItemSelection selection;
+        const int last = model_->columnCount() - 1;
+        for (qint64 id : selected)
+            if (auto it = row_of.find(id); it != row_of.end())
+                selection.select(model_->index(it->second, 0), model_->index(it->second, last));
+        if (auto it = row_of.find(current_id); it != row_of.end())
+            view_->selectionModel()->setCurrentIndex(model_->index(it->second, current_column),
+                                                     QItemSelectionModel::NoUpdate);
+        view_->selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+    view_->doItemsLayout();  // the scroll range of the new rows, before the place is put back
+    view_->verticalScrollBar()->setValue(scrolled);
+}
 
 void MainWindow::set_status(const QString& text) { ui::set_live_text(status_label_, text); }
 

@@ -8,9 +8,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "books/app_state.h"
 #include "recurring/recurring.h"
+#include "store/change_feed.h"
 #include "store/record_store.h"
 
 class QComboBox;
@@ -31,6 +33,9 @@ struct EntryRequest;
 class LedgerTableModel;
 class LedgerTableView;
 class OverviewPane;
+namespace ui {
+class ChangeWatcher;
+}
 
 /// The main window's commands. Each is one QAction, made from one row of the command table
 /// (main_window.cpp), that the menus, both toolbars and the tray menu share.
@@ -122,6 +127,10 @@ class MainWindow : public QMainWindow {
     /// nothing.
     QString catch_up_note() const;
     QTimer* reminder_timer() const { return reminder_timer_; }
+    /// What other copies on the server commit, and the connection's state; null on a data file.
+    ui::ChangeWatcher* change_watcher() const { return watcher_; }
+    /// The status bar's word on the server connection; empty while nothing happened to it.
+    QString connection_status() const;
     /// One look at today's pending items, and on a new day the recurring entries' catch-up:
     /// what the reminder timer runs.
     void reminder_tick();
@@ -218,6 +227,11 @@ class MainWindow : public QMainWindow {
     void show_all_expenses();
     void hide_main_window();
     void set_status(const QString& text);
+    void show_changes_of_others(const std::vector<SeenChange>& changes, bool missed);
+    void show_connection_state(const QString& text);
+    /// The list rebuilt where the user is: the same rows selected, the same place scrolled to.
+    void refresh_in_place();
+    void refresh_category_box();
     void sort_by_header(int column);
     void show_list_state();
     void show_step_status(const QString& text);
@@ -239,9 +253,11 @@ class MainWindow : public QMainWindow {
     QComboBox* category_box_ = nullptr;
     QLabel* status_label_ = nullptr;  // the totals line, read out as it changes
     QString saved_status_text_;
-    QLabel* budget_label_ = nullptr;    // this month's overall budget use
-    QLabel* catch_up_label_ = nullptr;  // what the day's catch-up of recurring entries did
-    QLabel* hint_label_ = nullptr;      // 按F6键随时记帐, hidden while a note shows
+    QLabel* budget_label_ = nullptr;      // this month's overall budget use
+    QLabel* catch_up_label_ = nullptr;    // what the day's catch-up of recurring entries did
+    QLabel* hint_label_ = nullptr;        // 按F6键随时记帐, hidden while a note shows
+    QLabel* connection_label_ = nullptr;  // the server connection lost or back
+    ui::ChangeWatcher* watcher_ = nullptr;
 
     std::array<QAction*, size_t(Command::Count)> commands_{};
     QMenu* list_menu_ = nullptr;

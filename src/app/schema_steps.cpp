@@ -15,6 +15,7 @@
 #include "pending/pending_schema.h"
 #include "pending/settlement.h"
 #include "recurring/recurring.h"
+#include "store/change_feed.h"
 #include "store/schema.h"
 #include "workbook/bill_import.h"
 
@@ -44,6 +45,8 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("recycle bin"), step_recycle_bin);
     register_schema_step(QStringLiteral("pending sort indexes"), step_pending_sort_indexes);
     register_schema_step(QStringLiteral("cash account name"), step_cash_account_name);
+    // Last: every table is there by now.
+    register_schema_step(QStringLiteral("change notices"), step_change_notices);
 }
 
 }  // namespace tw

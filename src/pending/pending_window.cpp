@@ -19,11 +19,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "books/live_changes.h"
 #include "pending/pending_edit_window.h"
 #include "pending/settlement.h"
 #include "pending/split_window.h"
 #include "printing/print_preview_window.h"
 #include "store/clock.h"
+#include "store/tables.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -226,11 +228,15 @@ PendingWindow::PendingWindow(QWidget* parent) : QDialog(parent), today_(clock_to
 
     // The query boxes' first values go with the list's first query.
     run([this] { return load_pending_window(form_, today_); });
+    live_ = std::make_unique<LiveList>(std::vector<QString>{db::pending::table}, [this] {
+        run([&] { return refresh_pending_list(form_, today_); });
+    });
     add_amount_->setFocus();
 }
 
 // The model reads form_, which goes before QWidget's destructor hides a shown list.
 PendingWindow::~PendingWindow() {
+    live_.reset();
     delete list_;
     delete model_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 #include "pending/pending_register.h"
 #include "ui/form_window.h"
@@ -15,6 +16,7 @@ class QTableView;
 
 namespace tw {
 
+class LiveList;
 namespace ui {
 class RowsModel;
 }
@@ -71,6 +73,7 @@ class PendingWindow : public QDialog, private ui::FormWindow {
     QComboBox* add_category_ = nullptr;
     QLineEdit* add_amount_ = nullptr;
     QLineEdit* add_note_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // another copy's commits to pending items show
 };
 
 }  // namespace tw

@@ -251,6 +251,8 @@ Result RecordStore::connect_server(const QString& url) {
 
 bool RecordStore::is_server() const { return conn_ && conn_->server; }
 
+ServerLink* RecordStore::server_link() const { return conn_ ? conn_->server.get() : nullptr; }
+
 void RecordStore::close() { conn_.reset(); }
 
 void RecordStore::release_all() { pool().clear(); }

@@ -18,6 +18,7 @@ namespace tw {
 
 struct Connection;  // one open, keyed SQLite handle or server connection, shared
 class ServerRows;
+class ServerLink;
 struct ChangeStamp;
 }  // namespace tw
 struct sqlite3;
@@ -78,6 +79,8 @@ class RecordStore {
     friend class Query;
     friend class Transaction;
     friend Result read_change_stamp(RecordStore& store, ChangeStamp& stamp);
+    friend class ChangeFeed;
+    ServerLink* server_link() const;  // null on a data file
     std::shared_ptr<Connection> conn_;
     QString error_;
 };

@@ -66,6 +66,8 @@ class ServerLink {
     qint64 writes() const { return writes_; }
     /// False once the connection was lost (the server stopped, the network went).
     bool alive() const;
+    /// The libpq connection, for what listens on it (store/change_feed).
+    pg_conn* native() const { return conn_; }
 
   private:
     ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}

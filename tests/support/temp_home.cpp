@@ -60,6 +60,8 @@ QString test_server_url() {
 
 bool on_server() { return !test_server_url().isEmpty(); }
 
+QString other_copy_server_url() { return test_server_url() + QStringLiteral(" connect_timeout=9"); }
+
 namespace {
 
 // Every table of the test before goes; the server's own preparations (citext, the functions)

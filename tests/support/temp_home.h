@@ -39,6 +39,9 @@ class RecordingMessenger : public Messenger {
 bool on_server();
 /// The server database of this test program, made at the first call; empty on the data file.
 QString test_server_url();
+/// The same database as another copy of the program reaches it: another text of the address,
+/// so the process's shared connections give it a connection of its own.
+QString other_copy_server_url();
 
 /// A fresh run directory for one test; the store's shared handles are dropped on both ends. On
 /// a server it is the store of the test, emptied of every table first.
