@@ -178,7 +178,8 @@ QVariant ServerRows::value(int row, int column) const {
 
 // ---------------------------------------------------------------- ServerLink
 
-Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
+Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out,
+                        const ServerLogin& login) {
     out.reset();
     ServerAddress address;
     if (Result r = parse_server_url(url, address); !r) return r;
@@ -189,8 +190,15 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
         keys.push_back("sslmode");
         values.push_back("verify-full");
     }
-    keys.insert(keys.end(), {"dbname", "client_encoding", "application_name", nullptr});
-    values.insert(values.end(), {conninfo.constData(), "UTF8", "tallowick", nullptr});
+    keys.insert(keys.end(), {"dbname", "client_encoding", "application_name"});
+    values.insert(values.end(), {conninfo.constData(), "UTF8", "tallowick"});
+    const QByteArray user = login.user.toUtf8(), password = login.password.toUtf8();
+    if (!login.empty()) {
+        keys.insert(keys.end(), {"user", "password"});
+        values.insert(values.end(), {user.constData(), password.constData()});
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
     pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn) return Result::failure(connect_failure(url, QStringLiteral("out of memory")));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -208,6 +216,17 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
 ServerLink::~ServerLink() { PQfinish(conn_); }
 
 bool ServerLink::alive() const { return PQstatus(conn_) == CONNECTION_OK; }
+
+Result ServerLink::password_verifier(const QString& password, const QString& role,
+                                     QString& verifier) {
+    verifier.clear();
+    char* made = PQencryptPasswordConn(conn_, password.toUtf8().constData(),
+                                       role.toUtf8().constData(), "scram-sha-256");
+    if (!made) return Result::failure(server_words(nullptr, conn_));
+    verifier = QString::fromUtf8(made);
+    PQfreemem(made);
+    return {};
+}
 
 Result ServerLink::run(const QString& sql, const QVariantList& params,
                        std::unique_ptr<ServerRows>* rows) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/result.h"
+#include "store/store_choice.h"
 
 struct pg_conn;
 struct pg_result;
@@ -52,7 +53,8 @@ class ServerLink {
   public:
     /// Connects to `url`. A connection to another machine verifies the server's certificate
     /// unless the URL names an sslmode; the failure names the server and the cause in Chinese.
-    static Result open(const QString& url, std::unique_ptr<ServerLink>& out);
+    static Result open(const QString& url, std::unique_ptr<ServerLink>& out,
+                       const ServerLogin& login = {});
     ~ServerLink();
     ServerLink(const ServerLink&) = delete;
     ServerLink& operator=(const ServerLink&) = delete;
@@ -66,6 +68,9 @@ class ServerLink {
     qint64 writes() const { return writes_; }
     /// False once the connection was lost (the server stopped, the network went).
     bool alive() const;
+    /// The SCRAM verifier of `password` for `role`, made here: the clear password never
+    /// reaches the server.
+    Result password_verifier(const QString& password, const QString& role, QString& verifier);
 
   private:
     ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}

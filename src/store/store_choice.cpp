@@ -11,10 +11,16 @@ namespace tw {
 namespace {
 
 QString g_server;
+ServerLogin g_login;
 
 }  // namespace
 
-void choose_server(const QString& url) { g_server = url.trimmed(); }
+void choose_server(const QString& url) {
+    g_server = url.trimmed();
+    g_login = {};
+}
+void set_server_login(const ServerLogin& login) { g_login = login; }
+const ServerLogin& server_login() { return g_login; }
 QString server_url() { return g_server; }
 bool uses_server() { return !g_server.isEmpty(); }
 

@@ -16,6 +16,16 @@ void choose_store_of_run(const QString& given);
 QString server_url();
 bool uses_server();
 
+/// Whom a server connection logs in as, when not the URL's own user: a book's role.
+struct ServerLogin {
+    QString user;
+    QString password;  // kept in memory for the run only, never shown or logged
+    bool empty() const { return user.isEmpty(); }
+};
+/// The login of this run's connections from now on (empty: the URL's user, the door).
+void set_server_login(const ServerLogin& login);
+const ServerLogin& server_login();
+
 /// Where a server URL points; `local` when it is a Unix socket of this machine.
 struct ServerAddress {
     QString host;  // the socket folder for a local socket
