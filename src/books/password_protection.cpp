@@ -7,6 +7,7 @@
 #include "books/remembered_passwords.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
+#include "store/server_books.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -115,16 +116,23 @@ Result change_password(const ChangePasswordForm& form) {
     }
     QString hash;
     if (Result r = hash_book_password(form.confirmation, hash); !r) return write_failed(r.error());
-    // A new password ends every remembered login of the book.
+    // A new password ends every remembered login of the book; where the book is a server's
+    // role, the role's password changes with its row or not at all.
     const SqlCondition own = own_book_condition();
-    if (Result r = store.execute(
-            QStringLiteral("update %1 set %2=?, %3='' where %4")
-                .arg(db::books::table, db::books::password, db::books::remembered_login, own.sql),
-            QVariantList{hash} + own.params);
-        !r)
-        return write_failed(r.error());
-    if (store.changes() == 0)
-        return write_failed(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
+    const QString& book = app_state().book_name;
+    const Result changed = in_transaction(store, [&]() -> Result {
+        if (Result r = store.execute(QStringLiteral("update %1 set %2=?, %3='' where %4")
+                                         .arg(db::books::table, db::books::password,
+                                              db::books::remembered_login, own.sql),
+                                     QVariantList{hash} + own.params);
+            !r)
+            return r;
+        if (store.changes() == 0)
+            return Result::failure(QStringLiteral("帐本“%1”不存在。").arg(book));
+        return set_book_role_password(store, book, form.confirmation);
+    });
+    if (!changed) return write_failed(changed.error());
+    keep_book_password(form.confirmation);
     // Silent: an entry left behind no longer logs in, its hash was cleared above.
     (void)write_remembered_file(
         forget_remembered_book(read_remembered_file(), app_state().book_name));

@@ -2,11 +2,14 @@
 
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/server_link.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
 
 namespace tw {
 namespace {
+
+constexpr int kNameLimit = 255;  // the book column's text(255)
 
 // The registry's tables as an SQL array of literals (our own constant names, never input).
 QString table_array() {
@@ -211,12 +214,13 @@ Result books_have_roles(RecordStore& store, bool& roles) {
     roles = false;
     if (!store.is_server()) return {};
     // The owner (and a superuser) sees every row anyway: it logs in as itself.
-    Query q(store, QStringLiteral(
-                       "select to_regproc('tw_book_names') is not null and not (select rolsuper "
+    Query q(
+        store,
+        QStringLiteral("select to_regproc('tw_book_names') is not null and not (select rolsuper "
                        "from pg_roles where rolname = current_user) and not pg_has_role("
                        "current_user, (select relowner from pg_class where oid = "
                        "to_regclass(?)), 'member')"),
-            {QString(db::books::table)});
+        {QString(db::books::table)});
     if (q.next()) roles = q.integer(0) != 0;
     return q.status();
 }
@@ -240,7 +244,9 @@ Result read_book_names(RecordStore& store, QStringList& names) {
     return q.status();
 }
 
-Result log_in_as_book(RecordStore& store, const QString& book, const QString& password) {
+Result log_in_as_book(RecordStore& store, const QString& book, const QString& password,
+                      bool& refused) {
+    refused = false;
     log_out_of_book();
     if (Result r = store.connect(); !r) return r;
     bool roles = false;
@@ -248,7 +254,11 @@ Result log_in_as_book(RecordStore& store, const QString& book, const QString& pa
     ServerLogin login;
     if (Result r = book_role(store, book, login.user); !r) return r;
     login.password = password;
-    if (Result r = store.connect_server(server_url(), login); !r) return r;
+    if (Result r = store.connect_server(server_url(), login); !r) {
+        refused = r.error().contains(kLoginRefusedText);
+        (void)store.connect();  // back at the door; a failure there shows at the next step
+        return r;
+    }
     set_server_login(login);
     return {};
 }
@@ -258,22 +268,25 @@ void log_out_of_book() {
 }
 
 Result add_book_row(RecordStore& store, const QString& book, const QString& password,
-                    const QString& password_hash,
-                    const std::function<Result(RecordStore&)>& fill) {
+                    const QString& password_hash, const std::function<Result(RecordStore&)>& fill) {
     bool roles = false;
     if (Result r = books_have_roles(store, roles); !r) return r;
     if (!roles) {
         return in_transaction(store, [&]() -> Result {
-            if (Result r = store.execute(
-                    QStringLiteral("insert into %1 (%2, %3, %4, %5) values (?,?,'','')")
-                        .arg(db::books::table, db::books::book, db::books::password,
-                             db::books::granted_by, db::books::viewing),
-                    {book, password_hash});
-                !r)
+            RecordSet rs;
+            rs.bind(store);
+            if (Result r = rs.open(QStringLiteral("%1 where 1=0").arg(db::books::table)); !r)
                 return r;
+            rs.add_new();
+            rs.write_text(db::books::book, book);
+            rs.write_text(db::books::password, password_hash);
+            if (Result r = rs.update(); !r) return r;
             return fill(store);
         });
     }
+    // The row is written by the server's function, past the record set's checks.
+    if (book.size() > kNameLimit)
+        return Result::failure(QStringLiteral("内容太长：最多%1个字符。").arg(kNameLimit));
     QString role, verifier;
     if (Result r = book_role(store, book, role); !r) return r;
     if (Result r = store.server_password_verifier(password, role, verifier); !r) return r;

@@ -34,7 +34,9 @@ Result read_book_names(RecordStore& store, QStringList& names);
 
 /// Connects `store` to this run's server as the book's role with its password (the server
 /// checks it); from then on every connection of the run logs in so. On a data file: connect().
-Result log_in_as_book(RecordStore& store, const QString& book, const QString& password);
+/// `refused` tells a wrong book or password apart from a server that is not there.
+Result log_in_as_book(RecordStore& store, const QString& book, const QString& password,
+                      bool& refused);
 /// Back to the door login (after a logout, a failed login, or a deleted book).
 void log_out_of_book();
 
@@ -43,8 +45,7 @@ void log_out_of_book();
 /// own hash of the password, kept in the row as on a data file. `fill` writes the book's first
 /// rows: in the same transaction on a data file, logged in as the new book on a server.
 Result add_book_row(RecordStore& store, const QString& book, const QString& password,
-                    const QString& password_hash,
-                    const std::function<Result(RecordStore&)>& fill);
+                    const QString& password_hash, const std::function<Result(RecordStore&)>& fill);
 
 /// Deletes every row of `book` in one transaction, `store` logged in as it (log_in_as_book).
 /// `lists` takes the book out of the other books' name lists, in the same transaction on a data

@@ -67,7 +67,7 @@ QString connect_failure(const QString& url, const QString& words) {
              w.contains(QLatin1StringView("pg_hba.conf")) ||
              (w.contains(QLatin1StringView("role")) &&
               w.contains(QLatin1StringView("does not exist"))))
-        cause = QStringLiteral("服务器拒绝了登录：用户名或密码不对，或者服务器不允许这台电脑连接");
+        cause = kLoginRefusedText;
     else if (w.contains(QLatin1StringView("database")) &&
              w.contains(QLatin1StringView("does not exist")))
         cause = QStringLiteral("服务器上没有这个数据库");

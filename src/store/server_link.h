@@ -18,6 +18,10 @@ struct pg_result;
 
 namespace tw {
 
+/// The cause a failed connection names when the server refused the user or password.
+inline const QString kLoginRefusedText =
+    QStringLiteral("服务器拒绝了登录：用户名或密码不对，或者服务器不允许这台电脑连接");
+
 /// The rows of one statement, read in full.
 class ServerRows {
   public:

@@ -1,6 +1,8 @@
 // The server's own rules on books: each book a role, row-level security on every table that
 // holds a book's rows, checked through plain SQL as each role (a book that shares, one that
 // views, one that does neither, the door login), and the functions the door and books call.
+#include "store/server_books.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +11,6 @@
 #include "book_fixture.h"
 #include "store/record_store.h"
 #include "store/schema.h"
-#include "store/server_books.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
 
@@ -53,7 +54,8 @@ class ServerBooksTest : public ::testing::Test {
     // A connection as the book's own role (the test server trusts its socket; the password
     // matters on a real one).
     void connect_as(RecordStore& store, const QString& book) {
-        test::must(store.connect_server(server_url(), {role_of(book), kPassword}), "a book's login");
+        test::must(store.connect_server(server_url(), {role_of(book), kPassword}),
+                   "a book's login");
     }
     int roles_named(const QString& role) {
         Query q(f.store, QStringLiteral("select count(*) from pg_roles where rolname=?"), {role});
@@ -104,15 +106,16 @@ Outcome run_op(RecordStore& store, const QString& table, Op op, const QString& b
             break;
         }
         case Op::Insert:
-            r = store.execute(QStringLiteral("insert into %1 (name) values (?)").arg(table), {book});
+            r = store.execute(QStringLiteral("insert into %1 (name) values (?)").arg(table),
+                              {book});
             out.rows = store.changes();
             break;
         case Op::Update:
             // The book table's name is not the book's to change: its lists are.
-            r = store.execute(books ? QStringLiteral("update %1 set wk=wk where name=?").arg(table)
-                                    : QStringLiteral("update %1 set name=name where name=?")
-                                          .arg(table),
-                              {book});
+            r = store.execute(
+                books ? QStringLiteral("update %1 set wk=wk where name=?").arg(table)
+                      : QStringLiteral("update %1 set name=name where name=?").arg(table),
+                {book});
             out.rows = store.changes();
             break;
         case Op::Delete:
@@ -226,7 +229,8 @@ TEST_F(ServerBooksTest, EachRoleReadsAndWritesOnlyWhatItsBookMayAsPlainSql) {
         const Result r = logins[QStringLiteral("乙")]->execute(
             QStringLiteral("update aa_quorvindel set name='甲' where name='乙'"));
         EXPECT_FALSE(r);
-        EXPECT_TRUE(r.error().contains(QStringLiteral("row-level security"))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QStringLiteral("row-level security")))
+            << r.error().toStdString();
     }
 }
 
@@ -244,8 +248,8 @@ TEST_F(ServerBooksTest, NoBookGrantsItselfAViewAndAWithdrawnGrantEndsAtOnce) {
     };
     // 乙 writing 甲 into its own list of granting books is refused, and the server's own list
     // of grants is out of its reach.
-    const Result forged = yi.execute(
-        QStringLiteral("update cc_quorvindel set gx='甲|||' where name='乙'"));
+    const Result forged =
+        yi.execute(QStringLiteral("update cc_quorvindel set gx='甲|||' where name='乙'"));
     EXPECT_FALSE(forged);
     EXPECT_FALSE(yi.execute(QStringLiteral("insert into tw_view_grants values ('甲','乙')")));
     EXPECT_EQ(seen_by_yi(), 0);
@@ -256,7 +260,8 @@ TEST_F(ServerBooksTest, NoBookGrantsItselfAViewAndAWithdrawnGrantEndsAtOnce) {
     ASSERT_TRUE(gx.next());
     EXPECT_EQ(gx.text(0), "甲|||");
     ViewGrants grants;
-    test::must(log_in_as_book(jia, QStringLiteral("甲"), kPassword));
+    bool refused = false;
+    test::must(log_in_as_book(jia, QStringLiteral("甲"), kPassword, refused));
     ASSERT_TRUE(read_view_grants(jia, grants));
     EXPECT_TRUE(grants.kept_by_server);
     EXPECT_EQ(grants.viewers, QStringList{QStringLiteral("乙")});
@@ -278,7 +283,8 @@ TEST_F(ServerBooksTest, ABookIsItsRoleFromAddingToDeletingAndOnlyAVerifierReache
         Query q(f.store, QStringLiteral("select rolpassword from pg_authid where rolname=?"),
                 {role});
         ASSERT_TRUE(q.next());
-        EXPECT_TRUE(q.text(0).startsWith(QStringLiteral("SCRAM-SHA-256$"))) << q.text(0).toStdString();
+        EXPECT_TRUE(q.text(0).startsWith(QStringLiteral("SCRAM-SHA-256$")))
+            << q.text(0).toStdString();
     }
     // A clear password handed to the function is refused: it would be kept as given.
     const Result clear = door.execute(QStringLiteral("select tw_add_book(?,?,?)"),
@@ -298,10 +304,12 @@ TEST_F(ServerBooksTest, ABookIsItsRoleFromAddingToDeletingAndOnlyAVerifierReache
 
     // Deleting the book: its rows, its place in other lists, then its role.
     test::must(f.store.execute(QStringLiteral("insert into aa_quorvindel (name) values ('Mum')")));
-    test::must(f.store.execute(QStringLiteral("update cc_quorvindel set wk='Mum|||' where "
-                                              "name='Owner'")));
+    test::must(
+        f.store.execute(QStringLiteral("update cc_quorvindel set wk='Mum|||' where "
+                                       "name='Owner'")));
     RecordStore mum;
-    ASSERT_TRUE(log_in_as_book(mum, QStringLiteral("Mum"), kPassword));
+    bool refused = false;
+    ASSERT_TRUE(log_in_as_book(mum, QStringLiteral("Mum"), kPassword, refused));
     EXPECT_EQ(server_login().user, role);
     ASSERT_TRUE(delete_book_rows(mum, QStringLiteral("Mum"), [] { return Result(); }));
     EXPECT_TRUE(server_login().empty()) << "back at the door";
