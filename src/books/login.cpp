@@ -52,7 +52,8 @@ Result revoke_remembered_logins(RecordStore& store, const QString& book) {
 Login::Login() {
     controls.recovery_questions = {kChooseQuestionText};
     controls.recovery_question = kChooseQuestionText;
-    start_up();  // tells at once when the data file does not open
+    log_out_of_book();  // the login window works at the door
+    start_up();         // tells at once when the data file does not open
 }
 
 void Login::start_up() {

@@ -10,6 +10,9 @@ namespace tw {
 namespace {
 
 constexpr int kNameLimit = 255;  // the book column's text(255)
+// As the data file's recovery counts: free tries, then the wait before each further one.
+constexpr int kFreeTries = 5;
+constexpr int kWaitSeconds = 30;
 
 // The registry's tables as an SQL array of literals (our own constant names, never input).
 QString table_array() {
@@ -144,6 +147,57 @@ QStringList security_statements() {
                "  end if;\n"
                "  execute format('alter role %I password %L', session_user, verifier);\n"
                "end $f$");
+    // Recovery: the answers are kept as bcrypt of the proof the program makes of each (the
+    // answer itself never reaches the server); wrong answers are counted in the book's row,
+    // and from the fifth in a row each try waits; a right one sets the new password.
+    out << QStringLiteral(
+               "create or replace function tw_answer_hash(proof text) returns text language sql "
+               "volatile as $f$ select crypt(proof, gen_salt('bf', 8)) $f$")
+        << QStringLiteral(
+               "create or replace function tw_recovery_questions(book text) returns table(q1 "
+               "text, q2 text) language sql stable security definer as $f$ select %1::text, "
+               "%2::text from %3 where name = book::citext order by id limit 1 $f$")
+               .arg(db::security::question1, db::security::question2, db::security::table)
+        << QStringLiteral(
+               "create or replace function tw_recover(book text, question integer, proof text, "
+               "new_pass text, verifier text) returns integer language plpgsql security definer as "
+               "$f$\n"
+               "declare b record; kept text; ok boolean; until timestamp;\n"
+               "begin\n"
+               "  select id, %4 as failures, %5 as wait_until into b from %1\n"
+               "    where name = book::citext order by id limit 1;\n"
+               "  if not found then return -1; end if;\n"
+               "  if coalesce(b.wait_until, '') <> '' then\n"
+               "    until := b.wait_until::timestamp;\n"
+               "    if until > localtimestamp(0) then\n"
+               "      return greatest(1, ceil(extract(epoch from until - "
+               "localtimestamp))::integer);\n"
+               "    end if;\n"
+               "  end if;\n"
+               "  select case when question = 1 then %6 else %7 end into kept from %2\n"
+               "    where name = book::citext order by id limit 1;\n"
+               "  ok := kept like '$2_$%' and proof is not null and crypt(proof, kept) = kept;\n"
+               "  if not ok then\n"
+               "    update %1 set %4 = coalesce(%4, 0) + 1, %5 = case when coalesce(%4, 0) + 1 "
+               ">= %8 then to_char(localtimestamp(0) + interval '%9 seconds', 'YYYY-MM-DD "
+               "HH24:MI:SS') else '' end where id = b.id;\n"
+               "    return -1;\n"
+               "  end if;\n"
+               "  if verifier is not null then\n"
+               "    if verifier not like 'SCRAM-SHA-256$%' then\n"
+               "      raise exception 'a password reaches the server as a SCRAM verifier only';\n"
+               "    end if;\n"
+               "    execute format('alter role %I password %L', tw_role_name(book), verifier);\n"
+               "    update %1 set %3 = new_pass, %10 = '' where id = b.id;\n"
+               "  end if;\n"
+               "  update %1 set %4 = 0, %5 = '' where id = b.id;\n"
+               "  return 0;\n"
+               "end $f$")
+               .arg(books, db::security::table, b::password, b::recovery_failures,
+                    b::recovery_wait_until, db::security::answer1, db::security::answer2)
+               .arg(kFreeTries)
+               .arg(kWaitSeconds)
+               .arg(b::remembered_login);
     // The grants a data file's gx lists held before the server kept its own.
     out << QStringLiteral(
                "insert into tw_view_grants select distinct n::citext, c.name from %1 c, "
@@ -168,7 +222,9 @@ QStringList security_statements() {
                "    execute format('grant execute on function %s to %I', f, g);\n"
                "  end loop;\n"
                "  grant execute on function tw_book_names(), tw_role_name(text), "
-               "tw_add_book(text, text, text), tw_drop_orphan_roles() to public;\n"
+               "tw_add_book(text, text, text), tw_drop_orphan_roles(), "
+               "tw_recovery_questions(text), "
+               "tw_recover(text, integer, text, text, text) to public;\n"
                "  execute format('grant usage on schema %I to %I', current_schema(), g);\n"
                "  execute format('grant usage, select, update on all sequences in schema %I to "
                "%I', current_schema(), g);\n"
@@ -202,8 +258,11 @@ QStringList security_statements() {
 Result secure_server_books(RecordStore& store) {
     if (!store.is_server()) return {};
     return in_transaction(store, [&]() -> Result {
-        if (Result r = store.execute(QStringLiteral("create extension if not exists citext")); !r)
-            return r;
+        for (const char* extension : {"citext", "pgcrypto"})
+            if (Result r = store.execute(QStringLiteral("create extension if not exists ") +
+                                         QLatin1StringView(extension));
+                !r)
+                return r;
         for (const QString& sql : security_statements())
             if (Result r = store.execute(sql); !r) return r;
         return {};
@@ -357,6 +416,42 @@ Result read_view_grants(RecordStore& store, ViewGrants& grants) {
     grants.kept_by_server = true;
     Query q(store, QStringLiteral("select tw_granted_viewers()"));
     while (q.next()) grants.viewers << q.text(0);
+    return q.status();
+}
+
+Result server_answer_hash(RecordStore& store, const QString& proof, QString& hash) {
+    hash.clear();
+    Query q(store, QStringLiteral("select tw_answer_hash(?)"), {proof});
+    if (q.next()) hash = q.text(0);
+    return q.status();
+}
+
+Result server_recovery_questions(RecordStore& store, const QString& book, bool& found,
+                                 QString& question1, QString& question2) {
+    found = false;
+    Query q(store, QStringLiteral("select q1, q2 from tw_recovery_questions(?)"), {book});
+    if (q.next()) {
+        found = true;
+        question1 = q.text(0);
+        question2 = q.text(1);
+    }
+    return q.status();
+}
+
+Result server_recovery_check(RecordStore& store, const QString& book, int question,
+                             const QString& proof, const QString& new_password,
+                             const QString& new_hash, int& outcome) {
+    outcome = -1;
+    QVariant verifier;  // null: the answer is checked, nothing is set
+    if (!new_password.isEmpty()) {
+        QString role, made;
+        if (Result r = book_role(store, book, role); !r) return r;
+        if (Result r = store.server_password_verifier(new_password, role, made); !r) return r;
+        verifier = made;
+    }
+    Query q(store, QStringLiteral("select tw_recover(?,?,?,?,?)"),
+            {book, question, proof, new_hash, verifier});
+    if (q.next()) outcome = int(q.integer(0));
     return q.status();
 }
 

@@ -74,4 +74,18 @@ Result read_view_grants(RecordStore& store, ViewGrants& grants);
 /// also writes the viewer's gx list; only with kept_by_server.
 Result set_view_grant(RecordStore& store, const QString& viewer, bool granted);
 
+/// Where the server checks the recovery answers (books_have_roles): the bcrypt the server
+/// keeps of an answer's proof.
+Result server_answer_hash(RecordStore& store, const QString& proof, QString& hash);
+/// The book's two questions, read through the server's function by the door.
+Result server_recovery_questions(RecordStore& store, const QString& book, bool& found,
+                                 QString& question1, QString& question2);
+/// Checks the proof of the answer to `question` (1 or 2) in the server's function, which counts
+/// wrong answers and makes each try wait from the fifth in a row. `outcome`: 0 right, -1
+/// wrong, else the seconds to wait (nothing checked). With `new_password`, a right answer sets
+/// the book's password (its role's, and `new_hash` in its row) in the same call.
+Result server_recovery_check(RecordStore& store, const QString& book, int question,
+                             const QString& proof, const QString& new_password,
+                             const QString& new_hash, int& outcome);
+
 }  // namespace tw

@@ -62,8 +62,7 @@ class BookRolesTest : public ::testing::Test {
         return q.next() ? q.text(0) : QString();
     }
     QString verifier(const QString& role) {
-        Query q(owner, QStringLiteral("select rolpassword from pg_authid where rolname=?"),
-                {role});
+        Query q(owner, QStringLiteral("select rolpassword from pg_authid where rolname=?"), {role});
         return q.next() ? q.text(0) : QString();
     }
 
@@ -106,8 +105,9 @@ TEST_F(BookRolesTest, SharingGoesThroughTheServerAndTheViewerSeesTheGrantersRows
     NEEDS_SERVER();
     add(QStringLiteral("甲"), QStringLiteral("p1"));
     add(QStringLiteral("乙"), QStringLiteral("p2"));
-    ASSERT_TRUE(owner.execute(QStringLiteral("insert into aa_quorvindel (name, qqqq) values "
-                                             "('甲', 10000), ('乙', 20000)")));
+    ASSERT_TRUE(
+        owner.execute(QStringLiteral("insert into aa_quorvindel (name, qqqq) values "
+                                     "('甲', 10000), ('乙', 20000)")));
     ASSERT_TRUE(log_in(QStringLiteral("甲"), QStringLiteral("p1")));
     RecordStore store;
     SharingForm form;
@@ -161,6 +161,88 @@ TEST_F(BookRolesTest, APasswordChangeMovesTheRolesPasswordAndDeletingTheBookDrop
     EXPECT_EQ(count(QStringLiteral("select count(*) from pg_roles where rolname=?"), {role}), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from cc_quorvindel")), 0);
     EXPECT_TRUE(login->controls.books.isEmpty());
+}
+
+TEST_F(BookRolesTest, RecoveryIsCheckedByTheServerWhichKeepsTheWaitAndSetsThePassword) {
+    NEEDS_SERVER();
+    add(QStringLiteral("妈妈"), QStringLiteral("old-pw"));
+    add(QStringLiteral("乙"), QStringLiteral("p2"));
+    ASSERT_TRUE(log_in(QStringLiteral("妈妈"), QStringLiteral("old-pw")));
+    SecurityQuestionForm form;
+    form.question1 = QStringLiteral("我是谁？");
+    form.answer1 = QStringLiteral("Lin");
+    form.question2 = QStringLiteral("我喜欢吃什么？");
+    form.answer2 = QStringLiteral("饺子");
+    ASSERT_TRUE(save_security_questions(form)) << messages.last().toStdString();
+    {
+        Query q(owner, QStringLiteral("select da1, da2 from ff_quorvindel where name='妈妈'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.text(0).startsWith(QStringLiteral("$2a$"))) << q.text(0).toStdString();
+        EXPECT_FALSE(q.text(0).contains(QStringLiteral("Lin")));
+        EXPECT_NE(q.text(0), q.text(1));
+    }
+    // Another book's role finds no answer hash of this book, and the door may not read them.
+    ASSERT_TRUE(log_in(QStringLiteral("乙"), QStringLiteral("p2")));
+    {
+        RecordStore yi;
+        ASSERT_TRUE(yi.connect());
+        Query q(yi, QStringLiteral("select count(*) from ff_quorvindel where name='妈妈'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.integer(0), 0);
+    }
+    login = std::make_unique<Login>();  // back at the door
+    {
+        RecordStore door;
+        ASSERT_TRUE(door.connect());
+        Query q(door, QStringLiteral("select da1 from ff_quorvindel"));
+        EXPECT_FALSE(q.next());
+        EXPECT_TRUE(q.status().error().contains(QStringLiteral("permission denied")))
+            << q.status().error().toStdString();
+    }
+
+    LoginControls& c = login->controls;
+    c.recovery_name = QStringLiteral("妈妈");
+    login->recovery_name_left();
+    EXPECT_EQ(c.recovery_status, QStringLiteral("√"));
+    ASSERT_EQ(c.recovery_questions,
+              (QStringList{QStringLiteral("我是谁？"), QStringLiteral("我喜欢吃什么？")}));
+    const auto answer = [&](const QString& question, const QString& text) {
+        c.recovery_question = question;
+        c.recovery_answer = text;
+        messages.shown.clear();
+        return login->check_recovery();
+    };
+    // Wrong answers, one of them the other question's: five go free.
+    for (const QString& wrong : {QStringLiteral("饺子"), QStringLiteral("x"), QStringLiteral("y"),
+                                 QStringLiteral("z"), QStringLiteral("w")}) {
+        EXPECT_FALSE(answer(QStringLiteral("我是谁？"), wrong));
+        EXPECT_EQ(messages.last(), QStringLiteral("验证失败！请输入正确的验证问答！"));
+    }
+    // Then even the right answer waits, on the server's clock.
+    EXPECT_FALSE(answer(QStringLiteral("我是谁？"), QStringLiteral("LIN")));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("回答错误的次数太多，请 ")))
+        << messages.last().toStdString();
+    EXPECT_TRUE(app_state().recovery_proof.isEmpty());
+    // The wait over (as if its time had passed), the answer is taken, in any Latin case.
+    ASSERT_TRUE(
+        owner.execute(QStringLiteral("update cc_quorvindel set recovery_wait_until="
+                                     "'2000-01-01 00:00:00' where name='妈妈'")));
+    ASSERT_TRUE(answer(QStringLiteral("我是谁？"), QStringLiteral("LIN")))
+        << messages.last().toStdString();
+    EXPECT_EQ(app_state().book_name, QStringLiteral("妈妈"));
+    QString role;
+    ASSERT_TRUE(book_role(owner, QStringLiteral("妈妈"), role));
+    const QString before = verifier(role);
+    ASSERT_TRUE(change_password({QStringLiteral("new-pw"), QStringLiteral("new-pw")}))
+        << messages.last().toStdString();
+    EXPECT_NE(verifier(role), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from cc_quorvindel where name='妈妈' and "
+                                   "recovery_failures=0")),
+              1);
+    login = std::make_unique<Login>();
+    EXPECT_FALSE(log_in(QStringLiteral("妈妈"), QStringLiteral("old-pw")));
+    EXPECT_TRUE(log_in(QStringLiteral("妈妈"), QStringLiteral("new-pw")))
+        << messages.last().toStdString();
 }
 
 }  // namespace
