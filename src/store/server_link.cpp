@@ -185,10 +185,11 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out,
     if (Result r = parse_server_url(url, address); !r) return r;
     const QByteArray conninfo = url.toUtf8();
     // Before the URL, so the URL may say otherwise; after it, what the program needs.
-    std::vector<const char*> keys{"connect_timeout"}, values{"10"};
-    if (needs_verified_tls(address)) {
-        keys.push_back("sslmode");
-        values.push_back("verify-full");
+    const auto defaults = default_connection_options(address, server_ca_file());
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : defaults) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
     }
     keys.insert(keys.end(), {"dbname", "client_encoding", "application_name"});
     values.insert(values.end(), {conninfo.constData(), "UTF8", "tallowick"});
