@@ -63,8 +63,9 @@ Result set_book_role_password(RecordStore& store, const QString& book, const QSt
 /// After that transaction committed: the run's later connections log in with the new password.
 void keep_book_password(const QString& password);
 
-/// The books `owner` lets view its rows, as the server keeps them (its own list of grants).
-/// On a data file `roles` is false and the caller reads the books' gx lists itself.
+/// The books the logged-in book lets view its rows, where the server keeps the grants itself
+/// (a book logged in as its role). Elsewhere `kept_by_server` is false and the caller reads
+/// the books' gx lists as the data file keeps them.
 struct ViewGrants {
     bool kept_by_server = false;
     QStringList viewers;

@@ -9,6 +9,7 @@
 #include "books/password_protection.h"
 #include "books/sharing.h"
 #include "store/record_store.h"
+#include "store/schema.h"
 #include "store/server_books.h"
 #include "store/store_choice.h"
 #include "temp_home.h"
@@ -99,6 +100,15 @@ TEST_F(BookRolesTest, ABookAddedAtTheDoorLogsInAsItsRoleAndTheRememberBoxSaysWhy
     EXPECT_EQ(count(QStringLiteral("select count(*) from cc_quorvindel where name='妈妈' and "
                                    "coalesce(remembered_login,'')=''")),
               1);
+    // The steps windows run as they open change no table here (the role may not): they pass.
+    for (SchemaStage stage : {SchemaStage::ExistingFile, SchemaStage::Always}) {
+        const Result r = run_registered_schema_steps(stage);
+        EXPECT_TRUE(r) << r.error().toStdString();
+    }
+    RecordStore own;
+    ASSERT_TRUE(own.connect());
+    EXPECT_TRUE(ensure_index(own, QStringLiteral("aa_quorvindel_name_lc"),
+                             QStringLiteral("aa_quorvindel"), QStringLiteral("name,lc")));
 }
 
 TEST_F(BookRolesTest, SharingGoesThroughTheServerAndTheViewerSeesTheGrantersRows) {
