@@ -1,5 +1,6 @@
 #include "books/app_state.h"
 
+#include "store/server_books.h"
 #include "store/settings.h"
 #include "store/tables.h"
 
@@ -25,6 +26,7 @@ void reset_session() {
 }
 
 void end_session() {
+    log_out_of_book();  // the next login starts at the door
     SettingsState& settings = settings_state();
     const QString file_password = settings.file_password;
     auto skin_hook = settings.skin_hook;

@@ -75,6 +75,10 @@ struct AppState {
     std::function<void()> ledger_refresh;
     /// Undo and redo of this session's changes to entries.
     EntryHistory entry_history;
+    /// Where a server checks the recovery answers: the question answered right on the
+    /// recovery tab and the answer's proof, for setting the new password there.
+    int recovery_question = 0;
+    QString recovery_proof;
 };
 
 AppState& app_state();

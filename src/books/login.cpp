@@ -10,6 +10,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/schema.h"
+#include "store/server_books.h"
 #include "store/settings.h"
 #include "store/startup.h"
 #include "store/store_choice.h"
@@ -51,7 +52,8 @@ Result revoke_remembered_logins(RecordStore& store, const QString& book) {
 Login::Login() {
     controls.recovery_questions = {kChooseQuestionText};
     controls.recovery_question = kChooseQuestionText;
-    start_up();  // tells at once when the data file does not open
+    log_out_of_book();  // the login window works at the door
+    start_up();         // tells at once when the data file does not open
 }
 
 void Login::start_up() {
@@ -59,6 +61,13 @@ void Login::start_up() {
     const StartupResult r = run_startup(store_);
     app_state().store_open = r.store_open;
     controls.books = r.books;
+    // A book that is its own role on a server logs in with its password every time.
+    bool possible = true;
+    if (r.store_open) (void)remembered_logins_possible(store_, possible);  // read failed: kept
+    controls.remember_possible = possible;
+    controls.remember_note =
+        possible ? QString()
+                 : QStringLiteral("服务器上的帐本每次登录都由服务器核对帐本密码，不能记住密码");
     controls.login_book.clear();
     controls.delete_book.clear();
     // The first book is chosen, so a household with one book only types its password.
@@ -136,17 +145,37 @@ Result Login::remember_clicked() {
     return show_if_failed(revoke_remembered_logins(store_, book), kWriteFailedText);
 }
 
+Result Login::open_as_book(const QString& book, const QString& password) {
+    bool refused = false;
+    if (Result r = log_in_as_book(store_, book, password, refused); !r) {
+        if (refused) return refuse(kWrongLoginText);
+        show_store_failure(r);
+        return r;
+    }
+    return {};
+}
+
+void Login::back_at_door() {
+    log_out_of_book();
+    (void)store_.connect();  // a failure shows at the next step that reads
+}
+
 Result Login::log_in() {
     AppState& state = app_state();
     if (!state.store_open) return refuse(kDbOpenFailedText);
     const QString book = controls.login_book;
+    if (book.isEmpty()) return refuse(kWrongLoginText);
+    // Where books are roles, the server checks the password before any row is read.
+    if (Result r = open_as_book(book, controls.login_password); !r) return r;
     std::optional<BookRow> row;
     if (Result r = read_book_row(book, row); !r) {
+        back_at_door();
         show_store_failure(r);
         return r;
     }
     bool store_anew = false;
     if (!row || !password_box_opens(*row, store_anew)) {
+        back_at_door();
         // What the file remembered for this book no longer logs in: it goes.
         if (!typed_ && !controls.login_password.isEmpty()) forget_remembered(book);
         return refuse(kWrongLoginText);
@@ -158,7 +187,7 @@ Result Login::log_in() {
         if (!r) show_failure(kWriteFailedText, r);
     };
     if (store_anew) tell(store_password(*row));
-    if (controls.remember) tell(remember_login(*row));
+    if (controls.remember && controls.remember_possible) tell(remember_login(*row));
     tell(seed_gift_categories(book));
     return {};
 }
@@ -209,28 +238,21 @@ Result Login::add_book() {
         return r;
     }
     {
-        RecordSet rs;
-        rs.bind(store_);
-        if (Result r = rs.open(
-                QStringLiteral("%1 where %2=?").arg(db::books::table, db::books::book), {name});
-            !r) {
+        QStringList names;
+        if (Result r = read_book_names(store_, names); !r) {
             show_store_failure(r);
             return r;
         }
-        if (!rs.eof()) return refuse(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
+        for (const QString& other : names)
+            if (same_book_name(other, name))
+                return refuse(QStringLiteral("添加会员失败！该会员已存在！"), kErrorTitle);
     }
-    // The book and its first categories come together or not at all.
-    const Result added = in_transaction(store_, [&]() -> Result {
-        RecordSet rs;
-        rs.bind(store_);
-        if (Result r = rs.open(QStringLiteral("%1 where 1=0").arg(db::books::table)); !r) return r;
-        rs.add_new();
-        rs.write_text(db::books::book, name);
-        rs.write_text(db::books::password, hash);
-        if (Result r = rs.update(); !r) return r;
-        if (!controls.add_common_categories) return {};
-        return add_missing_categories(store_, name, common_categories());
-    });
+    // The book and its first categories come together.
+    const Result added = add_book_row(
+        store_, name, controls.add_confirmation, hash, [&](RecordStore& own) -> Result {
+            if (!controls.add_common_categories) return {};
+            return add_missing_categories(own, name, common_categories());
+        });
     if (Result r = show_if_failed(added, kWriteFailedText); !r) return r;
     messenger().show(QStringLiteral("添加会员成功！"), QStringLiteral("恭喜"));
     start_up();
@@ -240,32 +262,22 @@ Result Login::add_book() {
 Result Login::delete_book() {
     if (!app_state().store_open) return refuse(kDbOpenFailedText);
     const QString book = controls.delete_book;
+    if (book.isEmpty()) return refuse(kWrongLoginText);
+    if (Result r = open_as_book(book, controls.delete_password); !r) return r;
     std::optional<BookRow> row;
     if (Result r = read_book_row(book, row); !r) {
+        back_at_door();
         show_store_failure(r);
         return r;
     }
     if (!row ||
-        check_book_password(controls.delete_password, row->password) == PasswordCheck::Wrong)
+        check_book_password(controls.delete_password, row->password) == PasswordCheck::Wrong) {
+        back_at_door();
         return refuse(kWrongLoginText);
+    }
     // The book goes whole: a later book of the same name must not inherit any of its rows,
     // nor the grants and views other books held for it.
-    const Result done = in_transaction(store_, [&]() -> Result {
-        if (Result r = store_.execute(
-                QStringLiteral("delete from %1 where %2=?").arg(db::books::table, db::books::book),
-                {book});
-            !r)
-            return r;
-        for (const TableInfo& table : tables()) {
-            bool exists = false;
-            if (Result r = table_exists(store_, table.name, exists); !r) return r;
-            if (!exists) continue;
-            if (Result r = store_.execute(
-                    QStringLiteral("delete from %1 where %2=?").arg(table.name, table.book_column),
-                    {book});
-                !r)
-                return r;
-        }
+    const Result done = delete_book_rows(store_, book, [&]() -> Result {
         struct Lists {
             qint64 id;
             QString gx, wk;
@@ -291,6 +303,7 @@ Result Login::delete_book() {
         }
         return {};
     });
+    back_at_door();
     if (Result r = show_if_failed(done, kWriteFailedText); !r) return r;
     forget_remembered(book);
     messenger().show(QStringLiteral("删除成功！"));

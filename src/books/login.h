@@ -20,6 +20,9 @@ struct LoginControls {
     QString login_book;  // empty: none chosen
     QString login_password;
     bool remember = false;
+    /// Whether the remember box can be ticked here, and why not when it cannot.
+    bool remember_possible = true;
+    QString remember_note;
     // "添加帐本"
     QString add_name;
     QString add_password;
@@ -81,6 +84,11 @@ class Login {
 
   private:
     struct BookRow;
+    /// Logs `store_` in as the book where books are roles (the server checks the password);
+    /// a refusal or failure is shown.
+    Result open_as_book(const QString& book, const QString& password);
+    /// The door login again, after a book's login that went no further.
+    void back_at_door();
     Result read_book_row(const QString& book, std::optional<BookRow>& row);
     /// Whether the password box logs in to the book; `store_anew` when the book still has an
     /// older file's digest of the typed password.

@@ -187,7 +187,11 @@ void LoginWindow::copy_in() {
     ui::set_live_text(store_, QStringLiteral("数据存放在：") + c.store);
     ui::set_items(login_books_, c.books, c.login_book);
     ui::set_text(login_password_, c.login_password);
-    remember_->setChecked(c.remember);
+    remember_->setChecked(c.remember && c.remember_possible);
+    // Disabled, it still tells a screen reader (and the mouse pointer) why.
+    remember_->setEnabled(c.remember_possible);
+    remember_->setToolTip(c.remember_note);
+    remember_->setAccessibleDescription(c.remember_note);
     ui::set_text(add_name_, c.add_name);
     ui::set_text(add_password_, c.add_password);
     ui::set_text(add_confirmation_, c.add_confirmation);

@@ -7,6 +7,7 @@
 #include "books/remembered_passwords.h"
 #include "books/secret_answer.h"
 #include "store/messenger.h"
+#include "store/server_books.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -87,8 +88,21 @@ Result save_security_questions(const SecurityQuestionForm& form) {
         return r;
     }
     QString hash1, hash2;
-    if (Result r = hash_answer(form.answer1, hash1); !r) return write_failed(r.error());
-    if (Result r = hash_answer(form.answer2, hash2); !r) return write_failed(r.error());
+    bool by_server = false;
+    if (Result r = books_have_roles(store, by_server); !r) return write_failed(r.error());
+    if (by_server) {
+        // The server checks the answers: it keeps its own hash of each answer's proof.
+        const QString& book = app_state().book_name;
+        for (auto [answer, hash] : {std::pair{&form.answer1, &hash1}, {&form.answer2, &hash2}}) {
+            QString proof;
+            if (Result r = answer_proof(book, *answer, proof); !r) return write_failed(r.error());
+            if (Result r = server_answer_hash(store, proof, *hash); !r)
+                return write_failed(r.error());
+        }
+    } else {
+        if (Result r = hash_answer(form.answer1, hash1); !r) return write_failed(r.error());
+        if (Result r = hash_answer(form.answer2, hash2); !r) return write_failed(r.error());
+    }
     RecordSet rs;
     rs.bind(store);
     const SqlCondition own = own_book_condition();
@@ -115,16 +129,39 @@ Result change_password(const ChangePasswordForm& form) {
     }
     QString hash;
     if (Result r = hash_book_password(form.confirmation, hash); !r) return write_failed(r.error());
-    // A new password ends every remembered login of the book.
+    AppState& state = app_state();
+    if (!state.recovery_proof.isEmpty()) {
+        // After a recovery checked by the server: it sets the password, checking again.
+        int outcome = -1;
+        const Result r =
+            server_recovery_check(store, state.book_name, state.recovery_question,
+                                  state.recovery_proof, form.confirmation, hash, outcome);
+        if (!r) return write_failed(r.error());
+        if (outcome != 0) return write_failed(QStringLiteral("密码问题的验证已失效，请重新验证。"));
+        state.recovery_proof.clear();
+        state.recovery_question = 0;
+        (void)write_remembered_file(  // silent: the entry's hash was cleared by the server
+            forget_remembered_book(read_remembered_file(), state.book_name));
+        messenger().show(QStringLiteral("密码修改成功！"), QStringLiteral("恭喜"));
+        return {};
+    }
+    // A new password ends every remembered login of the book; where the book is a server's
+    // role, the role's password changes with its row or not at all.
     const SqlCondition own = own_book_condition();
-    if (Result r = store.execute(
-            QStringLiteral("update %1 set %2=?, %3='' where %4")
-                .arg(db::books::table, db::books::password, db::books::remembered_login, own.sql),
-            QVariantList{hash} + own.params);
-        !r)
-        return write_failed(r.error());
-    if (store.changes() == 0)
-        return write_failed(QStringLiteral("帐本“%1”不存在。").arg(app_state().book_name));
+    const QString& book = app_state().book_name;
+    const Result changed = in_transaction(store, [&]() -> Result {
+        if (Result r = store.execute(QStringLiteral("update %1 set %2=?, %3='' where %4")
+                                         .arg(db::books::table, db::books::password,
+                                              db::books::remembered_login, own.sql),
+                                     QVariantList{hash} + own.params);
+            !r)
+            return r;
+        if (store.changes() == 0)
+            return Result::failure(QStringLiteral("帐本“%1”不存在。").arg(book));
+        return set_book_role_password(store, book, form.confirmation);
+    });
+    if (!changed) return write_failed(changed.error());
+    keep_book_password(form.confirmation);
     // Silent: an entry left behind no longer logs in, its hash was cleared above.
     (void)write_remembered_file(
         forget_remembered_book(read_remembered_file(), app_state().book_name));
@@ -134,6 +171,14 @@ Result change_password(const ChangePasswordForm& form) {
 
 RecoveryQuestions look_up_recovery(RecordStore& store, const QString& book) {
     RecoveryQuestions out;
+    bool by_server = false;
+    out.result = books_have_roles(store, by_server);
+    if (!out.result) return out;
+    if (by_server) {
+        out.result =
+            server_recovery_questions(store, book, out.found, out.question1, out.question2);
+        return out;
+    }
     RecordSet rs;
     rs.bind(store);
     out.result = rs.open(questions_of_book(), {book});
@@ -155,6 +200,25 @@ Result check_recovery_answer(RecordStore& store, const QString& book, const QStr
         QStringLiteral("update %1 set %2=?,%3=? where %4=?")
             .arg(b::table, b::recovery_failures, b::recovery_wait_until, b::book);
     check = {};
+    bool by_server = false;
+    if (Result r = books_have_roles(store, by_server); !r) return r;
+    if (by_server) {
+        // The server counts the tries and keeps the wait, on its own clock.
+        QString proof;
+        if (Result r = answer_proof(book, answer, proof); !r) return r;
+        const int question_number = question == kept_question1 ? 1 : 2;
+        int outcome = -1;
+        if (Result r = server_recovery_check(store, book, question_number, proof, {}, {}, outcome);
+            !r)
+            return r;
+        check.right = outcome == 0;
+        check.wait_seconds = std::max(0, outcome);
+        if (check.right) {
+            app_state().recovery_question = question_number;
+            app_state().recovery_proof = proof;
+        }
+        return {};
+    }
     int failures = 0;
     {
         Query q(store, tries_sql, {book});

@@ -64,6 +64,23 @@ Result hash_answer(const QString& answer, QString& hash) {
     return hash_secret(fold_latin_case(answer).toUtf8(), hash);
 }
 
+Result answer_proof(const QString& book, const QString& answer, QString& proof) {
+    proof.clear();
+    if (!sodium_ready()) return Result::failure(QStringLiteral("加密库 libsodium 无法启动"));
+    // The salt is the book's: the same answer gives the same proof for that book alone.
+    const QByteArray name = QByteArrayLiteral("tallowick answer:") + book.toLower().toUtf8();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    crypto_generichash(salt, sizeof salt, reinterpret_cast<const unsigned char*>(name.constData()),
+                       size_t(name.size()), nullptr, 0);
+    const QByteArray secret = fold_latin_case(answer).toUtf8();
+    unsigned char out[32];
+    if (crypto_pwhash(out, sizeof out, secret.constData(), size_t(secret.size()), salt, ops_limit,
+                      mem_limit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return Result::failure(QStringLiteral("内存不足，无法加密"));
+    proof = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex());
+    return {};
+}
+
 bool answer_matches(const QString& answer, const QString& stored_hash) {
     return secret_matches(fold_latin_case(answer).toUtf8(), stored_hash);
 }

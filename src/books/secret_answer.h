@@ -24,6 +24,10 @@ QString fold_latin_case(const QString& answer);
 /// A self-describing hash string ("$argon2id$…") of the folded answer into `hash`.
 Result hash_answer(const QString& answer, QString& hash);
 
+/// Where a server checks the answers: the folded answer's Argon2id of the book's own salt, as
+/// hex. The server keeps only a bcrypt of it, and the answer itself never leaves this machine.
+Result answer_proof(const QString& book, const QString& answer, QString& proof);
+
 /// True when the folded answer matches the stored hash; anything but a valid hash never does.
 bool answer_matches(const QString& answer, const QString& stored_hash);
 

@@ -4,6 +4,7 @@
 #include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "store/messenger.h"
+#include "store/server_books.h"
 #include "store/tables.h"
 
 namespace tw {
@@ -23,6 +24,12 @@ Result read_books(RecordStore& store, std::vector<BookRow>& rows) {
                             db::books::viewing, db::books::table));
     while (q.next()) rows.push_back({q.integer(0), q.text(1), q.text(2), q.text(3)});
     return q.status();
+}
+
+bool has_book(const QStringList& names, const QString& name) {
+    for (const QString& n : names)
+        if (same_book_name(n, name)) return true;
+    return false;
 }
 
 const BookRow* find_book(const std::vector<BookRow>& rows, const QString& name) {
@@ -71,8 +78,18 @@ Result load_sharing(SharingForm& form, RecordStore& store) {
     std::vector<BookRow> rows;
     if (Result r = read_books(store, rows); !r) return show_if_failed(r, kDbErrorText);
     const QString& me = state.book_name;
+    // Where the server keeps the grants, this book reads no other book's row.
+    ViewGrants kept;
+    if (Result r = read_view_grants(store, kept); !r) return show_if_failed(r, kDbErrorText);
+    if (kept.kept_by_server) {
+        QStringList names;
+        if (Result r = read_book_names(store, names); !r) return show_if_failed(r, kDbErrorText);
+        for (const QString& name : names)
+            if (!same_book_name(name, me))
+                form.grants.push_back({name, has_book(kept.viewers, name)});
+    }
     for (const BookRow& row : rows) {
-        if (same_book_name(row.name, me)) continue;
+        if (kept.kept_by_server || same_book_name(row.name, me)) continue;
         form.grants.push_back({row.name, name_list_contains(row.gx, me)});
     }
     if (const BookRow* own = find_book(rows, me)) {
@@ -91,7 +108,17 @@ Result save_sharing(const SharingForm& form, RecordStore& store) {
     Result saved = in_transaction(store, [&]() -> Result {
         std::vector<BookRow> rows;
         if (Result r = read_books(store, rows); !r) return r;
+        ViewGrants kept;
+        if (Result r = read_view_grants(store, kept); !r) return r;
         for (const SharingItem& item : form.grants) {
+            if (!kept.kept_by_server) continue;
+            // The server writes the viewer's list itself.
+            const bool granted = has_book(kept.viewers, item.name);
+            if (item.checked != granted)
+                if (Result r = set_view_grant(store, item.name, item.checked); !r) return r;
+        }
+        for (const SharingItem& item : form.grants) {
+            if (kept.kept_by_server) break;
             const BookRow* row = find_book(rows, item.name);
             if (!row) continue;  // deleted meanwhile
             const bool granted = name_list_contains(row->gx, me);

@@ -6,6 +6,7 @@
 
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/server_books.h"
 #include "store/server_link.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
@@ -31,6 +32,9 @@ bool parse_payload(const char* payload, SeenChange& out) {
 Result step_change_notices() {
     if (!uses_server()) return {};
     return with_data_file([](RecordStore& store) -> Result {
+        // The door and the books' roles may not make triggers; the owner's --init-server did.
+        bool kept = false;
+        if (Result r = books_have_roles(store, kept); !r || kept) return r;
         // An update that moves a row to another book tells both books. Every table names the
         // owning book in the same column.
         if (Result r = store.execute(

@@ -221,15 +221,33 @@ Result RecordStore::open_file(const QString& file, const QString& password, bool
 }
 
 Result RecordStore::connect() {
-    if (uses_server()) return connect_server(server_url());
+    if (uses_server()) return connect_server(server_url(), server_login());
     return connect(data_file_path(), database_password());
 }
 
-Result RecordStore::connect_server(const QString& url) {
+namespace {
+
+// Not a file path: the prefix keeps the two kinds apart in the pool; each login its own.
+std::pair<QString, QString> server_key(const QString& url, const QString& user) {
+    return {QStringLiteral("server:") + url, QStringLiteral("user:") + user};
+}
+
+}  // namespace
+
+void RecordStore::release_server(const QString& url, const QString& user) {
+    pool().erase(server_key(url, user));
+}
+
+Result RecordStore::server_password_verifier(const QString& password, const QString& role,
+                                             QString& verifier) {
+    if (!conn_ || !conn_->server) return Result::failure(QStringLiteral("not a server"));
+    return conn_->server->password_verifier(password, role, verifier);
+}
+
+Result RecordStore::connect_server(const QString& url, const ServerLogin& login) {
     conn_.reset();
     error_.clear();
-    // Not a file path: the prefix keeps the two kinds apart in the pool.
-    const auto key = std::make_pair(QStringLiteral("server:") + url, QString());
+    const auto key = server_key(url, login.user);
     if (auto it = pool().find(key); it != pool().end()) {
         // A connection the server dropped is made anew, outside a transaction only: one
         // begun on the lost connection is gone with it.
@@ -240,7 +258,7 @@ Result RecordStore::connect_server(const QString& url) {
         pool().erase(it);
     }
     auto c = std::make_shared<Connection>();
-    if (Result r = ServerLink::open(url, c->server); !r) {
+    if (Result r = ServerLink::open(url, c->server, login); !r) {
         error_ = r.error();
         return r;
     }

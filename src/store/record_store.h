@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/result.h"
+#include "store/store_choice.h"
 
 namespace tw {
 
@@ -53,7 +54,12 @@ class RecordStore {
     Result connect();
     /// A PostgreSQL server ("postgresql://host[:port]/dbname"); one connection per URL is
     /// shared by the process. The failure names the server and the cause.
-    Result connect_server(const QString& url);
+    Result connect_server(const QString& url, const ServerLogin& login = {});
+    /// Ends the process's shared connection to `url` as `user` (a role that is going away).
+    static void release_server(const QString& url, const QString& user);
+    /// The SCRAM verifier of `password` for the server role `role` (server stores only).
+    Result server_password_verifier(const QString& password, const QString& role,
+                                    QString& verifier);
     /// Makes a new keyed data file and connects to it; fails when the file exists or the
     /// folder is not writable.
     Result create(const QString& file, const QString& password);

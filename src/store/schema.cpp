@@ -6,6 +6,7 @@
 
 #include "store/data_file_copy.h"
 #include "store/record_store.h"
+#include "store/server_books.h"
 #include "store/settings.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
@@ -60,6 +61,14 @@ Result failed(const QString& what, const Result& cause) {
     return Result::failure(what + QStringLiteral("：") + cause.error());
 }
 
+// On a server whose books are roles, the owner's --init-server keeps the tables up to date:
+// the door and the books' roles may change none, so their steps have nothing to do.
+Result schema_kept_by_owner(RecordStore& store, bool& kept) {
+    kept = false;
+    if (!store.is_server()) return {};
+    return books_have_roles(store, kept);
+}
+
 }  // namespace
 
 Result table_exists(RecordStore& store, const QString& table, bool& exists) {
@@ -78,6 +87,8 @@ Result table_exists(RecordStore& store, const QString& table, bool& exists) {
 namespace {
 
 Result create_if_missing(RecordStore& store, const QString& table, const QString& fields) {
+    bool kept = false;
+    if (Result r = schema_kept_by_owner(store, kept); !r || kept) return r;
     if (Result r = store.execute("create table if not exists " + table + "(" +
                                  engine_fields(store, fields) + ")");
         !r)
@@ -106,6 +117,8 @@ Result table_columns(RecordStore& store, const QString& table, QStringList& colu
 
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type) {
+    bool kept = false;
+    if (Result r = schema_kept_by_owner(store, kept); !r || kept) return r;
     QStringList columns;
     const QString reading = QStringLiteral("读取表 ") + table + QStringLiteral(" 的列失败");
     if (Result r = table_columns(store, table, columns); !r) return failed(reading, r);
@@ -170,6 +183,8 @@ Result create_table(const QString& file, const QString& password, const QString&
 
 Result ensure_index(RecordStore& store, const QString& name, const QString& table,
                     const QString& columns, const QString& where) {
+    bool kept = false;
+    if (Result r = schema_kept_by_owner(store, kept); !r || kept) return r;
     if (store.is_server()) {
         for (const db::Column& c : db::all_columns()) {
             if (c.table != table ||

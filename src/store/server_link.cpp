@@ -67,7 +67,7 @@ QString connect_failure(const QString& url, const QString& words) {
              w.contains(QLatin1StringView("pg_hba.conf")) ||
              (w.contains(QLatin1StringView("role")) &&
               w.contains(QLatin1StringView("does not exist"))))
-        cause = QStringLiteral("服务器拒绝了登录：用户名或密码不对，或者服务器不允许这台电脑连接");
+        cause = kLoginRefusedText;
     else if (w.contains(QLatin1StringView("database")) &&
              w.contains(QLatin1StringView("does not exist")))
         cause = QStringLiteral("服务器上没有这个数据库");
@@ -178,19 +178,28 @@ QVariant ServerRows::value(int row, int column) const {
 
 // ---------------------------------------------------------------- ServerLink
 
-Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
+Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out,
+                        const ServerLogin& login) {
     out.reset();
     ServerAddress address;
     if (Result r = parse_server_url(url, address); !r) return r;
     const QByteArray conninfo = url.toUtf8();
     // Before the URL, so the URL may say otherwise; after it, what the program needs.
-    std::vector<const char*> keys{"connect_timeout"}, values{"10"};
-    if (needs_verified_tls(address)) {
-        keys.push_back("sslmode");
-        values.push_back("verify-full");
+    const auto defaults = default_connection_options(address, server_ca_file());
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : defaults) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
     }
-    keys.insert(keys.end(), {"dbname", "client_encoding", "application_name", nullptr});
-    values.insert(values.end(), {conninfo.constData(), "UTF8", "tallowick", nullptr});
+    keys.insert(keys.end(), {"dbname", "client_encoding", "application_name"});
+    values.insert(values.end(), {conninfo.constData(), "UTF8", "tallowick"});
+    const QByteArray user = login.user.toUtf8(), password = login.password.toUtf8();
+    if (!login.empty()) {
+        keys.insert(keys.end(), {"user", "password"});
+        values.insert(values.end(), {user.constData(), password.constData()});
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
     pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn) return Result::failure(connect_failure(url, QStringLiteral("out of memory")));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -208,6 +217,17 @@ Result ServerLink::open(const QString& url, std::unique_ptr<ServerLink>& out) {
 ServerLink::~ServerLink() { PQfinish(conn_); }
 
 bool ServerLink::alive() const { return PQstatus(conn_) == CONNECTION_OK; }
+
+Result ServerLink::password_verifier(const QString& password, const QString& role,
+                                     QString& verifier) {
+    verifier.clear();
+    char* made = PQencryptPasswordConn(conn_, password.toUtf8().constData(),
+                                       role.toUtf8().constData(), "scram-sha-256");
+    if (!made) return Result::failure(server_words(nullptr, conn_));
+    verifier = QString::fromUtf8(made);
+    PQfreemem(made);
+    return {};
+}
 
 Result ServerLink::run(const QString& sql, const QVariantList& params,
                        std::unique_ptr<ServerRows>* rows) {

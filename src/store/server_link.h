@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "store/result.h"
+#include "store/store_choice.h"
 
 struct pg_conn;
 struct pg_result;
 
 namespace tw {
+
+/// The cause a failed connection names when the server refused the user or password.
+inline const QString kLoginRefusedText =
+    QStringLiteral("服务器拒绝了登录：用户名或密码不对，或者服务器不允许这台电脑连接");
 
 /// The rows of one statement, read in full.
 class ServerRows {
@@ -52,7 +57,8 @@ class ServerLink {
   public:
     /// Connects to `url`. A connection to another machine verifies the server's certificate
     /// unless the URL names an sslmode; the failure names the server and the cause in Chinese.
-    static Result open(const QString& url, std::unique_ptr<ServerLink>& out);
+    static Result open(const QString& url, std::unique_ptr<ServerLink>& out,
+                       const ServerLogin& login = {});
     ~ServerLink();
     ServerLink(const ServerLink&) = delete;
     ServerLink& operator=(const ServerLink&) = delete;
@@ -68,6 +74,9 @@ class ServerLink {
     bool alive() const;
     /// The libpq connection, for what listens on it (store/change_feed).
     pg_conn* native() const { return conn_; }
+    /// The SCRAM verifier of `password` for `role`, made here: the clear password never
+    /// reaches the server.
+    Result password_verifier(const QString& password, const QString& role, QString& verifier);
 
   private:
     ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}

@@ -13,6 +13,7 @@
 
 #include "store/messenger.h"
 #include "store/schema.h"
+#include "store/server_books.h"
 #include "store/settings.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
@@ -65,11 +66,8 @@ void load_flags_file() {
 
 QStringList read_books(RecordStore& store) {
     QStringList books;
-    RecordSet rs;
-    rs.bind(store);
-    if (rs.open(QStringLiteral("%1 order by %2").arg(db::books::table, db::books::id))) {
-        for (; !rs.eof(); rs.move_next()) books << rs.text(db::books::book);
-    }
+    // An older file without the book table lists none.
+    (void)read_book_names(store, books);
     return books;
 }
 
@@ -248,6 +246,13 @@ void server_start(RecordStore& store, StartupResult& result) {
         return;
     }
     result.store_open = true;
+    // The door login may change no table: the owner's --init-server keeps them up to date.
+    bool roles = false;
+    if (Result r = books_have_roles(store, roles); !r || roles) {
+        if (!r) report(result, r.error(), MessageIcon::Warning);
+        result.books = read_books(store);
+        return;
+    }
     // The markers say, as after a data file's start, that every step has run. On a server
     // the steps run at every start, so a marker that cannot be written costs nothing.
     if (run_step(result, server_schema_steps()))
@@ -269,7 +274,10 @@ Result init_server(const QString& url, QString& done) {
     QStringList ours, others;
     Query q(store, QStringLiteral("select table_name from information_schema.tables where "
                                   "table_schema=current_schema() order by 1"));
-    while (q.next()) (find_table(q.text(0)) ? ours : others) << q.text(0);
+    // The server's own tables of the books' roles are ours too.
+    while (q.next())
+        (find_table(q.text(0)) || q.text(0).startsWith(QLatin1StringView("tw_")) ? ours : others)
+            << q.text(0);
     if (Result r = q.status(); !r) return r;
     const QString where = server_name(url);
     // Text compares as in the data file only where the database folds Latin letters alone.
@@ -289,6 +297,9 @@ Result init_server(const QString& url, QString& done) {
                 .arg(where, others.join(QStringLiteral("、"))));
     if (Result r = server_schema_steps(); !r)
         return Result::failure(QStringLiteral("在%1上建表失败：%2").arg(where, r.error()));
+    if (Result r = secure_server_books(store); !r)
+        return Result::failure(
+            QStringLiteral("在%1上设置帐本的角色和行级安全失败：%2").arg(where, r.error()));
     int tables = 0;
     Query counted(store, QStringLiteral("select count(*) from information_schema.tables where "
                                         "table_schema=current_schema()"));

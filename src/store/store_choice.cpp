@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <QDir>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -11,10 +12,16 @@ namespace tw {
 namespace {
 
 QString g_server;
+ServerLogin g_login;
 
 }  // namespace
 
-void choose_server(const QString& url) { g_server = url.trimmed(); }
+void choose_server(const QString& url) {
+    g_server = url.trimmed();
+    g_login = {};
+}
+void set_server_login(const ServerLogin& login) { g_login = login; }
+const ServerLogin& server_login() { return g_login; }
 QString server_url() { return g_server; }
 bool uses_server() { return !g_server.isEmpty(); }
 
@@ -57,6 +64,21 @@ Result parse_server_url(const QString& url, ServerAddress& out) {
 
 bool needs_verified_tls(const ServerAddress& address) {
     return !address.local && !address.sslmode_given;
+}
+
+QString server_ca_file() {
+    const QString file = config_value(QStringLiteral("store/ca_file"), {}).trimmed();
+    if (file.isEmpty() || QDir::isAbsolutePath(file)) return file;
+    return run_path(file);
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> default_connection_options(
+    const ServerAddress& address, const QString& ca_file) {
+    std::vector<std::pair<QByteArray, QByteArray>> out{{"connect_timeout", "10"}};
+    if (needs_verified_tls(address)) out.emplace_back("sslmode", "verify-full");
+    // A local socket has no certificate to check.
+    if (!address.local && !ca_file.isEmpty()) out.emplace_back("sslrootcert", ca_file.toUtf8());
+    return out;
 }
 
 QString masked_server_url(const QString& url) {

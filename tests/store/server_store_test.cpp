@@ -87,6 +87,40 @@ TEST(ServerAddressTest, OtherMachinesVerifyTheCertificateUnlessTheUrlSaysOtherwi
     EXPECT_FALSE(r.error().contains(":pw@")) << r.error().toStdString();
 }
 
+TEST(ServerAddressTest, TheCaFileOfTheSettingsVerifiesAnotherMachineAndTheUrlMaySayOtherwise) {
+    test::TempHome home;
+    ASSERT_TRUE(
+        write_text_file(home.file("tallowick.conf"), "[store]\nca_file=certs/home-ca.crt\n"));
+    const QString ca = server_ca_file();
+    EXPECT_EQ(ca, home.file("certs/home-ca.crt"));
+    struct Case {
+        const char* url;
+        QByteArray sslmode;  // empty: none added, the URL's (or none) holds
+        bool ca_file;
+    } cases[] = {
+        {"postgresql://books.home.lan/family", "verify-full", true},
+        {"postgresql://books.home.lan/family?sslmode=verify-ca", "", true},
+        {"postgresql:///family", "", false},
+        {"postgresql:///family?host=/var/run/postgresql", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        ServerAddress a;
+        ASSERT_TRUE(parse_server_url(c.url, a));
+        QByteArray sslmode, root;
+        for (const auto& [key, value] : default_connection_options(a, ca)) {
+            if (key == "sslmode") sslmode = value;
+            if (key == "sslrootcert") root = value;
+        }
+        EXPECT_EQ(sslmode, c.sslmode);
+        EXPECT_EQ(root, c.ca_file ? ca.toUtf8() : QByteArray());
+    }
+    ASSERT_TRUE(write_text_file(home.file("tallowick.conf"), "[store]\nca_file=/etc/ssl/ca.pem\n"));
+    EXPECT_EQ(server_ca_file(), "/etc/ssl/ca.pem");
+    ASSERT_TRUE(write_text_file(home.file("tallowick.conf"), "[store]\n"));
+    EXPECT_EQ(server_ca_file(), "");
+}
+
 TEST(StoreChoiceTest, TheCommandLineWinsOverTallowickConfWhichWinsOverTheDataFile) {
     test::TempHome home;
     choose_store_of_run({});
