@@ -69,6 +69,8 @@ class ServerLink {
 
   private:
     ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}
+    Result reconnect_if_lost(const QString& statement);
+    QString failure_words(pg_result* result, const QString& command);
     QString declared(unsigned table, int column);
     void load_catalog();
 
@@ -78,6 +80,7 @@ class ServerLink {
     qint64 last_id_ = 0;
     qint64 writes_ = 0;
     bool catalog_stale_ = true;
+    bool in_block_ = false;  // a transaction was open after the last statement
     std::map<std::pair<unsigned, int>, QString> catalog_;
 };
 

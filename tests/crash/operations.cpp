@@ -389,11 +389,13 @@ void ensure_recurring_rule() {
 
 bool catch_up() {
     QDate last = kRecurringStart.addDays(-1);
-    for (const qint64 days :
-         ids(QStringLiteral("select julianday(max(zh)) - julianday(?) from zq_quorvindel "
-                            "where name=? and zh is not null"),
-             {stored_date_text(kRecurringStart), kBook}))
-        last = kRecurringStart.addDays(days);
+    // The last day booked, read as text: both kinds of store keep dates as sortable text.
+    RecordStore store;
+    test::must(store.connect(), "connect");
+    Query q(store, QStringLiteral("select max(zh) from zq_quorvindel where name=?"), {kBook});
+    if (q.next() && !q.is_null(0))
+        last = QDate::fromString(q.text(0).left(10), QStringLiteral("yyyy-MM-dd"));
+    test::must(q.status(), "read");
     CatchUp done;
     return catch_up_recurring(last.addDays(kCatchUpDays), done).ok();
 }

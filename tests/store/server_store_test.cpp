@@ -149,28 +149,43 @@ TEST_F(ServerStoreTest, TransactionsNestAndAFailureTakesTheWholeOfItsWorkBack) {
     EXPECT_TRUE(store.execute("insert into cc_quorvindel (name) values ('之后')"));
 }
 
-// The server went away under a running program: the write is refused with why, what was
-// written before stays, and the next connect is a new connection.
-TEST_F(ServerStoreTest, ALostConnectionIsToldAndTheNextConnectMakesANewOne) {
+// Our backend ended by another session: between two statements the next one connects again by
+// itself; inside a transaction the transaction is gone, so every statement after the loss fails
+// (none may run on a new connection outside it, committing half the work) until its rollback,
+// and then the store goes on.
+TEST_F(ServerStoreTest, ALostConnectionIsMadeAnewOutsideATransactionOnly) {
     NEEDS_SERVER();
-    f.add_book("之前");
-    Query pid(store, "select pg_backend_pid()");
-    ASSERT_TRUE(pid.next());
-    {
+    const auto end_our_backend = [&] {
+        Query pid(store, "select pg_backend_pid()");
+        ASSERT_TRUE(pid.next());
         RecordStore admin;
         ASSERT_TRUE(admin.connect_server(test::test_server_url() + " application_name=admin"));
         // Waits until that connection has ended.
         ASSERT_TRUE(admin.execute("select pg_terminate_backend(?, 5000)", {pid.integer(0)}));
+    };
+    f.add_book("之前");
+    end_our_backend();
+    EXPECT_TRUE(store.execute("insert into cc_quorvindel (name) values ('之后')"));
+
+    {
+        Transaction tx(store);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(store.execute("insert into cc_quorvindel (name) values ('事务中')"));
+        end_our_backend();
+        const Result lost = store.execute("insert into cc_quorvindel (name) values ('断开后')");
+        ASSERT_FALSE(lost);
+        EXPECT_TRUE(lost.error().contains("的连接断开了")) << lost.error().toStdString();
+        // A caller that went on regardless: still refused, never autocommitted.
+        EXPECT_FALSE(store.execute("insert into cc_quorvindel (name) values ('再试')"));
+        EXPECT_FALSE(tx.commit());
     }
-    const Result lost = store.execute("insert into cc_quorvindel (name) values ('之后')");
-    ASSERT_FALSE(lost);
-    EXPECT_TRUE(lost.error().contains("的连接断开了")) << lost.error().toStdString();
+    EXPECT_EQ(open_transaction_count(), 0);
     RecordStore again;
     ASSERT_TRUE(again.connect());
-    Query q(again, "select name from cc_quorvindel where name in ('之前','之后')");
+    Query q(again, "select name from cc_quorvindel where name<>? order by id", {f.book});
     QStringList names;
     while (q.next()) names << q.text(0);
-    EXPECT_EQ(names, QStringList{"之前"});
+    EXPECT_EQ(names, (QStringList{"之前", "之后"}));
 }
 
 TEST_F(ServerStoreTest, AFailureSwallowedInsideATransactionIsNotCommittedAsSuccess) {
