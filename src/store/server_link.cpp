@@ -264,7 +264,8 @@ QString ServerLink::failure_words(PGresult* result, const QString& command) {
         words.contains(QLatin1StringView("could not extend file")) ||
         words.contains(QLatin1StringView("could not write")) ||
         words.contains(QLatin1StringView("No space left on device")))
-        return QStringLiteral("%1的磁盘已满，这一步没有保存。（%2）").arg(server_name(url_), words);
+        return QStringLiteral("%1没有保存这一步：服务器的磁盘已满。（%2）")
+            .arg(server_name(url_), words);
     return words;
 }
 

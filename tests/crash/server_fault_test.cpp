@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "invariants.h"
 #include "ledger/entry_form.h"
 #include "operations.h"
-#include "book_fixture.h"
 #include "own_server.h"
 #include "store/messenger.h"
 #include "store/schema.h"
@@ -48,9 +48,8 @@ struct Certificates {
         if (!sh.waitForFinished(-1) || sh.exitCode() != 0)
             qFatal("openssl: %s", sh.readAll().constData());
         // The server, running as nobody under root, reads its copy; the client reads these.
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ExeOwner | QFile::ExeOther |
-                                              QFile::ReadOther);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ExeOther | QFile::ReadOther);
     }
 };
 
@@ -124,7 +123,8 @@ TEST_F(ServerFaultTest, ARestartBetweenTwoOperationsGoesUnnoticed) {
     // The store of the session reconnects by itself: the same book, nothing to tell but the
     // success.
     EXPECT_TRUE(add_entry()) << qPrintable(messages.texts().join(u'/'));
-    for (const test::Message& m : messages.shown) EXPECT_NE(m.title, kErrorTitle) << qPrintable(m.text);
+    for (const test::Message& m : messages.shown)
+        EXPECT_NE(m.title, kErrorTitle) << qPrintable(m.text);
     EXPECT_EQ(app_state().book_name, crash::kBook);
     EXPECT_EQ(entries(), 2);
 }
@@ -148,8 +148,7 @@ TEST_F(ServerFaultTest, AStoppedServerIsToldAndTheSessionGoesOnOnceItIsBack) {
 
 // Our backend ends (as pg_terminate_backend from another session does it) at the Nth statement
 // that writes, for every N an operation reaches: a row-level trigger on every table counts.
-class CutConnectionTest : public ServerFaultTest,
-                          public ::testing::WithParamInterface<size_t> {
+class CutConnectionTest : public ServerFaultTest, public ::testing::WithParamInterface<size_t> {
   protected:
     const crash::Operation& op() const { return crash::operations()[GetParam()]; }
 
@@ -169,11 +168,11 @@ class CutConnectionTest : public ServerFaultTest,
             {"insert", "new"}, {"update", "new"}, {"delete", "old"}};
         for (const TableInfo& t : tables())
             for (const auto& [event, rows] : events)
-                test::must(s.execute(QStringLiteral("create or replace trigger cut_%1 after %1 on "
-                                                    "%2 referencing %3 table as changed for each "
-                                                    "statement execute function cut_here()")
-                                         .arg(QLatin1StringView(event), t.name,
-                                              QLatin1StringView(rows))));
+                test::must(
+                    s.execute(QStringLiteral("create or replace trigger cut_%1 after %1 on "
+                                             "%2 referencing %3 table as changed for each "
+                                             "statement execute function cut_here()")
+                                  .arg(QLatin1StringView(event), t.name, QLatin1StringView(rows))));
     }
     void stop_cutting() {
         RecordStore s;
@@ -184,8 +183,9 @@ class CutConnectionTest : public ServerFaultTest,
                                          .arg(QLatin1StringView(event), t.name)));
     }
     qint64 statements_counted() {
-        return count(QStringLiteral("select case when is_called then last_value else 0 end "
-                                    "from cut_count"));
+        return count(
+            QStringLiteral("select case when is_called then last_value else 0 end "
+                           "from cut_count"));
     }
 };
 
@@ -234,8 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Operations, CutConnectionTest,
 TEST(TlsTest, AnUnverifiedServerIsRefusedWithTheServerAndTheCause) {
     test::TempHome home;
     const auto url = [](const char* host, const char* root) {
-        return QStringLiteral("host=%1 port=%2 dbname=postgres user=tallowick "
-                              "sslmode=verify-full sslrootcert=%3")
+        return QStringLiteral(
+                   "host=%1 port=%2 dbname=postgres user=tallowick "
+                   "sslmode=verify-full sslrootcert=%3")
             .arg(QLatin1StringView(host))
             .arg(tls_port)
             .arg(certificates->file(root));
@@ -254,8 +255,8 @@ TEST(TlsTest, AnUnverifiedServerIsRefusedWithTheServerAndTheCause) {
         RecordStore refused;
         const Result r = refused.connect_server(url(c.host, c.root));
         ASSERT_FALSE(r);
-        EXPECT_TRUE(r.error().startsWith(QStringLiteral("无法连接") +
-                                         server_name(url(c.host, c.root))))
+        EXPECT_TRUE(
+            r.error().startsWith(QStringLiteral("无法连接") + server_name(url(c.host, c.root))))
             << qPrintable(r.error());
         EXPECT_TRUE(r.error().contains(c.cause)) << qPrintable(r.error());
         EXPECT_FALSE(refused.is_open());

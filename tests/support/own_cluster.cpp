@@ -23,7 +23,8 @@ OwnCluster::OwnCluster(const Options& options)
                     QString::number(options.file_limit_kib));
     if (!options.tls_folder.isEmpty())
         env_.insert(QStringLiteral("PG_CLUSTER_TLS"), options.tls_folder);
-    if (options.port > 0) env_.insert(QStringLiteral("PG_CLUSTER_PORT"), QString::number(options.port));
+    if (options.port > 0)
+        env_.insert(QStringLiteral("PG_CLUSTER_PORT"), QString::number(options.port));
     QString error;
     if (!run(QStringLiteral("start"), &error)) qFatal("own cluster: %s", qPrintable(error));
 }
