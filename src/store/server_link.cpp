@@ -258,6 +258,11 @@ QString ServerLink::failure_words(PGresult* result, const QString& command) {
             .arg(server_name(url_), words);
     }
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    if (state && QByteArrayView(state) == "23505" && constraint &&
+        db::books::unique_name == QLatin1StringView(constraint))
+        return QStringLiteral("%1上已经有这个名字的帐本（字母不分大小写）。")
+            .arg(server_name(url_));
     // A full disk answers "No space left on device"; a file at its size limit "File too
     // large": both come as a file the server could not extend or write.
     if ((state && QByteArrayView(state) == "53100") ||

@@ -20,8 +20,9 @@ namespace {
 
 // Small, so that filling every table is quick; the catalogs of a test database stay below it.
 constexpr int kFileLimitKib = 2048;
-const bool registered =
-    test::use_own_cluster([] { return test::OwnCluster::Options{kFileLimitKib, {}, 0}; });
+const bool registered = test::use_own_cluster([] {
+    return test::OwnCluster::Options{kFileLimitKib, {}, 0};
+});
 
 // The rows that fill the disk belong to books of this prefix.
 const QString kFiller = QStringLiteral("填充");
@@ -65,9 +66,10 @@ class ServerDiskFullTest : public ::testing::Test {
     QStringList program_rows() {
         QStringList out;
         for (const TableInfo& t : tables()) {
-            Query q(store, QStringLiteral("select * from %1 where coalesce(%2,'') not like ? "
-                                          "order by id")
-                               .arg(t.name, t.book_column),
+            Query q(store,
+                    QStringLiteral("select * from %1 where coalesce(%2,'') not like ? "
+                                   "order by id")
+                        .arg(t.name, t.book_column),
                     {kFiller + u'%'});
             while (q.next()) {
                 QStringList cells;

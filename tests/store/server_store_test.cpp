@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "book_fixture.h"
 #include "store/record_store.h"
@@ -186,6 +187,30 @@ TEST_F(ServerStoreTest, ALostConnectionIsMadeAnewOutsideATransactionOnly) {
     QStringList names;
     while (q.next()) names << q.text(0);
     EXPECT_EQ(names, (QStringList{"之前", "之后"}));
+}
+
+// The server keeps one book per name, Latin letters without case; a database that already
+// holds two is told which, and gets the rule once one of them is gone.
+TEST_F(ServerStoreTest, BookNamesAreUniqueOnTheServerWithoutLatinCase) {
+    NEEDS_SERVER();
+    const Result twice = store.execute("insert into cc_quorvindel (name) values (?)", {"家"});
+    ASSERT_FALSE(twice);
+    EXPECT_TRUE(twice.error().contains("已经有这个名字的帐本")) << twice.error().toStdString();
+    f.add_book("Abc");
+    EXPECT_FALSE(store.execute("insert into cc_quorvindel (name) values ('aBC')"));
+    EXPECT_EQ(count("1=1"), 2);
+
+    ASSERT_TRUE(store.execute(QStringLiteral("drop index ") + db::books::unique_name));
+    f.add_book("ABC");
+    const Result told = ensure_unique_book_names(store);
+    ASSERT_FALSE(told);
+    EXPECT_TRUE(told.error().contains(QRegularExpression("两个名为“(Abc|ABC)”的帐本")))
+        << told.error().toStdString();
+    ASSERT_TRUE(
+        store.execute("delete from cc_quorvindel where name='ABC' and id<>(select "
+                      "min(id) from cc_quorvindel where name='ABC')"));
+    ASSERT_TRUE(ensure_unique_book_names(store));
+    EXPECT_FALSE(store.execute("insert into cc_quorvindel (name) values ('abc')"));
 }
 
 TEST_F(ServerStoreTest, AFailureSwallowedInsideATransactionIsNotCommittedAsSuccess) {
