@@ -221,7 +221,7 @@ bool ServerLink::alive() const { return PQstatus(conn_) == CONNECTION_OK; }
 // backend) is made anew here when no transaction was open on it, so the next operation goes
 // on by itself. Inside a transaction the work done so far is gone with the connection: the
 // statement fails, and the rollback that follows ends the transaction on our side.
-Result ServerLink::reconnect_if_lost(const QString& statement) {
+Result ServerLink::reconnect_if_lost(bool outermost_rollback) {
     // Reads what arrived meanwhile without waiting: a server that ended the connection sent
     // its last words (taken as a notice) and then closed it, which the second read sees.
     for (int round = 0; round < 2 && PQstatus(conn_) == CONNECTION_OK; ++round)
@@ -230,7 +230,7 @@ Result ServerLink::reconnect_if_lost(const QString& statement) {
     const QString words = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
     if (in_block_) {
         // Only the outermost rollback ends it: until then no statement may run outside it.
-        if (statement == u"rollback") in_block_ = false;
+        if (outermost_rollback) in_block_ = false;
         return Result::failure(
             QStringLiteral("与%1的连接断开了，这一步没有完成，已做的部分没有保存。（%2）")
                 .arg(server_name(url_), words));
@@ -279,7 +279,8 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
     if (rows) rows->reset();
     QString statement = sql;
     const QString head = sql.trimmed().left(12).toLower();
-    if (Result r = reconnect_if_lost(sql.trimmed().toLower()); !r) return r;
+    // "rollback to …" is a savepoint's.
+    if (Result r = reconnect_if_lost(head == u"rollback"); !r) return r;
     const bool insert = head.startsWith(QLatin1StringView("insert"));
     QString insert_table;
     bool explicit_id = false;

@@ -69,7 +69,7 @@ class ServerLink {
 
   private:
     ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}
-    Result reconnect_if_lost(const QString& statement);
+    Result reconnect_if_lost(bool outermost_rollback);
     QString failure_words(pg_result* result, const QString& command);
     QString declared(unsigned table, int column);
     void load_catalog();

@@ -75,7 +75,8 @@ TEST(ServerCrashTest, EveryOperationIsWholeOrAbsentAfterAKill) {
         checks += report.checks;
         ASSERT_TRUE(report.violations.isEmpty())
             << "after a kill " << (after ? "after" : "before") << " statement " << kill_at
-            << " (seed " << seed << "): " << qPrintable(report.violations.join(QStringLiteral("; ")));
+            << " (seed " << seed
+            << "): " << qPrintable(report.violations.join(QStringLiteral("; ")));
     }
     RecordStore::release_all();
     std::printf("%d kills, %d passes without a kill, %d invariant checks\n", kills, whole_runs,

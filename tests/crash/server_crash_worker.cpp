@@ -29,8 +29,8 @@ bool kill_after = false;
 
 // Every statement of the store goes through here on its way to libpq's own.
 extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int n, const Oid* types,
-                                  const char* const* values, const int* lengths,
-                                  const int* formats, int result_format) {
+                                  const char* const* values, const int* lengths, const int* formats,
+                                  int result_format) {
     using Real = PGresult* (*)(PGconn*, const char*, int, const Oid*, const char* const*,
                                const int*, const int*, int);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "PQexecParams"));
@@ -44,8 +44,9 @@ extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int n, cons
 int main(int argc, char** argv) {
     using namespace tw;
     if (argc != 6) {
-        std::fprintf(stderr, "usage: server_crash_worker RUN_DIR SERVER_URL SEED KILL_AT "
-                             "before|after\n");
+        std::fprintf(stderr,
+                     "usage: server_crash_worker RUN_DIR SERVER_URL SEED KILL_AT "
+                     "before|after\n");
         return 2;
     }
     QCoreApplication app(argc, argv);

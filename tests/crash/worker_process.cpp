@@ -20,8 +20,7 @@ QString WorkerOutcome::last_step() const {
     return steps.isEmpty() ? QStringLiteral("start-up") : steps.last();
 }
 
-WorkerOutcome run_worker(const QString& program, const QStringList& arguments,
-                         const QString& dir) {
+WorkerOutcome run_worker(const QString& program, const QStringList& arguments, const QString& dir) {
     const QByteArray out = QDir(dir).filePath(QStringLiteral("worker.out")).toLocal8Bit();
     const QByteArray err = QDir(dir).filePath(QStringLiteral("worker.err")).toLocal8Bit();
     posix_spawn_file_actions_t files;

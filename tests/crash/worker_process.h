@@ -15,7 +15,6 @@ struct WorkerOutcome {
     QString last_step() const;
 };
 
-WorkerOutcome run_worker(const QString& program, const QStringList& arguments,
-                         const QString& dir);
+WorkerOutcome run_worker(const QString& program, const QStringList& arguments, const QString& dir);
 
 }  // namespace tw::crash
