@@ -6,8 +6,31 @@
 
 #include <QFile>
 #include <QProcess>
+#include <atomic>
+#include <csignal>
 
 namespace tw::test {
+namespace {
+
+// A test program that aborts (qFatal, a crash) never reaches the destructor: its server is
+// stopped at once from the signal, so no cluster outlives the program.
+std::atomic<pid_t> running_postmaster{0};
+
+extern "C" void stop_postmaster_and_die(int signal) {
+    if (const pid_t pid = running_postmaster.load(); pid > 0) ::kill(pid, SIGQUIT);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watch_postmaster(const QString& data) {
+    QFile pid_file(data + QStringLiteral("/postmaster.pid"));
+    if (!pid_file.open(QIODevice::ReadOnly)) return;
+    running_postmaster = pid_t(pid_file.readLine().trimmed().toInt());
+    std::signal(SIGABRT, stop_postmaster_and_die);
+    std::signal(SIGSEGV, stop_postmaster_and_die);
+}
+
+}  // namespace
 
 OwnCluster::OwnCluster(const Options& options)
     // Short: the socket's path is limited; directly under /tmp, so a server that runs as nobody
@@ -45,6 +68,10 @@ bool OwnCluster::run(const QString& action, QString* error) {
     // Waits for the script's end, however long the server takes.
     const bool done = script.waitForFinished(-1) && script.exitStatus() == QProcess::NormalExit &&
                       script.exitCode() == 0;
+    if (action == u"stop" || action == u"down")
+        running_postmaster = 0;
+    else if (done)
+        watch_postmaster(folder_ + QStringLiteral("/data"));
     if (!done && error)
         *error = action + QStringLiteral(": ") + QString::fromLocal8Bit(script.readAll()) +
                  script.errorString();
