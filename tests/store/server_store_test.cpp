@@ -189,6 +189,26 @@ TEST_F(ServerStoreTest, ALostConnectionIsMadeAnewOutsideATransactionOnly) {
     EXPECT_EQ(names, (QStringList{"之前", "之后"}));
 }
 
+// Our backend ends while the server runs the commit (a deferred trigger ends it): the outcome is
+// told as unknown, never as a success; here the server took it back, and the store goes on.
+TEST_F(ServerStoreTest, AConnectionLostAtTheCommitIsNeverToldAsDone) {
+    NEEDS_SERVER();
+    // Named so that the next test's empty server drops it (tests/support/temp_home).
+    ASSERT_TRUE(store.execute(
+        "create function fail_at_commit() returns trigger language plpgsql as $$ begin perform "
+        "pg_terminate_backend(pg_backend_pid()); return null; end $$"));
+    ASSERT_TRUE(
+        store.execute("create constraint trigger fail_at_commit after insert on cc_quorvindel "
+                      "deferrable initially deferred for each row execute function "
+                      "fail_at_commit()"));
+    const Result r = in_transaction(
+        store, [&] { return store.execute("insert into cc_quorvindel (name) values ('提交时')"); });
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().contains("可能已经保存，也可能没有")) << r.error().toStdString();
+    EXPECT_EQ(open_transaction_count(), 0);
+    EXPECT_EQ(count("name='提交时'"), 0);
+}
+
 // The server keeps one book per name, Latin letters without case; a database that already
 // holds two is told which, and gets the rule once one of them is gone.
 TEST_F(ServerStoreTest, BookNamesAreUniqueOnTheServerWithoutLatinCase) {
