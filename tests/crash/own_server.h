@@ -6,8 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "ledger/entry_form.h"
+#include "operations.h"
 #include "own_cluster.h"
+#include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/store_choice.h"
+#include "temp_home.h"
 
 namespace tw::test {
 
@@ -39,5 +44,46 @@ inline bool use_own_cluster(std::function<OwnCluster::Options()> options) {
     ::testing::AddGlobalTestEnvironment(new Environment(std::move(options)));
     return true;
 }
+
+/// The book of the crash operations logged in on this program's database.
+class ServerSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        crash::make_data_file();
+        ASSERT_TRUE(crash::open_book(store));
+        messages.shown.clear();
+    }
+
+    /// The operation reported a failure and told the user why (title "错误", naming the server
+    /// and `cause`), claimed no success and showed nothing inside a transaction.
+    void expect_told_failure(bool succeeded, const QString& cause) {
+        EXPECT_FALSE(succeeded);
+        bool told = false;
+        for (const Message& m : messages.shown) {
+            told = told || (m.title == kErrorTitle && m.text.contains(cause) &&
+                            m.text.contains(server_name(server_url())));
+            EXPECT_FALSE(m.text.contains(QStringLiteral("成功"))) << qPrintable(m.text);
+        }
+        EXPECT_TRUE(told) << qPrintable(messages.texts().join(u'/'));
+        EXPECT_EQ(Messenger::shown_in_transaction(), 0);
+        messages.shown.clear();
+    }
+
+    /// An expense of 12 from the first card through the entry form ("确   定"): whether it was
+    /// added.
+    static bool add_entry() {
+        EntryForm form;
+        form.date = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+        form.side = EntrySide::Expense;
+        form.category = crash::kRenamePair[0];
+        form.amount_text = QStringLiteral("12");
+        form.payment_method = crash::kAccounts[0].name;
+        return confirm_entry(form) == ConfirmOutcome::Added;
+    }
+
+    TempHome home;
+    RecordingMessenger messages;
+    RecordStore store;
+};
 
 }  // namespace tw::test

@@ -7,7 +7,6 @@
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "invariants.h"
-#include "ledger/entry_form.h"
 #include "operations.h"
 #include "own_server.h"
 #include "store/messenger.h"
@@ -26,15 +25,10 @@ const bool registered = test::use_own_cluster([] {
 
 // The rows that fill the disk belong to books of this prefix.
 const QString kFiller = QStringLiteral("填充");
+const QString kDiskFull = QStringLiteral("磁盘已满");
 
-class ServerDiskFullTest : public ::testing::Test {
+class ServerDiskFullTest : public test::ServerSessionTest {
   protected:
-    void SetUp() override {
-        crash::make_data_file();
-        ASSERT_TRUE(crash::open_book(store));
-        messages.shown.clear();
-    }
-
     // Rows of filler books into every table until the server has room for none: big batches
     // first, then single rows into what is left.
     void fill_disk() {
@@ -81,40 +75,15 @@ class ServerDiskFullTest : public ::testing::Test {
         }
         return out;
     }
-
-    // Told with the cause, nothing claimed success, no message inside a transaction.
-    void expect_told_disk_full(bool succeeded) {
-        EXPECT_FALSE(succeeded);
-        bool told = false;
-        for (const test::Message& m : messages.shown) {
-            told = told || (m.title == kErrorTitle && m.text.contains(QStringLiteral("磁盘已满")) &&
-                            m.text.contains(server_name(server_url())));
-            EXPECT_FALSE(m.text.contains(QStringLiteral("成功"))) << qPrintable(m.text);
-        }
-        EXPECT_TRUE(told) << qPrintable(messages.texts().join(u'/'));
-        EXPECT_EQ(Messenger::shown_in_transaction(), 0);
-        messages.shown.clear();
-    }
-
-    test::TempHome home;
-    test::RecordingMessenger messages;
-    RecordStore store;
 };
 
 TEST_F(ServerDiskFullTest, AnEntryOnAFullDiskIsToldAndMovesNoBalance) {
     fill_disk();
     const QStringList before = program_rows();
-    EntryForm form;
-    form.date = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
-    form.side = EntrySide::Expense;
-    form.category = crash::kRenamePair[0];
-    form.amount_text = QStringLiteral("12");
-    form.payment_method = crash::kAccounts[0].name;
-    expect_told_disk_full(confirm_entry(form) == ConfirmOutcome::Added);
+    expect_told_failure(add_entry(), kDiskFull);
     EXPECT_EQ(program_rows(), before);
     free_disk();
-    EXPECT_EQ(confirm_entry(form), ConfirmOutcome::Added)
-        << qPrintable(messages.texts().join(u'/'));
+    EXPECT_TRUE(add_entry()) << qPrintable(messages.texts().join(u'/'));
     EXPECT_EQ(app_state().book_name, crash::kBook);
 }
 
@@ -136,7 +105,7 @@ TEST_P(EachOperationOnAFullDisk, IsToldAndLeavesNothingHalfDone) {
         std::printf("%s: fitted on the full disk\n", qPrintable(op().name));
         EXPECT_NE(program_rows(), before);
     } else {
-        expect_told_disk_full(succeeded);
+        expect_told_failure(succeeded, kDiskFull);
         if (!op().in_steps) {
             EXPECT_EQ(program_rows(), before);
         }
@@ -152,9 +121,7 @@ TEST_P(EachOperationOnAFullDisk, IsToldAndLeavesNothingHalfDone) {
 INSTANTIATE_TEST_SUITE_P(Operations, EachOperationOnAFullDisk,
                          ::testing::Range<size_t>(0, crash::operations().size()),
                          [](const ::testing::TestParamInfo<size_t>& param) {
-                             QString name = crash::operations()[param.param].name;
-                             name.replace(u' ', u'_');
-                             return name.toStdString();
+                             return crash::operation_test_name(param.param);
                          });
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "book_fixture.h"
 #include "books/app_state.h"
 #include "invariants.h"
-#include "ledger/entry_form.h"
 #include "operations.h"
 #include "own_server.h"
 #include "store/messenger.h"
@@ -61,25 +60,8 @@ const bool registered = test::use_own_cluster([] {
     return test::OwnCluster::Options{0, certificates->dir.path(), tls_port};
 });
 
-// An expense of 12 from the first card, through the entry form.
-bool add_entry() {
-    EntryForm form;
-    form.date = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
-    form.side = EntrySide::Expense;
-    form.category = crash::kRenamePair[0];
-    form.amount_text = QStringLiteral("12");
-    form.payment_method = crash::kAccounts[0].name;
-    return confirm_entry(form) == ConfirmOutcome::Added;
-}
-
-class ServerFaultTest : public ::testing::Test {
+class ServerFaultTest : public test::ServerSessionTest {
   protected:
-    void SetUp() override {
-        crash::make_data_file();
-        ASSERT_TRUE(crash::open_book(store));
-        messages.shown.clear();
-    }
-
     qint64 count(const QString& sql) {
         RecordStore s;
         if (Result r = s.connect(); !r) {
@@ -94,25 +76,6 @@ class ServerFaultTest : public ::testing::Test {
         return count(QStringLiteral("select count(*) from aa_quorvindel where name='") +
                      crash::kBook + u'\'');
     }
-
-    // The operation reported a failure, told the user why (naming the server), and claimed no
-    // success.
-    void expect_told_failure(bool succeeded, const QString& cause) {
-        EXPECT_FALSE(succeeded);
-        bool told = false;
-        for (const test::Message& m : messages.shown) {
-            told = told || (m.title == kErrorTitle && m.text.contains(cause) &&
-                            m.text.contains(server_name(server_url())));
-            EXPECT_FALSE(m.text.contains(QStringLiteral("成功"))) << qPrintable(m.text);
-        }
-        EXPECT_TRUE(told) << qPrintable(messages.texts().join(u'/'));
-        EXPECT_EQ(Messenger::shown_in_transaction(), 0);
-        messages.shown.clear();
-    }
-
-    test::TempHome home;
-    test::RecordingMessenger messages;
-    RecordStore store;
 };
 
 TEST_F(ServerFaultTest, ARestartBetweenTwoOperationsGoesUnnoticed) {
@@ -224,9 +187,7 @@ TEST_P(CutConnectionTest, ACutInsideAnOperationIsToldAndLeavesNothingOfIt) {
 INSTANTIATE_TEST_SUITE_P(Operations, CutConnectionTest,
                          ::testing::Range<size_t>(0, crash::operations().size()),
                          [](const ::testing::TestParamInfo<size_t>& param) {
-                             QString name = crash::operations()[param.param].name;
-                             name.replace(u' ', u'_');
-                             return name.toStdString();
+                             return crash::operation_test_name(param.param);
                          });
 
 // verify-full against the wrong CA or under a name the certificate does not carry is refused,
