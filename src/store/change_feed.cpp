@@ -74,11 +74,13 @@ Result ChangeFeed::listen(RecordStore& store) {
     PQclear(result);
     if (!ok) return Result::failure(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     listened_ = store.conn_;
+    listened_session_ = store.server_link()->session();
     return {};
 }
 
 bool ChangeFeed::listening(const RecordStore& store) const {
-    return store.conn_ && !listened_.expired() && listened_.lock() == store.conn_;
+    return store.conn_ && !listened_.expired() && listened_.lock() == store.conn_ &&
+           (!store.is_server() || store.server_link()->session() == listened_session_);
 }
 
 std::vector<SeenChange> ChangeFeed::take(RecordStore& store) {

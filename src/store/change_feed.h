@@ -35,7 +35,7 @@ class ChangeFeed {
     /// Listens on `store`'s server connection unless it is the one listened on already (a
     /// connection made anew after a loss is listened on again). Nothing on a data file.
     Result listen(RecordStore& store);
-    /// Whether `store` is on the connection listened on.
+    /// Whether `store` is on the connection listened on (not made anew since).
     bool listening(const RecordStore& store) const;
     /// The changes other connections committed that the connection has received, each
     /// (book, table) once, in the order first seen; reads without waiting. This connection's own
@@ -48,6 +48,7 @@ class ChangeFeed {
 
   private:
     std::weak_ptr<Connection> listened_;
+    int listened_session_ = 0;
 };
 
 }  // namespace tw

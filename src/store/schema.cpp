@@ -237,6 +237,24 @@ Result prepare_server(RecordStore& store) {
     return {};
 }
 
+Result ensure_unique_book_names(RecordStore& store) {
+    namespace b = db::books;
+    // Names come from the registry only. The column's citext compares as a data file's NOCASE.
+    if (Result r = store.execute(QStringLiteral("create unique index if not exists %1 on %2(%3)")
+                                     .arg(b::unique_name, b::table, b::book));
+        !r) {
+        Query twice(store, QStringLiteral("select %1 from %2 group by %1 having count(*)>1 limit 1")
+                               .arg(b::book, b::table));
+        if (twice.next())
+            return Result::failure(
+                QStringLiteral("服务器上有两个名为“%1”的帐本（字母不分大小写），帐本名因此不能"
+                               "保证唯一。请删除或改名其中一个。")
+                    .arg(twice.text(0)));
+        return r;
+    }
+    return {};
+}
+
 Result step_new_file() {
     if (uses_server()) {
         if (Result r = with_data_file(prepare_server); !r) return r;

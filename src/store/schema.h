@@ -67,6 +67,9 @@ Result ensure_store_table(const QString& table);
 /// What a server needs before the tables: case-blind text (citext) and the few SQLite
 /// functions the statements use. Repeating it is harmless.
 Result prepare_server(RecordStore& store);
+/// A server's unique index on the book name (db::books::unique_name). A server that already
+/// holds two books of one name is told which; the rest of the start goes on without it.
+Result ensure_unique_book_names(RecordStore& store);
 
 /// Runs `work` on this run's store: the run directory's data file, opened with the password
 /// setting, or the server. A store that does not open fails with why, and `work` does not run.

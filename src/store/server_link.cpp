@@ -58,8 +58,16 @@ double leading_number(QByteArrayView bytes) {
 QString connect_failure(const QString& url, const QString& words) {
     const QString w = words.toLower();
     QString cause;
-    if (w.contains(QLatin1StringView("ssl")) || w.contains(QLatin1StringView("certificate")) ||
-        w.contains(QLatin1StringView("tls")))
+    if (w.contains(QLatin1StringView("does not match host name")))
+        cause = QStringLiteral(
+            "加密连接（TLS）没有建立：服务器证书上的名字与所连的地址不符，可能连到了别的服务器");
+    else if (w.contains(QLatin1StringView("certificate verify failed")))
+        cause = QStringLiteral(
+            "加密连接（TLS）没有建立：服务器的证书不是由这台电脑信任的证书机构签发的");
+    else if (w.contains(QLatin1StringView("root certificate file")))
+        cause = QStringLiteral("加密连接（TLS）没有建立：这台电脑上没有用来验证服务器证书的根证书");
+    else if (w.contains(QLatin1StringView("ssl")) || w.contains(QLatin1StringView("certificate")) ||
+             w.contains(QLatin1StringView("tls")))
         cause = QStringLiteral(
             "加密连接（TLS）没有建立：服务器的证书无法验证，或者服务器不支持加密连接");
     else if (w.contains(QLatin1StringView("password")) ||
@@ -229,11 +237,71 @@ Result ServerLink::password_verifier(const QString& password, const QString& rol
     return {};
 }
 
+// A connection the server closed since the last statement (it restarted, or ended our
+// backend) is made anew here when no transaction was open on it, so the next operation goes
+// on by itself. Inside a transaction the work done so far is gone with the connection: the
+// statement fails, and the rollback that follows ends the transaction on our side.
+Result ServerLink::reconnect_if_lost(bool outermost_rollback) {
+    // Reads what arrived meanwhile without waiting: a server that ended the connection sent
+    // its last words (taken as a notice) and then closed it, which the second read sees.
+    for (int round = 0; round < 2 && PQstatus(conn_) == CONNECTION_OK; ++round)
+        if (PQconsumeInput(conn_) == 1) (void)PQisBusy(conn_);
+    if (PQstatus(conn_) == CONNECTION_OK) return {};
+    const QString words = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    if (in_block_) {
+        // Only the outermost rollback ends it: until then no statement may run outside it.
+        if (outermost_rollback) in_block_ = false;
+        return Result::failure(
+            QStringLiteral("与%1的连接断开了，这一步没有完成，已做的部分没有保存。（%2）")
+                .arg(server_name(url_), words));
+    }
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        return Result::failure(
+            QStringLiteral("与%1的连接断开了，重新连接也没能连上，这一步没有完成。（%2）")
+                .arg(server_name(url_), QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+    catalog_stale_ = true;
+    ++session_;
+    return {};
+}
+
+// What to tell of a failed statement: the server's words, with what they mean for the user
+// when the connection went or the server's disk is full.
+QString ServerLink::failure_words(PGresult* result, const QString& command) {
+    const QString words = server_words(result, conn_);
+    if (!alive()) {
+        if (command == u"commit")
+            return QStringLiteral(
+                       "与%1的连接在保存时断开了：这一步可能已经保存，也可能没有，请重新打开列表"
+                       "查看。（%2）")
+                .arg(server_name(url_), words);
+        return QStringLiteral("与%1的连接断开了，这一步没有完成。（%2）")
+            .arg(server_name(url_), words);
+    }
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    if (state && QByteArrayView(state) == "23505" && constraint &&
+        db::books::unique_name == QLatin1StringView(constraint))
+        return QStringLiteral("%1上已经有这个名字的帐本（字母不分大小写）。")
+            .arg(server_name(url_));
+    // A full disk answers "No space left on device"; a file at its size limit "File too
+    // large": both come as a file the server could not extend or write.
+    if ((state && QByteArrayView(state) == "53100") ||
+        words.contains(QLatin1StringView("could not extend file")) ||
+        words.contains(QLatin1StringView("could not write")) ||
+        words.contains(QLatin1StringView("No space left on device")))
+        return QStringLiteral("%1没有保存这一步：服务器的磁盘已满。（%2）")
+            .arg(server_name(url_), words);
+    return words;
+}
+
 Result ServerLink::run(const QString& sql, const QVariantList& params,
                        std::unique_ptr<ServerRows>* rows) {
     if (rows) rows->reset();
     QString statement = sql;
     const QString head = sql.trimmed().left(12).toLower();
+    // "rollback to …" is a savepoint's.
+    if (Result r = reconnect_if_lost(head == u"rollback"); !r) return r;
     const bool insert = head.startsWith(QLatin1StringView("insert"));
     QString insert_table;
     bool explicit_id = false;
@@ -294,15 +362,13 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
     PGresult* result =
         PQexecParams(conn_, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const QString command = head.section(u' ', 0, 0);
+    if (alive()) in_block_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        QString words = server_words(result, conn_);
+        const QString words = failure_words(result, command);
         PQclear(result);
-        if (!alive())
-            words = QStringLiteral("与%1的连接断开了，这一步没有完成。（%2）")
-                        .arg(server_name(url_), words);
         return Result::failure(words);
     }
-    const QString command = head.section(u' ', 0, 0);
     if (command == u"commit" && QByteArrayView(PQcmdStatus(result)) == "ROLLBACK") {
         // A statement of the transaction failed and its failure was not passed on.
         PQclear(result);

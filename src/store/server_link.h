@@ -74,12 +74,16 @@ class ServerLink {
     bool alive() const;
     /// The libpq connection, for what listens on it (store/change_feed).
     pg_conn* native() const { return conn_; }
+    /// Moves each time a lost connection is made anew: the new one listens on nothing.
+    int session() const { return session_; }
     /// The SCRAM verifier of `password` for `role`, made here: the clear password never
     /// reaches the server.
     Result password_verifier(const QString& password, const QString& role, QString& verifier);
 
   private:
     ServerLink(pg_conn* conn, const QString& url) : conn_(conn), url_(url) {}
+    Result reconnect_if_lost(bool outermost_rollback);
+    QString failure_words(pg_result* result, const QString& command);
     QString declared(unsigned table, int column);
     void load_catalog();
 
@@ -89,6 +93,8 @@ class ServerLink {
     qint64 last_id_ = 0;
     qint64 writes_ = 0;
     bool catalog_stale_ = true;
+    bool in_block_ = false;  // a transaction was open after the last statement
+    int session_ = 0;        // how often the connection was made anew
     std::map<std::pair<unsigned, int>, QString> catalog_;
 };
 

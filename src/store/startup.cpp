@@ -236,7 +236,9 @@ Result server_schema_steps() {
                               SchemaStage::ExistingFile, SchemaStage::UntilSecondWelcome})
         if (Result r = run_registered_schema_steps(stage); !r) return r;
     if (Result r = step_value_migration(); !r) return r;
-    return run_registered_schema_steps(SchemaStage::Always);
+    if (Result r = run_registered_schema_steps(SchemaStage::Always); !r) return r;
+    // Last: a server holding two books of one name still gets every other step.
+    return with_data_file(ensure_unique_book_names);
 }
 
 void server_start(RecordStore& store, StartupResult& result) {

@@ -69,6 +69,9 @@ inline constexpr QLatin1StringView remembered_login{"remembered_login"};
 // further answer is checked.
 inline constexpr QLatin1StringView recovery_failures{"recovery_failures"};
 inline constexpr QLatin1StringView recovery_wait_until{"recovery_wait_until"};
+/// On a server: one book per name, Latin letters without case as everywhere, so two copies
+/// that add or upload the same name at once cannot both commit.
+inline constexpr QLatin1StringView unique_name{"cc_quorvindel_name_unique"};
 }  // namespace books
 
 /// dd_: receivables and payables (应收应付).

@@ -45,6 +45,17 @@ void ChangeWatcher::check() {
         return;
     }
     if (notifier_) notifier_->setEnabled(true);
+    if (!feed_.listening(store_)) {
+        // A statement made the lost connection anew by itself: what the old one was told is
+        // gone with it, and the new one listens on nothing yet.
+        if (!store_.connect() || !feed_.listen(store_)) {
+            set_lost();
+            return;
+        }
+        watch_socket();
+        changes_({}, true);
+        return;
+    }
     const std::vector<SeenChange> seen = feed_.take(store_);
     if (ChangeFeed::lost(store_)) {
         set_lost();

@@ -2,16 +2,10 @@
 // the same data file, and checks after each kill that every operation was stored whole or not
 // at all. TALLOWICK_CRASH_KILLS sets the number of kills (50 by default), TALLOWICK_CRASH_SEED
 // replays a run.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
-#include <csignal>
 #include <map>
 #include <random>
 
@@ -20,53 +14,10 @@
 #include "operations.h"
 #include "store/settings.h"
 #include "temp_home.h"
-
-extern char** environ;
+#include "worker_process.h"
 
 namespace tw {
 namespace {
-
-struct Outcome {
-    bool killed = false;
-    int exit_code = -1;
-    long long calls = 0;  // printed by a worker that got to the end
-    QString errors;
-};
-
-Outcome run_worker(const QString& dir, std::uint32_t seed, long long kill_at) {
-    const QByteArray out = QDir(dir).filePath(QStringLiteral("worker.out")).toLocal8Bit();
-    const QByteArray err = QDir(dir).filePath(QStringLiteral("worker.err")).toLocal8Bit();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    const QByteArray program = CRASH_WORKER;
-    const QByteArray run_dir = dir.toLocal8Bit();
-    const QByteArray seed_text = QByteArray::number(seed);
-    const QByteArray kill_text = QByteArray::number(kill_at);
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(run_dir.constData()),
-                    const_cast<char*>(seed_text.constData()),
-                    const_cast<char*>(kill_text.constData()), nullptr};
-    pid_t pid = 0;
-    Outcome o;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-        o.errors = QStringLiteral("cannot start ") + QString::fromLocal8Bit(program);
-        return o;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    o.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
-    QFile o_file(QString::fromLocal8Bit(out)), e_file(QString::fromLocal8Bit(err));
-    if (o_file.open(QIODevice::ReadOnly)) o.calls = o_file.readAll().trimmed().toLongLong();
-    if (e_file.open(QIODevice::ReadOnly)) o.errors = QString::fromUtf8(e_file.readAll());
-    return o;
-}
 
 int setting(const char* name, int fallback) {
     const QByteArray v = qgetenv(name);
@@ -89,7 +40,12 @@ TEST(CrashTest, EveryOperationIsWholeOrAbsentAfterAKill) {
     RecordStore::release_all();
 
     // A whole run tells how many calls one pass of the operations makes.
-    const Outcome first = run_worker(dir.path(), seed, 0);
+    const auto run = [&](std::uint32_t worker_seed, long long kill_at) {
+        return crash::run_worker(
+            QStringLiteral(CRASH_WORKER),
+            {dir.path(), QString::number(worker_seed), QString::number(kill_at)}, dir.path());
+    };
+    const crash::WorkerOutcome first = run(seed, 0);
     ASSERT_EQ(first.exit_code, 0) << qPrintable(first.errors);
     long long limit = first.calls;
     ASSERT_GT(limit, 0);
@@ -101,12 +57,10 @@ TEST(CrashTest, EveryOperationIsWholeOrAbsentAfterAKill) {
     for (int attempt = 0; kills < kills_wanted; ++attempt) {
         ASSERT_LT(attempt, 3 * kills_wanted) << "the worker keeps finishing before its kill";
         const long long kill_at = std::uniform_int_distribution<long long>(1, limit)(random);
-        const Outcome o = run_worker(dir.path(), random(), kill_at);
+        const crash::WorkerOutcome o = run(random(), kill_at);
         if (o.killed) {
             ++kills;
-            // The worker names each step before it takes it.
-            const QStringList steps = o.errors.split(u'\n', Qt::SkipEmptyParts);
-            ++killed_in[steps.isEmpty() ? QStringLiteral("start-up") : steps.last()];
+            ++killed_in[o.last_step()];
         } else {
             ASSERT_EQ(o.exit_code, 0)
                 << "kill " << kills << " at " << kill_at << ": " << qPrintable(o.errors);

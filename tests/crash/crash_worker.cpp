@@ -3,9 +3,7 @@
 // journal deletion (0: never). Prints the number of those calls when it gets to the end.
 //   crash_worker RUN_DIR SEED KILL_AT
 #include <QCoreApplication>
-#include <algorithm>
 #include <cstdio>
-#include <random>
 
 #include "books/app_state.h"
 #include "fault_vfs.h"
@@ -33,24 +31,9 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    std::vector<const crash::Operation*> order;
-    for (const crash::Operation& op : crash::operations()) order.push_back(&op);
-    std::mt19937 random(std::uint32_t(std::strtoul(argv[2], nullptr, 10)));
-    std::shuffle(order.begin(), order.end(), random);
-    for (const crash::Operation* op : order) {
-        std::fprintf(stderr, "preparing %s\n", qPrintable(op->name));
-        op->prepare();
-        std::fprintf(stderr, "%s\n", qPrintable(op->name));
-        if (!op->run()) {
-            std::fprintf(stderr, "%s failed: %s\n", qPrintable(op->name),
-                         qPrintable(messages.texts().join(u'/')));
-            return 4;
-        }
-    }
-    if (Messenger::shown_in_transaction() > 0) {
-        std::fprintf(stderr, "a message was shown while a transaction was open\n");
-        return 5;
-    }
+    if (const int failed =
+            crash::run_every_operation(std::uint32_t(std::strtoul(argv[2], nullptr, 10)), messages))
+        return failed;
     std::printf("%lld\n", static_cast<long long>(test::fault_calls()));
     return 0;
 }

@@ -269,7 +269,8 @@ void check_bin(Checker& c) {
 
 InvariantReport check_invariants(RecordStore& store) {
     Checker c(store);
-    check_integrity(c);
+    // The data file's own pages; a server keeps its own.
+    if (!store.is_server()) check_integrity(c);
     check_balances(c);
     check_settlements(c);
     check_splits(c);

@@ -100,9 +100,7 @@ TEST_P(IoFaultTest, AFullDiskIsToldAndUndone) {
 INSTANTIATE_TEST_SUITE_P(Operations, IoFaultTest,
                          ::testing::Range<size_t>(0, crash::operations().size()),
                          [](const ::testing::TestParamInfo<size_t>& param) {
-                             QString name = crash::operations()[param.param].name;
-                             name.replace(u' ', u'_');
-                             return name.toStdString();
+                             return crash::operation_test_name(param.param);
                          });
 
 }  // namespace

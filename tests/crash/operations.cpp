@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <random>
 
 #include "app/schema_steps.h"
 #include "book_fixture.h"
@@ -389,11 +392,13 @@ void ensure_recurring_rule() {
 
 bool catch_up() {
     QDate last = kRecurringStart.addDays(-1);
-    for (const qint64 days :
-         ids(QStringLiteral("select julianday(max(zh)) - julianday(?) from zq_quorvindel "
-                            "where name=? and zh is not null"),
-             {stored_date_text(kRecurringStart), kBook}))
-        last = kRecurringStart.addDays(days);
+    // The last day booked, read as text: both kinds of store keep dates as sortable text.
+    RecordStore store;
+    test::must(store.connect(), "connect");
+    Query q(store, QStringLiteral("select max(zh) from zq_quorvindel where name=?"), {kBook});
+    if (q.next() && !q.is_null(0))
+        last = QDate::fromString(q.text(0).left(10), QStringLiteral("yyyy-MM-dd"));
+    test::must(q.status(), "read");
     CatchUp done;
     return catch_up_recurring(last.addDays(kCatchUpDays), done).ok();
 }
@@ -516,6 +521,34 @@ const std::vector<Operation>& operations() {
         {QStringLiteral("restore from bin"), ensure_bin_items, restore_bin_items},
     };
     return all;
+}
+
+std::string operation_test_name(size_t index) {
+    QString name = operations()[index].name;
+    name.replace(u' ', u'_');
+    return name.toStdString();
+}
+
+int run_every_operation(std::uint32_t seed, const test::RecordingMessenger& messages) {
+    std::vector<const Operation*> order;
+    for (const Operation& op : operations()) order.push_back(&op);
+    std::mt19937 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    for (const Operation* op : order) {
+        std::fprintf(stderr, "preparing %s\n", qPrintable(op->name));
+        op->prepare();
+        std::fprintf(stderr, "%s\n", qPrintable(op->name));
+        if (!op->run()) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(op->name),
+                         qPrintable(messages.texts().join(u'/')));
+            return 4;
+        }
+    }
+    if (Messenger::shown_in_transaction() > 0) {
+        std::fprintf(stderr, "a message was shown while a transaction was open\n");
+        return 5;
+    }
+    return 0;
 }
 
 QStringList snapshot(RecordStore& store) {

@@ -6,10 +6,13 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "store/record_store.h"
+#include "temp_home.h"
 
 namespace tw::crash {
 
@@ -60,6 +63,13 @@ struct Operation {
     bool in_steps = false;
 };
 const std::vector<Operation>& operations();
+/// The name of operations()[index] as a test's name ("_" for blanks).
+std::string operation_test_name(size_t index);
+
+/// A crash worker's pass: every operation once, in an order drawn from `seed`, each named on
+/// stderr before it is prepared and before it runs. 0 when all succeeded, else the worker's exit
+/// code (4: an operation failed, 5: a message was shown inside a transaction).
+int run_every_operation(std::uint32_t seed, const test::RecordingMessenger& messages);
 
 /// Every row of every table, as text, in table and id order.
 QStringList snapshot(RecordStore& store);

@@ -1,12 +1,16 @@
 #include "prefs/book_transfer.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "book_fixture.h"
 #include "books/recycle_bin.h"
@@ -711,6 +715,61 @@ TEST_F(BookTransferTest, UpToAServerDownAndUpAgainOnRealServers) {
     must(copy_books(file, again));
     EXPECT_EQ(Snapshot(again, books).by_table, seeded.by_table);
     for (const auto& m : messages.shown) EXPECT_FALSE(m.text.contains("secret"));
+}
+
+// Two copies upload the same book at one instant: each checks the server before the other has
+// committed, so the check alone lets both through; the server's unique book name lets only the
+// first commit, and the second is told.
+TEST_F(BookTransferTest, TwoUploadsOfOneNameAtOnceCommitOnlyOne) {
+    if (!test::on_server()) GTEST_SKIP() << "needs the test server";
+    fill_data_file_of_run();
+    choose_server({});
+    const QString url = server_database("race");
+
+    // The other copy's upload, on a connection of its own: it has written the book and has not
+    // committed yet. It commits once our upload waits for it, or once ours has ended anyway.
+    PGconn* other = PQconnectdb(url.toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    // The first column of the first row as a number; -1 when the statement failed.
+    const auto run = [&](const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        long long value = -1;
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) value = 0;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+            value = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+        PQclear(r);
+        return value;
+    };
+    ASSERT_EQ(run("begin"), 0);
+    ASSERT_EQ(run("insert into cc_quorvindel (name) values ('家')"), 0);
+    std::atomic<bool> ours_ended{false};
+    std::promise<bool> waited;
+    std::thread committer([&] {
+        bool saw_wait = false;
+        // No clock: the condition is our upload waiting for a lock the other one holds.
+        while (!ours_ended &&
+               !(saw_wait = run("select count(*) from pg_locks where not granted and "
+                                "pg_backend_pid()=any(pg_blocking_pids(pid))") > 0)) {
+        }
+        waited.set_value(saw_wait);
+        run("commit");
+    });
+
+    RecordStore server;
+    must(server.connect_server(url));
+    messages.shown.clear();
+    const Result ours = upload_books(server);
+    ours_ended = true;
+    committer.join();
+    PQfinish(other);
+    EXPECT_TRUE(waited.get_future().get()) << "our upload never waited for the other one";
+    EXPECT_FALSE(ours);
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join(u'/').toStdString();
+    EXPECT_TRUE(messages.last().contains(kUploadFailedText));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("已经有这个名字的帐本")))
+        << messages.last().toStdString();
+    EXPECT_EQ(one(server, "select count(*) from cc_quorvindel where name='家'"), 1);
+    EXPECT_EQ(one(server, "select count(*) from cc_quorvindel"), 1);
 }
 
 }  // namespace

@@ -158,5 +158,24 @@ TEST_F(ChangeFeedTest, ALostConnectionRefusesWritesAndIsListenedOnAgainOnceBack)
     EXPECT_EQ(count(db::entries::table), 0) << "a refused write was kept and made later";
 }
 
+// A restart or an ended backend between statements is made good by the next statement, on the
+// same shared connection: the feed must see that it listens on nothing any more.
+TEST_F(ChangeFeedTest, AConnectionMadeAnewByAStatementIsListenedOnAgain) {
+    if (!test::on_server()) GTEST_SKIP() << "about a server's connection";
+    connect_other();
+    ASSERT_TRUE(feed.listen(store));
+    // Waits until that backend has ended.
+    Query end(other, QStringLiteral("select pg_terminate_backend(?, 5000)"), {backend_of(store)});
+    ASSERT_TRUE(end.next()) << end.status().error().toStdString();
+    Query again(store, QStringLiteral("select 1"));
+    ASSERT_TRUE(again.next()) << "the next statement reconnects: "
+                              << again.status().error().toStdString();
+    EXPECT_FALSE(feed.listening(store));
+    ASSERT_TRUE(feed.listen(store));
+    ASSERT_TRUE(other.execute(QStringLiteral(
+        "insert into bb_quorvindel (name, flname, fllc, px) values ('家','餐饮','支出',1)")));
+    EXPECT_EQ(seen(), (Changes{{QStringLiteral("家"), QString(db::categories::table)}}));
+}
+
 }  // namespace
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "book_fixture.h"
 #include "store/record_store.h"
@@ -183,28 +184,87 @@ TEST_F(ServerStoreTest, TransactionsNestAndAFailureTakesTheWholeOfItsWorkBack) {
     EXPECT_TRUE(store.execute("insert into cc_quorvindel (name) values ('之后')"));
 }
 
-// The server went away under a running program: the write is refused with why, what was
-// written before stays, and the next connect is a new connection.
-TEST_F(ServerStoreTest, ALostConnectionIsToldAndTheNextConnectMakesANewOne) {
+// Our backend ended by another session: between two statements the next one connects again by
+// itself; inside a transaction the transaction is gone, so every statement after the loss fails
+// (none may run on a new connection outside it, committing half the work) until its rollback,
+// and then the store goes on.
+TEST_F(ServerStoreTest, ALostConnectionIsMadeAnewOutsideATransactionOnly) {
     NEEDS_SERVER();
-    f.add_book("之前");
-    Query pid(store, "select pg_backend_pid()");
-    ASSERT_TRUE(pid.next());
-    {
+    const auto end_our_backend = [&] {
+        Query pid(store, "select pg_backend_pid()");
+        ASSERT_TRUE(pid.next());
         RecordStore admin;
         ASSERT_TRUE(admin.connect_server(test::test_server_url() + " application_name=admin"));
         // Waits until that connection has ended.
         ASSERT_TRUE(admin.execute("select pg_terminate_backend(?, 5000)", {pid.integer(0)}));
+    };
+    f.add_book("之前");
+    end_our_backend();
+    EXPECT_TRUE(store.execute("insert into cc_quorvindel (name) values ('之后')"));
+
+    {
+        Transaction tx(store);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(store.execute("insert into cc_quorvindel (name) values ('事务中')"));
+        end_our_backend();
+        const Result lost = store.execute("insert into cc_quorvindel (name) values ('断开后')");
+        ASSERT_FALSE(lost);
+        EXPECT_TRUE(lost.error().contains("的连接断开了")) << lost.error().toStdString();
+        // A caller that went on regardless: still refused, never autocommitted.
+        EXPECT_FALSE(store.execute("insert into cc_quorvindel (name) values ('再试')"));
+        EXPECT_FALSE(tx.commit());
     }
-    const Result lost = store.execute("insert into cc_quorvindel (name) values ('之后')");
-    ASSERT_FALSE(lost);
-    EXPECT_TRUE(lost.error().contains("的连接断开了")) << lost.error().toStdString();
+    EXPECT_EQ(open_transaction_count(), 0);
     RecordStore again;
     ASSERT_TRUE(again.connect());
-    Query q(again, "select name from cc_quorvindel where name in ('之前','之后')");
+    Query q(again, "select name from cc_quorvindel where name<>? order by id", {f.book});
     QStringList names;
     while (q.next()) names << q.text(0);
-    EXPECT_EQ(names, QStringList{"之前"});
+    EXPECT_EQ(names, (QStringList{"之前", "之后"}));
+}
+
+// Our backend ends while the server runs the commit (a deferred trigger ends it): the outcome is
+// told as unknown, never as a success; here the server took it back, and the store goes on.
+TEST_F(ServerStoreTest, AConnectionLostAtTheCommitIsNeverToldAsDone) {
+    NEEDS_SERVER();
+    // Named so that the next test's empty server drops it (tests/support/temp_home).
+    ASSERT_TRUE(store.execute(
+        "create function fail_at_commit() returns trigger language plpgsql as $$ begin perform "
+        "pg_terminate_backend(pg_backend_pid()); return null; end $$"));
+    ASSERT_TRUE(
+        store.execute("create constraint trigger fail_at_commit after insert on cc_quorvindel "
+                      "deferrable initially deferred for each row execute function "
+                      "fail_at_commit()"));
+    const Result r = in_transaction(
+        store, [&] { return store.execute("insert into cc_quorvindel (name) values ('提交时')"); });
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().contains("可能已经保存，也可能没有")) << r.error().toStdString();
+    EXPECT_EQ(open_transaction_count(), 0);
+    EXPECT_EQ(count("name='提交时'"), 0);
+}
+
+// The server keeps one book per name, Latin letters without case; a database that already
+// holds two is told which, and gets the rule once one of them is gone.
+TEST_F(ServerStoreTest, BookNamesAreUniqueOnTheServerWithoutLatinCase) {
+    NEEDS_SERVER();
+    const Result twice = store.execute("insert into cc_quorvindel (name) values (?)", {"家"});
+    ASSERT_FALSE(twice);
+    EXPECT_TRUE(twice.error().contains("已经有这个名字的帐本")) << twice.error().toStdString();
+    f.add_book("Abc");
+    EXPECT_FALSE(store.execute("insert into cc_quorvindel (name) values ('aBC')"));
+    EXPECT_EQ(count("1=1"), 2);
+
+    ASSERT_TRUE(store.execute(QStringLiteral("drop index ") + db::books::unique_name));
+    f.add_book("ABC");
+    const Result told = ensure_unique_book_names(store);
+    ASSERT_FALSE(told);
+    EXPECT_TRUE(told.error().contains(QRegularExpression("两个名为“(Abc|ABC)”的帐本")))
+        << told.error().toStdString();
+    ASSERT_TRUE(
+        store.execute("delete from cc_quorvindel where name='ABC' and id<>(select "
+                      "min(id) from cc_quorvindel where name='ABC')"));
+    ASSERT_TRUE(ensure_unique_book_names(store));
+    EXPECT_FALSE(store.execute("insert into cc_quorvindel (name) values ('abc')"));
 }
 
 TEST_F(ServerStoreTest, AFailureSwallowedInsideATransactionIsNotCommittedAsSuccess) {
