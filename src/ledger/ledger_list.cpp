@@ -131,7 +131,8 @@ namespace {
 // The list sorted by an amount column, as list_order_clause orders it, read over the (book,
 // side, amount, date) index: the column's side by amount, then the other rows by amount
 // (mostly the other side, also read in order, with the rare rows of any other side merged
-// in), equal amounts newest first.
+// in), equal amounts newest first. The rare rows are read first: without them (the usual
+// case) the two sides give their ids alone, a third of the bytes a server sends.
 Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort_column,
                         bool ascending, std::vector<qint64>& ids) {
     namespace e = db::entries;
@@ -139,15 +140,11 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
         QStringLiteral(" order by %1%2,%3 desc")
             .arg(e::amount, ascending ? QStringLiteral(" asc") : " desc", e::date);
     const QString select = QStringLiteral("select %1,%2,%3 from ").arg(e::id, e::amount, e::date);
+    const QString select_ids = QStringLiteral("select %1 from ").arg(e::id);
     const QString of_side = QStringLiteral(" and %1=?").arg(e::side);
     const QString own = sort_column == kColumnIncome ? kIncome : kExpense;
     const QString other = sort_column == kColumnIncome ? kExpense : kIncome;
 
-    {
-        Query q(store, select + source.sql + of_side + order, source.params + QVariantList{own});
-        while (q.next()) ids.push_back(q.integer(0));
-        if (Result r = q.status(); !r) return r;
-    }
     // Any other side: below, between and above the two (their text order), or none.
     struct Key {
         bool null_amount;
@@ -178,8 +175,16 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
         if (Result r = q.status(); !r) return r;
     }
     std::stable_sort(rare.begin(), rare.end(), before);
+
+    {
+        Query q(store, select_ids + source.sql + of_side + order,
+                source.params + QVariantList{own});
+        while (q.next()) ids.push_back(q.integer(0));
+        if (Result r = q.status(); !r) return r;
+    }
     auto next_rare = rare.begin();
-    Query q(store, select + source.sql + of_side + order, source.params + QVariantList{other});
+    Query q(store, (rare.empty() ? select_ids : select) + source.sql + of_side + order,
+            source.params + QVariantList{other});
     while (q.next()) {
         if (next_rare != rare.end()) {
             const Key k = key_of(q);
