@@ -198,6 +198,64 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
     return {};
 }
 
+// The list sorted by payment method, as list_order_clause orders it. A server's index of it
+// holds the rows of a short note only: those are read in its order, and the others (rare),
+// read apart, are merged in by the same order: the method's bytes, then the newest first.
+Result method_order_ids(RecordStore& store, const SqlCondition& source, bool ascending,
+                        std::vector<qint64>& ids) {
+    namespace e = db::entries;
+    const QString order = list_order_clause(kColumnMethod, ascending);
+    const QString select_ids = QStringLiteral("select %1 from ").arg(e::id);
+    const QString short_notes = indexed_length_condition(store, e::note, true);
+    if (short_notes.isEmpty()) {
+        Query q(store, select_ids + source.sql + order, source.params);
+        while (q.next()) ids.push_back(q.integer(0));
+        return q.status();
+    }
+    struct Key {
+        QByteArray method;
+        bool no_date;
+        QByteArray date;
+        qint64 id;
+    };
+    auto key_of = [](const Query& q) {
+        return Key{q.utf8(1).toByteArray(), q.is_null(2), q.utf8(2).toByteArray(), q.integer(0)};
+    };
+    // The server's order: a descending date puts the rows without one first.
+    auto before = [ascending](const Key& a, const Key& b) {
+        if (a.method != b.method) return ascending ? a.method < b.method : a.method > b.method;
+        if (a.no_date != b.no_date) return a.no_date;
+        return a.date > b.date;
+    };
+    const QString select =
+        QStringLiteral("select %1,%2,%3 from ").arg(e::id, method_key(), e::date);
+    std::vector<Key> rest;
+    {
+        Query q(store,
+                select + source.sql + QStringLiteral(" and ") +
+                    indexed_length_condition(store, e::note, false) + order,
+                source.params);
+        while (q.next()) rest.push_back(key_of(q));
+        if (Result r = q.status(); !r) return r;
+    }
+    auto next_rest = rest.begin();
+    Query q(store,
+            (rest.empty() ? select_ids : select) + source.sql + QStringLiteral(" and ") +
+                short_notes + order,
+            source.params);
+    while (q.next()) {
+        if (next_rest != rest.end()) {
+            const Key k = key_of(q);
+            while (next_rest != rest.end() && before(*next_rest, k))
+                ids.push_back((next_rest++)->id);
+        }
+        ids.push_back(q.integer(0));
+    }
+    if (Result r = q.status(); !r) return r;
+    for (; next_rest != rest.end(); ++next_rest) ids.push_back(next_rest->id);
+    return {};
+}
+
 }  // namespace
 
 Result step_ledger_sort_indexes() {
@@ -209,11 +267,11 @@ Result step_ledger_sort_indexes() {
         {e::by_category, e::category + u',' + e::date},
         {e::by_note, e::note + u',' + e::date},
         {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u',')},
-        {e::by_method, method_key() + u',' + e::date},
     };
     for (const auto& [name, columns] : indexes)
         if (Result r = ensure_index(store, name, e::table, e::book + u',' + columns); !r) return r;
-    return {};
+    return ensure_memo_index(store, e::by_method, e::table,
+                             e::book + u',' + method_key() + u',' + e::date, e::note);
 }
 
 QStringList ledger_column_titles(int sort_column, bool ascending) {
@@ -534,6 +592,8 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         expense = from_currency(expense_sum);
     } else if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
         if (Result r = amount_order_ids(store, source, sort_column, ascending, ids); !r) return r;
+    } else if (sort_column == kColumnMethod) {
+        if (Result r = method_order_ids(store, source, ascending, ids); !r) return r;
     } else {
         Query q(store, select_ids + source.sql + list_order_clause(sort_column, ascending),
                 source.params);
