@@ -198,13 +198,26 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
     return {};
 }
 
-// The list sorted by payment method, as list_order_clause orders it. A server's index of it
-// holds the rows of a short note only: those are read in its order, and the others (rare),
-// read apart, are merged in by the same order: the method's bytes, then the newest first.
-Result method_order_ids(RecordStore& store, const SqlCondition& source, bool ascending,
-                        std::vector<qint64>& ids) {
+// Text order of the server's case-blind text: Latin letters folded, then the bytes.
+bool folded_less(QByteArrayView a, QByteArrayView b) {
+    auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+    return a.size() < b.size();
+}
+
+// The list sorted by the note or the payment method, as list_order_clause orders it, `key`
+// being what it sorts by. A server's index of it holds the rows of a short note only: those
+// are read in its order, and the others (rare), read apart, are merged in by the same order:
+// the key's text, then the newest first.
+Result note_order_ids(RecordStore& store, const SqlCondition& source, const QString& key,
+                      int sort_column, bool ascending, std::vector<qint64>& ids) {
     namespace e = db::entries;
-    const QString order = list_order_clause(kColumnMethod, ascending);
+    const QString order = list_order_clause(sort_column, ascending);
     const QString select_ids = QStringLiteral("select %1 from ").arg(e::id);
     const QString short_notes = indexed_length_condition(store, e::note, true);
     if (short_notes.isEmpty()) {
@@ -213,22 +226,25 @@ Result method_order_ids(RecordStore& store, const SqlCondition& source, bool asc
         return q.status();
     }
     struct Key {
-        QByteArray method;
+        bool no_key;
+        QByteArray key;
         bool no_date;
         QByteArray date;
         qint64 id;
     };
     auto key_of = [](const Query& q) {
-        return Key{q.utf8(1).toByteArray(), q.is_null(2), q.utf8(2).toByteArray(), q.integer(0)};
+        return Key{q.is_null(1), q.utf8(1).toByteArray(), q.is_null(2), q.utf8(2).toByteArray(),
+                   q.integer(0)};
     };
-    // The server's order: a descending date puts the rows without one first.
+    // The server's order: nulls above every value, as in any descending order.
     auto before = [ascending](const Key& a, const Key& b) {
-        if (a.method != b.method) return ascending ? a.method < b.method : a.method > b.method;
+        if (a.no_key != b.no_key) return ascending ? b.no_key : a.no_key;
+        if (folded_less(a.key, b.key)) return ascending;
+        if (folded_less(b.key, a.key)) return !ascending;
         if (a.no_date != b.no_date) return a.no_date;
         return a.date > b.date;
     };
-    const QString select =
-        QStringLiteral("select %1,%2,%3 from ").arg(e::id, method_key(), e::date);
+    const QString select = QStringLiteral("select %1,%2,%3 from ").arg(e::id, key, e::date);
     std::vector<Key> rest;
     {
         Query q(store,
@@ -262,16 +278,27 @@ Result step_ledger_sort_indexes() {
     RecordStore store;
     if (Result r = store.connect(); !r) return r;
     namespace e = db::entries;
-    const std::pair<QLatin1StringView, QString> indexes[] = {
-        {e::by_date_side_amount, QStringList{e::date, e::side, e::amount}.join(u',')},
-        {e::by_category, e::category + u',' + e::date},
-        {e::by_note, e::note + u',' + e::date},
-        {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u',')},
+    // The note's indexes hold on a server only the rows of a short note (ensure_memo_index).
+    struct Index {
+        QLatin1StringView name;
+        QString columns;
+        bool of_note;
     };
-    for (const auto& [name, columns] : indexes)
-        if (Result r = ensure_index(store, name, e::table, e::book + u',' + columns); !r) return r;
-    return ensure_memo_index(store, e::by_method, e::table,
-                             e::book + u',' + method_key() + u',' + e::date, e::note);
+    const Index indexes[] = {
+        {e::by_date_side_amount, QStringList{e::date, e::side, e::amount}.join(u','), false},
+        {e::by_category, e::category + u',' + e::date, false},
+        {e::by_note, e::note + u',' + e::date, true},
+        {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u','), false},
+        {e::by_method, method_key() + u',' + e::date, true},
+    };
+    for (const auto& [name, columns, of_note] : indexes) {
+        const QString all = e::book + u',' + columns;
+        if (Result r = of_note ? ensure_memo_index(store, name, e::table, all, e::note)
+                               : ensure_index(store, name, e::table, all);
+            !r)
+            return r;
+    }
+    return {};
 }
 
 QStringList ledger_column_titles(int sort_column, bool ascending) {
@@ -592,8 +619,10 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         expense = from_currency(expense_sum);
     } else if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
         if (Result r = amount_order_ids(store, source, sort_column, ascending, ids); !r) return r;
-    } else if (sort_column == kColumnMethod) {
-        if (Result r = method_order_ids(store, source, ascending, ids); !r) return r;
+    } else if (sort_column == kColumnNote || sort_column == kColumnMethod) {
+        const QString& key = sort_column == kColumnNote ? QString(db::entries::note) : method_key();
+        if (Result r = note_order_ids(store, source, key, sort_column, ascending, ids); !r)
+            return r;
     } else {
         Query q(store, select_ids + source.sql + list_order_clause(sort_column, ascending),
                 source.params);

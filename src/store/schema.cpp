@@ -205,12 +205,13 @@ QString indexed_length_condition(const RecordStore& store, QLatin1StringView col
 Result ensure_memo_index(RecordStore& store, const QString& name, const QString& table,
                          const QString& columns, QLatin1StringView column) {
     if (!store.is_server()) return ensure_index(store, name, table, columns);
-    // Names and columns come from the registry only.
-    const QString sql = QStringLiteral(
-                            "create index if not exists %1 on %2(%3) include (%4,%5) "
-                            "where %6")
-                            .arg(name, table, columns, db::id, column,
-                                 indexed_length_condition(store, column, true));
+    // Names and columns come from the registry only. The column itself is held beside an
+    // expression of it: the server reads a list from the index alone only so.
+    const bool keyed = columns.split(u',').contains(QString(column));
+    const QString sql =
+        QStringLiteral("create index if not exists %1 on %2(%3) include (%4) where %5")
+            .arg(name, table, columns, keyed ? QString(db::id) : db::id + u',' + column,
+                 indexed_length_condition(store, column, true));
     if (Result r = store.execute(sql); !r) return r;
     return store.execute(
         QStringLiteral("create index if not exists %1_long on %2(%3) where %4")

@@ -156,6 +156,14 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
         ++day;
     }
     add_entry_at("付出", 7, "2008-05-20 00:00:00", "Apple", "apple");  // neither side: sorts apart
+    // Notes longer than an index entry holds (over 3,000 bytes), equal but for case, and none.
+    for (const QString& note : {QString(3100, u'b'), QString(3100, u'B'), QString(1200, u'长'),
+                                QString(3100, u'b') + "c", QString("none")}) {
+        add_entry_at("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')), "x",
+                     note);
+        ++day;
+    }
+    test::must(store.execute("update aa_quorvindel set bs=null where bs='none'"));
     app_state().list_mode = kModeAll;
     const std::pair<int, const char*> columns[] = {{2, "lc"}, {5, "bs"}, {4, "fl<>'支出',qqqq"}};
     for (auto [column, key] : columns) {
