@@ -128,6 +128,24 @@ QString list_order_clause(int sort_column, bool ascending) {
 
 namespace {
 
+// The ids `q` lists in its order, with the rows of `others` (in the same order, `before`)
+// merged in; the keys of `q`'s rows (`key_of`) are read only while any are left to merge.
+template <class Key, class KeyOf, class Before>
+Result merge_ids(Query& q, const std::vector<Key>& others, KeyOf key_of, Before before,
+                 std::vector<qint64>& ids) {
+    auto next = others.begin();
+    while (q.next()) {
+        if (next != others.end()) {
+            const Key k = key_of(q);
+            while (next != others.end() && before(*next, k)) ids.push_back((next++)->id);
+        }
+        ids.push_back(q.integer(0));
+    }
+    if (Result r = q.status(); !r) return r;
+    for (; next != others.end(); ++next) ids.push_back(next->id);
+    return {};
+}
+
 // The list sorted by an amount column, as list_order_clause orders it, read over the (book,
 // side, amount, date) index: the column's side by amount, then the other rows by amount
 // (mostly the other side, also read in order, with the rare rows of any other side merged
@@ -182,20 +200,9 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
         while (q.next()) ids.push_back(q.integer(0));
         if (Result r = q.status(); !r) return r;
     }
-    auto next_rare = rare.begin();
     Query q(store, (rare.empty() ? select_ids : select) + source.sql + of_side + order,
             source.params + QVariantList{other});
-    while (q.next()) {
-        if (next_rare != rare.end()) {
-            const Key k = key_of(q);
-            while (next_rare != rare.end() && before(*next_rare, k))
-                ids.push_back((next_rare++)->id);
-        }
-        ids.push_back(q.integer(0));
-    }
-    if (Result r = q.status(); !r) return r;
-    for (; next_rare != rare.end(); ++next_rare) ids.push_back(next_rare->id);
-    return {};
+    return merge_ids(q, rare, key_of, before, ids);
 }
 
 // Text order of the server's case-blind text: Latin letters folded, then the bytes.
@@ -254,22 +261,11 @@ Result note_order_ids(RecordStore& store, const SqlCondition& source, const QStr
         while (q.next()) rest.push_back(key_of(q));
         if (Result r = q.status(); !r) return r;
     }
-    auto next_rest = rest.begin();
     Query q(store,
             (rest.empty() ? select_ids : select) + source.sql + QStringLiteral(" and ") +
                 short_notes + order,
             source.params);
-    while (q.next()) {
-        if (next_rest != rest.end()) {
-            const Key k = key_of(q);
-            while (next_rest != rest.end() && before(*next_rest, k))
-                ids.push_back((next_rest++)->id);
-        }
-        ids.push_back(q.integer(0));
-    }
-    if (Result r = q.status(); !r) return r;
-    for (; next_rest != rest.end(); ++next_rest) ids.push_back(next_rest->id);
-    return {};
+    return merge_ids(q, rest, key_of, before, ids);
 }
 
 }  // namespace

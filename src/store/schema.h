@@ -56,7 +56,8 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
 /// Creates the index `name` on `table` over `columns` (the rows `where` keeps, when given) when
 /// it is missing. A server indexes no unbounded text: its index entries hold a third of a page
 /// at most, so a long note would refuse its row; an index over a Memo column, or over an
-/// expression of one, is left out there and the queries run without it.
+/// expression of one, is left out there and the queries run without it (ensure_memo_index
+/// makes one of the rows it can hold).
 Result ensure_index(RecordStore& store, const QString& name, const QString& table,
                     const QString& columns, const QString& where = {});
 
