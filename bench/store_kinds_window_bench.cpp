@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         ->Iterations(5);
     benchmark::RegisterBenchmark("BM_HeaderClickToPainted", BM_HeaderClickToPainted)
         ->Apply([](auto* b) {
-            both_kinds(b, {1, 2, 3, 6});
+            both_kinds(b, {1, 2, 3, 5, 6});
         })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

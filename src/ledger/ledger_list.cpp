@@ -128,10 +128,29 @@ QString list_order_clause(int sort_column, bool ascending) {
 
 namespace {
 
+// The ids `q` lists in its order, with the rows of `others` (in the same order, `before`)
+// merged in; the keys of `q`'s rows (`key_of`) are read only while any are left to merge.
+template <class Key, class KeyOf, class Before>
+Result merge_ids(Query& q, const std::vector<Key>& others, KeyOf key_of, Before before,
+                 std::vector<qint64>& ids) {
+    auto next = others.begin();
+    while (q.next()) {
+        if (next != others.end()) {
+            const Key k = key_of(q);
+            while (next != others.end() && before(*next, k)) ids.push_back((next++)->id);
+        }
+        ids.push_back(q.integer(0));
+    }
+    if (Result r = q.status(); !r) return r;
+    for (; next != others.end(); ++next) ids.push_back(next->id);
+    return {};
+}
+
 // The list sorted by an amount column, as list_order_clause orders it, read over the (book,
 // side, amount, date) index: the column's side by amount, then the other rows by amount
 // (mostly the other side, also read in order, with the rare rows of any other side merged
-// in), equal amounts newest first.
+// in), equal amounts newest first. The rare rows are read first: without them (the usual
+// case) the two sides give their ids alone, a third of the bytes a server sends.
 Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort_column,
                         bool ascending, std::vector<qint64>& ids) {
     namespace e = db::entries;
@@ -139,15 +158,11 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
         QStringLiteral(" order by %1%2,%3 desc")
             .arg(e::amount, ascending ? QStringLiteral(" asc") : " desc", e::date);
     const QString select = QStringLiteral("select %1,%2,%3 from ").arg(e::id, e::amount, e::date);
+    const QString select_ids = QStringLiteral("select %1 from ").arg(e::id);
     const QString of_side = QStringLiteral(" and %1=?").arg(e::side);
     const QString own = sort_column == kColumnIncome ? kIncome : kExpense;
     const QString other = sort_column == kColumnIncome ? kExpense : kIncome;
 
-    {
-        Query q(store, select + source.sql + of_side + order, source.params + QVariantList{own});
-        while (q.next()) ids.push_back(q.integer(0));
-        if (Result r = q.status(); !r) return r;
-    }
     // Any other side: below, between and above the two (their text order), or none.
     struct Key {
         bool null_amount;
@@ -178,19 +193,79 @@ Result amount_order_ids(RecordStore& store, const SqlCondition& source, int sort
         if (Result r = q.status(); !r) return r;
     }
     std::stable_sort(rare.begin(), rare.end(), before);
-    auto next_rare = rare.begin();
-    Query q(store, select + source.sql + of_side + order, source.params + QVariantList{other});
-    while (q.next()) {
-        if (next_rare != rare.end()) {
-            const Key k = key_of(q);
-            while (next_rare != rare.end() && before(*next_rare, k))
-                ids.push_back((next_rare++)->id);
-        }
-        ids.push_back(q.integer(0));
+
+    {
+        Query q(store, select_ids + source.sql + of_side + order,
+                source.params + QVariantList{own});
+        while (q.next()) ids.push_back(q.integer(0));
+        if (Result r = q.status(); !r) return r;
     }
-    if (Result r = q.status(); !r) return r;
-    for (; next_rare != rare.end(); ++next_rare) ids.push_back(next_rare->id);
-    return {};
+    Query q(store, (rare.empty() ? select_ids : select) + source.sql + of_side + order,
+            source.params + QVariantList{other});
+    return merge_ids(q, rare, key_of, before, ids);
+}
+
+// Text order of the server's case-blind text: Latin letters folded, then the bytes.
+bool folded_less(QByteArrayView a, QByteArrayView b) {
+    auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+    return a.size() < b.size();
+}
+
+// The list sorted by the note or the payment method, as list_order_clause orders it, `key`
+// being what it sorts by. A server's index of it holds the rows of a short note only: those
+// are read in its order, and the others (rare), read apart, are merged in by the same order:
+// the key's text, then the newest first.
+Result note_order_ids(RecordStore& store, const SqlCondition& source, const QString& key,
+                      int sort_column, bool ascending, std::vector<qint64>& ids) {
+    namespace e = db::entries;
+    const QString order = list_order_clause(sort_column, ascending);
+    const QString select_ids = QStringLiteral("select %1 from ").arg(e::id);
+    const QString short_notes = indexed_length_condition(store, e::note, true);
+    if (short_notes.isEmpty()) {
+        Query q(store, select_ids + source.sql + order, source.params);
+        while (q.next()) ids.push_back(q.integer(0));
+        return q.status();
+    }
+    struct Key {
+        bool no_key;
+        QByteArray key;
+        bool no_date;
+        QByteArray date;
+        qint64 id;
+    };
+    auto key_of = [](const Query& q) {
+        return Key{q.is_null(1), q.utf8(1).toByteArray(), q.is_null(2), q.utf8(2).toByteArray(),
+                   q.integer(0)};
+    };
+    // The server's order: nulls above every value, as in any descending order.
+    auto before = [ascending](const Key& a, const Key& b) {
+        if (a.no_key != b.no_key) return ascending ? b.no_key : a.no_key;
+        if (folded_less(a.key, b.key)) return ascending;
+        if (folded_less(b.key, a.key)) return !ascending;
+        if (a.no_date != b.no_date) return a.no_date;
+        return a.date > b.date;
+    };
+    const QString select = QStringLiteral("select %1,%2,%3 from ").arg(e::id, key, e::date);
+    std::vector<Key> rest;
+    {
+        Query q(store,
+                select + source.sql + QStringLiteral(" and ") +
+                    indexed_length_condition(store, e::note, false) + order,
+                source.params);
+        while (q.next()) rest.push_back(key_of(q));
+        if (Result r = q.status(); !r) return r;
+    }
+    Query q(store,
+            (rest.empty() ? select_ids : select) + source.sql + QStringLiteral(" and ") +
+                short_notes + order,
+            source.params);
+    return merge_ids(q, rest, key_of, before, ids);
 }
 
 }  // namespace
@@ -199,15 +274,26 @@ Result step_ledger_sort_indexes() {
     RecordStore store;
     if (Result r = store.connect(); !r) return r;
     namespace e = db::entries;
-    const std::pair<QLatin1StringView, QString> indexes[] = {
-        {e::by_date_side_amount, QStringList{e::date, e::side, e::amount}.join(u',')},
-        {e::by_category, e::category + u',' + e::date},
-        {e::by_note, e::note + u',' + e::date},
-        {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u',')},
-        {e::by_method, method_key() + u',' + e::date},
+    // The note's indexes hold on a server only the rows of a short note (ensure_memo_index).
+    struct Index {
+        QLatin1StringView name;
+        QString columns;
+        bool of_note;
     };
-    for (const auto& [name, columns] : indexes)
-        if (Result r = ensure_index(store, name, e::table, e::book + u',' + columns); !r) return r;
+    const Index indexes[] = {
+        {e::by_date_side_amount, QStringList{e::date, e::side, e::amount}.join(u','), false},
+        {e::by_category, e::category + u',' + e::date, false},
+        {e::by_note, e::note + u',' + e::date, true},
+        {e::by_side_amount, QStringList{e::side, e::amount, e::date}.join(u','), false},
+        {e::by_method, method_key() + u',' + e::date, true},
+    };
+    for (const auto& [name, columns, of_note] : indexes) {
+        const QString all = e::book + u',' + columns;
+        if (Result r = of_note ? ensure_memo_index(store, name, e::table, all, e::note)
+                               : ensure_index(store, name, e::table, all);
+            !r)
+            return r;
+    }
     return {};
 }
 
@@ -533,6 +619,10 @@ Result LedgerList::fill(RecordStore& store, const SqlCondition& source, const QS
         expense = from_currency(expense_sum);
     } else if (sort_column == kColumnIncome || sort_column == kColumnExpense) {
         if (Result r = amount_order_ids(store, source, sort_column, ascending, ids); !r) return r;
+    } else if (sort_column == kColumnNote || sort_column == kColumnMethod) {
+        const QString& key = sort_column == kColumnNote ? QString(db::entries::note) : method_key();
+        if (Result r = note_order_ids(store, source, key, sort_column, ascending, ids); !r)
+            return r;
     } else {
         Query q(store, select_ids + source.sql + order_by, source.params);
         while (q.next()) ids.push_back(q.integer(0));

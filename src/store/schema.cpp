@@ -204,6 +204,35 @@ Result ensure_index(RecordStore& store, const QString& name, const QString& tabl
     return store.execute(sql);
 }
 
+// Bytes of a Memo value an index entry holds beside the book, the key and the date: a btree
+// entry is limited to about 2700 bytes, and the key is at most the value's length.
+constexpr int kIndexedMemoBytes = 1000;
+
+QString indexed_length_condition(const RecordStore& store, QLatin1StringView column,
+                                 bool short_rows) {
+    if (!store.is_server()) return {};
+    // A null value is a short one.
+    return QStringLiteral("coalesce(octet_length(%1),0)%2%3")
+        .arg(column, short_rows ? QStringLiteral("<=") : QStringLiteral(">"))
+        .arg(kIndexedMemoBytes);
+}
+
+Result ensure_memo_index(RecordStore& store, const QString& name, const QString& table,
+                         const QString& columns, QLatin1StringView column) {
+    if (!store.is_server()) return ensure_index(store, name, table, columns);
+    // Names and columns come from the registry only. The column itself is held beside an
+    // expression of it: the server reads a list from the index alone only so.
+    const bool keyed = columns.split(u',').contains(QString(column));
+    const QString sql =
+        QStringLiteral("create index if not exists %1 on %2(%3) include (%4) where %5")
+            .arg(name, table, columns, keyed ? QString(db::id) : db::id + u',' + column,
+                 indexed_length_condition(store, column, true));
+    if (Result r = store.execute(sql); !r) return r;
+    return store.execute(
+        QStringLiteral("create index if not exists %1_long on %2(%3) where %4")
+            .arg(name, table, db::book, indexed_length_condition(store, column, false)));
+}
+
 Result ensure_store_table(const QString& table) {
     if (uses_server())
         return with_data_file([&](RecordStore& store) { return ensure_table(store, table); });

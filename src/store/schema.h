@@ -56,9 +56,21 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
 /// Creates the index `name` on `table` over `columns` (the rows `where` keeps, when given) when
 /// it is missing. A server indexes no unbounded text: its index entries hold a third of a page
 /// at most, so a long note would refuse its row; an index over a Memo column, or over an
-/// expression of one, is left out there and the queries run without it.
+/// expression of one, is left out there and the queries run without it (ensure_memo_index
+/// makes one of the rows it can hold).
 Result ensure_index(RecordStore& store, const QString& name, const QString& table,
                     const QString& columns, const QString& where = {});
+
+/// On a server, the rows whose Memo `column` an index entry can hold (`short_rows`), or the
+/// others; empty on the data file, whose indexes hold every row.
+QString indexed_length_condition(const RecordStore& store, QLatin1StringView column,
+                                 bool short_rows);
+
+/// ensure_index for an index over the Memo `column` (or an expression of it). A server's holds
+/// the rows of indexed_length_condition with the column itself, so that a list in its order is
+/// read from it alone, and a second index on the book finds the other rows.
+Result ensure_memo_index(RecordStore& store, const QString& name, const QString& table,
+                         const QString& columns, QLatin1StringView column);
 
 /// Creates a table of the registry in this run's store when it lacks it: the data file (made
 /// when missing) or the server.

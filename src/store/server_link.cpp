@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "store/schema.h"
 #include "store/store_choice.h"
@@ -359,8 +361,7 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
         }
         values[size_t(i)] = b.constData();
     }
-    PGresult* result =
-        PQexecParams(conn_, text.constData(), count, nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult* result = execute(text, count, values.data());
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     const QString command = head.section(u' ', 0, 0);
     if (alive()) in_block_ = PQtransactionStatus(conn_) != PQTRANS_IDLE;
@@ -375,7 +376,10 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
         return Result::failure(QStringLiteral("服务器撤销了整个事务：其中一条语句失败了。"));
     }
     changes_ = QByteArray(PQcmdTuples(result)).toInt();
-    if (command == u"create" || command == u"alter" || command == u"drop") catalog_stale_ = true;
+    if (command == u"create" || command == u"alter" || command == u"drop") {
+        catalog_stale_ = true;
+        forget_prepared();  // a statement over a changed table could not give its new columns
+    }
     // A select's row count is no change: counted, it would move the stamp at every read.
     if (changes_ > 0 && !QByteArrayView(PQcmdStatus(result)).startsWith("SELECT")) ++writes_;
     if (!insert_table.isEmpty() && PQntuples(result) > 0)
@@ -402,6 +406,67 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
         PQclear(result);
     }
     return {};
+}
+
+namespace {
+
+// Reads and writes of rows are parsed once per connection; the rest (transactions, settings,
+// the schema) rarely repeat.
+bool worth_preparing(QByteArrayView text) {
+    const QByteArray head = text.first(std::min<qsizetype>(text.size(), 8)).toByteArray().toLower();
+    for (const char* command : {"select", "insert", "update", "delete", "with"})
+        if (head.startsWith(command)) return true;
+    return false;
+}
+
+// What a prepared statement answers when it must be made anew: the server no longer holds it,
+// or a table it reads changed its columns under another connection.
+bool stale_statement(const PGresult* result) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && (std::strcmp(state, "26000") == 0 || std::strcmp(state, "0A000") == 0);
+}
+
+// Past this many texts the cache starts afresh: texts made of a search's words need not repeat.
+constexpr int kMaxPrepared = 500;
+
+}  // namespace
+
+PGresult* ServerLink::execute(const QByteArray& text, int count, const char* const* values) {
+    if (!worth_preparing(text) || PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        return PQexecParams(conn_, text.constData(), count, nullptr, values, nullptr, nullptr, 0);
+    const bool known = prepared_.contains(text);
+    if (!known) {
+        if (PGresult* failed = prepare(text, count)) return failed;
+    }
+    PGresult* result = PQexecPrepared(conn_, prepared_.value(text).constData(), count, values,
+                                      nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_FATAL_ERROR || !stale_statement(result)) return result;
+    prepared_.remove(text);
+    // Outside a transaction nothing was lost: made anew and run once more. Inside one the
+    // failure stands, and the next run prepares it again.
+    if (!known || PQtransactionStatus(conn_) != PQTRANS_IDLE) return result;
+    PQclear(result);
+    if (PGresult* failed = prepare(text, count)) return failed;
+    return PQexecPrepared(conn_, prepared_.value(text).constData(), count, values, nullptr, nullptr,
+                          0);
+}
+
+PGresult* ServerLink::prepare(const QByteArray& text, int count) {
+    if (prepared_.size() >= kMaxPrepared) forget_prepared();
+    const QByteArray name = "tw_" + QByteArray::number(++statements_made_);
+    PGresult* made = PQprepare(conn_, name.constData(), text.constData(), count, nullptr);
+    if (PQresultStatus(made) != PGRES_COMMAND_OK) return made;
+    PQclear(made);
+    prepared_.insert(text, name);
+    return nullptr;
+}
+
+void ServerLink::forget_prepared() {
+    if (prepared_.isEmpty()) return;
+    prepared_.clear();
+    // Not undone by a rollback; refused only in a failed transaction, whose end frees nothing
+    // either: the names are never used again.
+    PQclear(PQexec(conn_, "deallocate all"));
 }
 
 QString ServerLink::declared(unsigned table, int column) {

@@ -4,6 +4,7 @@
 // gives them (whole numbers, reals, text; money columns known by their table's column).
 // <libpq-fe.h> stays out of this header.
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <map>
@@ -86,6 +87,11 @@ class ServerLink {
     QString failure_words(pg_result* result, const QString& command);
     QString declared(unsigned table, int column);
     void load_catalog();
+    /// Runs `text` as a statement prepared once on this connection, where that pays.
+    pg_result* execute(const QByteArray& text, int count, const char* const* values);
+    /// Null when `text` is prepared under a new name, or the server's refusal.
+    pg_result* prepare(const QByteArray& text, int count);
+    void forget_prepared();
 
     pg_conn* conn_;
     QString url_;
@@ -96,6 +102,8 @@ class ServerLink {
     bool in_block_ = false;  // a transaction was open after the last statement
     int session_ = 0;        // how often the connection was made anew
     std::map<std::pair<unsigned, int>, QString> catalog_;
+    QHash<QByteArray, QByteArray> prepared_;  // statement text → its name on the server
+    qint64 statements_made_ = 0;
 };
 
 /// `sql` with its ?-placeholders numbered ($1, $2 …), quoted text and names left as they are.

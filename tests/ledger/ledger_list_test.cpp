@@ -173,6 +173,14 @@ TEST_F(LedgerListTest, TextColumnsSortLikeTheDataFile) {
         ++day;
     }
     add_entry_at("付出", 7, "2008-05-20 00:00:00", "Apple", "apple");  // neither side: sorts apart
+    // Notes longer than an index entry holds (over 3,000 bytes), equal but for case, and none.
+    for (const QString& note : {QString(3100, u'b'), QString(3100, u'B'), QString(1200, u'长'),
+                                QString(3100, u'b') + "c", QString("none")}) {
+        add_entry_at("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')), "x",
+                     note);
+        ++day;
+    }
+    test::must(store.execute("update aa_quorvindel set bs=null where bs='none'"));
     app_state().list_mode = kModeAll;
     const std::pair<int, const char*> columns[] = {{2, "lc"}, {5, "bs"}, {4, "fl<>'支出',qqqq"}};
     for (auto [column, key] : columns) {
@@ -206,27 +214,42 @@ TEST_F(LedgerListTest, TheMethodColumnShowsAndSortsByThePaymentMarker) {
                      "餐饮", n);
         ++day;
     }
+    // Notes longer than an index entry holds (3,600 bytes), among them methods of 3,100 letters
+    // that differ in case only: they sort in with the rest.
+    const QString long_text(1200, QChar(u'长'));
+    const QString upper_method(3100, u'A'), lower_method(3100, u'a');
+    for (const QString& n : {long_text + "  收支方式：工资卡", "  收支方式：" + upper_method,
+                             long_text, "  收支方式：" + lower_method}) {
+        add_entry_at("支出", day, QString("2008-05-%1 00:00:00").arg(day, 2, 10, QChar('0')),
+                     "餐饮", n);
+        ++day;
+    }
     test::must(store.execute("update aa_quorvindel set bs=null where bs='打车'"));
     app_state().list_mode = kModeAll;
     app_state().ledger_sort.column = kColumnMethod;
     for (bool ascending : {true, false}) {
         app_state().ledger_sort.ascending = ascending;
         ASSERT_TRUE(list.refresh(store, QDate(2008, 6, 1)));
-        ASSERT_EQ(list.row_count(), 8);
+        ASSERT_EQ(list.row_count(), 12);
         EXPECT_EQ(list.column_titles()[kColumnMethod], ascending ? "收支方式 ↑" : "收支方式 ↓");
         QStringList methods;
         for (int r = 0; r < list.row_count(); ++r) {
             EXPECT_EQ(list.cell_text(r, kColumnMethod),
                       payment_method_of(list.cell_text(r, kColumnNote)));
-            methods << list.cell_text(r, kColumnMethod) + "@" + list.date(r).toString("d");
+            const QString m = list.cell_text(r, kColumnMethod);
+            methods << (m.size() > 100 ? QString("%1×%2").arg(m[0]).arg(m.size()) : m) + "@" +
+                           list.date(r).toString("d");
         }
         // Text order of the data file: Latin case folded, then code points; equal methods newest
         // first both ways. The note with two markers names what stands before the second.
+        const QString a = "a×3100@12", A = "A×3100@10";
         const QStringList expected =
-            ascending ? QStringList{"B卡@5",  "b卡@4",  "工资卡@8",       "工资卡@1",
-                                    "现金@3", "现金@2", "现金（帐户）@7", "甲  @6"}
-                      : QStringList{"甲  @6",   "现金（帐户）@7", "现金@3", "现金@2",
-                                    "工资卡@8", "工资卡@1",       "B卡@5",  "b卡@4"};
+            ascending ? QStringList{a,          A,          "B卡@5",          "b卡@4",
+                                    "工资卡@9", "工资卡@8", "工资卡@1",       "现金@11",
+                                    "现金@3",   "现金@2",   "现金（帐户）@7", "甲  @6"}
+                      : QStringList{"甲  @6", "现金（帐户）@7", "现金@11",  "现金@3",
+                                    "现金@2", "工资卡@9",       "工资卡@8", "工资卡@1",
+                                    "B卡@5",  "b卡@4",          a,          A};
         EXPECT_EQ(methods, expected);
     }
     if (test::on_server()) return;  // the plan below is the data file's engine's

@@ -293,6 +293,55 @@ TEST_F(ServerStoreTest, NewRowsNumberOnAfterRowsGivenTheirIds) {
     EXPECT_EQ(store.last_insert_id(), 502);
 }
 
+// Statements are parsed once per connection; a table whose columns changed since, by this
+// connection or another, still gives its current columns, and a failure inside a transaction
+// leaves the next run whole.
+TEST_F(ServerStoreTest, ARepeatedStatementFollowsItsTableThroughAChangeOfColumns) {
+    NEEDS_SERVER();
+    RecordStore other;
+    ASSERT_TRUE(other.connect_server(test::test_server_url() + " application_name=other"));
+    auto columns = [&](const char* where) {
+        Query q(store, QString("select * from tw_changing where ") + where);
+        EXPECT_TRUE(q.next()) << q.status().error().toStdString();
+        return q.column_count();
+    };
+    ASSERT_TRUE(store.execute("create table tw_changing (a integer)"));
+    ASSERT_TRUE(store.execute("insert into tw_changing (a) values (1)"));
+    EXPECT_EQ(columns("a=1"), 1);
+    EXPECT_EQ(columns("a=1"), 1);
+    Query prepared(store,
+                   "select count(*) from pg_prepared_statements where statement="
+                   "'select * from tw_changing where a=1'");
+    ASSERT_TRUE(prepared.next());
+    EXPECT_EQ(prepared.integer(0), 1);
+
+    struct Case {
+        const char* by;
+        RecordStore* changer;
+        const char* change;
+        bool in_transaction;
+        int after;
+    } cases[] = {
+        {"this connection", &store, "alter table tw_changing add column b text", false, 2},
+        {"another connection", &other, "alter table tw_changing add column c text", false, 3},
+        {"another, in a transaction", &other, "alter table tw_changing drop column b", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by);
+        ASSERT_TRUE(c.changer->execute(c.change));
+        if (c.in_transaction) {
+            Transaction tx(store);
+            ASSERT_TRUE(tx.ok());
+            Query q(store, "select * from tw_changing where a=1");
+            // Either its current columns or a failure that says so, never the old columns.
+            const bool read = q.next();
+            EXPECT_TRUE(read ? q.column_count() == c.after : !q.status());
+        }
+        EXPECT_EQ(columns("a=1"), c.after);
+    }
+    ASSERT_TRUE(store.execute("drop table tw_changing"));
+}
+
 // Book names compare and sort as the data file's NOCASE does: Latin letters without case,
 // nothing else folded; placeholders inside quotes are text; money is whole ten-thousandths.
 TEST_F(ServerStoreTest, BothKindsCompareSortAndStoreAlike) {
