@@ -263,6 +263,7 @@ Result ServerLink::reconnect_if_lost(bool outermost_rollback) {
             QStringLiteral("与%1的连接断开了，重新连接也没能连上，这一步没有完成。（%2）")
                 .arg(server_name(url_), QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
     catalog_stale_ = true;
+    prepared_.clear();  // the new session holds none of the old one's statements
     ++session_;
     return {};
 }

@@ -25,18 +25,34 @@ bool kill_after = false;
 
 }  // namespace
 
-// Every statement of the store goes through here on its way to libpq's own.
+// Every statement of the store goes through one of these on its way to libpq's own: a kill
+// lands before it is sent or right after the server answered it.
+template <typename Real, typename... Args>
+PGresult* counted(const char* name, Args... args) {
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, name));
+    const bool here = ++statements == kill_at;
+    if (here && !kill_after) raise(SIGKILL);
+    PGresult* result = real(args...);
+    if (here) raise(SIGKILL);
+    return result;
+}
+
 extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int n, const Oid* types,
                                   const char* const* values, const int* lengths, const int* formats,
                                   int result_format) {
-    using Real = PGresult* (*)(PGconn*, const char*, int, const Oid*, const char* const*,
-                               const int*, const int*, int);
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "PQexecParams"));
-    const bool here = ++statements == kill_at;
-    if (here && !kill_after) raise(SIGKILL);
-    PGresult* result = real(conn, command, n, types, values, lengths, formats, result_format);
-    if (here) raise(SIGKILL);
-    return result;
+    return counted<decltype(&PQexecParams)>("PQexecParams", conn, command, n, types, values,
+                                            lengths, formats, result_format);
+}
+
+extern "C" PGresult* PQexecPrepared(PGconn* conn, const char* name, int n,
+                                    const char* const* values, const int* lengths,
+                                    const int* formats, int result_format) {
+    return counted<decltype(&PQexecPrepared)>("PQexecPrepared", conn, name, n, values, lengths,
+                                              formats, result_format);
+}
+
+extern "C" PGresult* PQexec(PGconn* conn, const char* command) {
+    return counted<decltype(&PQexec)>("PQexec", conn, command);
 }
 
 int main(int argc, char** argv) {

@@ -48,12 +48,15 @@ class ServerDiskFullTest : public test::ServerSessionTest {
     void free_disk() {
         RecordStore s;
         test::must(s.connect());
-        for (const TableInfo& t : tables()) {
+        for (const TableInfo& t : tables())
             test::must(s.execute(
                 QStringLiteral("delete from %1 where %2 like ?").arg(t.name, t.book_column),
                 {kFiller + u'%'}));
-            test::must(s.execute(QStringLiteral("vacuum %1").arg(t.name)));
-        }
+        // Each table and its indexes rewritten whole (index pages an ordinary vacuum frees are
+        // not yet reusable), then the catalogs those rewrites and the tests' tables churned.
+        for (const TableInfo& t : tables())
+            test::must(s.execute(QStringLiteral("vacuum full %1").arg(t.name)));
+        test::must(s.execute(QStringLiteral("vacuum")));
     }
 
     // Every row but the filler, as text, in table and id order.
