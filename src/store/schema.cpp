@@ -220,6 +220,8 @@ QString indexed_length_condition(const RecordStore& store, QLatin1StringView col
 Result ensure_memo_index(RecordStore& store, const QString& name, const QString& table,
                          const QString& columns, QLatin1StringView column) {
     if (!store.is_server()) return ensure_index(store, name, table, columns);
+    bool kept = false;
+    if (Result r = schema_kept_by_owner(store, kept); !r || kept) return r;
     // Names and columns come from the registry only. The column itself is held beside an
     // expression of it: the server reads a list from the index alone only so.
     const bool keyed = columns.split(u',').contains(QString(column));
