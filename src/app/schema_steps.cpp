@@ -44,6 +44,10 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("recycle bin"), step_recycle_bin);
     register_schema_step(QStringLiteral("pending sort indexes"), step_pending_sort_indexes);
     register_schema_step(QStringLiteral("cash account name"), step_cash_account_name);
+    register_schema_step(QStringLiteral("entry row version"), step_entry_row_version);
+    register_schema_step(QStringLiteral("pending row version"), step_pending_row_version);
+    register_schema_step(QStringLiteral("gift row version"), step_gift_row_version);
+    register_schema_step(QStringLiteral("account row version"), step_account_row_version);
 }
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include "store/amount_text.h"
 #include "store/clock.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -15,7 +16,8 @@ namespace e = db::entries;
 
 namespace {
 
-const QString kEntryGoneText = QStringLiteral("该帐目已经不存在，无法修改！");
+// What the entry form says instead, with the entry as it is now.
+const QString kEntryChangedText = QStringLiteral("该帐目已被别人修改。");
 const QString kSharedEntryText = QStringLiteral("这是其他帐本共享的帐目，只能查看，不能修改！");
 // A text(255) column.
 constexpr int kTextLimit = 255;
@@ -168,7 +170,8 @@ Result EntryWriter::add_all(const std::vector<NewEntry>& entries, size_t* failed
     return {};
 }
 
-Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
+Result EntryWriter::modify(qint64 id, const NewEntry& entry, qint64 loaded_version) {
+    changed_since_loaded_ = false;
     if (Result r = check(entry); !r) return r;
     QString old_side, old_note;
     double old_amount = 0;
@@ -205,6 +208,15 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
             row.values + QVariantList{id});
         !r)
         return r;
+    if (loaded_version != kAnyVersion) {
+        LoadedRow found = LoadedRow::Unchanged;
+        if (Result r = check_saved_over(store_, e::table, id, loaded_version, found); !r) return r;
+        if (found == LoadedRow::Deleted) return refuse(kEntryGoneText);
+        if (found == LoadedRow::Changed) {
+            changed_since_loaded_ = true;
+            return refuse(kEntryChangedText);
+        }
+    }
     if (keep_undo_) return capture_rows_by_id(store_, e::table, {id}, step_.after);
     return {};
 }

@@ -14,6 +14,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -43,6 +44,7 @@ Result load_entry(EntryForm& form) {
     form.amount_text = number_text(rs.number(db::entries::amount));
     form.entry_category = rs.text(db::entries::category);
     form.note = rs.text(db::entries::note);
+    form.row_version = rs.integer(db::entries::row_version);
     if (form.note.contains(kPaymentLabel)) {
         // Account names compare without Latin case, as the balance is found.
         const QString method = payment_method_of(form.note);
@@ -195,7 +197,7 @@ QString note_to_store(const EntryForm& form, const QString& method, const QStrin
 // The entry and the balances it moves, stored whole or not at all, and in `step` how to undo
 // it. `refusal` is set when the entry may not be written; nothing is shown here.
 Result store_entry(RecordStore& store, const EntryForm& form, double amount, QString& refusal,
-                   EntryStep& step) {
+                   bool& changed, EntryStep& step) {
     const QString method = form.payment_method.isEmpty() ? kCash : form.payment_method;
     EntryWriter writer(store, app_state().book_name, EntryWriter::Undo::Keep);
     const Result done = in_transaction(store, [&]() -> Result {
@@ -217,13 +219,35 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
         if (q.next()) old_note = q.text(0);
         if (Result r = q.status(); !r) return r;
         entry.note = note_to_store(form, method, old_note);
-        return writer.modify(form.record_id, entry);
+        return writer.modify(form.record_id, entry, form.row_version);
     });
     refusal = writer.refusal();
+    changed = writer.changed_since_loaded();
     step.before = std::move(writer.step().before);
     step.after = std::move(writer.step().after);
     step.balances = std::move(writer.step().balances);
     return done;
+}
+
+// Someone wrote the entry after the form loaded it: the save was rolled back. The user is
+// shown the entry as it is now, and the form takes its version, keeping what was typed, so
+// that confirming again saves over it.
+ConfirmOutcome tell_entry_changed(RecordStore& store, EntryForm& form) {
+    RemovedRows now;
+    Result read = capture_rows(store, db::entries::table, QStringLiteral("%1=?").arg(db::id),
+                               {form.record_id}, now);
+    if (!read) {
+        show_failure(QStringLiteral("修改失败！"), read);
+        return ConfirmOutcome::Failed;
+    }
+    if (now.tables.empty() || now.tables.front().empty()) {
+        messenger().show(kEntryGoneText, kErrorTitle);
+        return ConfirmOutcome::Refused;
+    }
+    const StoredRows& row = now.tables.front();
+    form.row_version = stored_cell(row, 0, db::entries::row_version).toLongLong();
+    messenger().show(row_changed_text(QStringLiteral("帐目"), entry_summary(row, 0)), kErrorTitle);
+    return ConfirmOutcome::Refused;
 }
 
 }  // namespace
@@ -254,9 +278,11 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         return ConfirmOutcome::Refused;
     }
     QString refusal;
+    bool changed = false;
     EntryStep step{
         form.modifies() ? QStringLiteral("修改帐目") : QStringLiteral("添加帐目"), {}, {}, {}, {}};
-    if (Result stored = store_entry(store, form, amount, refusal, step); !stored) {
+    if (Result stored = store_entry(store, form, amount, refusal, changed, step); !stored) {
+        if (changed) return tell_entry_changed(store, form);
         if (!refusal.isEmpty()) {
             messenger().show(refusal, kErrorTitle);
             return ConfirmOutcome::Refused;

@@ -8,5 +8,7 @@ namespace tw {
 Result step_category_order();
 /// The index the ledger list reads by (book, date).
 Result step_ledger_index();
+/// The entries' row version, which the entry form saves against.
+Result step_entry_row_version();
 
 }  // namespace tw

@@ -19,6 +19,7 @@ constexpr Column kColumns[] = {
     {entries::table, entries::gift, L("text(255)"), true},
     {entries::table, entries::pending_item, L("INTEGER"), false},
     {entries::table, entries::recurring, L("INTEGER"), false},
+    {entries::table, entries::row_version, L("RowVersion"), false},
 
     {categories::table, categories::id, L("Counter"), true},
     {categories::table, categories::category, L("text(255)"), true},
@@ -47,6 +48,7 @@ constexpr Column kColumns[] = {
     {pending::table, pending::invoice, L("text(255)"), false},
     {pending::table, pending::remind_on, L("time"), false},
     {pending::table, pending::reminder_due, L("text(255)"), false},
+    {pending::table, pending::row_version, L("RowVersion"), false},
 
     {diary::table, diary::id, L("Counter"), true},
     {diary::table, diary::book, L("text(255)"), true},
@@ -72,6 +74,7 @@ constexpr Column kColumns[] = {
     {gifts::table, gifts::present, L("text(255)"), true},
     {gifts::table, gifts::present_value, L("Currency"), true},
     {gifts::table, gifts::note, L("memo"), true},
+    {gifts::table, gifts::row_version, L("RowVersion"), false},
 
     {contacts::table, contacts::id, L("Counter"), true},
     {contacts::table, contacts::person, L("text(255)"), true},
@@ -88,6 +91,7 @@ constexpr Column kColumns[] = {
     {accounts::table, accounts::balance, L("Double"), true},
     {accounts::table, accounts::book, L("text(255)"), true},
     {accounts::table, accounts::note, L("Memo"), true},
+    {accounts::table, accounts::row_version, L("RowVersion"), false},
 
     {recurring::table, recurring::id, L("Counter"), true},
     {recurring::table, recurring::book, L("text(255)"), true},

@@ -10,9 +10,14 @@ namespace tw::db {
 // Every table numbers its rows in `id` and names the book that owns a row in `name`.
 inline constexpr QLatin1StringView id{"id"};      // row number (Counter)
 inline constexpr QLatin1StringView book{"name"};  // the owning book's name
+// The tables a window edits also count each row's changes in `row_version`: 0 when the row is
+// made, one more at every update of it, whatever statement makes it (a trigger moves it), so a
+// window that loaded a row can tell at its save whether someone changed the row since.
+inline constexpr QLatin1StringView row_version{"row_version"};
 
 /// aa_: ledger entries (收支帐目).
 namespace entries {
+using db::row_version;
 inline constexpr QLatin1StringView table{"aa_quorvindel"};
 using db::book;
 using db::id;
@@ -73,6 +78,7 @@ inline constexpr QLatin1StringView recovery_wait_until{"recovery_wait_until"};
 
 /// dd_: receivables and payables (应收应付).
 namespace pending {
+using db::row_version;
 inline constexpr QLatin1StringView table{"dd_quorvindel"};
 using db::book;
 using db::id;
@@ -120,6 +126,7 @@ inline constexpr QLatin1StringView answer2{"da2"};
 
 /// lp_: gifts given and received (礼品往来).
 namespace gifts {
+using db::row_version;
 inline constexpr QLatin1StringView table{"lp_quorvindel"};
 using db::book;
 using db::id;
@@ -150,6 +157,7 @@ inline constexpr QLatin1StringView note{"bs"};
 
 /// xyk_: payment accounts such as cards (信用卡).
 namespace accounts {
+using db::row_version;
 inline constexpr QLatin1StringView table{"xyk_quorvindel"};
 using db::book;
 using db::id;
