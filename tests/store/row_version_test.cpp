@@ -20,7 +20,8 @@ struct EditedTable {
 };
 const EditedTable kEdited[] = {
     {db::entries::table, "insert into aa_quorvindel (fl, qqqq, name) values ('支出', 10, ?)"},
-    {db::pending::table, "insert into dd_quorvindel (lb, qqqq, name, yn) values ('应收', 10, ?, 'no')"},
+    {db::pending::table,
+     "insert into dd_quorvindel (lb, qqqq, name, yn) values ('应收', 10, ?, 'no')"},
     {db::gifts::table, "insert into lp_quorvindel (lb, xm, name) values ('收礼', '张三', ?)"},
     {db::accounts::table, "insert into xyk_quorvindel (kname, qqqq, name) values ('卡', 10, ?)"},
 };
@@ -53,8 +54,8 @@ TEST_F(RowVersionTest, EveryUpdateOfARowMovesItsVersionOnWhateverTheStatementSay
             qint64 after;
         } steps[] = {
             {"a column written", QStringLiteral("update %1 set name=name where id=?"), 1},
-            {"an old version written back", QStringLiteral("update %1 set row_version=0 where id=?"),
-             2},
+            {"an old version written back",
+             QStringLiteral("update %1 set row_version=0 where id=?"), 2},
             {"the version moved by the statement itself",
              QStringLiteral("update %1 set row_version=row_version+1 where id=?"), 3},
             {"a version from elsewhere", QStringLiteral("update %1 set row_version=99 where id=?"),
