@@ -48,6 +48,8 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("pending row version"), step_pending_row_version);
     register_schema_step(QStringLiteral("gift row version"), step_gift_row_version);
     register_schema_step(QStringLiteral("account row version"), step_account_row_version);
+    register_schema_step(QStringLiteral("contact row version"), step_contact_row_version);
+    register_schema_step(QStringLiteral("diary row version"), step_diary_row_version);
 }
 
 }  // namespace tw

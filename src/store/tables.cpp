@@ -55,6 +55,7 @@ constexpr Column kColumns[] = {
     {diary::table, diary::title, L("text(255)"), true},
     {diary::table, diary::content, L("memo"), true},
     {diary::table, diary::date, L("time"), true},
+    {diary::table, diary::row_version, L("RowVersion"), false},
 
     {security::table, security::id, L("Counter"), true},
     {security::table, security::book, L("text(255)"), true},
@@ -85,6 +86,7 @@ constexpr Column kColumns[] = {
     {contacts::table, contacts::tel, L("text(255)"), true},
     {contacts::table, contacts::qq, L("text(255)"), true},
     {contacts::table, contacts::note, L("memo"), true},
+    {contacts::table, contacts::row_version, L("RowVersion"), false},
 
     {accounts::table, accounts::id, L("Counter"), true},
     {accounts::table, accounts::account, L("text(255)"), true},

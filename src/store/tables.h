@@ -105,6 +105,7 @@ inline constexpr QLatin1StringView by_book_settled_registered{"dd_quorvindel_nam
 
 /// ee_: diary pages (日记).
 namespace diary {
+using db::row_version;
 inline constexpr QLatin1StringView table{"ee_quorvindel"};
 using db::book;
 using db::id;
@@ -143,6 +144,7 @@ inline constexpr QLatin1StringView note{"bs"};
 
 /// txl_: the address book (通讯录).
 namespace contacts {
+using db::row_version;
 inline constexpr QLatin1StringView table{"txl_quorvindel"};
 using db::book;
 using db::id;

@@ -101,7 +101,10 @@ const char* const kStatements[] = {
     "dd_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "ee_quorvindel: CREATE TABLE ee_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,title TEXT(255) COLLATE NOCASE,content TEXT COLLATE "
-    "NOCASE,ttime DATETIME TEXT)",
+    "NOCASE,ttime DATETIME TEXT, row_version INTEGER NOT NULL DEFAULT 0)",
+    "ee_quorvindel_row_version: CREATE TRIGGER ee_quorvindel_row_version after update on "
+    "ee_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "ee_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "ff_quorvindel: CREATE TABLE ff_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,wt1 TEXT(255) COLLATE NOCASE,da1 TEXT(255) COLLATE NOCASE,wt2 "
     "TEXT(255) COLLATE NOCASE,da2 TEXT(255) COLLATE NOCASE)",
@@ -120,7 +123,10 @@ const char* const kStatements[] = {
     "txl_quorvindel: CREATE TABLE txl_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,xm "
     "TEXT(255) COLLATE NOCASE,name TEXT(255) COLLATE NOCASE,xb TEXT(6) COLLATE NOCASE,gj "
     "TEXT(255) COLLATE NOCASE,dz TEXT(255) COLLATE NOCASE,tel TEXT(255) COLLATE NOCASE,qq "
-    "TEXT(255) COLLATE NOCASE,bs TEXT COLLATE NOCASE)",
+    "TEXT(255) COLLATE NOCASE,bs TEXT COLLATE NOCASE, row_version INTEGER NOT NULL DEFAULT 0)",
+    "txl_quorvindel_row_version: CREATE TRIGGER txl_quorvindel_row_version after update on "
+    "txl_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "txl_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "xyk_quorvindel: CREATE TABLE xyk_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,kname "
     "TEXT(255) COLLATE NOCASE,qqqq DOUBLE,name TEXT(255) COLLATE NOCASE,bs TEXT COLLATE "
     "NOCASE, row_version INTEGER NOT NULL DEFAULT 0)",
