@@ -50,6 +50,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("account row version"), step_account_row_version);
     register_schema_step(QStringLiteral("contact row version"), step_contact_row_version);
     register_schema_step(QStringLiteral("diary row version"), step_diary_row_version);
+    register_schema_step(QStringLiteral("category row version"), step_category_row_version);
 }
 
 }  // namespace tw

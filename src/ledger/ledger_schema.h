@@ -10,5 +10,7 @@ Result step_category_order();
 Result step_ledger_index();
 /// The entries' row version, which the entry form saves against.
 Result step_entry_row_version();
+/// The categories' row version, which the category window saves against.
+Result step_category_row_version();
 
 }  // namespace tw

@@ -26,6 +26,7 @@ constexpr Column kColumns[] = {
     {categories::table, categories::side, L("text(255)"), true},
     {categories::table, categories::book, L("text(255)"), true},
     {categories::table, categories::position, L("Short"), false},
+    {categories::table, categories::row_version, L("RowVersion"), false},
 
     {books::table, books::id, L("Counter"), true},
     {books::table, books::book, L("text(255)"), true},

@@ -47,6 +47,7 @@ inline constexpr QLatin1StringView by_method{"aa_quorvindel_name_method_ttime"};
 
 /// bb_: categories (收支分类).
 namespace categories {
+using db::row_version;
 inline constexpr QLatin1StringView table{"bb_quorvindel"};
 using db::book;
 using db::id;

@@ -24,6 +24,8 @@ const EditedTable kEdited[] = {
      "insert into dd_quorvindel (lb, qqqq, name, yn) values ('应收', 10, ?, 'no')"},
     {db::gifts::table, "insert into lp_quorvindel (lb, xm, name) values ('收礼', '张三', ?)"},
     {db::accounts::table, "insert into xyk_quorvindel (kname, qqqq, name) values ('卡', 10, ?)"},
+    {db::categories::table,
+     "insert into bb_quorvindel (flname, fllc, name) values ('餐饮', '支出', ?)"},
     {db::contacts::table, "insert into txl_quorvindel (xm, xb, name) values ('张三', '男', ?)"},
     {db::diary::table, "insert into ee_quorvindel (title, content, name) values ('一', '二', ?)"},
 };

@@ -84,7 +84,10 @@ const char* const kStatements[] = {
     "aa_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "bb_quorvindel: CREATE TABLE bb_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,flname "
     "TEXT(255) COLLATE NOCASE,fllc TEXT(255) COLLATE NOCASE,name TEXT(255) COLLATE NOCASE, "
-    "px SHORT INTEGER)",
+    "px SHORT INTEGER, row_version INTEGER NOT NULL DEFAULT 0)",
+    "bb_quorvindel_row_version: CREATE TRIGGER bb_quorvindel_row_version after update on "
+    "bb_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "bb_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "cc_quorvindel: CREATE TABLE cc_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,pass TEXT(255) COLLATE NOCASE, gx TEXT COLLATE NOCASE, wk TEXT "
     "COLLATE NOCASE, remembered_login TEXT(255) COLLATE NOCASE, recovery_failures SHORT "
