@@ -51,6 +51,7 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("contact row version"), step_contact_row_version);
     register_schema_step(QStringLiteral("diary row version"), step_diary_row_version);
     register_schema_step(QStringLiteral("category row version"), step_category_row_version);
+    register_schema_step(QStringLiteral("recurring row version"), step_recurring_row_version);
 }
 
 }  // namespace tw

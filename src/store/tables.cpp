@@ -112,6 +112,7 @@ constexpr Column kColumns[] = {
     {recurring::table, recurring::automatic, L("Short"), true},
     {recurring::table, recurring::paused, L("Short"), true},
     {recurring::table, recurring::last_booked, L("time"), true},
+    {recurring::table, recurring::row_version, L("RowVersion"), false},
 
     {bills::table, bills::id, L("Counter"), true},
     {bills::table, bills::book, L("text(255)"), true},

@@ -171,6 +171,7 @@ inline constexpr QLatin1StringView note{"bs"};
 
 /// zq_: recurring entries (周期帐目), each booking ledger entries by its rule.
 namespace recurring {
+using db::row_version;
 inline constexpr QLatin1StringView table{"zq_quorvindel"};
 using db::book;
 using db::id;

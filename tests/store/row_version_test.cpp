@@ -26,6 +26,8 @@ const EditedTable kEdited[] = {
     {db::accounts::table, "insert into xyk_quorvindel (kname, qqqq, name) values ('卡', 10, ?)"},
     {db::categories::table,
      "insert into bb_quorvindel (flname, fllc, name) values ('餐饮', '支出', ?)"},
+    {db::recurring::table,
+     "insert into zq_quorvindel (fl, lc, qqqq, name) values ('支出', '房租', 10, ?)"},
     {db::contacts::table, "insert into txl_quorvindel (xm, xb, name) values ('张三', '男', ?)"},
     {db::diary::table, "insert into ee_quorvindel (title, content, name) values ('一', '二', ?)"},
 };

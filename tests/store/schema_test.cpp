@@ -145,7 +145,11 @@ const char* const kStatements[] = {
     "TEXT(255) COLLATE NOCASE,fl TEXT(255) COLLATE NOCASE,lc TEXT(255) COLLATE NOCASE,qqqq "
     "CURRENCY INTEGER,bs TEXT COLLATE NOCASE,fs TEXT(255) COLLATE NOCASE,gz TEXT(255) "
     "COLLATE NOCASE,jg SHORT INTEGER,rq SHORT INTEGER,ks DATETIME TEXT,js DATETIME TEXT,cs "
-    "INTEGER,zd SHORT INTEGER,zt SHORT INTEGER,zh DATETIME TEXT)",
+    "INTEGER,zd SHORT INTEGER,zt SHORT INTEGER,zh DATETIME TEXT, row_version INTEGER NOT NULL "
+    "DEFAULT 0)",
+    "zq_quorvindel_row_version: CREATE TRIGGER zq_quorvindel_row_version after update on "
+    "zq_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "zq_quorvindel set row_version=old.row_version+1 where id=new.id; end",
 };
 
 // A new file differs in these: its first tables are made with the gift link and the sharing
