@@ -1,6 +1,7 @@
 #include "contacts/contacts.h"
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
@@ -59,22 +60,16 @@ const QString kContactGoneText = QStringLiteral("该好友资料已经不存在�
 // The contact was written by someone else after the boxes were filled, and the save rolled
 // back: the user sees it as it is now, and the form takes its version, keeping what was typed.
 Result tell_contact_changed(RecordStore& store, ContactForm& form) {
-    RemovedRows now;
-    if (Result r = capture_rows(store, contact::table, QStringLiteral("%1=?").arg(contact::id),
-                                {form.editing_id}, now);
-        !r) {
-        show_failure(QStringLiteral("修改失败！"), r);
-        return r;
-    }
-    if (now.tables.empty() || now.tables.front().empty())
-        return refuse(kContactGoneText, kErrorTitle);
-    const StoredRows& row = now.tables.front();
-    form.editing_version = stored_cell(row, 0, contact::row_version).toLongLong();
-    const QString current =
-        stored_summary(row, 0,
-                       {contact::person, contact::sex, contact::relationship, contact::tel,
-                        contact::qq, contact::address, contact::note});
-    return refuse(row_changed_text(QStringLiteral("好友资料"), current), kErrorTitle);
+    return tell_row_changed(
+        store,
+        {contact::table, form.editing_id, QStringLiteral("好友资料"), kContactGoneText,
+         QStringLiteral("修改失败！")},
+        [](const StoredRows& row) {
+            return stored_summary(row, 0,
+                                  {contact::person, contact::sex, contact::relationship,
+                                   contact::tel, contact::qq, contact::address, contact::note});
+        },
+        form.editing_version);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "diary/diary.h"
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
@@ -114,19 +115,14 @@ const QString kDiaryGoneText = QStringLiteral("该日记已经不存在！");
 // the user sees it as it is now, and the page takes its version, keeping what was typed.
 Result tell_page_changed(RecordStore& store, DiaryPage& page) {
     namespace d = db::diary;
-    RemovedRows now;
-    if (Result r = capture_rows(store, d::table, QStringLiteral("%1=?").arg(d::id), {page.id}, now);
-        !r) {
-        show_failure(QStringLiteral("保存失败！"), r);
-        return r;
-    }
-    if (now.tables.empty() || now.tables.front().empty())
-        return refuse(kDiaryGoneText, kErrorTitle);
-    const StoredRows& row = now.tables.front();
-    page.row_version = stored_cell(row, 0, d::row_version).toLongLong();
-    const QString current = stored_summary(row, 0, {d::title}) + QStringLiteral("：") +
-                            stored_cell(row, 0, d::content).toString().simplified().left(60);
-    return refuse(row_changed_text(QStringLiteral("日记"), current), kErrorTitle);
+    return tell_row_changed(
+        store,
+        {d::table, page.id, QStringLiteral("日记"), kDiaryGoneText, QStringLiteral("保存失败！")},
+        [](const StoredRows& row) {
+            return stored_summary(row, 0, {d::title}) + QStringLiteral("：") +
+                   stored_cell(row, 0, d::content).toString().simplified().left(60);
+        },
+        page.row_version);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
@@ -402,22 +403,17 @@ namespace {
 // The gift was written by someone else after the form loaded it, and the save rolled back:
 // the user sees the gift as it is now, and the form takes its version, keeping what was typed.
 Result tell_gift_changed(RecordStore& store, GiftEditForm& form) {
-    RemovedRows now;
-    if (Result r =
-            capture_rows(store, gift::table, QStringLiteral("%1=?").arg(gift::id), {form.id}, now);
-        !r) {
-        show_failure(QStringLiteral("修改失败！"), r);
-        return r;
-    }
-    if (now.tables.empty() || now.tables.front().empty()) return refuse_input(kGoneText);
-    const StoredRows& row = now.tables.front();
-    form.row_version = stored_cell(row, 0, gift::row_version).toLongLong();
-    const QString current =
-        stored_cell(row, 0, gift::date).toString().left(10) + u' ' +
-        stored_summary(row, 0, {gift::direction, gift::person, gift::occasion, gift::present},
-                       {gift::cash}) +
-        u' ' + stored_cell(row, 0, gift::note).toString().simplified();
-    return refuse_input(row_changed_text(QStringLiteral("礼金记录"), current));
+    return tell_row_changed(
+        store,
+        {gift::table, form.id, QStringLiteral("礼金记录"), kGoneText, QStringLiteral("修改失败！")},
+        [](const StoredRows& row) {
+            return stored_cell(row, 0, gift::date).toString().left(10) + u' ' +
+                   stored_summary(row, 0,
+                                  {gift::direction, gift::person, gift::occasion, gift::present},
+                                  {gift::cash}) +
+                   u' ' + stored_cell(row, 0, gift::note).toString().simplified();
+        },
+        form.row_version);
 }
 
 }  // namespace

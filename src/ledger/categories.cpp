@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/ledger_refresh.h"
 #include "books/recycle_bin.h"
 #include "ledger/budget.h"
@@ -183,21 +184,17 @@ Result delete_ids(RecordStore& store, const std::vector<qint64>& ids) {
 // user sees it as it is now, and the form takes it as the one it renames, keeping what was typed.
 Result tell_category_changed(RecordStore& store, CategoryForm& form) {
     namespace c = db::categories;
-    RemovedRows now;
-    if (Result r = capture_rows(store, c::table, QStringLiteral("%1=?").arg(c::id), {form.id}, now);
-        !r) {
-        show_failure(kSaveFailedText, r);
-        return r;
-    }
-    if (now.tables.empty() || now.tables.front().empty()) return refuse(kNotFoundText, kError);
-    const StoredRows& row = now.tables.front();
-    form.row_version = stored_cell(row, 0, c::row_version).toLongLong();
-    form.old_name = stored_cell(row, 0, c::category).toString();
-    form.old_side = stored_cell(row, 0, c::side).toString();
-    const QString current = QStringLiteral("%1（%2，排序 %3）")
-                                .arg(form.old_name, form.old_side,
-                                     QString::number(stored_cell(row, 0, c::position).toInt()));
-    return refuse(row_changed_text(QStringLiteral("分类"), current), kError);
+    return tell_row_changed(
+        store, {c::table, form.id, QStringLiteral("分类"), kNotFoundText, kSaveFailedText},
+        [&form](const StoredRows& row) {
+            // A rename on top renames what is filed under the name it has now.
+            form.old_name = stored_cell(row, 0, c::category).toString();
+            form.old_side = stored_cell(row, 0, c::side).toString();
+            return QStringLiteral("%1（%2，排序 %3）")
+                .arg(form.old_name, form.old_side,
+                     QString::number(stored_cell(row, 0, c::position).toInt()));
+        },
+        form.row_version);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "books/changed_row.h"
 #include "books/entry_history.h"
 #include "books/ledger_refresh.h"
 #include "entries/entry_writer.h"
@@ -233,20 +234,11 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
 // shown the entry as it is now, and the form takes its version, keeping what was typed, so
 // that confirming again saves over it.
 ConfirmOutcome tell_entry_changed(RecordStore& store, EntryForm& form) {
-    RemovedRows now;
-    Result read = capture_rows(store, db::entries::table, QStringLiteral("%1=?").arg(db::id),
-                               {form.record_id}, now);
-    if (!read) {
-        show_failure(QStringLiteral("修改失败！"), read);
-        return ConfirmOutcome::Failed;
-    }
-    if (now.tables.empty() || now.tables.front().empty()) {
-        messenger().show(kEntryGoneText, kErrorTitle);
-        return ConfirmOutcome::Refused;
-    }
-    const StoredRows& row = now.tables.front();
-    form.row_version = stored_cell(row, 0, db::entries::row_version).toLongLong();
-    messenger().show(row_changed_text(QStringLiteral("帐目"), entry_summary(row, 0)), kErrorTitle);
+    (void)tell_row_changed(  // told; the save was refused either way
+        store,
+        {db::entries::table, form.record_id, QStringLiteral("帐目"), kEntryGoneText,
+         QStringLiteral("修改失败！")},
+        [](const StoredRows& row) { return entry_summary(row, 0); }, form.row_version);
     return ConfirmOutcome::Refused;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
@@ -61,23 +62,18 @@ const QString kAccountGoneText = QStringLiteral("该帐户已经不存在，无�
 // back: the user sees it as it is now, and the form takes its version, keeping what was typed.
 Result tell_account_changed(RecordStore& store, AccountForm& form) {
     namespace a = db::accounts;
-    RemovedRows now;
-    if (Result r =
-            capture_rows(store, a::table, QStringLiteral("%1=?").arg(a::id), {form.modify_id}, now);
-        !r) {
-        show_failure(QStringLiteral("保存失败！"), r);
-        return r;
-    }
-    if (now.tables.empty() || now.tables.front().empty())
-        return refuse(kAccountGoneText, kErrorTitle);
-    const StoredRows& row = now.tables.front();
-    form.modify_version = stored_cell(row, 0, a::row_version).toLongLong();
-    const QString current = QStringLiteral("%1，余额 %2 %3")
-                                .arg(stored_cell(row, 0, a::account).toString(),
-                                     number_text(stored_cell(row, 0, a::balance).toDouble()),
-                                     stored_cell(row, 0, a::note).toString().simplified())
-                                .trimmed();
-    return refuse(row_changed_text(QStringLiteral("帐户"), current), kErrorTitle);
+    return tell_row_changed(
+        store,
+        {a::table, form.modify_id, QStringLiteral("帐户"), kAccountGoneText,
+         QStringLiteral("保存失败！")},
+        [](const StoredRows& row) {
+            return QStringLiteral("%1，余额 %2 %3")
+                .arg(stored_cell(row, 0, a::account).toString(),
+                     number_text(stored_cell(row, 0, a::balance).toDouble()),
+                     stored_cell(row, 0, a::note).toString().simplified())
+                .trimmed();
+        },
+        form.modify_version);
 }
 
 }  // namespace

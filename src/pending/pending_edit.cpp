@@ -1,6 +1,7 @@
 #include "pending/pending_edit.h"
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/recycle_bin.h"
 #include "pending/pending_register.h"
 #include "pending/settlement.h"
@@ -28,21 +29,16 @@ const QString kPendingChangedText = QStringLiteral("该预结算帐目已被别�
 // the user sees the item as it is now, and the form takes its version, keeping what was typed.
 Result tell_pending_changed(RecordStore& store, PendingEditForm& form) {
     namespace p = db::pending;
-    RemovedRows now;
-    if (Result r =
-            capture_rows(store, p::table, QStringLiteral("%1=?").arg(db::id), {form.id}, now);
-        !r) {
-        show_failure(QStringLiteral("修改失败！"), r);
-        return r;
-    }
-    if (now.tables.empty() || now.tables.front().empty())
-        return refuse(kPendingGoneText, kErrorTitle);
-    const StoredRows& row = now.tables.front();
-    form.row_version = stored_cell(row, 0, p::row_version).toLongLong();
-    const QString current = stored_cell(row, 0, p::registered).toString().left(10) + u' ' +
-                            stored_summary(row, 0, {p::kind, p::category}, {p::amount}) + u' ' +
-                            stored_cell(row, 0, p::note).toString().simplified();
-    return refuse(row_changed_text(QStringLiteral("预结算帐目"), current), kErrorTitle);
+    return tell_row_changed(
+        store,
+        {p::table, form.id, QStringLiteral("预结算帐目"), kPendingGoneText,
+         QStringLiteral("修改失败！")},
+        [](const StoredRows& row) {
+            return stored_cell(row, 0, p::registered).toString().left(10) + u' ' +
+                   stored_summary(row, 0, {p::kind, p::category}, {p::amount}) + u' ' +
+                   stored_cell(row, 0, p::note).toString().simplified();
+        },
+        form.row_version);
 }
 
 }  // namespace
