@@ -11,7 +11,8 @@ Result tell_row_changed(RecordStore& store, const ChangedRow& row,
                         const std::function<QString(const StoredRows&)>& describe,
                         qint64& version) {
     RemovedRows now;
-    if (Result r = capture_rows(store, row.table, QStringLiteral("%1=?").arg(db::id), {row.id}, now);
+    if (Result r =
+            capture_rows(store, row.table, QStringLiteral("%1=?").arg(db::id), {row.id}, now);
         !r) {
         show_failure(row.failed_text, r);
         return r;

@@ -24,7 +24,6 @@ struct ChangedRow {
 /// form) and sets `version` to its version, so that saving again writes over it. Always a
 /// failure: the save did not happen. Call it after the saving transaction ended.
 Result tell_row_changed(RecordStore& store, const ChangedRow& row,
-                        const std::function<QString(const StoredRows&)>& describe,
-                        qint64& version);
+                        const std::function<QString(const StoredRows&)>& describe, qint64& version);
 
 }  // namespace tw

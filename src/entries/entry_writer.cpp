@@ -177,8 +177,8 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry, qint64 loaded_versi
     double old_amount = 0;
     {
         Query q(store_,
-                QStringLiteral("select %1,%2,%3,%4 from %5 where %6=?")
-                    .arg(e::book, e::side, e::amount, e::note, e::table, e::id),
+                QStringLiteral("select %1,%2,%3,%4,%5 from %6 where %7=?")
+                    .arg(e::book, e::side, e::amount, e::note, e::row_version, e::table, e::id),
                 {id});
         if (!q.next()) {
             if (Result r = q.status(); !r) return r;
@@ -188,6 +188,9 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry, qint64 loaded_versi
         old_side = q.text(1);
         old_amount = q.real(2);
         old_note = q.text(3);
+        // Without a version a window loaded, the one read here: the old effect taken back below
+        // must be that of the row the update writes over.
+        if (loaded_version == kAnyVersion) loaded_version = q.integer(4);
     }
     if (keep_undo_)
         if (Result r = capture_rows_by_id(store_, e::table, {id}, step_.before); !r) return r;
@@ -208,14 +211,12 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry, qint64 loaded_versi
             row.values + QVariantList{id});
         !r)
         return r;
-    if (loaded_version != kAnyVersion) {
-        LoadedRow found = LoadedRow::Unchanged;
-        if (Result r = check_saved_over(store_, e::table, id, loaded_version, found); !r) return r;
-        if (found == LoadedRow::Deleted) return refuse(kEntryGoneText);
-        if (found == LoadedRow::Changed) {
-            changed_since_loaded_ = true;
-            return refuse(kEntryChangedText);
-        }
+    LoadedRow found = LoadedRow::Unchanged;
+    if (Result r = check_saved_over(store_, e::table, id, loaded_version, found); !r) return r;
+    if (found == LoadedRow::Deleted) return refuse(kEntryGoneText);
+    if (found == LoadedRow::Changed) {
+        changed_since_loaded_ = true;
+        return refuse(kEntryChangedText);
     }
     if (keep_undo_) return capture_rows_by_id(store_, e::table, {id}, step_.after);
     return {};

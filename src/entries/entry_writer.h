@@ -61,8 +61,10 @@ class EntryWriter {
     /// set to the index of the entry that was refused or could not be written.
     Result add_all(const std::vector<NewEntry>& entries, size_t* failed = nullptr);
     /// Overwrites entry `id`: the old balance effect, named by its stored note, is taken
-    /// back, the new one applied. Refused when the entry is gone or another book's, and, given
-    /// the row version a window loaded, when the entry was changed since (changed_since_loaded()).
+    /// back, the new one applied. Refused when the entry is gone or another book's, and when
+    /// it was written since the version a window loaded (changed_since_loaded()); without one,
+    /// when another connection wrote it while this save ran, whose effect would be taken back
+    /// twice.
     static constexpr qint64 kAnyVersion = -1;
     Result modify(qint64 id, const NewEntry& entry, qint64 loaded_version = kAnyVersion);
     /// Deletes the book's entries `ids`, each giving its account its amount back; their rows
