@@ -45,6 +45,14 @@ void register_schema_steps() {
     register_schema_step(QStringLiteral("recycle bin"), step_recycle_bin);
     register_schema_step(QStringLiteral("pending sort indexes"), step_pending_sort_indexes);
     register_schema_step(QStringLiteral("cash account name"), step_cash_account_name);
+    register_schema_step(QStringLiteral("entry row version"), step_entry_row_version);
+    register_schema_step(QStringLiteral("pending row version"), step_pending_row_version);
+    register_schema_step(QStringLiteral("gift row version"), step_gift_row_version);
+    register_schema_step(QStringLiteral("account row version"), step_account_row_version);
+    register_schema_step(QStringLiteral("contact row version"), step_contact_row_version);
+    register_schema_step(QStringLiteral("diary row version"), step_diary_row_version);
+    register_schema_step(QStringLiteral("category row version"), step_category_row_version);
+    register_schema_step(QStringLiteral("recurring row version"), step_recurring_row_version);
     // Last: every table is there by now.
     register_schema_step(QStringLiteral("change notices"), step_change_notices);
 }

@@ -1,12 +1,14 @@
 #include "contacts/contacts.h"
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
 #include "books/search_sources.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/tables.h"
@@ -51,7 +53,24 @@ void empty_if_blank(QString& box) {
     if (box == kBlank) box.clear();
 }
 
-enum class Refusal { None, Duplicate, Shared, Gone };
+enum class Refusal { None, Duplicate, Shared, Gone, Changed };
+
+const QString kContactGoneText = QStringLiteral("该好友资料已经不存在！");
+
+// The contact was written by someone else after the boxes were filled, and the save rolled
+// back: the user sees it as it is now, and the form takes its version, keeping what was typed.
+Result tell_contact_changed(RecordStore& store, ContactForm& form) {
+    return tell_row_changed(
+        store,
+        {contact::table, form.editing_id, QStringLiteral("好友资料"), kContactGoneText,
+         QStringLiteral("修改失败！")},
+        [](const StoredRows& row) {
+            return stored_summary(row, 0,
+                                  {contact::person, contact::sex, contact::relationship,
+                                   contact::tel, contact::qq, contact::address, contact::note});
+        },
+        form.editing_version);
+}
 
 }  // namespace
 
@@ -75,6 +94,7 @@ namespace {
 ContactRow read_row(const RecordSet& rs) {
     ContactRow c;
     c.id = rs.integer(contact::id);
+    c.row_version = rs.integer(contact::row_version);
     c.name = rs.text(contact::person);
     c.sex = rs.text(contact::sex);
     c.relationship = rs.text(contact::relationship);
@@ -154,6 +174,7 @@ Result load_contact_for_edit(ContactForm& form, int row) {
         return refuse(kSharedModifyText, kErrorTitle);
     }
     form.editing_id = c.id;
+    form.editing_version = c.row_version;
     form.search_enabled = false;
     form.name = c.name;
     form.sex = kContactSexes.contains(c.sex) ? c.sex : QString();
@@ -241,7 +262,15 @@ Result save_contact(ContactForm& form) {
         rs.write_text(contact::tel, stored_form.tel);
         rs.write_text(contact::qq, stored_form.qq);
         rs.write_text(contact::note, stored_form.note);
-        return rs.update();
+        if (r = rs.update(); !r || !modifying) return r;
+        LoadedRow found = LoadedRow::Unchanged;
+        if (r = check_saved_over(store, contact::table, form.editing_id, form.editing_version,
+                                 found);
+            !r)
+            return r;
+        if (found == LoadedRow::Unchanged) return {};
+        refusal = found == LoadedRow::Deleted ? Refusal::Gone : Refusal::Changed;
+        return Result::failure(QStringLiteral("changed"));
     });
     switch (refusal) {
         case Refusal::Duplicate:
@@ -249,7 +278,9 @@ Result save_contact(ContactForm& form) {
         case Refusal::Shared:
             return refuse(kSharedModifyText, kErrorTitle);
         case Refusal::Gone:
-            return refuse(QStringLiteral("该好友资料已经不存在！"), kErrorTitle);
+            return refuse(kContactGoneText, kErrorTitle);
+        case Refusal::Changed:
+            return tell_contact_changed(store, form);
         case Refusal::None:
             break;
     }
@@ -267,6 +298,7 @@ Result save_contact(ContactForm& form) {
     if (modifying) {
         messenger().show(QStringLiteral("修改成功!"), kCongratsTitle);
         form.editing_id = 0;
+        form.editing_version = 0;
         form.search_enabled = true;
     } else {
         messenger().show(QStringLiteral("添加成功!"), kCongratsTitle);

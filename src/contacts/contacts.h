@@ -29,6 +29,7 @@ struct ContactRow {
     QString qq;
     QString note;  // bs
     QString book;  // name
+    qint64 row_version = 0;
 
     /// The cells of the list, column 0 (the id) to 7.
     QStringList cells() const;
@@ -49,6 +50,7 @@ struct ContactForm {
     QString note;
     // modifying the contact `editing_id` (0: adding)
     qint64 editing_id = 0;
+    qint64 editing_version = 0;  // its version as the boxes show it
     bool search_enabled = true;  // "查找好友"
 
     QString button_caption() const;

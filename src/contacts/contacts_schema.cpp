@@ -5,6 +5,11 @@
 
 namespace tw {
 
+Result step_contact_row_version() {
+    return with_data_file(
+        [](RecordStore& store) { return ensure_row_version(store, db::contacts::table); });
+}
+
 Result step_contacts() {
     return with_data_file(
         [](RecordStore& store) { return ensure_table(store, db::contacts::table); });

@@ -6,5 +6,7 @@ namespace tw {
 
 /// Creates the contact table.
 Result step_contacts();
+/// The contacts' row version, which the address book saves against.
+Result step_contact_row_version();
 
 }  // namespace tw

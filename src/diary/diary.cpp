@@ -1,12 +1,14 @@
 #include "diary/diary.h"
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
 #include "books/recycle_bin.h"
 #include "books/search_sources.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -105,6 +107,26 @@ Result delete_diary_pages(DiaryListForm& form, const std::vector<int>& rows) {
          QStringLiteral("篇日记")});
 }
 
+namespace {
+
+const QString kDiaryGoneText = QStringLiteral("该日记已经不存在！");
+
+// The page was written by someone else after the window loaded it, and the save rolled back:
+// the user sees it as it is now, and the page takes its version, keeping what was typed.
+Result tell_page_changed(RecordStore& store, DiaryPage& page) {
+    namespace d = db::diary;
+    return tell_row_changed(
+        store,
+        {d::table, page.id, QStringLiteral("日记"), kDiaryGoneText, QStringLiteral("保存失败！")},
+        [](const StoredRows& row) {
+            return stored_summary(row, 0, {d::title}) + QStringLiteral("：") +
+                   stored_cell(row, 0, d::content).toString().simplified().left(60);
+        },
+        page.row_version);
+}
+
+}  // namespace
+
 Result load_diary_page(DiaryPage& page) {
     if (page.mode == DiaryPageMode::New) {
         page.window_title = QStringLiteral("写日记");
@@ -134,10 +156,11 @@ Result load_diary_page(DiaryPage& page) {
     }
     if (rs.eof()) {
         page.save_enabled = false;
-        return refuse(QStringLiteral("该日记已经不存在！"), kErrorTitle);
+        return refuse(kDiaryGoneText, kErrorTitle);
     }
     page.title = rs.text(db::diary::title);
     page.content = rs.text(db::diary::content);
+    page.row_version = rs.integer(db::diary::row_version);
     return {};
 }
 
@@ -155,6 +178,7 @@ Result save_diary_page(DiaryPage& page, const QDateTime& now) {
     }
     const QString book = app_state().book_name;
     bool shared = false;
+    LoadedRow found = LoadedRow::Unchanged;
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -169,18 +193,29 @@ Result save_diary_page(DiaryPage& page, const QDateTime& now) {
                             {page.id});
                 !r)
                 return r;
-            if (rs.eof() || !same_book_name(rs.text(db::diary::book), book)) {
+            if (rs.eof()) {
+                found = LoadedRow::Deleted;
+                return Result::failure(kDiaryGoneText);
+            }
+            if (!same_book_name(rs.text(db::diary::book), book)) {
                 shared = true;
                 return Result::failure(kSharedModifyText);
             }
         }
         rs.write_text(db::diary::title, page.title);
         rs.write_text(db::diary::content, page.content);
-        return rs.update();
+        if (Result r = rs.update(); !r || page.mode == DiaryPageMode::New) return r;
+        if (Result r = check_saved_over(store, db::diary::table, page.id, page.row_version, found);
+            !r)
+            return r;
+        return found == LoadedRow::Unchanged ? Result()
+                                             : Result::failure(QStringLiteral("changed"));
     });
     if (shared) {
         return refuse(kSharedModifyText, kErrorTitle);
     }
+    if (found == LoadedRow::Deleted) return refuse(kDiaryGoneText, kErrorTitle);
+    if (found == LoadedRow::Changed) return tell_page_changed(store, page);
     if (!stored) {
         show_failure(QStringLiteral("保存失败！"), stored);
         return stored;

@@ -35,6 +35,7 @@ struct DiaryPage {
     QString content;  // the text box
     QString window_title = QStringLiteral("写日记");
     bool save_enabled = true;
+    qint64 row_version = 0;  // the page's version as loaded (or as a refused save last found it)
 };
 
 /// The window opens: the diary table made when missing, all pages listed.

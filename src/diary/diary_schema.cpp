@@ -5,6 +5,11 @@
 
 namespace tw {
 
+Result step_diary_row_version() {
+    return with_data_file(
+        [](RecordStore& store) { return ensure_row_version(store, db::diary::table); });
+}
+
 Result step_diary() {
     return with_data_file([](RecordStore& store) { return ensure_table(store, db::diary::table); });
 }

@@ -6,5 +6,7 @@ namespace tw {
 
 /// Creates the diary table.
 Result step_diary();
+/// The diary pages' row version, which the page window saves against.
+Result step_diary_row_version();
 
 }  // namespace tw

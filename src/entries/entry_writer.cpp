@@ -7,6 +7,7 @@
 #include "store/amount_text.h"
 #include "store/clock.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -15,7 +16,8 @@ namespace e = db::entries;
 
 namespace {
 
-const QString kEntryGoneText = QStringLiteral("该帐目已经不存在，无法修改！");
+// What the entry form says instead, with the entry as it is now.
+const QString kEntryChangedText = QStringLiteral("该帐目已被别人修改。");
 const QString kSharedEntryText = QStringLiteral("这是其他帐本共享的帐目，只能查看，不能修改！");
 // A text(255) column.
 constexpr int kTextLimit = 255;
@@ -168,14 +170,15 @@ Result EntryWriter::add_all(const std::vector<NewEntry>& entries, size_t* failed
     return {};
 }
 
-Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
+Result EntryWriter::modify(qint64 id, const NewEntry& entry, qint64 loaded_version) {
+    changed_since_loaded_ = false;
     if (Result r = check(entry); !r) return r;
     QString old_side, old_note;
     double old_amount = 0;
     {
         Query q(store_,
-                QStringLiteral("select %1,%2,%3,%4 from %5 where %6=?")
-                    .arg(e::book, e::side, e::amount, e::note, e::table, e::id),
+                QStringLiteral("select %1,%2,%3,%4,%5 from %6 where %7=?")
+                    .arg(e::book, e::side, e::amount, e::note, e::row_version, e::table, e::id),
                 {id});
         if (!q.next()) {
             if (Result r = q.status(); !r) return r;
@@ -185,6 +188,9 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
         old_side = q.text(1);
         old_amount = q.real(2);
         old_note = q.text(3);
+        // Without a version a window loaded, the one read here: the old effect taken back below
+        // must be that of the row the update writes over.
+        if (loaded_version == kAnyVersion) loaded_version = q.integer(4);
     }
     if (keep_undo_)
         if (Result r = capture_rows_by_id(store_, e::table, {id}, step_.before); !r) return r;
@@ -205,6 +211,13 @@ Result EntryWriter::modify(qint64 id, const NewEntry& entry) {
             row.values + QVariantList{id});
         !r)
         return r;
+    LoadedRow found = LoadedRow::Unchanged;
+    if (Result r = check_saved_over(store_, e::table, id, loaded_version, found); !r) return r;
+    if (found == LoadedRow::Deleted) return refuse(kEntryGoneText);
+    if (found == LoadedRow::Changed) {
+        changed_since_loaded_ = true;
+        return refuse(kEntryChangedText);
+    }
     if (keep_undo_) return capture_rows_by_id(store_, e::table, {id}, step_.after);
     return {};
 }

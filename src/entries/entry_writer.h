@@ -40,6 +40,9 @@ Result revert_account_effect(RecordStore& store, const QString& book, const QStr
 Result apply_account_effect(RecordStore& store, const QString& book, const QString& method,
                             const QString& side, double amount, std::vector<BalanceChange>* moved);
 
+/// A modified entry that is no longer there.
+inline const QString kEntryGoneText = QStringLiteral("该帐目已经不存在，无法修改！");
+
 /// Why an amount cannot be an entry's; empty when it can.
 QString entry_amount_refusal(double amount);
 
@@ -58,8 +61,12 @@ class EntryWriter {
     /// set to the index of the entry that was refused or could not be written.
     Result add_all(const std::vector<NewEntry>& entries, size_t* failed = nullptr);
     /// Overwrites entry `id`: the old balance effect, named by its stored note, is taken
-    /// back, the new one applied. Refused when the entry is gone or another book's.
-    Result modify(qint64 id, const NewEntry& entry);
+    /// back, the new one applied. Refused when the entry is gone or another book's, and when
+    /// it was written since the version a window loaded (changed_since_loaded()); without one,
+    /// when another connection wrote it while this save ran, whose effect would be taken back
+    /// twice.
+    static constexpr qint64 kAnyVersion = -1;
+    Result modify(qint64 id, const NewEntry& entry, qint64 loaded_version = kAnyVersion);
     /// Deletes the book's entries `ids`, each giving its account its amount back; their rows
     /// and the balances moved are added to `removed`, for the caller's bin row.
     Result remove(const std::vector<qint64>& ids, RemovedRows& removed);
@@ -68,6 +75,9 @@ class EntryWriter {
 
     /// Set when the last write was refused: why, in the user's words.
     const QString& refusal() const { return refusal_; }
+    /// Set when the last modify was refused because someone else wrote the entry after its
+    /// window loaded it.
+    bool changed_since_loaded() const { return changed_since_loaded_; }
     /// What the writes did, for the undo history (rows only with Undo::Keep).
     EntryStep& step() { return step_; }
 
@@ -84,6 +94,7 @@ class EntryWriter {
     QString book_;
     bool keep_undo_;
     QString refusal_;
+    bool changed_since_loaded_ = false;
     EntryStep step_;
 };
 

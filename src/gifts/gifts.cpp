@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/ledger_refresh.h"
 #include "books/name_list.h"
 #include "books/own_rows.h"
@@ -14,6 +15,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -392,8 +394,29 @@ Result load_gift_for_edit(GiftEditForm& form) {
     f.present = g.present;
     f.value_text = number_text(g.present_value);
     f.note = g.note;
+    form.row_version = rs.integer(gift::row_version);
     return {};
 }
+
+namespace {
+
+// The gift was written by someone else after the form loaded it, and the save rolled back:
+// the user sees the gift as it is now, and the form takes its version, keeping what was typed.
+Result tell_gift_changed(RecordStore& store, GiftEditForm& form) {
+    return tell_row_changed(
+        store,
+        {gift::table, form.id, QStringLiteral("礼金记录"), kGoneText, QStringLiteral("修改失败！")},
+        [](const StoredRows& row) {
+            return stored_cell(row, 0, gift::date).toString().left(10) + u' ' +
+                   stored_summary(row, 0,
+                                  {gift::direction, gift::person, gift::occasion, gift::present},
+                                  {gift::cash}) +
+                   u' ' + stored_cell(row, 0, gift::note).toString().simplified();
+        },
+        form.row_version);
+}
+
+}  // namespace
 
 Result save_gift_changes(GiftEditForm& form) {
     Amounts amounts;
@@ -401,6 +424,7 @@ Result save_gift_changes(GiftEditForm& form) {
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     QString refusal;
+    LoadedRow found = LoadedRow::Unchanged;
     EntryWriter writer(store, app_state().book_name);
     Result stored = in_transaction(store, [&]() -> Result {
         RecordSet rs;
@@ -416,6 +440,12 @@ Result save_gift_changes(GiftEditForm& form) {
         }
         write_gift(rs, form.fields, amounts);
         if (Result r = rs.update(); !r) return r;
+        if (Result r = check_saved_over(store, gift::table, form.id, form.row_version, found); !r)
+            return r;
+        if (found != LoadedRow::Unchanged) {
+            refusal = found == LoadedRow::Deleted ? kGoneText : QStringLiteral("changed");
+            return Result::failure(refusal);
+        }
         // The entry moves with the gift, between income and expense too. An entry deleted in
         // the ledger stays deleted.
         std::vector<qint64> entries;
@@ -425,6 +455,7 @@ Result save_gift_changes(GiftEditForm& form) {
                 return r;
         return {};
     });
+    if (found == LoadedRow::Changed) return tell_gift_changed(store, form);
     if (refusal.isEmpty()) refusal = writer.refusal();
     if (!refusal.isEmpty()) return refuse_input(refusal);
     if (!stored) {

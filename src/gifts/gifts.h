@@ -89,6 +89,7 @@ struct GiftEditForm {
     QStringList names;  // the current book's own contacts
     QStringList types = kGiftEditTypes;
     GiftFields fields;
+    qint64 row_version = 0;  // the gift's version as loaded (or as a refused save last found it)
 };
 
 /// The window opens: sort state reset to column 0 descending, then all gifts.
@@ -133,7 +134,9 @@ qint64 modify_gift(const GiftListForm& form, int row);
 /// The edit window opens on the gift `form.id` (and again when the address book it opened
 /// closes).
 Result load_gift_for_edit(GiftEditForm& form);
-/// "修 改": the gift and its ledger entry, together. Ok when stored (the window closes).
+/// "修 改": the gift and its ledger entry, together. Ok when stored (the window closes). A gift
+/// changed since it was loaded is not overwritten: the user is shown it as it is now, and the
+/// form, keeping what was typed, saves over that when confirmed again.
 Result save_gift_changes(GiftEditForm& form);
 /// "删除" of the given list rows: asks, then deletes the gifts and their ledger entries. A
 /// failure when nothing was deleted (refused, cancelled or failed; the user was told).

@@ -6,5 +6,7 @@ namespace tw {
 
 /// Adds the gift link to a ledger table made before it and creates the gift table.
 Result step_gifts();
+/// The gifts' row version, which the gift window saves against.
+Result step_gift_row_version();
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/tables.h"
@@ -49,6 +50,22 @@ Result read_budgets(RecordStore& store, const QString& book, std::vector<BudgetR
         }
         row_of(rows, category).budget = q.real(1);
     }
+    return q.status();
+}
+
+// The book's budgets as one text ("总预算 2000，餐饮 500"), in a fixed order: two reads of it
+// are equal when nobody saved budgets in between. Budgets are replaced whole at each save, so
+// their rows carry no version of their own.
+Result read_budget_snapshot(RecordStore& store, const QString& book, QString& out) {
+    QStringList parts;
+    Query q(store,
+            QStringLiteral("select %1,%2 from %3 where %4=? order by %1, %2")
+                .arg(b::category, b::amount, b::table, b::book),
+            {book});
+    while (q.next())
+        parts << (q.text(0).isEmpty() ? QStringLiteral("总预算") : q.text(0)) + u' ' +
+                     number_text(q.real(1));
+    out = parts.isEmpty() ? QStringLiteral("没有预算") : parts.join(QStringLiteral("，"));
     return q.status();
 }
 
@@ -161,6 +178,7 @@ Result load_budgets(BudgetForm& form) {
     Result res = read_categories(store, book, rows);
     // Budgets of categories since deleted elsewhere still show, so they can be cleared.
     if (res) res = read_budgets(store, book, rows, overall_budget);
+    if (res) res = read_budget_snapshot(store, book, form.loaded_budgets);
     if (res) res = month_spending(store, book, form.month, rows, overall_spent);
     if (!res) {
         show_failure(kLoadFailedText, res);
@@ -199,7 +217,14 @@ Result save_budgets(BudgetForm& form) {
         return r;
     }
     const QString& book = app_state().book_name;
+    QString now;
+    bool changed = false;
     const Result saved = in_transaction(store, [&]() -> Result {
+        if (Result r = read_budget_snapshot(store, book, now); !r) return r;
+        if (now != form.loaded_budgets) {
+            changed = true;
+            return Result::failure(QStringLiteral("changed"));
+        }
         if (Result r = store.execute(
                 QStringLiteral("delete from %1 where %2=?").arg(b::table, b::book), {book});
             !r)
@@ -212,6 +237,10 @@ Result save_budgets(BudgetForm& form) {
                 return r;
         return {};
     });
+    if (changed) {
+        form.loaded_budgets = now;
+        return refuse(row_changed_text(QStringLiteral("预算"), now), kErrorTitle);
+    }
     if (!saved) {
         show_failure(QStringLiteral("保存预算失败！"), saved);
         return saved;

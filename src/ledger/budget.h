@@ -39,6 +39,9 @@ struct BudgetForm {
     BudgetRow overall;
     QStringList budget_texts;  // one per row, as typed; empty: no budget
     QString overall_text;
+    // The book's budgets as the boxes were filled from them (or as a refused save last found
+    // them), so that a save tells whether someone else saved budgets in between.
+    QString loaded_budgets;
 
     /// Cells of row `row`: 类别, 预算, 已用, 剩余, 已用比例.
     QStringList row_cells(size_t row) const;
@@ -56,7 +59,9 @@ struct BudgetForm {
 /// The window opens or the month changed. A failure is shown; the rows stay empty.
 Result load_budgets(BudgetForm& form);
 /// "保存": every budget of the book in one transaction, then the rows read again. A text
-/// that is not an amount is refused and nothing is stored.
+/// that is not an amount is refused and nothing is stored. Budgets another copy saved since
+/// the boxes were filled are not overwritten: the user is shown them, and the boxes, keeping
+/// what was typed, are saved over them when confirmed again.
 Result save_budgets(BudgetForm& form);
 
 /// After an expense of `category` dated `day` was stored: "餐饮 本月已超预算 120" when the

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/ledger_refresh.h"
 #include "books/recycle_bin.h"
 #include "ledger/budget.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -49,7 +51,8 @@ Result refresh_category_list(CategoryForm& form) {
     std::vector<CategoryRow> rows;
     for (; loaded && !rs.eof(); rs.move_next()) {
         rows.push_back({rs.integer(db::categories::id), rs.text(db::categories::category),
-                        rs.text(db::categories::side), int(rs.integer(db::categories::position))});
+                        rs.text(db::categories::side), int(rs.integer(db::categories::position)),
+                        rs.integer(db::categories::row_version)});
     }
     if (loaded) loaded = rs.status();
     if (!loaded) {
@@ -78,6 +81,7 @@ void modify_category(CategoryForm& form, int row) {
     }
     const CategoryRow& r = form.rows[size_t(row)];
     form.id = r.id;
+    form.row_version = r.row_version;
     form.old_name = r.name;
     form.old_side = r.side;
     form.name_text = r.name;
@@ -89,9 +93,10 @@ namespace {
 
 const QString kNotFoundText = QStringLiteral("分类修改失败：没有找到要修改的分类！");
 
-// The category and the renaming of what is filed under it, together or not at all. `missing`
-// is set when the category to modify is not there; nothing is shown here.
-Result store_category(RecordStore& store, const CategoryForm& form, int px, bool& missing) {
+// The category and the renaming of what is filed under it, together or not at all. `found`
+// tells when the category to modify is not there or was written since it was listed; nothing
+// is shown here.
+Result store_category(RecordStore& store, const CategoryForm& form, int px, LoadedRow& found) {
     const QString& book = app_state().book_name;
     return in_transaction(store, [&]() -> Result {
         RecordSet rs;
@@ -104,7 +109,7 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
                 !r)
                 return r;
             if (rs.eof()) {
-                missing = true;
+                found = LoadedRow::Deleted;
                 return Result::failure(kNotFoundText);
             }
         } else {
@@ -118,6 +123,13 @@ Result store_category(RecordStore& store, const CategoryForm& form, int px, bool
         rs.write_int(db::categories::position, px);
         if (Result r = rs.update(); !r) return r;
         if (!form.modify) return {};
+        // What is filed under it is renamed from the name it had when listed: only while no one
+        // has written it since.
+        if (Result r =
+                check_saved_over(store, db::categories::table, form.id, form.row_version, found);
+            !r)
+            return r;
+        if (found != LoadedRow::Unchanged) return Result::failure(kNotFoundText);
         if (Result r = store.execute(
                 QStringLiteral("update %1 set %2=?, %3=? where %4=? and %2=? and %3=?")
                     .arg(db::entries::table, db::entries::side, db::entries::category,
@@ -168,6 +180,23 @@ Result delete_ids(RecordStore& store, const std::vector<qint64>& ids) {
     });
 }
 
+// The category was written by someone else after it was listed, and the save rolled back: the
+// user sees it as it is now, and the form takes it as the one it renames, keeping what was typed.
+Result tell_category_changed(RecordStore& store, CategoryForm& form) {
+    namespace c = db::categories;
+    return tell_row_changed(
+        store, {c::table, form.id, QStringLiteral("分类"), kNotFoundText, kSaveFailedText},
+        [&form](const StoredRows& row) {
+            // A rename on top renames what is filed under the name it has now.
+            form.old_name = stored_cell(row, 0, c::category).toString();
+            form.old_side = stored_cell(row, 0, c::side).toString();
+            return QStringLiteral("%1（%2，排序 %3）")
+                .arg(form.old_name, form.old_side,
+                     QString::number(stored_cell(row, 0, c::position).toInt()));
+        },
+        form.row_version);
+}
+
 }  // namespace
 
 Result save_category(CategoryForm& form) {
@@ -209,9 +238,10 @@ Result save_category(CategoryForm& form) {
         if (!rs.eof()) return refuse(QStringLiteral("该分类已经存在！"), kError);
     }
 
-    bool missing = false;
-    if (Result stored = store_category(store, form, px, missing); !stored) {
-        if (missing) {
+    LoadedRow found = LoadedRow::Unchanged;
+    if (Result stored = store_category(store, form, px, found); !stored) {
+        if (found == LoadedRow::Changed) return tell_category_changed(store, form);
+        if (found == LoadedRow::Deleted) {
             messenger().show(kNotFoundText, kError);
             (void)refresh_category_list(form);  // told; the outcome above is the answer
         } else {

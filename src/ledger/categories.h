@@ -14,6 +14,7 @@ struct CategoryRow {
     QString name;   // flname
     QString side;   // fllc
     int order = 0;  // px; empty reads 0
+    qint64 row_version = 0;
 };
 
 /// Which categories the window lists: 1 all, 2 income, 3 expense. Kept in AppState, so later
@@ -25,6 +26,7 @@ struct CategoryForm {
     std::vector<CategoryRow> rows;
     bool modify = false;
     qint64 id = 0;
+    qint64 row_version = 0;  // the version of the category the boxes show
     QString old_name;
     QString old_side;
     QString name_text;

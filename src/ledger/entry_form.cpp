@@ -4,6 +4,7 @@
 
 #include "books/app_state.h"
 #include "books/book_categories.h"
+#include "books/changed_row.h"
 #include "books/entry_history.h"
 #include "books/ledger_refresh.h"
 #include "entries/entry_writer.h"
@@ -14,6 +15,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/tables.h"
 #include "store/text.h"
@@ -43,6 +45,7 @@ Result load_entry(EntryForm& form) {
     form.amount_text = number_text(rs.number(db::entries::amount));
     form.entry_category = rs.text(db::entries::category);
     form.note = rs.text(db::entries::note);
+    form.row_version = rs.integer(db::entries::row_version);
     if (form.note.contains(kPaymentLabel)) {
         // Account names compare without Latin case, as the balance is found.
         const QString method = payment_method_of(form.note);
@@ -195,7 +198,7 @@ QString note_to_store(const EntryForm& form, const QString& method, const QStrin
 // The entry and the balances it moves, stored whole or not at all, and in `step` how to undo
 // it. `refusal` is set when the entry may not be written; nothing is shown here.
 Result store_entry(RecordStore& store, const EntryForm& form, double amount, QString& refusal,
-                   EntryStep& step) {
+                   bool& changed, EntryStep& step) {
     const QString method = form.payment_method.isEmpty() ? kCash : form.payment_method;
     EntryWriter writer(store, app_state().book_name, EntryWriter::Undo::Keep);
     const Result done = in_transaction(store, [&]() -> Result {
@@ -217,13 +220,26 @@ Result store_entry(RecordStore& store, const EntryForm& form, double amount, QSt
         if (q.next()) old_note = q.text(0);
         if (Result r = q.status(); !r) return r;
         entry.note = note_to_store(form, method, old_note);
-        return writer.modify(form.record_id, entry);
+        return writer.modify(form.record_id, entry, form.row_version);
     });
     refusal = writer.refusal();
+    changed = writer.changed_since_loaded();
     step.before = std::move(writer.step().before);
     step.after = std::move(writer.step().after);
     step.balances = std::move(writer.step().balances);
     return done;
+}
+
+// Someone wrote the entry after the form loaded it: the save was rolled back. The user is
+// shown the entry as it is now, and the form takes its version, keeping what was typed, so
+// that confirming again saves over it.
+ConfirmOutcome tell_entry_changed(RecordStore& store, EntryForm& form) {
+    (void)tell_row_changed(  // told; the save was refused either way
+        store,
+        {db::entries::table, form.record_id, QStringLiteral("帐目"), kEntryGoneText,
+         QStringLiteral("修改失败！")},
+        [](const StoredRows& row) { return entry_summary(row, 0); }, form.row_version);
+    return ConfirmOutcome::Refused;
 }
 
 }  // namespace
@@ -254,9 +270,11 @@ ConfirmOutcome confirm_entry(EntryForm& form) {
         return ConfirmOutcome::Refused;
     }
     QString refusal;
+    bool changed = false;
     EntryStep step{
         form.modifies() ? QStringLiteral("修改帐目") : QStringLiteral("添加帐目"), {}, {}, {}, {}};
-    if (Result stored = store_entry(store, form, amount, refusal, step); !stored) {
+    if (Result stored = store_entry(store, form, amount, refusal, changed, step); !stored) {
+        if (changed) return tell_entry_changed(store, form);
         if (!refusal.isEmpty()) {
             messenger().show(refusal, kErrorTitle);
             return ConfirmOutcome::Refused;

@@ -46,6 +46,7 @@ struct EntryForm {
     NoteHistory history;
 
     qint64 record_id = 0;    // the entry being modified; 0 while adding
+    qint64 row_version = 0;  // its version as loaded (or as a refused save last found it)
     QString entry_category;  // as stored, preselected until the side is changed
     bool preselect_entry_category = false;
 

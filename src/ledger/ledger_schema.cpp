@@ -12,6 +12,16 @@ Result step_category_order() {
     });
 }
 
+Result step_entry_row_version() {
+    return with_data_file(
+        [](RecordStore& store) { return ensure_row_version(store, db::entries::table); });
+}
+
+Result step_category_row_version() {
+    return with_data_file(
+        [](RecordStore& store) { return ensure_row_version(store, db::categories::table); });
+}
+
 Result step_ledger_index() {
     return with_data_file([](RecordStore& store) -> Result {
         namespace e = db::entries;

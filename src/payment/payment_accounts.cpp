@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
 #include "books/ledger_refresh.h"
 #include "payment/payment_marker.h"
 #include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -43,13 +45,35 @@ Result read_account_total(RecordStore& store, const QVariantList& book, double& 
 
 AccountRow read_row(const RecordSet& rs) {
     return {rs.integer(db::accounts::id), rs.text(db::accounts::account),
-            rs.number(db::accounts::balance), rs.text(db::accounts::note)};
+            rs.number(db::accounts::balance), rs.text(db::accounts::note),
+            rs.integer(db::accounts::row_version)};
 }
 
 void add_mode(AccountForm& form) {
     form.modify = false;
     form.modify_id = 0;
+    form.modify_version = 0;
     form.amount_enabled = true;
+}
+
+const QString kAccountGoneText = QStringLiteral("该帐户已经不存在，无法修改！");
+
+// The account was written by someone else after its values were read, and the save rolled
+// back: the user sees it as it is now, and the form takes its version, keeping what was typed.
+Result tell_account_changed(RecordStore& store, AccountForm& form) {
+    namespace a = db::accounts;
+    return tell_row_changed(
+        store,
+        {a::table, form.modify_id, QStringLiteral("帐户"), kAccountGoneText,
+         QStringLiteral("保存失败！")},
+        [](const StoredRows& row) {
+            return QStringLiteral("%1，余额 %2 %3")
+                .arg(stored_cell(row, 0, a::account).toString(),
+                     number_text(stored_cell(row, 0, a::balance).toDouble()),
+                     stored_cell(row, 0, a::note).toString().simplified())
+                .trimmed();
+        },
+        form.modify_version);
 }
 
 }  // namespace
@@ -105,6 +129,7 @@ Result modify_account(AccountForm& form, int row) {
     const AccountRow& r = form.rows[size_t(row)];
     form.modify = true;
     form.modify_id = r.id;
+    form.modify_version = r.row_version;
     form.name_text = r.name;
     form.amount_text = number_text(r.balance);
     form.note_text = r.note;
@@ -137,6 +162,7 @@ Result save_account(AccountForm& form) {
     const QString book = app_state().book_name;
     QString refusal;
     QString refusal_title = kErrorTitle;
+    LoadedRow found = LoadedRow::Unchanged;
     const Result saved = in_transaction(store, [&]() -> Result {
         Query taken(
             store,
@@ -159,7 +185,7 @@ Result save_account(AccountForm& form) {
                 !r)
                 return r;
             if (rs.eof()) {
-                refusal = QStringLiteral("该帐户已经不存在，无法修改！");
+                refusal = kAccountGoneText;
                 return Result::failure(refusal);
             }
             // Recurring rules name their account: they follow it, as entries follow a renamed
@@ -180,8 +206,16 @@ Result save_account(AccountForm& form) {
         rs.write_text(db::accounts::account, name);
         rs.write_text(db::accounts::note, form.note_text);
         rs.write_text(db::accounts::book, book);
-        return rs.update();
+        if (Result r = rs.update(); !r || !form.modify) return r;
+        if (Result r = check_saved_over(store, db::accounts::table, form.modify_id,
+                                        form.modify_version, found);
+            !r)
+            return r;
+        if (found == LoadedRow::Unchanged) return {};
+        refusal = found == LoadedRow::Deleted ? kAccountGoneText : QStringLiteral("changed");
+        return Result::failure(refusal);
     });
+    if (found == LoadedRow::Changed) return tell_account_changed(store, form);
     if (!refusal.isEmpty()) {
         return refuse(refusal, refusal_title);
     }

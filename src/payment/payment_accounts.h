@@ -22,6 +22,7 @@ struct AccountRow {
     QString name;  // kname
     double balance = 0;
     QString note;
+    qint64 row_version = 0;  // as read with the other columns
 
     /// The list's cells: the id, `number` (编号), the name, the balance and the note.
     QStringList cells(int number) const;
@@ -34,6 +35,7 @@ struct AccountForm {
     double total = 0;  // what total_text says
     bool modify = false;
     qint64 modify_id = 0;
+    qint64 modify_version = 0;  // the version of the account the boxes show
     QString name_text;
     QString amount_text;
     QString note_text;
@@ -56,7 +58,10 @@ Result refresh_accounts(AccountForm& form);
 void new_account(AccountForm& form);
 /// "修改" or a double click on list row `row` (-1: none).
 Result modify_account(AccountForm& form, int row);
-/// "添  加" / "修  改". Ok when something was stored.
+/// "添  加" / "修  改". Ok when something was stored. An account written by anyone since its
+/// values were read (a booking moving its balance included) is not overwritten: the user is
+/// shown it as it is now, and the form, keeping what was typed, saves over that when
+/// confirmed again.
 Result save_account(AccountForm& form);
 /// "删除" of the given list rows (no question asked).
 Result delete_accounts(AccountForm& form, const std::vector<int>& rows);

@@ -1,11 +1,14 @@
 #include "pending/pending_edit.h"
 
 #include "books/app_state.h"
+#include "books/changed_row.h"
+#include "books/recycle_bin.h"
 #include "pending/pending_register.h"
 #include "pending/settlement.h"
 #include "store/amount_text.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/tables.h"
 #include "store/text.h"
 
@@ -18,6 +21,24 @@ QString first_beginning_with(const QStringList& items, const QString& start) {
     for (const QString& item : items)
         if (item.startsWith(start, Qt::CaseInsensitive)) return item;
     return {};
+}
+
+const QString kPendingChangedText = QStringLiteral("该预结算帐目已被别人修改。");
+
+// The item was written by someone else after the form loaded it, and the save rolled back:
+// the user sees the item as it is now, and the form takes its version, keeping what was typed.
+Result tell_pending_changed(RecordStore& store, PendingEditForm& form) {
+    namespace p = db::pending;
+    return tell_row_changed(
+        store,
+        {p::table, form.id, QStringLiteral("预结算帐目"), kPendingGoneText,
+         QStringLiteral("修改失败！")},
+        [](const StoredRows& row) {
+            return stored_cell(row, 0, p::registered).toString().left(10) + u' ' +
+                   stored_summary(row, 0, {p::kind, p::category}, {p::amount}) + u' ' +
+                   stored_cell(row, 0, p::note).toString().simplified();
+        },
+        form.row_version);
 }
 
 }  // namespace
@@ -60,6 +81,7 @@ Result load_pending_for_edit(PendingEditForm& form) {
     form.invoice = rs.text(db::pending::invoice);
     form.amount_text = number_text(rs.number(db::pending::amount));
     form.note = rs.text(db::pending::note);
+    form.row_version = rs.integer(db::pending::row_version);
     return {};
 }
 
@@ -91,6 +113,7 @@ Result save_pending_changes(PendingEditForm& form) {
         return r;
     }
     QString refusal;
+    LoadedRow found = LoadedRow::Unchanged;
     const Result saved = in_transaction(store, [&]() -> Result {
         RecordSet rs;
         rs.bind(store);
@@ -111,8 +134,16 @@ Result save_pending_changes(PendingEditForm& form) {
         rs.write_text(db::pending::remind_on, stored_date_text(form.remind_date));
         rs.write_text(db::pending::reminder_due, form.remind ? db::pending::yes : db::pending::no);
         rs.write_text(db::pending::invoice, form.invoice);
-        return rs.update();
+        if (Result r = rs.update(); !r) return r;
+        if (Result r =
+                check_saved_over(store, db::pending::table, form.id, form.row_version, found);
+            !r)
+            return r;
+        if (found == LoadedRow::Deleted) refusal = kPendingGoneText;
+        if (found == LoadedRow::Changed) refusal = kPendingChangedText;
+        return refusal.isEmpty() ? Result() : Result::failure(refusal);
     });
+    if (found == LoadedRow::Changed) return tell_pending_changed(store, form);
     if (!refusal.isEmpty()) {
         return refuse(refusal, kErrorTitle);
     }

@@ -24,6 +24,7 @@ struct PendingEditForm {
     QString stored_category;
     QString amount_text;
     QString note;
+    qint64 row_version = 0;  // the item's version as loaded (or as a refused save last found it)
 };
 
 /// The window opens on item `form.id`: a settled row only shows its values. An item that
@@ -34,7 +35,9 @@ Result load_pending_for_edit(PendingEditForm& form);
 Result choose_edit_kind(PendingEditForm& form, const QString& kind);
 
 inline const QString kPendingGoneText = QStringLiteral("该预结算帐目已经不存在，无法修改！");
-/// "修 改". Ok when the item was stored (the window then refreshes the list and closes).
+/// "修 改". Ok when the item was stored (the window then refreshes the list and closes). An item
+/// changed since it was loaded is not overwritten: the user is shown it as it is now, and the
+/// form, keeping what was typed, saves over that when confirmed again.
 Result save_pending_changes(PendingEditForm& form);
 
 }  // namespace tw

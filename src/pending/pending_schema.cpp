@@ -5,6 +5,11 @@
 
 namespace tw {
 
+Result step_pending_row_version() {
+    return with_data_file(
+        [](RecordStore& store) { return ensure_row_version(store, db::pending::table); });
+}
+
 Result step_pending_items() {
     return with_data_file([](RecordStore& store) -> Result {
         namespace p = db::pending;

@@ -58,11 +58,12 @@ QString table_label(const QString& table) {
     return labels.value(table, table);
 }
 
-// The columns of `table` other than id, in the registry's order.
+// The columns of `table` other than id, in the registry's order. Not the row version: copied
+// rows are new rows of the target, whose versions count the writes made there.
 QStringList data_columns(const QString& table) {
     QStringList out;
     for (const db::Column& c : db::all_columns())
-        if (c.table == table && c.name != db::id) out << c.name;
+        if (c.table == table && c.name != db::id && c.name != db::row_version) out << c.name;
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "store/clock.h"
 #include "store/messenger.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/tables.h"
@@ -30,9 +31,9 @@ QString account_gone_text(const QString& method) {
 }
 
 QString columns() {
-    return QStringList{r::id,     r::side,  r::category,  r::amount, r::note,
-                       r::method, r::kind,  r::every,     r::day,    r::start,
-                       r::end,    r::count, r::automatic, r::paused, r::last_booked}
+    return QStringList{r::id,        r::side,   r::category,    r::amount,     r::note, r::method,
+                       r::kind,      r::every,  r::day,         r::start,      r::end,  r::count,
+                       r::automatic, r::paused, r::last_booked, r::row_version}
         .join(u',');
 }
 
@@ -61,6 +62,7 @@ RecurringRule rule_of(const Query& q) {
     rule.automatic = q.integer(12) != 0;
     rule.paused = q.integer(13) != 0;
     rule.last_booked = date_of(q, 14);
+    rule.row_version = q.integer(15);
     return rule;
 }
 
@@ -383,6 +385,7 @@ Result modify_recurring(RecurringForm& form, int row) {
     if (!rule) return refuse(QStringLiteral("未选择要修改的记录"), QStringLiteral("错误："));
     const RecurringRule r = *rule;
     form.modify_id = r.id;
+    form.modify_version = r.row_version;
     form.side = r.side;
     form.category = r.category;
     form.method = r.method;
@@ -402,6 +405,32 @@ Result modify_recurring(RecurringForm& form, int row) {
     form.method = r.method;
     return {};
 }
+
+namespace {
+
+// The rule was written by someone else (a pause, a booking, another copy's save) after its
+// boxes were filled, and the save rolled back: the user sees it as it is now, and the form
+// takes it (its version and pause), keeping what was typed.
+Result tell_rule_changed(RecordStore& store, RecurringForm& form) {
+    RecurringRule now;
+    bool found = false;
+    if (Result res = read_rule(store, app_state().book_name, form.modify_id, now, found); !res) {
+        show_failure(QStringLiteral("保存失败！"), res);
+        return res;
+    }
+    if (!found) return refuse(kRuleGoneText, kErrorTitle);
+    form.modify_version = now.row_version;
+    for (RecurringRule& listed : form.rules)
+        if (listed.id == now.id) listed = now;
+    const QString current = QStringLiteral("%1 %2 %3 %4，每%5%6%7")
+                                .arg(now.side, now.category, number_text(now.amount), now.method)
+                                .arg(now.when.every)
+                                .arg(kRepeatKindTexts.value(int(now.when.kind)),
+                                     now.paused ? QStringLiteral("，已暂停") : QString());
+    return refuse(row_changed_text(QStringLiteral("周期帐目"), current), kErrorTitle);
+}
+
+}  // namespace
 
 Result save_recurring(RecurringForm& form) {
     if (form.amount_text.trimmed().isEmpty()) return refuse(QStringLiteral("金额不能为空！"));
@@ -441,7 +470,17 @@ Result save_recurring(RecurringForm& form) {
 
     RecordStore store;
     if (Result res = connect_or_tell(store); !res) return res;
-    const Result saved = store_rule(store, app_state().book_name, rule);
+    LoadedRow found = LoadedRow::Unchanged;
+    const Result saved = in_transaction(store, [&]() -> Result {
+        if (Result res = store_rule(store, app_state().book_name, rule); !res) return res;
+        if (form.modify_id == 0) return {};
+        if (Result res = check_saved_over(store, r::table, rule.id, form.modify_version, found);
+            !res)
+            return res;
+        return found == LoadedRow::Unchanged ? Result()
+                                             : Result::failure(QStringLiteral("changed"));
+    });
+    if (found == LoadedRow::Changed) return tell_rule_changed(store, form);
     if (!saved) {
         show_failure(QStringLiteral("保存失败！"), saved);
         (void)reload(form);  // told; the outcome above is the answer
@@ -527,6 +566,10 @@ Result answer_due(RecurringForm& form, int row, bool book_it) {
 
 Result confirm_due(RecurringForm& form, int row) { return answer_due(form, row, true); }
 Result skip_due(RecurringForm& form, int row) { return answer_due(form, row, false); }
+
+Result step_recurring_row_version() {
+    return with_data_file([](RecordStore& store) { return ensure_row_version(store, r::table); });
+}
 
 Result step_recurring_entries() {
     if (Result res = ensure_store_table(r::table); !res) return res;

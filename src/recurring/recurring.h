@@ -25,6 +25,7 @@ struct RecurringRule {
     bool automatic = true;  // false: each occurrence waits for 确认记帐 or 跳过
     bool paused = false;
     QDate last_booked;  // the latest occurrence booked or skipped; invalid before the first
+    qint64 row_version = 0;
 
     /// The next occurrence not yet booked or skipped; invalid when the rule has ended.
     QDate next_date() const { return next_occurrence(when, last_booked); }
@@ -77,7 +78,8 @@ struct RecurringForm {
     std::vector<RecurringRule> rules;
     std::vector<DueOccurrence> due;
 
-    qint64 modify_id = 0;  // the rule being modified; 0 while adding
+    qint64 modify_id = 0;       // the rule being modified; 0 while adding
+    qint64 modify_version = 0;  // its version as the boxes show it
     QString side = db::entries::expense;
     QStringList categories;  // of the side, the book's own
     QString category;
@@ -122,5 +124,7 @@ Result skip_due(RecurringForm& form, int row);
 
 /// The step that makes the table and the entries' link to the rule that booked them.
 Result step_recurring_entries();
+/// The rules' row version, which the window saves against.
+Result step_recurring_row_version();
 
 }  // namespace tw

@@ -24,6 +24,8 @@ QString sqlite_column_type(const QString& jet) {
     if (t == "double") return QStringLiteral("DOUBLE");
     if (t == "time") return QStringLiteral("DATETIME TEXT");
     if (t == "short") return QStringLiteral("SHORT INTEGER");
+    // Rows of a file made before the column start at version 0.
+    if (t == "rowversion") return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
     return jet;
 }
 
@@ -39,6 +41,7 @@ QString server_column_type(const QString& jet) {
     if (t == "double") return QStringLiteral("double precision");
     if (t == "time") return QStringLiteral("text collate \"C\"");
     if (t == "short") return QStringLiteral("smallint");
+    if (t == "rowversion") return QStringLiteral("bigint not null default 0");
     return jet;
 }
 
@@ -115,10 +118,74 @@ Result table_columns(RecordStore& store, const QString& table, QStringList& colu
     return q.status();
 }
 
+namespace {
+
+Result add_column_if_missing(RecordStore& store, const QString& table, const QString& column,
+                             const QString& type);
+
+bool is_row_version(const QString& type) {
+    return type.compare(QLatin1StringView("RowVersion"), Qt::CaseInsensitive) == 0;
+}
+
+// What moves a row's version at every update of it, so that no write path can forget to: on
+// the data file a trigger after the update (a statement that moved it already is left alone),
+// on a server one before it.
+Result ensure_row_version_trigger(RecordStore& store, const QString& table) {
+    const QString trigger = table + QStringLiteral("_row_version");
+    const QString v = db::row_version;
+    if (!store.is_server())
+        // Table and column names come from the registry only.
+        return store.execute(
+            QStringLiteral(
+                "create trigger if not exists %1 after update on %2 for each row when "
+                "new.%3 is not old.%3+1 begin update %2 set %3=old.%3+1 where %4=new.%4; "
+                "end")
+                .arg(trigger, table, v, db::id));
+    Query has_function(store,
+                       QStringLiteral("select count(*) from pg_proc where proname=? and "
+                                      "pronamespace=to_regnamespace(current_schema())::oid"),
+                       {QStringLiteral("bump_row_version")});
+    if (!has_function.next()) return has_function.status();
+    if (has_function.integer(0) == 0)
+        if (Result r = store.execute(
+                QStringLiteral("create function bump_row_version() returns trigger language "
+                               "plpgsql as 'begin new.%1 := old.%1 + 1; return new; end'")
+                    .arg(v));
+            !r)
+            return r;
+    Query has_trigger(store,
+                      QStringLiteral("select count(*) from pg_trigger t join pg_class c on "
+                                     "c.oid=t.tgrelid where t.tgname=? and c.relname=? and "
+                                     "c.relnamespace=to_regnamespace(current_schema())::oid"),
+                      {trigger, table});
+    if (!has_trigger.next()) return has_trigger.status();
+    if (has_trigger.integer(0) > 0) return {};
+    return store.execute(QStringLiteral("create trigger %1 before update on %2 for each row "
+                                        "execute function bump_row_version()")
+                             .arg(trigger, table));
+}
+
+}  // namespace
+
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type) {
     bool kept = false;
     if (Result r = schema_kept_by_owner(store, kept); !r || kept) return r;
+    if (Result r = add_column_if_missing(store, table, column, type); !r) return r;
+    if (!is_row_version(type)) return {};
+    if (Result r = ensure_row_version_trigger(store, table); !r)
+        return failed(QStringLiteral("给表 ") + table + QStringLiteral(" 建立行版本失败"), r);
+    return {};
+}
+
+Result ensure_row_version(RecordStore& store, const QString& table) {
+    return ensure_column(store, table, db::row_version, QStringLiteral("RowVersion"));
+}
+
+namespace {
+
+Result add_column_if_missing(RecordStore& store, const QString& table, const QString& column,
+                             const QString& type) {
     QStringList columns;
     const QString reading = QStringLiteral("读取表 ") + table + QStringLiteral(" 的列失败");
     if (Result r = table_columns(store, table, columns); !r) return failed(reading, r);
@@ -132,6 +199,8 @@ Result ensure_column(RecordStore& store, const QString& table, const QString& co
                       r);
     return {};
 }
+
+}  // namespace
 
 Result ensure_table(RecordStore& store, const QString& table) {
     return create_if_missing(store, table, field_list(table));

@@ -53,6 +53,10 @@ Result ensure_table(RecordStore& store, const QString& table);
 Result ensure_column(RecordStore& store, const QString& table, const QString& column,
                      const QString& type);
 
+/// Gives `table` its row version (db::row_version): the column, 0 in the rows already there,
+/// and what moves it on at every update of a row. Repeating it is harmless.
+Result ensure_row_version(RecordStore& store, const QString& table);
+
 /// Creates the index `name` on `table` over `columns` (the rows `where` keeps, when given) when
 /// it is missing. A server indexes no unbounded text: its index entries hold a third of a page
 /// at most, so a long note would refuse its row; an index over a Memo column, or over an

@@ -19,12 +19,14 @@ constexpr Column kColumns[] = {
     {entries::table, entries::gift, L("text(255)"), true},
     {entries::table, entries::pending_item, L("INTEGER"), false},
     {entries::table, entries::recurring, L("INTEGER"), false},
+    {entries::table, entries::row_version, L("RowVersion"), false},
 
     {categories::table, categories::id, L("Counter"), true},
     {categories::table, categories::category, L("text(255)"), true},
     {categories::table, categories::side, L("text(255)"), true},
     {categories::table, categories::book, L("text(255)"), true},
     {categories::table, categories::position, L("Short"), false},
+    {categories::table, categories::row_version, L("RowVersion"), false},
 
     {books::table, books::id, L("Counter"), true},
     {books::table, books::book, L("text(255)"), true},
@@ -47,12 +49,14 @@ constexpr Column kColumns[] = {
     {pending::table, pending::invoice, L("text(255)"), false},
     {pending::table, pending::remind_on, L("time"), false},
     {pending::table, pending::reminder_due, L("text(255)"), false},
+    {pending::table, pending::row_version, L("RowVersion"), false},
 
     {diary::table, diary::id, L("Counter"), true},
     {diary::table, diary::book, L("text(255)"), true},
     {diary::table, diary::title, L("text(255)"), true},
     {diary::table, diary::content, L("memo"), true},
     {diary::table, diary::date, L("time"), true},
+    {diary::table, diary::row_version, L("RowVersion"), false},
 
     {security::table, security::id, L("Counter"), true},
     {security::table, security::book, L("text(255)"), true},
@@ -72,6 +76,7 @@ constexpr Column kColumns[] = {
     {gifts::table, gifts::present, L("text(255)"), true},
     {gifts::table, gifts::present_value, L("Currency"), true},
     {gifts::table, gifts::note, L("memo"), true},
+    {gifts::table, gifts::row_version, L("RowVersion"), false},
 
     {contacts::table, contacts::id, L("Counter"), true},
     {contacts::table, contacts::person, L("text(255)"), true},
@@ -82,12 +87,14 @@ constexpr Column kColumns[] = {
     {contacts::table, contacts::tel, L("text(255)"), true},
     {contacts::table, contacts::qq, L("text(255)"), true},
     {contacts::table, contacts::note, L("memo"), true},
+    {contacts::table, contacts::row_version, L("RowVersion"), false},
 
     {accounts::table, accounts::id, L("Counter"), true},
     {accounts::table, accounts::account, L("text(255)"), true},
     {accounts::table, accounts::balance, L("Double"), true},
     {accounts::table, accounts::book, L("text(255)"), true},
     {accounts::table, accounts::note, L("Memo"), true},
+    {accounts::table, accounts::row_version, L("RowVersion"), false},
 
     {recurring::table, recurring::id, L("Counter"), true},
     {recurring::table, recurring::book, L("text(255)"), true},
@@ -105,6 +112,7 @@ constexpr Column kColumns[] = {
     {recurring::table, recurring::automatic, L("Short"), true},
     {recurring::table, recurring::paused, L("Short"), true},
     {recurring::table, recurring::last_booked, L("time"), true},
+    {recurring::table, recurring::row_version, L("RowVersion"), false},
 
     {bills::table, bills::id, L("Counter"), true},
     {bills::table, bills::book, L("text(255)"), true},

@@ -10,9 +10,14 @@ namespace tw::db {
 // Every table numbers its rows in `id` and names the book that owns a row in `name`.
 inline constexpr QLatin1StringView id{"id"};      // row number (Counter)
 inline constexpr QLatin1StringView book{"name"};  // the owning book's name
+// The tables a window edits also count each row's changes in `row_version`: 0 when the row is
+// made, one more at every update of it, whatever statement makes it (a trigger moves it), so a
+// window that loaded a row can tell at its save whether someone changed the row since.
+inline constexpr QLatin1StringView row_version{"row_version"};
 
 /// aa_: ledger entries (收支帐目).
 namespace entries {
+using db::row_version;
 inline constexpr QLatin1StringView table{"aa_quorvindel"};
 using db::book;
 using db::id;
@@ -42,6 +47,7 @@ inline constexpr QLatin1StringView by_method{"aa_quorvindel_name_method_ttime"};
 
 /// bb_: categories (收支分类).
 namespace categories {
+using db::row_version;
 inline constexpr QLatin1StringView table{"bb_quorvindel"};
 using db::book;
 using db::id;
@@ -76,6 +82,7 @@ inline constexpr QLatin1StringView unique_name{"cc_quorvindel_name_unique"};
 
 /// dd_: receivables and payables (应收应付).
 namespace pending {
+using db::row_version;
 inline constexpr QLatin1StringView table{"dd_quorvindel"};
 using db::book;
 using db::id;
@@ -102,6 +109,7 @@ inline constexpr QLatin1StringView by_book_settled_registered{"dd_quorvindel_nam
 
 /// ee_: diary pages (日记).
 namespace diary {
+using db::row_version;
 inline constexpr QLatin1StringView table{"ee_quorvindel"};
 using db::book;
 using db::id;
@@ -123,6 +131,7 @@ inline constexpr QLatin1StringView answer2{"da2"};
 
 /// lp_: gifts given and received (礼品往来).
 namespace gifts {
+using db::row_version;
 inline constexpr QLatin1StringView table{"lp_quorvindel"};
 using db::book;
 using db::id;
@@ -139,6 +148,7 @@ inline constexpr QLatin1StringView note{"bs"};
 
 /// txl_: the address book (通讯录).
 namespace contacts {
+using db::row_version;
 inline constexpr QLatin1StringView table{"txl_quorvindel"};
 using db::book;
 using db::id;
@@ -153,6 +163,7 @@ inline constexpr QLatin1StringView note{"bs"};
 
 /// xyk_: payment accounts such as cards (信用卡).
 namespace accounts {
+using db::row_version;
 inline constexpr QLatin1StringView table{"xyk_quorvindel"};
 using db::book;
 using db::id;
@@ -163,6 +174,7 @@ inline constexpr QLatin1StringView note{"bs"};
 
 /// zq_: recurring entries (周期帐目), each booking ledger entries by its rule.
 namespace recurring {
+using db::row_version;
 inline constexpr QLatin1StringView table{"zq_quorvindel"};
 using db::book;
 using db::id;

@@ -14,6 +14,7 @@
 #include "entries/entry_writer.h"
 #include "ledger/ledger_list.h"
 #include "store/record_store.h"
+#include "store/row_version.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
 
@@ -57,6 +58,27 @@ Result book_rounds(RecordStore& store, const QString& book, const QString& copy,
     return {};
 }
 
+// Each round saves entry `id` over the version read just before, as a form opened and confirmed
+// at once: a save the other copy got in before is refused and counted, never written over.
+Result modify_rounds(RecordStore& store, const QString& book, const QString& copy, int rounds,
+                     qint64 id, int* refused = nullptr) {
+    for (int round = 0; round < rounds; ++round) {
+        qint64 version = 0;
+        bool found = false;
+        if (Result r = read_row_version(store, db::entries::table, id, version, found); !r)
+            return r;
+        EntryWriter writer(store, book);
+        const Result r = in_transaction(
+            store, [&] { return writer.modify(id, entry_of(copy, round), version); });
+        if (!r && writer.changed_since_loaded()) {
+            if (refused) ++*refused;
+            continue;
+        }
+        if (!r) return r;
+    }
+    return {};
+}
+
 // What the rounds leave on the account.
 double effect_of(const QString& copy, int rounds) {
     double sum = 0;
@@ -69,12 +91,14 @@ double effect_of(const QString& copy, int rounds) {
 }
 
 // The second copy: a program of its own with a connection of its own.
+// `entry`: the entry both copies save over, round after round; 0: each books entries of its own.
 QProcess* start_second_copy(const QString& url, const QString& book, const QString& copy,
-                            int rounds) {
+                            int rounds, qint64 entry = 0) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kSecondCopyVariable,
-               QStringList{url, book, copy, QString::number(rounds)}.join(u'\n'));
+    env.insert(
+        kSecondCopyVariable,
+        QStringList{url, book, copy, QString::number(rounds), QString::number(entry)}.join(u'\n'));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
@@ -91,11 +115,13 @@ void must_finish(QProcess* p) {
 
 TEST(TwoCopiesTest, SecondCopy) {
     const QStringList args = qEnvironmentVariable(qPrintable(kSecondCopyVariable)).split(u'\n');
-    if (args.size() != 4) GTEST_SKIP() << "the second copy of the tests below, started by them";
+    if (args.size() != 5) GTEST_SKIP() << "the second copy of the tests below, started by them";
     choose_server(args[0]);
     RecordStore store;
     ASSERT_TRUE(store.connect_server(args[0]));
-    const Result booked = book_rounds(store, args[1], args[2], args[3].toInt());
+    const qint64 entry = args[4].toLongLong();
+    const Result booked = entry ? modify_rounds(store, args[1], args[2], args[3].toInt(), entry)
+                                : book_rounds(store, args[1], args[2], args[3].toInt());
     ASSERT_TRUE(booked) << booked.error().toStdString();
 }
 
@@ -149,6 +175,44 @@ TEST_F(TwoCopies, BookingIntoOneAccountAtOnceLosesNoRowAndNoBalanceChange) {
     EXPECT_GT(switches, 20) << "the copies did not write at the same time: the test proves nothing";
     std::printf("two copies: %d rounds each, %lld rows, %d switches between the copies, %lld ms\n",
                 kRounds, count_of("A") + count_of("B"), switches, ms);
+}
+
+// Both copies save over one entry paid from the account at once, each over the version it read.
+// A save over a version the other copy moved is refused whole; every save that went through
+// took back exactly the effect it replaced, so the balance is the start plus the entry as it
+// stands, and the entry's version counts the saves.
+TEST_F(TwoCopies, SavingOneEntryAtOnceNeverWritesOverTheOthersSave) {
+    NewEntry first = entry_of("A", 0);
+    qint64 id = 0;
+    ASSERT_TRUE(in_transaction(store, [&] { return EntryWriter(store, book).add(first, &id); }));
+    QElapsedTimer timer;
+    timer.start();
+    QProcess* second = start_second_copy(test::test_server_url(), book, "B", kRounds, id);
+    ASSERT_TRUE(second->waitForStarted());
+    // This copy starts once the other has saved: their rounds overlap from the first.
+    for (qint64 version = 0; version == 0;) {
+        bool found = false;
+        ASSERT_TRUE(read_row_version(store, db::entries::table, id, version, found));
+        ASSERT_TRUE(found);
+        ASSERT_LT(timer.elapsed(), 60000) << "the other copy never saved";
+    }
+    int refused = 0;
+    const Result saved = modify_rounds(store, book, "A", kRounds, id, &refused);
+    must_finish(second);
+    ASSERT_TRUE(saved) << saved.error().toStdString();
+    const qint64 ms = timer.elapsed();
+
+    Query q(store, "select fl, qqqq, row_version from aa_quorvindel where id=?", {id});
+    ASSERT_TRUE(q.next());
+    const double effect = (q.text(0) == db::entries::income ? 1 : -1) * q.real(1);
+    EXPECT_DOUBLE_EQ(balance(account), kStart + effect) << "a save wrote over the other's";
+    const qint64 saves = q.integer(2);
+    EXPECT_GT(refused, 0) << "the copies never saved at the same time: the test proves nothing";
+    EXPECT_LT(kRounds - refused, saves) << "the other copy saved nothing";
+    std::printf(
+        "two copies saving one entry: %d rounds each, %lld saves went through, %d of this "
+        "copy's refused, %lld ms\n",
+        kRounds, saves, refused, ms);
 }
 
 TEST_F(TwoCopies, AnEntryOfTheOtherCopyIsListedAfterARefresh) {

@@ -27,7 +27,8 @@ const QString kNote = QStringLiteral("午饭  收支方式：甲卡");
 
 class RecycleBinTest : public ::testing::Test {
   protected:
-    // Every row of every table but the bin's, each cell with its stored type.
+    // Every row of every table but the bin's, each cell with its stored type; not the row
+    // versions, which count writes, a restore's too.
     QStringList snapshot() {
         QStringList out;
         for (const TableInfo& table : tables()) {
@@ -38,6 +39,7 @@ class RecycleBinTest : public ::testing::Test {
             while (q.next()) {
                 QStringList cells;
                 for (int i = 0; i < q.column_count(); ++i) {
+                    if (q.column_name(i) == db::row_version) continue;
                     const QVariant v = q.stored_value(i);
                     cells << QString::fromLatin1(v.typeName() ? v.typeName() : "null") + u'=' +
                                  v.toString();

@@ -1,6 +1,7 @@
 #include "contacts/contacts.h"
 
 #include "../gifts/gift_fixture.h"
+#include "book_fixture.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/startup.h"
@@ -137,6 +138,55 @@ TEST_F(ContactsTest, DuplicateNamesAreRefusedWithinWhatTheRuleLooksAt) {
     EXPECT_EQ(messages.last(), "修改成功!");
     EXPECT_EQ(form.button_caption(), "添加好友");
     EXPECT_EQ(text("select tel from txl_quorvindel where xm='表姐'"), "010-1234");
+}
+
+// Two copies have the same contact open for 修改; the other copy writes or deletes it before
+// this one saves. The save is refused, says what the contact holds now and writes nothing;
+// saving again goes on top.
+TEST_F(ContactsTest, ASaveOverAContactWrittenSinceItWasReadIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    const struct {
+        const char* what;
+        const char* between;  // the other copy's write; empty: none
+        QString told;         // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", "", {}},
+        {"the other copy saved it", "update txl_quorvindel set tel='139' where xm='表姐'",
+         "表姐 女 亲戚 139"},
+        {"the other copy deleted it", "delete from txl_quorvindel where xm='表姐'",
+         "该好友资料已经不存在！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.execute("delete from txl_quorvindel"));
+        ASSERT_TRUE(add("表姐", "女", "亲戚", "010"));
+        ASSERT_TRUE(load_contact_for_edit(form, row_of("表姐")));
+        if (*c.between) {
+            ASSERT_TRUE(other.execute(QString::fromUtf8(c.between)));
+        }
+        const QString between = text("select tel from txl_quorvindel where xm='表姐'");
+        messages.shown.clear();
+        form.tel = "021";
+        const Result saved = save_contact(form);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(text("select tel from txl_quorvindel where xm='表姐'"), "021");
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.last().contains(c.told)) << messages.last().toStdString();
+        EXPECT_EQ(text("select tel from txl_quorvindel where xm='表姐'"), between);
+        if (c.told.startsWith("该好友")) continue;
+        EXPECT_EQ(form.tel, "021") << "the form keeps what was typed";
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_contact(form)) << messages.last().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{"修改成功!"});
+        EXPECT_EQ(text("select tel from txl_quorvindel where xm='表姐'"), "021");
+    }
 }
 
 TEST_F(ContactsTest, ContactsOfAViewedBookAreListedButNeverChanged) {

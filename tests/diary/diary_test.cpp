@@ -1,6 +1,7 @@
 #include "diary/diary.h"
 
 #include "../gifts/gift_fixture.h"
+#include "book_fixture.h"
 #include "diary/lunar_clock.h"
 #include "store/clock.h"
 #include "store/schema.h"
@@ -93,6 +94,55 @@ TEST_F(DiaryTest, APageKeepsItsFirstDateWhenEdited) {
     ASSERT_TRUE(save_diary_page(page, QDateTime(QDate(2011, 7, 24), QTime(9, 0))));
     EXPECT_EQ(text("select ttime || content from ee_quorvindel"),
               "2011-07-23 14:05:00天气很好，晚上下雨");
+}
+
+// Two copies have the same page open for editing; the other copy writes or deletes it before
+// this one saves. The save is refused, says what the page holds now and writes nothing; saving
+// again goes on top.
+TEST_F(DiaryTest, ASaveOverAPageWrittenSinceItWasLoadedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    const struct {
+        const char* what;
+        const char* between;  // the other copy's write; empty: none
+        QString told;         // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", "", {}},
+        {"the other copy saved it", "update ee_quorvindel set content='下雨了'", "郊游：下雨了"},
+        {"the other copy deleted it", "delete from ee_quorvindel", "该日记已经不存在！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.execute("delete from ee_quorvindel"));
+        ASSERT_TRUE(write("郊游", "天气很好"));
+        ASSERT_TRUE(refresh_diary(form));
+        DiaryPage page;
+        ASSERT_TRUE(choose_diary_page(form, 0, DiaryPageMode::Edit, page));
+        ASSERT_TRUE(load_diary_page(page));
+        if (*c.between) {
+            ASSERT_TRUE(other.execute(QString::fromUtf8(c.between)));
+        }
+        const QString between = text("select content from ee_quorvindel");
+        messages.shown.clear();
+        page.content = "我写的";
+        const Result saved = save_diary_page(page, QDateTime(QDate(2011, 7, 24), QTime(9, 0)));
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(text("select content from ee_quorvindel"), "我写的");
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.last().contains(c.told)) << messages.last().toStdString();
+        EXPECT_EQ(text("select content from ee_quorvindel"), between);
+        if (c.told.startsWith("该日记")) continue;
+        EXPECT_EQ(page.content, "我写的") << "the page keeps what was typed";
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_diary_page(page, QDateTime(QDate(2011, 7, 24), QTime(9, 0))));
+        EXPECT_EQ(text("select content from ee_quorvindel"), "我写的");
+    }
 }
 
 TEST_F(DiaryTest, EmptyTitleOrTextIsRefused) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "book_fixture.h"
 #include "gift_fixture.h"
 #include "gifts/gift_types.h"
 #include "store/settings.h"
@@ -100,6 +101,62 @@ TEST_F(GiftsTest, EachGiftBooksItsLedgerEntry) {
         EXPECT_EQ(q.text(4), "家");
         EXPECT_EQ(q.text(5), "2024-03-05 10:00:00");
         EXPECT_FALSE(q.next());
+    }
+}
+
+// Two copies have the same gift open; the other copy writes or deletes it before this one
+// saves. The save is refused, says what the gift holds now, and neither the gift nor its entry
+// is written; saving again goes on top.
+TEST_F(GiftsTest, ASaveOverAGiftWrittenSinceItWasLoadedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    // The gift's person and cash, and its entry's amount.
+    auto stored = [&](qint64 gift) {
+        Query g(store, "select xm, qqqq from lp_quorvindel where id=?", {gift});
+        Query e(store, "select qqqq from aa_quorvindel where lpid=?", {QString::number(gift)});
+        QString out = g.next() ? g.text(0) + ' ' + number_text(g.real(1)) : QString("<none>");
+        return out + " / " + (e.next() ? number_text(e.real(0)) : QString("<none>"));
+    };
+    const struct {
+        const char* what;
+        const char* between;  // the other copy's write; empty: none
+        QString told;         // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", "", {}},
+        {"the other copy saved it", "update lp_quorvindel set xm='表姐', qqqq=5000000 where id=?",
+         "收礼 表姐 结婚"},
+        {"the other copy deleted it", "delete from lp_quorvindel where id=?", "该记录已经不存在！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(add("收礼", "表哥", "200", "0"));
+        const qint64 gift = last_gift();
+        GiftEditForm edit;
+        edit.id = gift;
+        ASSERT_TRUE(load_gift_for_edit(edit));
+        if (*c.between) {
+            ASSERT_TRUE(other.execute(QString::fromUtf8(c.between), {gift}));
+        }
+        const QString between = stored(gift);
+        messages.shown.clear();
+        edit.fields.cash_text = "250";
+        const Result saved = save_gift_changes(edit);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(stored(gift), "表哥 250 / 250");
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.last().contains(c.told)) << messages.last().toStdString();
+        EXPECT_EQ(stored(gift), between) << "the refused save wrote the gift or its entry";
+        if (c.told.startsWith("该记录")) continue;
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_gift_changes(edit)) << messages.last().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{"修改成功!"});
+        EXPECT_EQ(stored(gift), "表哥 250 / 250") << "the typed values go on top";
     }
 }
 

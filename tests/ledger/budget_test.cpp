@@ -236,6 +236,56 @@ TEST_F(BudgetTest, SaveStoresEveryBudgetOrNone) {
     EXPECT_EQ(stored(), (QStringList{"餐饮=300.5", "=2000"}));
 }
 
+// Two copies have the budgets open; the other copy saves (or clears) them before this one
+// does. The save is refused, says what the budgets are now and writes nothing; saving again
+// replaces them with what was typed. Another book's budgets change nothing.
+TEST_F(BudgetTest, ASaveOverBudgetsSavedSinceTheyWereLoadedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    const struct {
+        const char* what;
+        const char* between;  // the other copy's write; empty: none
+        QString told;         // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", "", {}},
+        {"another book's budget",
+         "insert into ys_quorvindel (name, lc, qqqq) values ('邻居', '交通', 10000)",
+         {}},
+        {"the other copy saved them", "update ys_quorvindel set qqqq=800000 where name='家'",
+         "交通 80"},
+        {"the other copy cleared them", "delete from ys_quorvindel where name='家'", "没有预算"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.execute("delete from ys_quorvindel"));
+        set_budget("交通", 50);
+        BudgetForm form = load(QDate(2024, 3, 1));
+        if (*c.between) {
+            ASSERT_TRUE(other.execute(QString::fromUtf8(c.between)));
+        }
+        const QStringList between = stored();
+        messages.shown.clear();
+        form.budget_texts = {"300", "60"};
+        const Result saved = save_budgets(form);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(stored(), (QStringList{"餐饮=300", "交通=60"}));
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.last().contains(c.told)) << messages.last().toStdString();
+        EXPECT_EQ(stored(), between) << "the refused save wrote budgets";
+        EXPECT_EQ(form.budget_texts, (QStringList{"300", "60"})) << "the boxes keep what was typed";
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_budgets(form)) << messages.last().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{"预算已保存！"});
+        EXPECT_EQ(stored(), (QStringList{"餐饮=300", "交通=60"}));
+    }
+}
+
 TEST_F(BudgetTest, BudgetsFollowTheirCategory) {
     struct Case {
         const char* what;

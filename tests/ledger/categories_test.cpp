@@ -43,6 +43,66 @@ class CategoriesTest : public ::testing::Test, protected test::BookFixture {
     }
 };
 
+// Two copies have the same category open for 修改; the other copy renames it (with its
+// entries) or deletes it before this one saves. A save over the stale name would leave the
+// entries filed under a name no category has: it is refused and writes nothing; saving again
+// renames the category and its entries from the name it has now.
+TEST_F(CategoriesTest, ASaveOverACategoryWrittenSinceItWasListedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    const struct {
+        const char* what;
+        std::vector<const char*> between;  // the other copy's writes
+        QString told;                      // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", {}, {}},
+        {"the other copy renamed it",
+         {"update bb_quorvindel set flname='吃饭' where flname='餐饮'",
+          "update aa_quorvindel set lc='吃饭' where lc='餐饮'"},
+         "吃饭（支出，排序 0）"},
+        {"the other copy deleted it",
+         {"delete from bb_quorvindel where flname='餐饮'"},
+         "分类修改失败：没有找到要修改的分类！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.execute("delete from bb_quorvindel"));
+        ASSERT_TRUE(store.execute("delete from aa_quorvindel"));
+        const qint64 category = add_category("餐饮", "支出");
+        const qint64 entry = add_entry("支出", 30, "餐饮");
+        ASSERT_TRUE(refresh_category_list(form));
+        modify_category(form, row_of("餐饮", "支出"));
+        for (const char* sql : c.between) ASSERT_TRUE(other.execute(QString::fromUtf8(sql)));
+        const QString between =
+            field("bb_quorvindel", category, "flname") + '/' + field("aa_quorvindel", entry, "lc");
+        messages.shown.clear();
+        form.name_text = "伙食";
+        const Result saved = save_category(form);
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(field("aa_quorvindel", entry, "lc"), "伙食");
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.shown[0].text.contains(c.told))
+            << messages.shown[0].text.toStdString();
+        EXPECT_EQ(messages.texts().filter("成功").size(), 0);
+        EXPECT_EQ(
+            field("bb_quorvindel", category, "flname") + '/' + field("aa_quorvindel", entry, "lc"),
+            between)
+            << "the refused save wrote the category or its entries";
+        if (c.told.startsWith("分类修改失败")) continue;
+        EXPECT_EQ(form.name_text, "伙食") << "the form keeps what was typed";
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_category(form)) << messages.last().toStdString();
+        EXPECT_EQ(field("bb_quorvindel", category, "flname"), "伙食");
+        EXPECT_EQ(field("aa_quorvindel", entry, "lc"), "伙食") << "the entry follows its category";
+    }
+}
+
 TEST_F(CategoriesTest, SameNameIsADuplicateOnlyWithTheSameSideInTheSameBook) {
     add_category("餐饮", "支出", 0, "邻居");
     ASSERT_TRUE(add("餐饮", "收入"));

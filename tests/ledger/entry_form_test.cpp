@@ -4,6 +4,7 @@
 
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "entries/entry_writer.h"
 #include "payment/payment_marker.h"
 #include "store/text.h"
 
@@ -263,6 +264,98 @@ TEST_F(EntryFormTest, EntriesOfViewedOrVanishedBooksAreNotModified) {
     EXPECT_EQ(messages.shown.at(0).title, "错误");
     EXPECT_EQ(balance(card), 970);
     EXPECT_EQ(messages.texts().filter("成功").size(), 0);
+}
+
+// Two copies have the same entry open (an expense of 30 from the card); the other copy writes
+// it in between, through the ways the program writes entries. The save over what was loaded
+// is refused, shows the entry as it is now and writes nothing; saving again goes on top.
+TEST_F(EntryFormTest, ASaveOverAnEntryChangedSinceItWasLoadedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    auto other_writes = [&](const std::function<Result(EntryWriter&)>& write) {
+        EntryWriter writer(other, book);
+        test::must(in_transaction(other, [&] { return write(writer); }), "the other copy");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(qint64 id)> between;
+        bool kept;            // the entry is still there after the other copy's write
+        QString now_says;     // in the refusal: the entry as it is now; empty: saved at once
+        double card_between;  // the card after the other copy's write
+    } cases[] = {
+        {"nobody in between", [](qint64) {}, true, {}, 970},
+        {"the other copy modified it",
+         [&](qint64 id) {
+             other_writes([&](EntryWriter& w) {
+                 NewEntry e;
+                 e.date = QDateTime(QDate(2024, 3, 6), QTime(9, 0));
+                 e.side = "支出";
+                 e.amount = 50;
+                 e.category = "交通";
+                 e.note = marked_note("打车", kCard);
+                 e.method = kCard;
+                 return w.modify(id, e);
+             });
+         },
+         true, "2024-03-06 支出 交通 50 打车 收支方式：工资卡", 950},
+        {"a category rename rewrote it",
+         [&](qint64 id) {
+             test::must(other.execute("update aa_quorvindel set lc='吃饭' where id=?", {id}));
+         },
+         true, "吃饭", 970},
+        {"the other copy deleted it",
+         [&](qint64 id) { other_writes([&](EntryWriter& w) { return w.remove_to_bin({id}); }); },
+         false,
+         {},
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store.execute("delete from aa_quorvindel"));
+        ASSERT_TRUE(store.execute("update xyk_quorvindel set qqqq=1000 where id=?", {card}));
+        const qint64 id = add_through_form("30", kCard, "午饭");
+        EntryForm form = open_modify(id);
+        c.between(id);
+        ASSERT_EQ(balance(card), c.card_between);
+        const QString row_between = field("aa_quorvindel", id, "lc") +
+                                    field("aa_quorvindel", id, "qqqq") +
+                                    field("aa_quorvindel", id, "bs");
+        messages.shown.clear();
+        form.amount_text = "40";
+        form.note = "晚饭";
+        const bool refused = !c.kept || !c.now_says.isEmpty();
+        ASSERT_EQ(confirm_entry(form),
+                  refused ? ConfirmOutcome::Refused : ConfirmOutcome::Modified);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        if (!refused) {
+            EXPECT_EQ(messages.last(), "修改成功！");
+            EXPECT_EQ(field("aa_quorvindel", id, "bs"), "晚饭  收支方式：工资卡");
+            EXPECT_EQ(balance(card), 960);
+            continue;
+        }
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_EQ(balance(card), c.card_between) << "the refused save moved the balance";
+        EXPECT_EQ(field("aa_quorvindel", id, "lc") + field("aa_quorvindel", id, "qqqq") +
+                      field("aa_quorvindel", id, "bs"),
+                  row_between)
+            << "the refused save wrote the entry";
+        if (!c.kept) {
+            EXPECT_EQ(messages.last(), "该帐目已经不存在，无法修改！");
+            continue;
+        }
+        EXPECT_TRUE(messages.last().contains("已被别人修改")) << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().contains(c.now_says)) << messages.last().toStdString();
+        EXPECT_EQ(form.amount_text, "40") << "the form keeps what was typed";
+        EXPECT_EQ(form.note, "晚饭");
+
+        // Confirmed again: written over the entry as it is now, its effect taken back.
+        messages.shown.clear();
+        ASSERT_EQ(confirm_entry(form), ConfirmOutcome::Modified) << messages.last().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{"修改成功！"});
+        EXPECT_EQ(field("aa_quorvindel", id, "qqqq").toDouble(), 400000);
+        EXPECT_EQ(field("aa_quorvindel", id, "bs"), "晚饭  收支方式：工资卡");
+        EXPECT_EQ(balance(card), 960);
+    }
 }
 
 TEST_F(EntryFormTest, PaymentBoxListsCashThenTheBooksAccountsNewestFirst) {

@@ -211,6 +211,36 @@ class EntryFormWindowTest : public QObject {
         QCOMPARE(test::control<QDateEdit>(w, "日期")->date(), QDate(2024, 3, 5));
     }
 
+    // Another copy wrote the entry while the form was open: the first confirm is refused and
+    // the form stays open with what was typed; the second saves it over the entry.
+    void aSaveOverAnEntryWrittenMeanwhileStaysOpenAndTheNextGoesOnTop() {
+        QVERIFY(
+            store.execute("insert into aa_quorvindel (fl, qqqq, lc, bs, name, ttime) values "
+                          "('支出', 300000, '餐饮', '午饭', '家', '2024-03-05 10:00:00')"));
+        const qint64 id = store.last_insert_id();
+        EntryFormWindow w(EntryRequest::modify(id));
+        w.show();
+        QVERIFY(store.execute("update aa_quorvindel set bs='别人改的' where id=?", {id}));
+        auto* amount = test::control<QLineEdit>(w, "金额");
+        amount->setText("45");
+        test::control<QPushButton>(w, "确定")->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(messages->shown.size(), size_t(1));
+        QVERIFY(messages->last().contains("别人改的"));
+        QCOMPARE(amount->text(), QString("45"));
+        Query before(store, "select qqqq from aa_quorvindel where id=?", {id});
+        QVERIFY(before.next());
+        QCOMPARE(before.real(0), 30.0);
+
+        test::control<QPushButton>(w, "确定")->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(messages->last(), QString("修改成功！"));
+        Query after(store, "select qqqq, bs from aa_quorvindel where id=?", {id});
+        QVERIFY(after.next());
+        QCOMPARE(after.real(0), 45.0);
+        QCOMPARE(after.text(1), QString("午饭"));  // the form's note, as it was typed
+    }
+
     void noteCompletesWithTheCategoryAndMethodLastBookedUnder() {
         QVERIFY(store.execute(
             "insert into bb_quorvindel (flname, fllc, name, px) values ('交通','支出','家',0)"));

@@ -13,6 +13,7 @@
 #include "payment/payment_accounts.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/tables.h"
 
 namespace tw {
 namespace {
@@ -35,9 +36,11 @@ class EntryUndoTest : public ::testing::Test {
             while (q.next()) {
                 QStringList cells;
                 for (int i = 0; i < q.column_count(); ++i)
-                    // A redone deletion makes a new bin row: its id and time differ.
-                    if (QString::fromLatin1(table) != QStringLiteral("hs_quorvindel") ||
-                        (i != 0 && i != 3))
+                    // A redone deletion makes a new bin row: its id and time differ. Row
+                    // versions count writes, an undo's too.
+                    if ((QString::fromLatin1(table) != QStringLiteral("hs_quorvindel") ||
+                         (i != 0 && i != 3)) &&
+                        q.column_name(i) != db::row_version)
                         cells << q.stored_value(i).toString();
                 out << QString::fromLatin1(table) + u':' + cells.join(u'|');
             }

@@ -90,6 +90,29 @@ class PaymentAccountWindowTest : public QObject {
         QVERIFY(test::control<QLineEdit>(w, "金额")->isEnabled());
     }
 
+    // Another copy renamed the account being modified: the save is refused, the window stays
+    // in 修改 with the typed name, and the next save goes on top.
+    void aSaveOverAnAccountWrittenMeanwhileStaysInModifyAndTheNextGoesOnTop() {
+        PaymentAccountWindow w;
+        auto* list = test::control<QTableView>(w, "帐户列表");
+        list->selectRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(store.execute("update xyk_quorvindel set kname='旧信用卡' where kname='信用卡'"));
+        auto* name = test::control<QLineEdit>(w, "帐户名称");
+        name->setText("新信用卡");
+        auto* save = test::control<QPushButton>(w, "save");
+        save->click();
+        QCOMPARE(messages->shown.size(), size_t(1));
+        QVERIFY(messages->last().contains("旧信用卡"));
+        QCOMPARE(save->text(), QString("修  改"));
+        QCOMPARE(name->text(), QString("新信用卡"));
+        save->click();
+        QCOMPARE(messages->last(), QString("操作成功!"));
+        Query q(store, "select count(*) from xyk_quorvindel where kname='新信用卡'");
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), qint64(1));
+    }
+
     // Enter and Delete on the list act on its current and selected rows.
     void listKeysActOnTheChosenRow() {
         PaymentAccountWindow w;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "book_fixture.h"
 #include "books/app_state.h"
 #include "books/ledger_refresh.h"
+#include "entries/entry_writer.h"
 #include "ledger/entry_form.h"
 #include "store/record_store.h"
 #include "store/schema.h"
@@ -100,6 +102,79 @@ TEST_F(PaymentAccountsTest, LongListsActOnTheChosenRows) {
     EXPECT_EQ(form.rows[1].name, "卡697");
     EXPECT_EQ(form.rows[649].name, "卡48");
     EXPECT_EQ(form.total_text, "￥： 243903");
+}
+
+// Two copies have the same account open for 修改; the other copy writes it (a rename, or an
+// entry booked from it moving its balance) or deletes it before this one saves. The save is
+// refused, says what the account holds now and writes nothing; saving again goes on top.
+TEST_F(PaymentAccountsTest, ASaveOverAnAccountWrittenSinceItWasReadIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    auto stored = [&](qint64 id) {
+        Query q(store, "select kname, qqqq, bs from xyk_quorvindel where id=?", {id});
+        return q.next() ? q.text(0) + ' ' + QString::number(q.real(1)) + ' ' + q.text(2)
+                        : QString("<none>");
+    };
+    const struct {
+        const char* what;
+        std::function<void(qint64 id)> between;
+        QString told;  // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", [](qint64) {}, {}},
+        {"the other copy renamed it",
+         [&](qint64 id) {
+             ASSERT_TRUE(other.execute("update xyk_quorvindel set kname='旧卡' where id=?", {id}));
+         },
+         "旧卡，余额 100"},
+        {"the other copy booked an entry from it",
+         [&](qint64) {
+             NewEntry e;
+             e.side = "支出";
+             e.amount = 30;
+             e.category = "餐饮";
+             e.method = "工资卡";
+             e.note = marked_note("午饭", e.method);
+             ASSERT_TRUE(in_transaction(other, [&] { return EntryWriter(other, "家").add(e); }));
+         },
+         "工资卡，余额 70"},
+        {"the other copy deleted it",
+         [&](qint64 id) {
+             ASSERT_TRUE(other.execute("delete from xyk_quorvindel where id=?", {id}));
+         },
+         "该帐户已经不存在，无法修改！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.execute("delete from xyk_quorvindel"));
+        const qint64 id = add_account("工资卡", 100);
+        ASSERT_TRUE(refresh_accounts(form));
+        ASSERT_TRUE(modify_account(form, 0));
+        c.between(id);
+        const QString between = stored(id);
+        messages.shown.clear();
+        form.name_text = "新卡";
+        form.note_text = "我改的";
+        const Result saved = save_account(form);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(stored(id), "新卡 100 我改的");
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages.shown[0].title, "错误");
+        EXPECT_TRUE(messages.last().contains(c.told)) << messages.last().toStdString();
+        EXPECT_EQ(stored(id), between) << "the refused save wrote the account";
+        if (c.told.startsWith("该帐户")) continue;
+        EXPECT_EQ(form.name_text, "新卡") << "the form keeps what was typed";
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_account(form)) << messages.last().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{"操作成功!"});
+        EXPECT_EQ(stored(id).section(' ', 0, 0), "新卡");
+        EXPECT_EQ(stored(id).section(' ', 1), between.section(' ', 1, 1) + " 我改的")
+            << "the balance the other copy moved stays";
+    }
 }
 
 TEST_F(PaymentAccountsTest, TransfersMoveBothSidesOrOnlyTheAccountSide) {

@@ -410,6 +410,57 @@ TEST_F(PendingRegisterTest, EditingAPayableKeepsWhatWasTyped) {
     EXPECT_EQ(field("dd_quorvindel", item, "yn"), "no");
 }
 
+// Two copies have the same item open in the edit window; the other copy writes or deletes it
+// before this one saves. The save is refused, says what the item holds now and writes nothing;
+// saving again goes on top.
+TEST_F(PendingRegisterTest, ASaveOverAnItemWrittenSinceItWasLoadedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    const struct {
+        const char* what;
+        const char* between;  // the other copy's write; empty: none
+        QString told;         // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", "", {}},
+        {"the other copy saved it",
+         "update dd_quorvindel set qqqq=3000000, bs='对方改的' where id=?",
+         "应收 工资 300 对方改的"},
+        {"the other copy deleted it", "delete from dd_quorvindel where id=?", kPendingGoneText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = add_item({.amount = 100, .category = "工资", .note = "原来的"});
+        PendingEditForm edit{.id = id, .status = "×未结算"};
+        ASSERT_TRUE(load_pending_for_edit(edit));
+        if (*c.between) {
+            ASSERT_TRUE(other.execute(QString::fromUtf8(c.between), {id}));
+        }
+        const QStringList between = dump("dd_quorvindel");
+        messages.shown.clear();
+        edit.amount_text = "150";
+        edit.note = "我改的";
+        const Result saved = save_pending_changes(edit);
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.texts().join('|').toStdString();
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(amount_of("dd_quorvindel", id), 150);
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(messages.shown[0].title, kErrorTitle);
+        EXPECT_TRUE(messages.last().contains(c.told)) << messages.last().toStdString();
+        EXPECT_EQ(dump("dd_quorvindel"), between) << "the refused save wrote the item";
+        if (c.told == kPendingGoneText) continue;
+        EXPECT_EQ(edit.amount_text, "150") << "the form keeps what was typed";
+
+        messages.shown.clear();
+        ASSERT_TRUE(save_pending_changes(edit)) << messages.last().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{"修改成功!"});
+        EXPECT_EQ(amount_of("dd_quorvindel", id), 150);
+        EXPECT_EQ(field("dd_quorvindel", id, "bs"), "我改的");
+    }
+}
+
 // The edit and split windows open on an item deleted meanwhile: each says so, and the edit
 // window then saves nothing over it.
 TEST_F(PendingRegisterTest, AnItemDeletedMeanwhileIsToldWhenItsWindowOpens) {

@@ -59,6 +59,8 @@ class Snapshot {
                 QStringList columns;
                 QVariantList row;
                 for (int i = 0; i < q.column_count(); ++i) {
+                    // Versions count each store's own writes; a copy's rows start anew.
+                    if (q.column_name(i) == db::row_version) continue;
                     columns << q.column_name(i);
                     row << q.stored_value(i);
                 }

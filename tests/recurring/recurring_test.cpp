@@ -62,6 +62,63 @@ class RecurringTest : public ::testing::Test {
     test::BookFixture f;
 };
 
+// Two copies have the same rule open for 修改; the other copy pauses it or deletes it before
+// this one saves. A save over the stale boxes would take the pause back: it is refused and
+// writes nothing; saving again changes what was typed and keeps the pause.
+TEST_F(RecurringTest, ASaveOverARuleWrittenSinceItWasListedIsRefusedUntilConfirmedAgain) {
+    RecordStore other;
+    test::connect_other_copy(other);
+    namespace r = db::recurring;
+    auto stored = [&](qint64 id) {
+        return f.field(r::table, id, r::amount) + '/' + f.field(r::table, id, r::paused);
+    };
+    const struct {
+        const char* what;
+        const char* between;  // the other copy's write; empty: none
+        QString told;         // in the refusal; empty: saved at once
+    } cases[] = {
+        {"nobody in between", "", {}},
+        {"the other copy paused it", "update zq_quorvindel set zt=1 where id=?", "已暂停"},
+        {"the other copy deleted it", "delete from zq_quorvindel where id=?",
+         "该周期帐目已经不存在！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = add_rule(RepeatKind::Months, 1, QDate(2024, 1, 5), 30);
+        RecurringForm form;
+        form.today = QDate(2024, 1, 1);
+        ASSERT_TRUE(load_recurring(form));
+        int row = -1;
+        for (size_t i = 0; i < form.rules.size(); ++i)
+            if (form.rules[i].id == id) row = int(i);
+        ASSERT_TRUE(modify_recurring(form, row));
+        if (*c.between) {
+            ASSERT_TRUE(other.execute(QString::fromUtf8(c.between), {id}));
+        }
+        const QString between = stored(id);
+        f.messages.shown.clear();
+        form.amount_text = "45";
+        const Result saved = save_recurring(form);
+        ASSERT_EQ(f.messages.shown.size(), 1u) << f.messages.texts().join('|').toStdString();
+        if (c.told.isEmpty()) {
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(from_currency(f.field(r::table, id, r::amount).toLongLong()), 45);
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(f.messages.last().contains(c.told)) << f.messages.last().toStdString();
+        EXPECT_EQ(stored(id), between) << "the refused save wrote the rule";
+        if (c.told.startsWith("该周期")) continue;
+        EXPECT_EQ(form.amount_text, "45") << "the form keeps what was typed";
+
+        f.messages.shown.clear();
+        ASSERT_TRUE(save_recurring(form)) << f.messages.last().toStdString();
+        EXPECT_EQ(f.messages.texts(), QStringList{"操作成功!"});
+        EXPECT_EQ(from_currency(f.field(r::table, id, r::amount).toLongLong()), 45);
+        EXPECT_EQ(f.field(r::table, id, r::paused), "1") << "the other copy's pause stays";
+    }
+}
+
 TEST_F(RecurringTest, CatchUpBooksEveryMissedOccurrenceOnceWithItsAccountEffect) {
     const qint64 card = f.add_account(QStringLiteral("工资卡"), 1000);
     const qint64 rent =
@@ -285,6 +342,8 @@ TEST_F(RecurringTest, SaveRefusesWhatCannotBeARuleAndModifyKeepsWhatWasBooked) {
     EXPECT_EQ(form.row_cells(0)[4], "每月5日");
     EXPECT_EQ(catch_up(QDate(2024, 3, 5)).booked, 3);
 
+    // The list read again after the bookings: a rule listed before them is a changed one.
+    ASSERT_TRUE(load_recurring(form));
     ASSERT_TRUE(modify_recurring(form, 0));
     EXPECT_EQ(form.button_caption(), "修  改");
     form.amount_text = "45";

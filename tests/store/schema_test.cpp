@@ -18,7 +18,8 @@ namespace {
 
 // Every object of the data file with the statement that makes it, as SQLite keeps it, by name
 // (a column added by a step is appended to its table's statement); and the objects' names in
-// the order they were made (each new table or index takes the next free page).
+// the order they were made (each new table or index takes the next free page; a trigger has
+// none).
 struct Schema {
     QStringList statements;
     QString order;
@@ -27,9 +28,9 @@ struct Schema {
 Schema schema_of(RecordStore& store) {
     Schema schema;
     QStringList names;
-    Query q(store, "select name, sql from sqlite_master order by rootpage");
+    Query q(store, "select name, sql, rootpage from sqlite_master order by rootpage");
     while (q.next()) {
-        names << q.text(0);
+        if (q.integer(2) > 0) names << q.text(0);
         schema.statements << q.text(0) + QStringLiteral(": ") + q.text(1);
     }
     EXPECT_TRUE(q.status().ok());
@@ -60,7 +61,7 @@ const char* const kStatements[] = {
     "aa_quorvindel: CREATE TABLE aa_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,fl "
     "TEXT(255) COLLATE NOCASE,qqqq CURRENCY INTEGER,ttime DATETIME TEXT,bs TEXT COLLATE "
     "NOCASE,name TEXT(255) COLLATE NOCASE,lc TEXT(255) COLLATE NOCASE, lpid TEXT(255) "
-    "COLLATE NOCASE, ddid INTEGER, zqid INTEGER)",
+    "COLLATE NOCASE, ddid INTEGER, zqid INTEGER, row_version INTEGER NOT NULL DEFAULT 0)",
     "aa_quorvindel_name_bs_ttime: CREATE INDEX aa_quorvindel_name_bs_ttime on "
     "aa_quorvindel(name,bs,ttime)",
     "aa_quorvindel_name_fl_qqqq_ttime: CREATE INDEX aa_quorvindel_name_fl_qqqq_ttime on "
@@ -78,9 +79,15 @@ const char* const kStatements[] = {
     "aa_quorvindel(name,ttime)",
     "aa_quorvindel_name_ttime_fl_qqqq: CREATE INDEX aa_quorvindel_name_ttime_fl_qqqq on "
     "aa_quorvindel(name,ttime,fl,qqqq)",
+    "aa_quorvindel_row_version: CREATE TRIGGER aa_quorvindel_row_version after update on "
+    "aa_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "aa_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "bb_quorvindel: CREATE TABLE bb_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,flname "
     "TEXT(255) COLLATE NOCASE,fllc TEXT(255) COLLATE NOCASE,name TEXT(255) COLLATE NOCASE, "
-    "px SHORT INTEGER)",
+    "px SHORT INTEGER, row_version INTEGER NOT NULL DEFAULT 0)",
+    "bb_quorvindel_row_version: CREATE TRIGGER bb_quorvindel_row_version after update on "
+    "bb_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "bb_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "cc_quorvindel: CREATE TABLE cc_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,pass TEXT(255) COLLATE NOCASE, gx TEXT COLLATE NOCASE, wk TEXT "
     "COLLATE NOCASE, remembered_login TEXT(255) COLLATE NOCASE, recovery_failures SHORT "
@@ -89,12 +96,18 @@ const char* const kStatements[] = {
     "TEXT(255) COLLATE NOCASE,lb TEXT(255) COLLATE NOCASE,qqqq CURRENCY INTEGER,bs TEXT "
     "COLLATE NOCASE,ttime1 DATETIME TEXT,ttime2 DATETIME TEXT,yn TEXT(255) COLLATE NOCASE, "
     "lc TEXT(255) COLLATE NOCASE, fp TEXT(255) COLLATE NOCASE, ttime3 DATETIME TEXT, ynbx "
-    "TEXT(255) COLLATE NOCASE)",
+    "TEXT(255) COLLATE NOCASE, row_version INTEGER NOT NULL DEFAULT 0)",
     "dd_quorvindel_name_yn_ttime1: CREATE INDEX dd_quorvindel_name_yn_ttime1 on "
     "dd_quorvindel(name,ttime1,id,lb,qqqq,yn) where yn='no'",
+    "dd_quorvindel_row_version: CREATE TRIGGER dd_quorvindel_row_version after update on "
+    "dd_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "dd_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "ee_quorvindel: CREATE TABLE ee_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,title TEXT(255) COLLATE NOCASE,content TEXT COLLATE "
-    "NOCASE,ttime DATETIME TEXT)",
+    "NOCASE,ttime DATETIME TEXT, row_version INTEGER NOT NULL DEFAULT 0)",
+    "ee_quorvindel_row_version: CREATE TRIGGER ee_quorvindel_row_version after update on "
+    "ee_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "ee_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "ff_quorvindel: CREATE TABLE ff_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,wt1 TEXT(255) COLLATE NOCASE,da1 TEXT(255) COLLATE NOCASE,wt2 "
     "TEXT(255) COLLATE NOCASE,da2 TEXT(255) COLLATE NOCASE)",
@@ -104,15 +117,25 @@ const char* const kStatements[] = {
     "lp_quorvindel: CREATE TABLE lp_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,lb "
     "TEXT(255) COLLATE NOCASE,xm TEXT(255) COLLATE NOCASE,name TEXT(255) COLLATE NOCASE,lc "
     "TEXT(255) COLLATE NOCASE,gj TEXT(255) COLLATE NOCASE,ttime DATETIME TEXT,qqqq CURRENCY "
-    "INTEGER,lp TEXT(255) COLLATE NOCASE,lpqq CURRENCY INTEGER,bs TEXT COLLATE NOCASE)",
+    "INTEGER,lp TEXT(255) COLLATE NOCASE,lpqq CURRENCY INTEGER,bs TEXT COLLATE NOCASE, "
+    "row_version INTEGER NOT NULL DEFAULT 0)",
+    "lp_quorvindel_row_version: CREATE TRIGGER lp_quorvindel_row_version after update on "
+    "lp_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "lp_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "sqlite_sequence: CREATE TABLE sqlite_sequence(name,seq)",
     "txl_quorvindel: CREATE TABLE txl_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,xm "
     "TEXT(255) COLLATE NOCASE,name TEXT(255) COLLATE NOCASE,xb TEXT(6) COLLATE NOCASE,gj "
     "TEXT(255) COLLATE NOCASE,dz TEXT(255) COLLATE NOCASE,tel TEXT(255) COLLATE NOCASE,qq "
-    "TEXT(255) COLLATE NOCASE,bs TEXT COLLATE NOCASE)",
+    "TEXT(255) COLLATE NOCASE,bs TEXT COLLATE NOCASE, row_version INTEGER NOT NULL DEFAULT 0)",
+    "txl_quorvindel_row_version: CREATE TRIGGER txl_quorvindel_row_version after update on "
+    "txl_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "txl_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "xyk_quorvindel: CREATE TABLE xyk_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,kname "
     "TEXT(255) COLLATE NOCASE,qqqq DOUBLE,name TEXT(255) COLLATE NOCASE,bs TEXT COLLATE "
-    "NOCASE)",
+    "NOCASE, row_version INTEGER NOT NULL DEFAULT 0)",
+    "xyk_quorvindel_row_version: CREATE TRIGGER xyk_quorvindel_row_version after update on "
+    "xyk_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "xyk_quorvindel set row_version=old.row_version+1 where id=new.id; end",
     "ys_quorvindel: CREATE TABLE ys_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
     "TEXT(255) COLLATE NOCASE,lc TEXT(255) COLLATE NOCASE,qqqq CURRENCY INTEGER)",
     "zd_quorvindel: CREATE TABLE zd_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
@@ -122,7 +145,11 @@ const char* const kStatements[] = {
     "TEXT(255) COLLATE NOCASE,fl TEXT(255) COLLATE NOCASE,lc TEXT(255) COLLATE NOCASE,qqqq "
     "CURRENCY INTEGER,bs TEXT COLLATE NOCASE,fs TEXT(255) COLLATE NOCASE,gz TEXT(255) "
     "COLLATE NOCASE,jg SHORT INTEGER,rq SHORT INTEGER,ks DATETIME TEXT,js DATETIME TEXT,cs "
-    "INTEGER,zd SHORT INTEGER,zt SHORT INTEGER,zh DATETIME TEXT)",
+    "INTEGER,zd SHORT INTEGER,zt SHORT INTEGER,zh DATETIME TEXT, row_version INTEGER NOT NULL "
+    "DEFAULT 0)",
+    "zq_quorvindel_row_version: CREATE TRIGGER zq_quorvindel_row_version after update on "
+    "zq_quorvindel for each row when new.row_version is not old.row_version+1 begin update "
+    "zq_quorvindel set row_version=old.row_version+1 where id=new.id; end",
 };
 
 // A new file differs in these: its first tables are made with the gift link and the sharing
@@ -132,7 +159,7 @@ const std::pair<const char*, const char*> kNewFileChanges[] = {
      "aa_quorvindel: CREATE TABLE aa_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,fl "
      "TEXT(255) COLLATE NOCASE,qqqq CURRENCY INTEGER,ttime DATETIME TEXT,bs TEXT COLLATE "
      "NOCASE,name TEXT(255) COLLATE NOCASE,lc TEXT(255) COLLATE NOCASE,lpid TEXT(255) COLLATE "
-     "NOCASE, ddid INTEGER, zqid INTEGER)"},
+     "NOCASE, ddid INTEGER, zqid INTEGER, row_version INTEGER NOT NULL DEFAULT 0)"},
     {"cc_quorvindel",
      "cc_quorvindel: CREATE TABLE cc_quorvindel(id INTEGER PRIMARY KEY AUTOINCREMENT,name "
      "TEXT(255) COLLATE NOCASE,pass TEXT(255) COLLATE NOCASE,gx TEXT COLLATE NOCASE,wk TEXT "

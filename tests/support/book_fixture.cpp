@@ -87,6 +87,14 @@ int BookFixture::count(const QString& table) {
     return int(q.integer(0));
 }
 
+void connect_other_copy(RecordStore& other) {
+    // Another application name is another URL: the process shares one connection per URL.
+    must(on_server() ? other.connect_server(test_server_url() +
+                                            QStringLiteral(" application_name=other_copy"))
+                     : other.connect(),
+         "the other copy's connection");
+}
+
 void fail_writes(RecordStore& store, const QString& table, const QString& cause) {
     if (store.is_server()) {
         // Row triggers, as the data file's: a statement that touches no row still runs.

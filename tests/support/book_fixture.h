@@ -32,6 +32,10 @@ QString read_failure_words(const RecordStore& store);
 void fail_writes_when(RecordStore& store, const QString& table, const QString& event,
                       const QString& when, const QString& cause);
 
+/// Connects `other` as a second copy of the program would: on a server a connection of its
+/// own, on the data file the same file (a write through it is another copy's write).
+void connect_other_copy(RecordStore& other);
+
 class BookFixture {
   public:
     /// Runs the start-up sequence and logs `book` in as a login leaves AppState (its book row
