@@ -28,6 +28,13 @@ PasswordCheck check_book_password(const QString& password, const QString& stored
 /// Whether `stored` is the older digest form (a 32-digit hex MD5).
 bool is_old_password_digest(const QString& stored);
 
+/// The stored form `password` takes under `parameters`, a stored form without its hash part
+/// ("$argon2id$v=19$m=…,t=…,p=1$<salt>$"), whose hash part is `hash_chars` long; empty
+/// `parameters` are the older digest's (no salt). Lets a server compare it with what it keeps
+/// without handing out the hash part. A failure for parameters this program cannot compute.
+Result stored_password_form(const QString& password, const QString& parameters, int hash_chars,
+                            QString& stored);
+
 /// A new remembered login: 32 random bytes as 64 hex digits, and the hash the data file keeps.
 struct RememberedLogin {
     QString token;

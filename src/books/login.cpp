@@ -21,6 +21,7 @@ namespace tw {
 namespace {
 
 const QString kWrongLoginText = QStringLiteral("用户名或密码错误");
+const QString kTooManyWrongPasswordsText = QStringLiteral("密码错误的次数太多，请 %1 秒后再试。");
 const QString kWriteFailedText = QStringLiteral("保存失败，数据没有写入！");
 
 // Why a new book's name cannot be kept, or empty when it can.
@@ -146,12 +147,35 @@ Result Login::remember_clicked() {
 }
 
 Result Login::open_as_book(const QString& book, const QString& password) {
+    if (Result r = take_awaited_first_login(book, password); !r) return r;
     bool refused = false;
     if (Result r = log_in_as_book(store_, book, password, refused); !r) {
         if (refused) return refuse(kWrongLoginText);
         show_store_failure(r);
         return r;
     }
+    return {};
+}
+
+// A book copied to the server without a role: the password typed now gives its role the
+// login, once the server found it matches the book's stored password.
+Result Login::take_awaited_first_login(const QString& book, const QString& password) {
+    if (!uses_server()) return {};
+    log_out_of_book();
+    FirstLogin first;
+    Result r = store_.connect();
+    if (r) r = read_first_login(store_, book, first);
+    if (r && !first.awaited) return {};
+    QString stored;
+    if (r) r = stored_password_form(password, first.parameters, first.hash_chars, stored);
+    int outcome = -1;
+    if (r) r = take_first_login(store_, book, stored, password, outcome);
+    if (!r) {
+        show_store_failure(r);
+        return r;
+    }
+    if (outcome < 0) return refuse(kWrongLoginText);
+    if (outcome > 0) return refuse(kTooManyWrongPasswordsText.arg(outcome));
     return {};
 }
 

@@ -87,6 +87,7 @@ class Login {
     /// Logs `store_` in as the book where books are roles (the server checks the password);
     /// a refusal or failure is shown.
     Result open_as_book(const QString& book, const QString& password);
+    Result take_awaited_first_login(const QString& book, const QString& password);
     /// The door login again, after a book's login that went no further.
     void back_at_door();
     Result read_book_row(const QString& book, std::optional<BookRow>& row);

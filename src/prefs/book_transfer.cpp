@@ -19,6 +19,7 @@
 #include "store/messenger.h"
 #include "store/record_store.h"
 #include "store/schema.h"
+#include "store/server_books.h"
 #include "store/settings.h"
 #include "store/store_choice.h"
 #include "store/tables.h"
@@ -539,7 +540,15 @@ Result upload_books(RecordStore& server) {
         return r;
     }
     BookCopyReport report;
-    if (Result r = copy_books(local, server, &report); !r) {
+    // On a secured server the copied books get their roles with them: each awaits its first
+    // login, where the book's own password gives it one.
+    if (Result r = in_transaction(server,
+                                  [&]() -> Result {
+                                      if (Result c = copy_books(local, server, &report); !c)
+                                          return c;
+                                      return give_roleless_books_roles(server);
+                                  });
+        !r) {
         show_failure(kUploadFailedText, r);
         return r;
     }

@@ -34,7 +34,12 @@ QStringList security_statements() {
         << QStringLiteral(
                "create table if not exists tw_view_grants(owner citext collate \"C\" not null, "
                "viewer citext collate \"C\" not null, primary key(owner, viewer))")
-        << QStringLiteral("revoke all on tw_book_roles, tw_view_grants from public")
+        // Books whose role awaits its first login, and the wrong passwords typed for it.
+        << QStringLiteral(
+               "create table if not exists tw_first_logins(book citext collate \"C\" primary "
+               "key, failures integer not null default 0, wait_until timestamp)")
+        << QStringLiteral(
+               "revoke all on tw_book_roles, tw_view_grants, tw_first_logins from public")
         // Roles are cluster-wide: each name holds the database's, so two databases of one
         // cluster never share a role; the book name is folded as its column compares.
         << QStringLiteral(
@@ -95,6 +100,7 @@ QStringList security_statements() {
                "    execute format('delete from %I where name = $1', t) using b;\n"
                "  end loop;\n"
                "  delete from tw_view_grants where owner = b or viewer = b;\n"
+               "  delete from tw_first_logins where book = b;\n"
                "  update %1 set gx = tw_without_name(gx, b), wk = tw_without_name(wk, b)\n"
                "    where gx <> tw_without_name(gx, b) or wk <> tw_without_name(wk, b);\n"
                "  delete from tw_book_roles where book = b;\n"
@@ -147,6 +153,86 @@ QStringList security_statements() {
                "  end if;\n"
                "  execute format('alter role %I password %L', session_user, verifier);\n"
                "end $f$");
+    // Books that came without a role (copied in by the owner, or there before the server was
+    // secured) get one that cannot log in yet: the server has no verifier of their password.
+    // At the first login the door hands over the stored form the program computed from the
+    // password (the door is given its parameters and salt, never its hash part) with a
+    // verifier; the server compares it with the row's and only then lets the role log in.
+    out << QStringLiteral(
+               "create or replace function tw_adopt_roleless_books() returns integer language "
+               "plpgsql as $f$\n"
+               "declare b citext; r name; g name := tw_books_group(); n integer := 0;\n"
+               "begin\n"
+               "  for b in select k.name from %1 k where not exists (select from tw_book_roles m "
+               "where m.book = k.name) order by k.id loop\n"
+               "    r := tw_role_name(b);\n"
+               "    if exists (select from pg_roles where rolname = r) then\n"
+               "      if exists (select from tw_book_roles where role_name = r)\n"
+               "         or not pg_has_role(r, g, 'member') then\n"
+               "        raise exception 'role % is taken', r;\n"
+               "      end if;\n"
+               "      execute format('drop role %I', r);\n"
+               "    end if;\n"
+               "    execute format('create role %I nologin password null in role %I', r, g);\n"
+               "    insert into tw_book_roles values (b, r);\n"
+               "    insert into tw_first_logins(book) values (b) on conflict do nothing;\n"
+               "    n := n + 1;\n"
+               "  end loop;\n"
+               "  return n;\n"
+               "end $f$")
+               .arg(books)
+        << QStringLiteral(
+               "create or replace function tw_first_login_parameters(who text) returns "
+               "table(parameters text, hash_chars integer) language sql stable security definer "
+               "as $f$ select case when p ~* '^[0-9a-f]{32}$' then '' else substring(p from "
+               "'^(.*\\$)[^$]*$') end, case when p ~* '^[0-9a-f]{32}$' then 0 else "
+               "length(substring(p from '\\$([^$]*)$')) end from (select k.%2::text as p from %1 "
+               "k join tw_first_logins f on f.book = k.name join tw_book_roles m on m.book = "
+               "k.name "
+               "join pg_roles o on o.rolname = m.role_name and not o.rolcanlogin where k.name = "
+               "who::citext order by k.id limit 1) s where p ~* '^[0-9a-f]{32}$' or p ~ "
+               "'^\\$argon2id?\\$v=[0-9]+\\$m=[0-9]+,t=[0-9]+,p=[0-9]+\\$[A-Za-z0-9+/"
+               "]+\\$[A-Za-z0-9+/]+$'"
+               " $f$")
+               .arg(books, b::password)
+        << QStringLiteral(
+               "create or replace function tw_first_login(who text, stored text, verifier text) "
+               "returns integer language plpgsql security definer as $f$\n"
+               "declare f record; kept text; r name := tw_role_name(who); ok boolean;\n"
+               "begin\n"
+               "  if verifier is null or verifier !~ "
+               "'^SCRAM-SHA-256\\$[0-9]+:[A-Za-z0-9+/=]+\\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' then\n"
+               "    raise exception 'a password reaches the server as a SCRAM verifier only';\n"
+               "  end if;\n"
+               "  select failures, wait_until into f from tw_first_logins where book = "
+               "who::citext for update;\n"
+               // A book that has its login already is never touched here.
+               "  if not found or not exists (select from tw_book_roles m join pg_roles o on "
+               "o.rolname = m.role_name where m.book = who::citext and m.role_name = r and not "
+               "o.rolcanlogin) then\n"
+               "    return -1;\n"
+               "  end if;\n"
+               "  if f.wait_until > localtimestamp then\n"
+               "    return greatest(1, ceil(extract(epoch from f.wait_until - "
+               "localtimestamp))::integer);\n"
+               "  end if;\n"
+               "  select k.%2::text into kept from %1 k where k.name = who::citext order by k.id "
+               "limit 1;\n"
+               "  ok := stored is not null and kept is not null and case when kept ~* "
+               "'^[0-9a-f]{32}$' then lower(stored) = lower(kept) else stored = kept end;\n"
+               "  if not ok then\n"
+               "    update tw_first_logins set failures = failures + 1, wait_until = case when "
+               "failures + 1 >= %3 then localtimestamp(0) + interval '%4 seconds' end where book "
+               "= who::citext;\n"
+               "    return -1;\n"
+               "  end if;\n"
+               "  execute format('alter role %I login password %L', r, verifier);\n"
+               "  delete from tw_first_logins where book = who::citext;\n"
+               "  return 0;\n"
+               "end $f$")
+               .arg(books, b::password)
+               .arg(kFreeTries)
+               .arg(kWaitSeconds);
     // Recovery: the answers are kept as bcrypt of the proof the program makes of each (the
     // answer itself never reaches the server); wrong answers are counted in the book's row,
     // and from the fifth in a row each try waits; a right one sets the new password.
@@ -224,7 +310,9 @@ QStringList security_statements() {
                "  grant execute on function tw_book_names(), tw_role_name(text), "
                "tw_add_book(text, text, text), tw_drop_orphan_roles(), "
                "tw_recovery_questions(text), "
-               "tw_recover(text, integer, text, text, text) to public;\n"
+               "tw_recover(text, integer, text, text, text), tw_first_login_parameters(text), "
+               "tw_first_login(text, text, text) to public;\n"
+               "  execute format('revoke all on function tw_adopt_roleless_books() from %I', g);\n"
                "  execute format('grant usage on schema %I to %I', current_schema(), g);\n"
                "  execute format('grant usage, select, update on all sequences in schema %I to "
                "%I', current_schema(), g);\n"
@@ -250,6 +338,7 @@ QStringList security_statements() {
                "end $d$")
                .arg(books, table_array(), b::password, b::viewing, b::remembered_login,
                     db::security::table);
+    out << QStringLiteral("select tw_adopt_roleless_books()");
     return out;
 }
 
@@ -320,6 +409,42 @@ Result log_in_as_book(RecordStore& store, const QString& book, const QString& pa
     }
     set_server_login(login);
     return {};
+}
+
+Result read_first_login(RecordStore& store, const QString& book, FirstLogin& first) {
+    first = {};
+    bool roles = false;
+    if (Result r = books_have_roles(store, roles); !r || !roles) return r;
+    Query q(store,
+            QStringLiteral("select parameters, hash_chars from tw_first_login_parameters(?)"),
+            {book});
+    if (q.next()) {
+        first.awaited = true;
+        first.parameters = q.text(0);
+        first.hash_chars = int(q.integer(1));
+    }
+    return q.status();
+}
+
+Result take_first_login(RecordStore& store, const QString& book, const QString& stored,
+                        const QString& password, int& outcome) {
+    outcome = -1;
+    QString role, verifier;
+    if (Result r = book_role(store, book, role); !r) return r;
+    if (Result r = store.server_password_verifier(password, role, verifier); !r) return r;
+    Query q(store, QStringLiteral("select tw_first_login(?,?,?)"), {book, stored, verifier});
+    if (q.next()) outcome = int(q.integer(0));
+    return q.status();
+}
+
+Result give_roleless_books_roles(RecordStore& store) {
+    if (!store.is_server()) return {};
+    {
+        Query q(store, QStringLiteral("select to_regproc('tw_adopt_roleless_books') is not null"));
+        if (!q.next()) return q.status();
+        if (q.integer(0) == 0) return {};
+    }
+    return store.execute(QStringLiteral("select tw_adopt_roleless_books()"));
 }
 
 void log_out_of_book() {

@@ -37,6 +37,26 @@ Result read_book_names(RecordStore& store, QStringList& names);
 /// `refused` tells a wrong book or password apart from a server that is not there.
 Result log_in_as_book(RecordStore& store, const QString& book, const QString& password,
                       bool& refused);
+/// A book copied in without a role (or there before the server was secured) has one that
+/// awaits its first login. What the door may know of its stored password then: the stored
+/// form's parameters and salt (empty for the older unsalted digest) and the length of the hash
+/// part, never the hash part itself. `awaited` is false for every other book and on a data file.
+struct FirstLogin {
+    bool awaited = false;
+    QString parameters;
+    int hash_chars = 0;
+};
+Result read_first_login(RecordStore& store, const QString& book, FirstLogin& first);
+/// The first login: the server compares `stored` (the stored form computed here from the typed
+/// password and the parameters) with the row's and, when equal, lets the role log in with a
+/// SCRAM verifier of `password` made here. Wrong ones are counted as recovery's answers are.
+/// `outcome`: 0 done, -1 wrong, else the seconds to wait (nothing checked).
+Result take_first_login(RecordStore& store, const QString& book, const QString& stored,
+                        const QString& password, int& outcome);
+/// On the owner's connection to a secured server: every book without a role gets one that
+/// awaits its first login. A no-op on a data file and on a server not secured.
+Result give_roleless_books_roles(RecordStore& store);
+
 /// Back to the door login (after a logout, a failed login, or a deleted book).
 void log_out_of_book();
 

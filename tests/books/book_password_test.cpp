@@ -48,6 +48,64 @@ TEST(BookPassword, EachStoredFormAcceptsItsPasswordOnly) {
     EXPECT_NE(hash, again) << "salted";
 }
 
+// What a server compares at a book's first login: the form computed here from the stored
+// form's parameters and salt alone must be the stored form itself.
+TEST(BookPassword, StoredFormIsComputedFromItsParametersAndSaltAlone) {
+    QString hash;
+    ASSERT_TRUE(hash_book_password("开门 sesame", hash));
+    const QString older_costs =
+        "$argon2id$v=19$m=16384,t=2,p=1$g8g0ol3f6y2DU3lTeAhEuw$Fx8CNzDPg9mDwiIhVuBlJEot0dq/"
+        "58bpK9EfDfYHBGw";
+    const auto parameters = [](const QString& stored) {
+        return stored.left(stored.lastIndexOf(u'$') + 1);
+    };
+    const auto hash_chars = [](const QString& stored) {
+        return int(stored.size() - stored.lastIndexOf(u'$') - 1);
+    };
+    const struct {
+        const char* what;
+        QString password;
+        QString stored;
+        bool same;
+    } cases[] = {
+        {"new form", "开门 sesame", hash, true},
+        {"new form, wrong", "开门 Sesame", hash, false},
+        {"older costs", "开门 sesame", older_costs, true},
+        {"older costs, wrong", "开门", older_costs, false},
+    };
+    for (const auto& c : cases) {
+        QString computed;
+        ASSERT_TRUE(
+            stored_password_form(c.password, parameters(c.stored), hash_chars(c.stored), computed))
+            << c.what;
+        EXPECT_EQ(computed == c.stored, c.same) << c.what;
+        EXPECT_TRUE(computed.startsWith(parameters(c.stored))) << c.what;
+    }
+    QString digest;
+    ASSERT_TRUE(stored_password_form("开门", "", 0, digest));
+    EXPECT_EQ(digest, password_digest("开门"));
+
+    const struct {
+        const char* what;
+        QString parameters;
+        int hash_chars;
+    } refused[] = {
+        {"no salt", "$argon2id$v=19$m=16384,t=2,p=1$", 43},
+        {"four lanes", "$argon2id$v=19$m=16384,t=2,p=4$g8g0ol3f6y2DU3lTeAhEuw$", 43},
+        {"short salt", "$argon2id$v=19$m=16384,t=2,p=1$g8g0ol3f$", 43},
+        {"other version", "$argon2id$v=16$m=16384,t=2,p=1$g8g0ol3f6y2DU3lTeAhEuw$", 43},
+        {"hash part included", older_costs, 43},
+        {"no hash length", parameters(older_costs), 0},
+        {"impossible hash length", parameters(older_costs), 41},
+        {"below the least memory", "$argon2id$v=19$m=1,t=2,p=1$g8g0ol3f6y2DU3lTeAhEuw$", 43},
+    };
+    for (const auto& c : refused) {
+        QString computed = "left over";
+        EXPECT_FALSE(stored_password_form("开门", c.parameters, c.hash_chars, computed)) << c.what;
+        EXPECT_TRUE(computed.isEmpty()) << c.what;
+    }
+}
+
 TEST(BookPassword, RememberedLoginsAreRandomAndOnlyTheirHashIsKept) {
     QSet<QString> tokens;
     for (int i = 0; i < 20; ++i) {

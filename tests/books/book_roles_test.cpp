@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "books/app_state.h"
+#include "books/book_password.h"
 #include "books/login.h"
 #include "books/password_protection.h"
 #include "books/sharing.h"
+#include "prefs/book_transfer.h"
+#include "store/data_file_copy.h"
 #include "store/record_store.h"
 #include "store/schema.h"
 #include "store/server_books.h"
+#include "store/settings.h"
 #include "store/store_choice.h"
+#include "store/text.h"
 #include "temp_home.h"
 
 using namespace tw;
@@ -65,6 +72,61 @@ class BookRolesTest : public ::testing::Test {
     QString verifier(const QString& role) {
         Query q(owner, QStringLiteral("select rolpassword from pg_authid where rolname=?"), {role});
         return q.next() ? q.text(0) : QString();
+    }
+
+    QString stored_password(const QString& book) {
+        Query q(owner, QStringLiteral("select pass from cc_quorvindel where name=?"), {book});
+        return q.next() ? q.text(0) : QString();
+    }
+    // As the door: the first-login function's answer (-1 also when it raised an error).
+    int first_login_call(const QString& book, const QString& stored, const QVariant& verifier,
+                         QString* error = nullptr) {
+        RecordStore door;
+        EXPECT_TRUE(door.connect());
+        Query q(door, QStringLiteral("select tw_first_login(?,?,?)"), {book, stored, verifier});
+        if (error) *error = q.status().error();
+        return q.next() ? int(q.integer(0)) : -1;
+    }
+
+    struct FamilyBook {
+        QString name;
+        QString password;
+        QString stored;  // as the data file keeps it
+        qint64 amount;   // of the book's one entry
+        QString role;
+    };
+    // The run's data file as a family had it before the server: one book's password stored
+    // as this program stores it, one as an older file's unsalted digest.
+    std::vector<FamilyBook> write_family_file() {
+        std::vector<FamilyBook> family{
+            {QStringLiteral("妈妈"), QStringLiteral("mama-1"), {}, 10000, {}},
+            {QStringLiteral("Tom"),
+             QStringLiteral("老密码"),
+             password_digest(QStringLiteral("老密码")),
+             20000,
+             {}},
+        };
+        EXPECT_TRUE(hash_book_password(family[0].password, family[0].stored));
+        QDir().mkpath(QFileInfo(data_file_path()).path());
+        const Result written = write_data_file(
+            data_file_path(), database_password(), [&](RecordStore& local) -> Result {
+                for (const FamilyBook& b : family) {
+                    if (Result r = local.execute(
+                            QStringLiteral("insert into cc_quorvindel (name, pass, gx, wk) "
+                                           "values (?, ?, '', '')"),
+                            {b.name, b.stored});
+                        !r)
+                        return r;
+                    if (Result r = local.execute(
+                            QStringLiteral("insert into aa_quorvindel (name, qqqq) values (?, ?)"),
+                            {b.name, b.amount});
+                        !r)
+                        return r;
+                }
+                return {};
+            });
+        EXPECT_TRUE(written) << written.error().toStdString();
+        return family;
     }
 
     test::TempHome home;
@@ -253,6 +315,152 @@ TEST_F(BookRolesTest, RecoveryIsCheckedByTheServerWhichKeepsTheWaitAndSetsThePas
     EXPECT_FALSE(log_in(QStringLiteral("妈妈"), QStringLiteral("old-pw")));
     EXPECT_TRUE(log_in(QStringLiteral("妈妈"), QStringLiteral("new-pw")))
         << messages.last().toStdString();
+}
+
+TEST_F(BookRolesTest, UploadedBooksAwaitTheirFirstLoginWhichTheirOwnPasswordGivesThem) {
+    NEEDS_SERVER();
+    std::vector<FamilyBook> family = write_family_file();
+    ASSERT_TRUE(upload_books(owner)) << messages.last().toStdString();
+    for (FamilyBook& b : family) {
+        ASSERT_TRUE(book_role(owner, b.name, b.role));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_authid where rolname=? and not "
+                                       "rolcanlogin and rolpassword is null"),
+                        {b.role}),
+                  1)
+            << b.name.toStdString();
+        EXPECT_EQ(stored_password(b.name), b.stored) << "the row as the data file had it";
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tw_first_logins")), 2);
+
+    // The door learns the parameters and salt of the stored form, never its hash part.
+    {
+        RecordStore door;
+        ASSERT_TRUE(door.connect());
+        for (const FamilyBook& b : family) {
+            const bool digest = is_old_password_digest(b.stored);
+            const QString parameters =
+                digest ? QString() : b.stored.left(b.stored.lastIndexOf(u'$') + 1);
+            const QString hash_part = b.stored.mid(parameters.size());
+            Query q(door,
+                    QStringLiteral("select parameters, hash_chars from "
+                                   "tw_first_login_parameters(?)"),
+                    {b.name});
+            ASSERT_TRUE(q.next()) << q.status().error().toStdString();
+            EXPECT_EQ(q.text(0), parameters) << b.name.toStdString();
+            EXPECT_FALSE(q.text(0).contains(hash_part)) << b.name.toStdString();
+            EXPECT_EQ(q.integer(1), digest ? 0 : hash_part.size()) << b.name.toStdString();
+            EXPECT_FALSE(q.next());
+        }
+    }
+
+    // Wrong passwords are counted by the server: five go free, then even the right one waits.
+    login = std::make_unique<Login>();
+    const FamilyBook& mama = family[0];
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(log_in(mama.name, QStringLiteral("wrong")));
+        EXPECT_EQ(messages.last(), QStringLiteral("用户名或密码错误"));
+    }
+    EXPECT_FALSE(log_in(mama.name, mama.password));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("密码错误的次数太多，请 ")))
+        << messages.last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pg_roles where rolname=? and not "
+                                   "rolcanlogin"),
+                    {mama.role}),
+              1);
+    EXPECT_TRUE(server_login().empty());
+    // The wait over (as if its time had passed).
+    ASSERT_TRUE(
+        owner.execute(QStringLiteral("update tw_first_logins set "
+                                     "wait_until='2000-01-01 00:00:00'")));
+
+    for (const FamilyBook& b : family) {
+        login = std::make_unique<Login>();
+        ASSERT_TRUE(log_in(b.name, b.password)) << messages.last().toStdString();
+        EXPECT_EQ(server_login().user, b.role);
+        EXPECT_EQ(current_user(), b.role);
+        EXPECT_TRUE(verifier(b.role).startsWith(QStringLiteral("SCRAM-SHA-256$")));
+        RecordStore own;
+        ASSERT_TRUE(own.connect());
+        Query q(own, QStringLiteral("select count(*), sum(qqqq) from aa_quorvindel"));
+        ASSERT_TRUE(q.next()) << q.status().error().toStdString();
+        EXPECT_EQ(q.integer(0), 1) << "its own entry only: " << b.name.toStdString();
+        EXPECT_EQ(q.integer(1), b.amount);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tw_first_logins")), 0);
+    // The older digest is stored anew at its login, as the data file does.
+    EXPECT_TRUE(stored_password(family[1].name).startsWith(QStringLiteral("$argon2id$")));
+    // Once the role logs in, the door learns nothing more of its stored password.
+    log_out_of_book();
+    {
+        RecordStore door;
+        ASSERT_TRUE(door.connect());
+        Query q(door, QStringLiteral("select parameters from tw_first_login_parameters(?)"),
+                {mama.name});
+        EXPECT_FALSE(q.next());
+        EXPECT_TRUE(q.status()) << q.status().error().toStdString();
+    }
+
+    // A book with its login is not touched by the first-login function, even with its stored
+    // form and a record left saying it awaits one.
+    const QString before = verifier(mama.role);
+    QString other;
+    ASSERT_TRUE(owner.server_password_verifier(QStringLiteral("other"), mama.role, other));
+    ASSERT_TRUE(
+        owner.execute(QStringLiteral("insert into tw_first_logins(book) values (?)"), {mama.name}));
+    EXPECT_EQ(first_login_call(mama.name, stored_password(mama.name), other), -1);
+    EXPECT_EQ(verifier(mama.role), before);
+    login = std::make_unique<Login>();
+    EXPECT_FALSE(log_in(mama.name, QStringLiteral("other")));
+    EXPECT_TRUE(log_in(mama.name, mama.password)) << messages.last().toStdString();
+}
+
+TEST_F(BookRolesTest, AnInitServerRerunGivesOlderBooksTheirRoleAndOnlyAVerifierSetsIt) {
+    NEEDS_SERVER();
+    add(QStringLiteral("妈妈"), QStringLiteral("mama-1"));
+    QString mama_role;
+    ASSERT_TRUE(book_role(owner, QStringLiteral("妈妈"), mama_role));
+    const QString mama_verifier = verifier(mama_role);
+    // A book on the server from before it was secured.
+    const QString wang = QStringLiteral("老王");
+    const QString stored = password_digest(QStringLiteral("wang"));
+    ASSERT_TRUE(owner.execute(QStringLiteral("insert into cc_quorvindel (name, pass, gx, wk) "
+                                             "values (?, ?, '', '')"),
+                              {wang, stored}));
+    ASSERT_TRUE(secure_server_books(owner));
+    QString role;
+    ASSERT_TRUE(book_role(owner, wang, role));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pg_authid where rolname=? and not "
+                                   "rolcanlogin and rolpassword is null"),
+                    {role}),
+              1);
+    EXPECT_EQ(verifier(mama_role), mama_verifier) << "a book with its role is left as it is";
+
+    QString scram;
+    ASSERT_TRUE(owner.server_password_verifier(QStringLiteral("wang"), role, scram));
+    const struct {
+        const char* what;
+        QVariant verifier;
+    } refused[] = {
+        {"the password itself", QStringLiteral("wang")},
+        {"an MD5 verifier", QStringLiteral("md5") + password_digest(QStringLiteral("x"))},
+        {"a broken SCRAM verifier", QStringLiteral("SCRAM-SHA-256$4096:x")},
+        {"a verifier with more after it", scram + QStringLiteral("' login superuser")},
+        {"none", QVariant()},
+    };
+    for (const auto& c : refused) {
+        QString error;
+        EXPECT_EQ(first_login_call(wang, stored, c.verifier, &error), -1) << c.what;
+        EXPECT_TRUE(error.contains(QStringLiteral("SCRAM verifier only"))) << c.what;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pg_authid where rolname=? and not "
+                                   "rolcanlogin and rolpassword is null"),
+                    {role}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select failures from tw_first_logins where book=?"), {wang}),
+              0);
+    login = std::make_unique<Login>();
+    ASSERT_TRUE(log_in(wang, QStringLiteral("wang"))) << messages.last().toStdString();
+    EXPECT_EQ(current_user(), role);
 }
 
 }  // namespace
