@@ -8,12 +8,14 @@
 #include <cstring>
 
 // Every libpq function the program calls.
-#define TW_LIBPQ_FUNCTIONS(X)                                                               \
-    X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree)         \
-    X(PQconninfoParse) X(PQerrorMessage) X(PQexec) X(PQexecParams) X(PQfinish) X(PQfname)   \
-    X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetisnull) X(PQgetlength)        \
-    X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQresultErrorField) X(PQresultStatus)         \
+// clang-format off
+#define TW_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree) \
+    X(PQconninfoParse) X(PQerrorMessage) X(PQexec) X(PQexecParams) X(PQfinish) X(PQfname) \
+    X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetisnull) X(PQgetlength) \
+    X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQresultErrorField) X(PQresultStatus) \
     X(PQsetNoticeProcessor) X(PQstatus)
+// clang-format on
 
 namespace {
 
@@ -33,8 +35,8 @@ const Libpq& libpq() {
             l.problem = library.errorString();
             return l;
         }
-#define TW_RESOLVE(name)                                                           \
-    l.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name));          \
+#define TW_RESOLVE(name)                                                  \
+    l.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name)); \
     if (!l.name) l.problem = QStringLiteral("libpq has no %1").arg(QLatin1String(#name));
         TW_LIBPQ_FUNCTIONS(TW_RESOLVE)
 #undef TW_RESOLVE
