@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <cmath>
 
-#include "app/modules.h"
+#include "store/modules.h"
 
 namespace tw {
 namespace {

@@ -1,12 +1,14 @@
-#include "app/modules.h"
+#include "store/modules.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "app/reminder_sound.h"
+#include "workbook/workbook_file.h"
 
 using namespace tw;
 
@@ -17,7 +19,7 @@ bool mapped(const char* library) {
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
-// Modules are found from the program's folder.
+// The toolkit's sound effect wants an application object.
 struct Program {
     int argc = 1;
     char name[16] = "modules_test";
@@ -43,8 +45,26 @@ TEST(Modules, TheReminderPlayerLoadsMultimediaOnFirstUse) {
     EXPECT_GE(player->metaObject()->indexOfSlot("play()"), 0);
 }
 
+// liborcus, FreeXL and libxlsxwriter come with the first workbook written or read, and the
+// rows go through the module both ways as they are.
+TEST(Modules, WorkbookLibrariesLoadOnFirstUse) {
+    ASSERT_FALSE(mapped("liborcus"));
+    ASSERT_FALSE(mapped("libxlsxwriter"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rows.xlsx"));
+    const SheetRows rows = {{"日期", "金额", "备注"}, {"2027-01-04", "12.5", "午饭，两人"}};
+    ASSERT_TRUE(write_workbook(file, rows));
+    EXPECT_TRUE(mapped("libxlsxwriter"));
+
+    SheetRows back;
+    const Result read = read_workbook(file, back);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_TRUE(mapped("liborcus"));
+    EXPECT_EQ(back, rows);
+}
+
 TEST(Modules, AMissingModuleOrFunctionIsNullWithTheReason) {
-    Program program;
     const struct {
         const char* module;
         const char* function;

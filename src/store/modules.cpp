@@ -1,6 +1,5 @@
-#include "app/modules.h"
+#include "store/modules.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -8,7 +7,9 @@
 namespace tw {
 
 QStringList module_folders() {
-    const QString program = QCoreApplication::applicationDirPath();
+    // The running program itself, with or without an application object (tools, tests).
+    const QString program =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
     return {program + QStringLiteral("/lib/tallowick/modules"),
             QDir::cleanPath(program + QStringLiteral("/../lib/tallowick/modules"))};
 }
