@@ -77,7 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.tallowick.example/)
 # The linked libraries, from dpkg-shlibdeps; below what the program loads without linking it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without a CJK font every Chinese text is drawn as boxes.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-zenhei | fonts-wqy-microhei")
+# libpq is loaded on the first use of a server, not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5, fonts-noto-cjk | fonts-wqy-zenhei | fonts-wqy-microhei")
 # Qt's own texts (standard buttons, file dialogs) in Chinese; the Wayland platform plugin
 # (without it Qt draws through XWayland); Qt's VNC display, which the program's advice for a
 # machine without a display names; xdg-open for the contact and feedback links. The X11

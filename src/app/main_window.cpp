@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSoundEffect>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -745,10 +744,9 @@ void MainWindow::play_reminder_sound() {
         if (!sound_file_->open()) return;
         sound_file_->write(reminder_sound_wav());
         sound_file_->flush();
-        sound_ = new QSoundEffect(this);
-        sound_->setSource(QUrl::fromLocalFile(sound_file_->fileName()));
+        sound_ = reminder_player(sound_file_->fileName(), this);
     }
-    sound_->play();
+    if (sound_) QMetaObject::invokeMethod(sound_, "play");
 }
 
 // ---------------------------------------------------------------- events

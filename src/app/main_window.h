@@ -19,7 +19,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QMenu;
-class QSoundEffect;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTemporaryFile;
@@ -269,7 +268,7 @@ class MainWindow : public QMainWindow {
     QSystemTrayIcon* tray_ = nullptr;
 
     QTimer* reminder_timer_ = nullptr;
-    QSoundEffect* sound_ = nullptr;
+    QObject* sound_ = nullptr;  // app/reminder_sound.h
     QTemporaryFile* sound_file_ = nullptr;
 
     QPointer<QDialog> entry_form_;

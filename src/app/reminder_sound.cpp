@@ -1,7 +1,10 @@
 #include "app/reminder_sound.h"
 
 #include <QtEndian>
+#include <QtGlobal>
 #include <cmath>
+
+#include "store/modules.h"
 
 namespace tw {
 namespace {
@@ -48,6 +51,18 @@ QByteArray reminder_sound_wav() {
     put32(wav, samples);
     wav.append(pcm);
     return wav;
+}
+
+QObject* reminder_player(const QString& file, QObject* parent) {
+    using Make = QObject* (*)(const QString&, QObject*);
+    QString problem;
+    const auto make = reinterpret_cast<Make>(
+        module_function(QStringLiteral("sound"), "tallowick_sound_effect", &problem));
+    if (!make) {
+        qWarning("tallowick: the reminder stays silent: %s", qPrintable(problem));
+        return nullptr;
+    }
+    return make(file, parent);
 }
 
 }  // namespace tw

@@ -3,7 +3,6 @@
 // out or once the server has answered it (so a commit may have been made). Prints the number
 // of statements when it gets to the end.
 //   server_crash_worker RUN_DIR SERVER_URL SEED KILL_AT before|after
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 
 #include "books/app_state.h"
 #include "operations.h"
+#include "store/libpq_on_demand.h"
 #include "store/messenger.h"
 #include "store/settings.h"
 #include "store/store_choice.h"
@@ -29,7 +29,7 @@ bool kill_after = false;
 // lands before it is sent or right after the server answered it.
 template <typename Real, typename... Args>
 PGresult* counted(const char* name, Args... args) {
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, name));
+    static const Real real = reinterpret_cast<Real>(tw_libpq_function(name));
     const bool here = ++statements == kill_at;
     if (here && !kill_after) raise(SIGKILL);
     PGresult* result = real(args...);

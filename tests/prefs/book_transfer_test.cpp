@@ -730,7 +730,10 @@ TEST_F(BookTransferTest, TwoUploadsOfOneNameAtOnceCommitOnlyOne) {
 
     // The other copy's upload, on a connection of its own: it has written the book and has not
     // committed yet. It commits once our upload waits for it, or once ours has ended anyway.
-    PGconn* other = PQconnectdb(url.toUtf8().constData());
+    const QByteArray address = url.toUtf8();
+    const char* const keys[] = {"dbname", nullptr};
+    const char* const values[] = {address.constData(), nullptr};
+    PGconn* other = PQconnectdbParams(keys, values, 1);
     ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
     // The first column of the first row as a number; -1 when the statement failed.
     const auto run = [&](const char* sql) {
