@@ -727,7 +727,10 @@ void MainWindow::reminder_tick() {
     if (clock_today() != caught_up_on_) catch_up_recurring_entries();
     const DuePending due = due_pending_count(store_, clock_today());
     if (!due.result) {
-        show_store_failure(due.result);
+        // A look in the background while the server is away is no message every two seconds:
+        // the status bar says the connection is lost, and the next look after it is back counts.
+        if (watcher_) watcher_->check();
+        if (!watcher_ || !watcher_->lost()) show_store_failure(due.result);
     } else if (due.count > 0) {
         reminder_timer_->setInterval(kReminderLaterPeriod);
         play_reminder_sound();

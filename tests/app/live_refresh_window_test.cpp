@@ -207,6 +207,10 @@ class LiveRefreshWindowTest : public QObject {
         QVERIFY(label->isVisible());
         QCOMPARE(label->text(), connection_lost_text());
         QCOMPARE(label->accessibleName(), label->text());
+        // The reminder's look in the background is no message while the status bar says it.
+        book->messages.shown.clear();
+        w.reminder_tick();
+        QVERIFY(book->messages.shown.empty());
 
         // A write now is refused, naming the server, and is not kept for later.
         w.ledger_view()->selectRow(0);
