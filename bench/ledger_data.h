@@ -83,6 +83,18 @@ inline void add_categories(const QString& book, int count, int expense, bool bud
         qFatal("no budgets: %s", qPrintable(store.last_error()));
 }
 
+/// A write somewhere else in the ledger (one entry's note set to itself), as another copy or
+/// window makes: a list refreshed after it reads its rows again instead of keeping the ones it
+/// has (nothing written would let it). Stops the program when the write fails.
+inline void write_meanwhile() {
+    namespace e = db::entries;
+    RecordStore store;
+    if (!store.connect() ||
+        !store.execute(QStringLiteral("update %1 set %2=%2 where %3=(select min(%3) from %1)")
+                           .arg(e::table, e::note, db::id)))
+        qFatal("no write: %s", qPrintable(store.last_error()));
+}
+
 /// Before the process ends, while the store's shared handles still exist.
 inline void release_ledger_home() { home_slot().reset(); }
 

@@ -88,6 +88,9 @@ void BM_HeaderClickToPainted(benchmark::State& state) {
     refresh_ledger_list();
     for (auto _ : state) {
         app_state().ledger_sort.column = 0;  // each click starts the column afresh
+        state.PauseTiming();
+        bench::write_meanwhile();  // else the order of the last click would be kept
+        state.ResumeTiming();
         state.SetIterationTime(painted_after([column] {
             emit g_window->ledger_view()->horizontalHeader()->sectionClicked(column);
         }));

@@ -76,6 +76,7 @@ void BM_RefreshToPainted(benchmark::State& state) {
     refresh_ledger_list();  // the kind's connection and caches, as after a first refresh
     double total = 0;
     for (auto _ : state) {
+        bench::write_meanwhile();  // unchanged, a refresh would keep the rows it has
         const double t = painted_after([] { refresh_ledger_list(); });
         state.SetIterationTime(t);
         total += t;
@@ -94,6 +95,7 @@ void BM_HeaderClickToPainted(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         app_state().ledger_sort.column = 0;  // each click starts the column afresh
+        bench::write_meanwhile();            // else the order of the last click would be kept
         const double t = painted_after(
             [column] { emit g_window->ledger_view()->horizontalHeader()->sectionClicked(column); });
         state.SetIterationTime(t);
