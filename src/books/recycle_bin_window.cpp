@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "store/tables.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -59,6 +60,11 @@ RecycleBinWindow::RecycleBinWindow(QWidget* parent) : QDialog(parent) {
     connect(empty, &QPushButton::clicked, this, &RecycleBinWindow::empty_clicked);
 
     load([&] { return load_recycle_bin(form_); });
+    live_ = std::make_unique<LiveList>(std::vector<QString>{db::bin::table}, [this] {
+        ui::refresh_keeping_selection(
+            list_, [this](int row) { return QString::number(form_.rows.id(size_t(row))); },
+            [this] { run([&] { return load_recycle_bin(form_); }); });
+    });
     list_->setFocus();
 }
 

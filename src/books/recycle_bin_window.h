@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
+#include "books/live_changes.h"
 #include "books/recycle_bin.h"
 #include "ui/form_window.h"
 
@@ -32,6 +34,7 @@ class RecycleBinWindow : public QDialog, private ui::FormWindow {
     ui::RowsModel* model_ = nullptr;
     QTableView* list_ = nullptr;
     QMenu* menu_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // follows other copies' commits
 };
 
 }  // namespace tw

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "contacts/contacts_workbook.h"
+#include "store/tables.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -122,6 +123,11 @@ ContactWindow::ContactWindow(QWidget* parent) : QDialog(parent) {
             [this](int column) { run([&] { return sort_contacts_by(form_, column); }); });
 
     load([this] { return load_address_book(form_); });
+    live_ = std::make_unique<LiveList>(std::vector<QString>{db::contacts::table}, [this] {
+        ui::refresh_keeping_selection(
+            list_, [this](int row) { return QString::number(form_.rows.id(size_t(row))); },
+            [this] { run([&] { return refresh_contact_list(form_); }); });
+    });
     list_->setColumnHidden(0, true);
     ui::fit_columns(list_);
     name_->setFocus();

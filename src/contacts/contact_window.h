@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
+#include "books/live_changes.h"
 #include "contacts/contacts.h"
 #include "ui/form_window.h"
 
@@ -53,6 +55,7 @@ class ContactWindow : public QDialog, private ui::FormWindow {
     QPushButton* save_ = nullptr;
     QPushButton* search_ = nullptr;
     QLabel* status_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // follows other copies' commits
 };
 
 }  // namespace tw

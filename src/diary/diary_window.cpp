@@ -15,6 +15,7 @@
 #include "diary/diary_page_window.h"
 #include "diary/lunar_clock.h"
 #include "store/clock.h"
+#include "store/tables.h"
 #include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
@@ -113,6 +114,11 @@ DiaryWindow::DiaryWindow(QWidget* parent) : QDialog(parent) {
     timer_->start();
 
     load([this] { return load_diary(form_); });
+    live_ = std::make_unique<LiveList>(std::vector<QString>{db::diary::table}, [this] {
+        ui::refresh_keeping_selection(
+            list_, [this](int row) { return QString::number(form_.rows.id(size_t(row))); },
+            [this] { run([&] { return refresh_diary(form_); }); });
+    });
     tick();
 }
 

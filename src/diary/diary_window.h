@@ -2,7 +2,9 @@
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
+#include <memory>
 
+#include "books/live_changes.h"
 #include "diary/diary.h"
 #include "ui/form_window.h"
 
@@ -48,6 +50,7 @@ class DiaryWindow : public QDialog, private ui::FormWindow {
     QLabel* status_ = nullptr;
     QLineEdit* keyword_ = nullptr;
     QTimer* timer_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // follows other copies' commits
 };
 
 }  // namespace tw

@@ -201,6 +201,12 @@ Result refresh_gift_balance(GiftBalanceForm& form) {
     return {};
 }
 
+Result reread_gift_balance(GiftBalanceForm& form) {
+    if (Result r = refresh_gift_balance(form); !r) return r;
+    if (form.history_key.isEmpty()) return {};
+    return load_gift_history(form, form.history_key);  // a key is its own key
+}
+
 Result query_gift_balance(GiftBalanceForm& form) {
     if (form.from > form.to)
         return refuse(QStringLiteral("开始日期不能晚于结束日期！"), kErrorTitle);

@@ -84,6 +84,9 @@ struct GiftBalanceForm {
 Result load_gift_balance(GiftBalanceForm& form, QDate today);
 /// Both lists for the period, with the current sort; a failure is shown and leaves them empty.
 Result refresh_gift_balance(GiftBalanceForm& form);
+/// Both lists and the history shown read again (another copy changed the gifts): the period,
+/// the sort and the person whose history is shown stay.
+Result reread_gift_balance(GiftBalanceForm& form);
 /// "查询": the period from..to; a refusal when from is after to.
 Result query_gift_balance(GiftBalanceForm& form);
 /// "全部": all time.

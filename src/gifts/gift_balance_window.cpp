@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "store/tables.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -112,6 +113,16 @@ GiftBalanceWindow::GiftBalanceWindow(QWidget* parent, QDate today) : QDialog(par
             [this](int column) { load([&] { return sort_gift_balance_by(form_, column); }); });
 
     load([&] { return load_gift_balance(form_, today); });
+    // Over the listed period, as a sort reads it.
+    live_ = std::make_unique<LiveList>(std::vector<QString>{db::gifts::table}, [this] {
+        ui::refresh_keeping_selection(
+            owed_, [this](int row) { return QString::number(form_.owed[size_t(row)].id); },
+            [this] {
+                ui::refresh_keeping_selection(
+                    people_, [this](int row) { return form_.people[size_t(row)].key; },
+                    [this] { load([&] { return reread_gift_balance(form_); }); });
+            });
+    });
     for (QTableView* list : {people_, owed_, history_}) ui::fit_columns(list);
     people_->setFocus();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
+#include "books/live_changes.h"
 #include "gifts/gift_balance.h"
 #include "store/clock.h"
 #include "ui/form_window.h"
@@ -51,6 +53,7 @@ class GiftBalanceWindow : public QDialog, private ui::FormWindow {
     QTableView* history_ = nullptr;
     QLabel* history_totals_ = nullptr;
     QMenu* menu_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // follows other copies' commits
 };
 
 }  // namespace tw

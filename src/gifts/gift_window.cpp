@@ -26,6 +26,7 @@
 #include "gifts/gift_type_window.h"
 #include "printing/print_preview_window.h"
 #include "store/clock.h"
+#include "store/tables.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
 #include "ui/rows_model.h"
@@ -222,6 +223,11 @@ GiftWindow::GiftWindow(QWidget* parent) : QDialog(parent) {
 
     form_.add.date = clock_now();
     load([this] { return load_gift_list(form_, clock_today()); });
+    live_ = std::make_unique<LiveList>(std::vector<QString>{db::gifts::table}, [this] {
+        ui::refresh_keeping_selection(
+            list_, [this](int row) { return QString::number(form_.rows.id(size_t(row))); },
+            [this] { run([&] { return refresh_gift_list(form_); }); });
+    });
     list_->setColumnHidden(0, true);
     ui::fit_columns(list_);
     direction_->setFocus();

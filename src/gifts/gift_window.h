@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
+#include "books/live_changes.h"
 #include "gifts/gifts.h"
 #include "ui/form_window.h"
 
@@ -64,6 +66,7 @@ class GiftWindow : public QDialog, private ui::FormWindow {
     QLineEdit* present_ = nullptr;
     QLineEdit* value_ = nullptr;
     QLineEdit* note_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // follows other copies' commits
 };
 
 }  // namespace tw

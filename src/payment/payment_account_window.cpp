@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "store/tables.h"
 #include "store/text.h"
 #include "ui/controls.h"
 #include "ui/list_columns.h"
@@ -147,6 +148,12 @@ PaymentAccountWindow::PaymentAccountWindow(QWidget* parent, bool from_entry_form
     connect(transfer_amount_, &QLineEdit::returnPressed, transfer_button, &QPushButton::click);
 
     load([&] { return refresh_accounts(form_); });
+    live_ = std::make_unique<LiveList>(
+        std::vector<QString>{db::accounts::table, db::entries::table}, [this] {
+            ui::refresh_keeping_selection(
+                list_, [this](int row) { return QString::number(form_.rows.id(size_t(row))); },
+                [this] { run([&] { return reread_accounts(form_); }); });
+        });
     name_->setFocus();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
+#include "books/live_changes.h"
 #include "payment/payment_accounts.h"
 #include "ui/form_window.h"
 
@@ -55,6 +57,7 @@ class PaymentAccountWindow : public QDialog, private ui::FormWindow {
     QComboBox* from_ = nullptr;
     QLineEdit* transfer_amount_ = nullptr;
     QComboBox* to_ = nullptr;
+    std::unique_ptr<LiveList> live_;  // follows other copies' commits
 };
 
 }  // namespace tw

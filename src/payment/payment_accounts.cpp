@@ -86,8 +86,11 @@ QString AccountForm::button_caption() const {
     return modify ? QStringLiteral("修  改") : QStringLiteral("添  加");
 }
 
-Result refresh_accounts(AccountForm& form) {
-    add_mode(form);
+namespace {
+
+// The list, the total and the transfer boxes' items; a chosen source or target that is still
+// listed stays chosen when `keep_choice`.
+Result read_accounts(AccountForm& form, bool keep_choice) {
     RecordStore store;
     if (Result r = connect_or_tell(store); !r) return r;
     const QVariantList book{app_state().book_name};
@@ -105,15 +108,29 @@ Result refresh_accounts(AccountForm& form) {
     form.total = total;
     form.total_text = QStringLiteral("￥： ") + number_text(total);
     form.from_items = QStringList{kCash} + names;
-    form.from = kCash;
-    form.to_items = names;
-    form.to = names.isEmpty() ? QString() : names.first();
+    if (!keep_choice || !form.from_items.contains(form.from)) form.from = kCash;
+    // The source's targets, as fill_transfer_targets lists them.
+    form.to_items.clear();
+    if (form.from != kCash) form.to_items << kCash;
+    for (const QString& name : names)
+        if (name.compare(form.from, Qt::CaseInsensitive) != 0) form.to_items << name;
+    if (!keep_choice || !form.to_items.contains(form.to))
+        form.to = form.to_items.isEmpty() ? QString() : form.to_items.first();
     if (!r) {
         show_store_failure(r);
         return r;
     }
     return {};
 }
+
+}  // namespace
+
+Result refresh_accounts(AccountForm& form) {
+    add_mode(form);
+    return read_accounts(form, false);
+}
+
+Result reread_accounts(AccountForm& form) { return read_accounts(form, true); }
 
 void new_account(AccountForm& form) {
     add_mode(form);

@@ -54,6 +54,9 @@ struct AccountForm {
 
 /// Back to add mode (the boxes keep their text), the list, the total and both transfer boxes.
 Result refresh_accounts(AccountForm& form);
+/// The list, the total and the transfer boxes read again (another copy changed them): an
+/// account being modified stays so, and the chosen transfer accounts stay while listed.
+Result reread_accounts(AccountForm& form);
 /// "新建": add mode with empty boxes.
 void new_account(AccountForm& form);
 /// "修改" or a double click on list row `row` (-1: none).

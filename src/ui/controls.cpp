@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QStandardItem>
 #include <QStringListModel>
 #include <QStyle>
@@ -26,6 +28,34 @@
 #include "store/amount_text.h"
 
 namespace tw::ui {
+void refresh_keeping_selection(QTableView* list, const std::function<QString(int row)>& key,
+                               const std::function<void()>& refresh) {
+    QSet<QString> selected;
+    for (int row : selected_rows(list)) selected.insert(key(row));
+    const QModelIndex current = list->currentIndex();
+    const QString current_key = current.isValid() ? key(current.row()) : QString();
+    const int current_column = current.isValid() ? current.column() : 0;
+    const int scrolled = list->verticalScrollBar()->value();
+    refresh();
+    QAbstractItemModel* model = list->model();
+    if (!selected.isEmpty() || current.isValid()) {
+        QItemSelection selection;
+        const int last = model->columnCount() - 1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString k = key(row);
+            if (current.isValid() && k == current_key)
+                list->selectionModel()->setCurrentIndex(model->index(row, current_column),
+                                                        QItemSelectionModel::NoUpdate);
+            if (selected.contains(k))
+                selection.select(model->index(row, 0), model->index(row, last));
+        }
+        // In place of what the window chose for new rows (its first row, say).
+        list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    list->doItemsLayout();  // the scroll range of the new rows, before the place is put back
+    list->verticalScrollBar()->setValue(scrolled);
+}
+
 namespace {
 
 bool is_wide(QChar c) { return c.unicode() >= 0x2E80; }

@@ -81,6 +81,11 @@ QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft);
 std::vector<int> selected_rows(const QAbstractItemView* list);
 /// The current row of `list`; -1 when there is none.
 int current_row(const QAbstractItemView* list);
+/// Runs `refresh`, which reads `list`'s rows anew, and puts back the selected rows, the current
+/// one and the scroll place: a row is known by `key` (its id), so one another copy removed
+/// is no longer selected and the others stay selected where they moved to.
+void refresh_keeping_selection(QTableView* list, const std::function<QString(int row)>& key,
+                               const std::function<void()>& refresh);
 
 /// The keys of a report list: Enter acts on the current row (as a double click does), Delete
 /// on the selection, the menu key or Shift+F10 opens `menu` at the current row. A key without an

@@ -6,14 +6,22 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "app/main_window.h"
 #include "book_fixture.h"
 #include "books/app_state.h"
+#include "books/recycle_bin_window.h"
+#include "contacts/contact_window.h"
+#include "diary/diary_window.h"
+#include "gifts/gift_balance_window.h"
+#include "gifts/gift_window.h"
 #include "ledger/ledger_list.h"
 #include "ledger/ledger_table_view.h"
+#include "payment/payment_account_window.h"
 #include "pending/pending_window.h"
 #include "store/change_feed.h"
 #include "store/clock.h"
@@ -184,6 +192,73 @@ class LiveRefreshWindowTest : public QObject {
         round_trip();
         w.change_watcher()->check();
         QVERIFY(book->messages.shown.empty());
+    }
+
+    // Each list window follows the other copy's commits to the books shown, and the row the
+    // user selected stays selected wherever it moves to.
+    void every_open_list_window_follows_the_other_copy() {
+        struct Case {
+            const char* window;
+            std::function<QDialog*(QWidget*)> open;
+            const char* list;    // its accessible name
+            const char* insert;  // a row of book %1 that shows %2 in a cell
+        } cases[] = {
+            {"礼尚往来", [](QWidget* p) { return new GiftWindow(p); }, "礼尚往来列表",
+             "insert into lp_quorvindel (name,lb,xm,lc,gj,ttime,qqqq,lp,lpqq,bs) values "
+             "('%1','收礼','%2','婚礼','朋友','2026-12-10 09:00:00',100,'',0,'')"},
+            {"人情往来", [](QWidget* p) { return new GiftBalanceWindow(p, kToday); },
+             "人情往来列表",
+             "insert into lp_quorvindel (name,lb,xm,lc,gj,ttime,qqqq,lp,lpqq,bs) values "
+             "('%1','收礼','%2','婚礼','朋友','2026-12-10 09:00:00',100,'',0,'')"},
+            {"支付帐户", [](QWidget* p) { return new PaymentAccountWindow(p); }, "帐户列表",
+             "insert into xyk_quorvindel (name,kname,qqqq,bs) values ('%1','%2',50,'')"},
+            {"通讯录", [](QWidget* p) { return new ContactWindow(p); }, "好友列表",
+             "insert into txl_quorvindel (name,xm,xb,gj,dz,tel,qq,bs) values "
+             "('%1','%2','男','朋友','','','','')"},
+            {"日记", [](QWidget* p) { return new DiaryWindow(p); }, "日记列表",
+             "insert into ee_quorvindel (name,title,content,ttime) values "
+             "('%1','%2','','2026-12-10 09:00:00')"},
+            {"回收站", [](QWidget* p) { return new RecycleBinWindow(p); }, "回收站列表",
+             "insert into hs_quorvindel (name,lb,ttime,bs,nr) values "
+             "('%1','日记','2026-12-10 09:00:00','%2','{}')"},
+        };
+        // The row that shows `text` in a cell; -1 when none does.
+        auto row_of = [](const QTableView* list, const QString& text) {
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                for (int c = 0; c < list->model()->columnCount(); ++c)
+                    if (list->model()->index(r, c).data().toString() == text) return r;
+            return -1;
+        };
+        for (const Case& c : cases) {
+            // The cases share the books: each lists names of its own.
+            const QString sql = QString::fromUtf8(c.insert);
+            const auto name = [&](const char* n) { return QString::fromUtf8(n) + c.window; };
+            QVERIFY2(book->store.execute(sql.arg(book->book, name("甲"))), c.window);
+            MainWindow w;
+            w.show();
+            std::unique_ptr<QDialog> window(c.open(&w));
+            window->show();
+            auto* list = test::control<QTableView>(*window, c.list);
+            const int rows = list->model()->rowCount();
+            const int mine = row_of(list, name("甲"));
+            QVERIFY2(mine >= 0, c.window);
+            list->selectRow(mine);
+
+            QVERIFY2(other->execute(sql.arg("客", name("乙"))), c.window);  // a book not shown
+            round_trip();
+            w.change_watcher()->check();
+            QVERIFY2(list->model()->rowCount() == rows, c.window);
+
+            QVERIFY2(other->execute(sql.arg(book->book, name("丙"))), c.window);
+            round_trip();
+            w.change_watcher()->check();
+            QVERIFY2(list->model()->rowCount() == rows + 1, c.window);
+            QVERIFY2(row_of(list, name("丙")) >= 0, c.window);
+            const std::vector<int> selected = ui::selected_rows(list);
+            QVERIFY2(selected == std::vector<int>{row_of(list, name("甲"))}, c.window);
+            QVERIFY2(ui::current_row(list) == selected[0], c.window);
+            QVERIFY2(book->messages.shown.empty(), c.window);
+        }
     }
 
     void a_lost_connection_is_shown_refuses_writes_and_is_back() {

@@ -343,4 +343,26 @@ TEST_F(GiftBalanceTest, HistoryListsEveryGiftWithThePersonByDate) {
               "50元。品迭：370.5元。");
 }
 
+// Read again after another copy's commit: the period asked for and the person whose history
+// is shown stay, and both show the new gift.
+TEST_F(GiftBalanceTest, ReadingAgainKeepsThePeriodAndTheHistoryShown) {
+    put({{"收礼", "张三", "2024-02-03 09:00:00", 100, 0},
+         {"收礼", "李四", "2024-03-01 09:00:00", 5, 0}});
+    ASSERT_TRUE(load_gift_balance(form, QDate(2024, 6, 1)));
+    form.all_time = false;
+    form.from = QDate(2024, 2, 1);
+    form.to = QDate(2024, 2, 29);
+    ASSERT_TRUE(query_gift_balance(form));
+    ASSERT_TRUE(load_gift_history(form, QStringLiteral("张 三")));
+    ASSERT_TRUE(store.execute(
+        "insert into lp_quorvindel (lb, xm, name, lc, gj, ttime, qqqq, lp, lpqq, bs) values "
+        "('送礼','张三','家','结婚','朋友','2024-02-10 09:00:00',30,'',0,'')"));
+
+    ASSERT_TRUE(reread_gift_balance(form));
+    EXPECT_EQ(names(), QStringList{"张三"});  // still February
+    EXPECT_EQ(form.from, QDate(2024, 2, 1));
+    EXPECT_EQ(form.history.size(), 2u);
+    EXPECT_TRUE(form.history_line.startsWith("张三往来明细"));
+}
+
 }  // namespace

@@ -327,6 +327,41 @@ TEST_F(PaymentAccountsTest, SavingChecksTheNameAndKeepsTheBalanceWhenModifying) 
     EXPECT_TRUE(form.amount_enabled);
 }
 
+// Another copy's commit reads the list again under an account being modified: the save that
+// follows still modifies that account (it does not add a second one), and the chosen transfer
+// accounts stay while they are listed.
+TEST_F(PaymentAccountsTest, ReadingAgainKeepsTheModifyAndTheChosenTransfer) {
+    add_account("工资卡", 10);
+    add_account("信用卡", 20);
+    ASSERT_TRUE(refresh_accounts(form));
+    ASSERT_TRUE(modify_account(form, 1));  // 工资卡
+    form.name_text = "工资卡2";
+    form.from = "工资卡";
+    ASSERT_TRUE(fill_transfer_targets(form));
+    form.to = "现金";  // a target only while the source is an account
+    const qint64 other_card = add_account("储蓄卡", 5);  // the other copy
+
+    ASSERT_TRUE(reread_accounts(form));
+    EXPECT_EQ(listed(), (QStringList{"储蓄卡", "信用卡", "工资卡"}));
+    EXPECT_EQ(form.total_text, "￥： 35");
+    EXPECT_TRUE(form.modify);
+    EXPECT_EQ(form.name_text, "工资卡2");
+    EXPECT_EQ(form.from, "工资卡");
+    EXPECT_EQ(form.to_items, (QStringList{"现金", "储蓄卡", "信用卡"}));
+    EXPECT_EQ(form.to, "现金");
+    ASSERT_TRUE(save_account(form));
+    EXPECT_EQ(balance("工资卡2"), 10);
+    EXPECT_EQ(balance("工资卡"), -999999);  // renamed, not copied
+    EXPECT_EQ(form.rows.size(), 3u);
+
+    // A chosen account the other copy removed is chosen no longer.
+    form.from = "储蓄卡";
+    ASSERT_TRUE(store.execute("delete from xyk_quorvindel where id=?", {other_card}));
+    ASSERT_TRUE(reread_accounts(form));
+    EXPECT_EQ(form.from, "现金");
+    EXPECT_TRUE(form.to_items.contains(form.to));
+}
+
 // Names are compared and stored trimmed: " 现金 " would show as a second 现金 in 收支方式, and
 // " ABC卡" as a second ABC卡 whose balance entries never find.
 TEST_F(PaymentAccountsTest, NamesAreComparedAndStoredWithoutTheBlanksAroundThem) {
