@@ -386,13 +386,17 @@ Result ServerLink::run(const QString& sql, const QVariantList& params,
     if (!insert_table.isEmpty() && PQntuples(result) > 0)
         last_id_ = QByteArray(PQgetvalue(result, PQntuples(result) - 1, 0)).toLongLong();
     if (explicit_id) {
-        // Rows given their ids keep the identity ahead of them, as the data file's counter is.
+        // Rows given their ids keep the identity ahead of them, as the data file's counter is;
+        // never behind a number it handed out already (that row may be in the bin, or be
+        // another book's, which row-level security hides from max()).
         PQclear(result);
         const int changed = changes_;
         const qint64 id = last_id_;
-        Result moved = run(QStringLiteral("select setval(pg_get_serial_sequence('%1','%2'),"
-                                          "(select coalesce(max(%2),0)+1 from %1),false)")
-                               .arg(insert_table.toLower(), db::id));
+        Result moved =
+            run(QStringLiteral("select setval(s,greatest((select coalesce(max(%2),0)+1 from %1),"
+                               "coalesce(pg_sequence_last_value(s)+1,1)),false) from "
+                               "(select pg_get_serial_sequence('%1','%2')::regclass s) q")
+                    .arg(insert_table.toLower(), db::id));
         changes_ = changed;
         last_id_ = id;
         return moved;

@@ -291,6 +291,13 @@ TEST_F(ServerStoreTest, NewRowsNumberOnAfterRowsGivenTheirIds) {
     rs.write_text(db::books::book, "记录集");
     ASSERT_TRUE(rs.update());
     EXPECT_EQ(store.last_insert_id(), 502);
+
+    // A row put back under its old id (the recycle bin's restore) while the newest is away (in
+    // the bin): the numbers handed out stay handed out, as the data file's counter keeps them.
+    ASSERT_TRUE(store.execute("delete from cc_quorvindel where id in (501, 502)"));
+    ASSERT_TRUE(store.execute("insert into cc_quorvindel (id, name) values (?, ?)", {501, "放回"}));
+    ASSERT_TRUE(store.execute("insert into cc_quorvindel (name) values (?)", {"新的"}));
+    EXPECT_EQ(store.last_insert_id(), 503) << "502 is still the binned row's";
 }
 
 // Statements are parsed once per connection; a table whose columns changed since, by this
