@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,6 +44,14 @@ TEST(Modules, TheReminderPlayerLoadsMultimediaOnFirstUse) {
     EXPECT_EQ(player->parent(), &owner);
     EXPECT_EQ(player->property("source").toUrl().toLocalFile(), "/tmp/ring.wav");
     EXPECT_GE(player->metaObject()->indexOfSlot("play()"), 0);
+
+    // The toolkit loads the sample on a thread of its own: the test waits until it has tried
+    // (the file is missing), or the application object would go from under that thread.
+    constexpr int kReady = 2;  // QSoundEffect::Ready; Error comes after it
+    QEventLoop loop;
+    QObject::connect(player, SIGNAL(statusChanged()), &loop, SLOT(quit()));
+    while (player->property("status").toInt() < kReady) loop.exec();
+    EXPECT_GE(player->property("status").toInt(), kReady);
 }
 
 // liborcus, FreeXL and libxlsxwriter come with the first workbook written or read, and the
